@@ -1,0 +1,131 @@
+#include "data/catalog/catalog.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "data/catalog/catalog_entries.h"
+#include "engine/models/ordered_map.h"
+
+namespace korvane {
+
+namespace {
+
+struct Table {
+  std::vector<CompDef> defs;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index;
+};
+
+const Table& table() {
+  static const Table kTable = [] {
+    Table t;
+    const auto& specs = catalog_detail::entrySpecs();
+    t.defs.reserve(specs.size());
+    for (const auto& s : specs) {
+      CompDef d;
+      d.id = s.id;
+      d.name = s.name;
+      d.w = s.w;
+      d.h = s.h;
+      d.terminals = std::make_shared<const std::vector<TermDef>>(s.terminals);
+      d.props = s.props.is_object() ? s.props : Json::object();
+      d.state = s.state;
+      d.category = s.category;
+      d.version = s.version;
+      t.index.emplace(d.id, t.defs.size());
+      t.defs.push_back(std::move(d));
+    }
+    return t;
+  }();
+  return kTable;
+}
+
+long long gComponentCounter = 0;
+long long gWireCounter = 0;
+
+std::string nextId() { return std::to_string(++gComponentCounter); }
+
+// One level deep: nested maps and lists are new containers with the same elements.
+Json deepCopyProps(const Json& source) {
+  Json out = Json::object();
+  for (auto it = source.begin(); it != source.end(); ++it) {
+    const Json& v = it.value();
+    if (v.is_object()) {
+      Json m = Json::object();
+      for (auto jt = v.begin(); jt != v.end(); ++jt) m[jt.key()] = jt.value();
+      out[it.key()] = std::move(m);
+    } else if (v.is_array()) {
+      Json l = Json::array();
+      for (const Json& e : v) l.push_back(e);
+      out[it.key()] = std::move(l);
+    } else {
+      out[it.key()] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const CompDef* Catalog::find(std::string_view typeId) const {
+  const Table& t = table();
+  auto it = t.index.find(typeId);
+  return it == t.index.end() ? nullptr : &t.defs[it->second];
+}
+
+const CompDef& Catalog::at(std::string_view typeId) const {
+  const CompDef* d = find(typeId);
+  if (!d) throw std::out_of_range("unknown component type: " + std::string(typeId));
+  return *d;
+}
+
+std::size_t Catalog::size() const { return table().defs.size(); }
+Catalog::const_iterator Catalog::begin() const { return table().defs.begin(); }
+Catalog::const_iterator Catalog::end() const { return table().defs.end(); }
+
+CompInstance createComponent(std::string_view defId, double x, double y) {
+  const CompDef* def = kCatalog.find(defId);
+  if (!def) throw std::invalid_argument("unknown component type: " + std::string(defId));
+  CompInstance c;
+  c.id = nextId();
+  c.defId = def->id;
+  c.x = x;
+  c.y = y;
+  c.w = def->w;
+  c.h = def->h;
+  c.state = def->state;
+  c.props = deepCopyProps(def->props);
+  c.energized = false;
+  c.terminals = def->terminals;
+  c.name = def->name;
+  c.rot = 0;
+  c.defVersion = def->version;
+  return c;
+}
+
+std::string nextWireId() { return "w" + std::to_string(++gWireCounter); }
+
+TermList roseTerminals(int n) {
+  auto terms = std::make_shared<std::vector<TermDef>>();
+  terms->reserve(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  terms->push_back(TermDef{"IN", 14, 0, "gr", std::nullopt});
+  for (int i = 1; i <= n; ++i) {
+    terms->push_back(TermDef{"O" + std::to_string(i), (i - 0.5) * 24 + 28, 0, "gr", std::nullopt});
+  }
+  return terms;
+}
+
+void raiseIdCounters(long long idc) {
+  gComponentCounter = std::max(gComponentCounter, idc);
+  gWireCounter = std::max(gWireCounter, idc);
+}
+
+long long componentIdCounter() { return gComponentCounter; }
+long long wireIdCounter() { return gWireCounter; }
+
+void resetIdCountersForTest() {
+  gComponentCounter = 0;
+  gWireCounter = 0;
+}
+
+}  // namespace korvane
