@@ -144,9 +144,15 @@ TEST_F(CatalogTest, SpotEntries) {
     SCOPED_TRACE(s.id);
     const CompDef* d = kCatalog.find(s.id);
     ASSERT_NE(d, nullptr);
-    if (s.name) EXPECT_EQ(d->name, s.name);
-    if (s.w) EXPECT_EQ(d->w, s.w);
-    if (s.h) EXPECT_EQ(d->h, s.h);
+    if (s.name) {
+      EXPECT_EQ(d->name, s.name);
+    }
+    if (s.w) {
+      EXPECT_EQ(d->w, s.w);
+    }
+    if (s.h) {
+      EXPECT_EQ(d->h, s.h);
+    }
     EXPECT_EQ(d->state, s.state);
     for (const auto& [tid, x, y, color] : s.someTerminals) {
       const auto it = std::find_if(d->terminals->begin(), d->terminals->end(),
@@ -156,7 +162,9 @@ TEST_F(CatalogTest, SpotEntries) {
       EXPECT_EQ(it->y, y) << tid;
       EXPECT_EQ(it->color, color) << tid;
     }
-    if (s.propsDump) EXPECT_EQ(d->props.dump(), s.propsDump);
+    if (s.propsDump) {
+      EXPECT_EQ(d->props.dump(), s.propsDump);
+    }
   }
 
   // Number kinds are kept: integers stay integers, decimals stay floats.
