@@ -19,3 +19,37 @@ double pfOr(const Json& value, double fallback);
 double propOr(const CompInstance& comp, const char* key, double fallback);
 
 }  // namespace korvane
+
+#include <string>
+#include <vector>
+
+#include "engine/models/ordered_map.h"
+
+namespace korvane {
+
+struct MnaLoad {
+  std::string id;
+  std::string a;
+  std::string b;
+  double ohms = 0;
+};
+
+struct MnaSource {
+  std::string plus;
+  std::string minus;
+  double volts = 0;
+  std::optional<std::string> group;  // outputs of one component are never combined
+};
+
+// Solves the resistive network by nodal analysis. Fills the caller's per-load maps
+// (entries are only ever raised) and returns the voltage of every solved net.
+OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double>& currents,
+                            OrderedMap<double>& voltages, std::vector<MnaSource> sources);
+
+// Ohms of an ordinary load component.
+double loadR(const CompInstance& comp);
+
+// Amperes shown for a load: the solver's current, else its power over `volts`.
+double realI(const CompInstance& comp, const OrderedMap<double>& currents, double volts);
+
+}  // namespace korvane

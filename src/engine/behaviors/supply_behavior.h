@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/behaviors/behavior.h"
+
+namespace korvane {
+
+KORVANE_BEHAVIOR(PsuBehavior);
+KORVANE_BEHAVIOR(AtsBehavior);
+
+}  // namespace korvane

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/behaviors/behavior.h"
+
+namespace korvane {
+
+KORVANE_BEHAVIOR(TimeSwitchBehavior);
+
+}  // namespace korvane

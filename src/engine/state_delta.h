@@ -1,0 +1,60 @@
+// The requests of one tick, shared by all behaviours, and the per-run scratch store.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/models/component.h"
+#include "engine/models/ordered_map.h"
+#include "engine/models/solve_result.h"
+
+namespace korvane {
+
+struct StateDelta {
+  OrderedMap<bool> changed;  // used as an ordered set of component ids
+  OrderedMap<std::string> states;
+  OrderedMap<bool> energized;
+  std::vector<SimFault> faults;
+  OrderedMap<double> breakerCurrents;
+
+  void setState(std::string_view id, std::string state) {
+    states.set(id, std::move(state));
+    changed.set(id, true);
+  }
+  void setEnergized(std::string_view id, bool on) {
+    energized.set(id, on);
+    changed.set(id, true);
+  }
+  bool changedAny() const { return !changed.empty(); }
+
+  // What a later behaviour sees: a pending request first, else the component's own value.
+  const std::string& stateOf(const CompInstance& c) const {
+    const std::string* s = states.find(c.id);
+    return s ? *s : c.state;
+  }
+  bool energizedOf(const CompInstance& c) const {
+    const bool* e = energized.find(c.id);
+    return e ? *e : c.energized;
+  }
+};
+
+// Per-component scratch maps that live for one run.
+class TransientStore {
+ public:
+  // The component's scratch map (a JSON object), created empty on first use.
+  Json& get(std::string_view id) {
+    Json* m = maps_.find(id);
+    return m ? *m : maps_.set(id, Json::object());
+  }
+  void set(std::string_view id, const std::string& key, Json value) {
+    get(id)[key] = std::move(value);
+  }
+  bool has(std::string_view id) const { return maps_.contains(id); }
+  void clear() { maps_.clear(); }
+
+ private:
+  OrderedMap<Json> maps_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,64 @@
+// One simulation step: solve, run the behaviours, write back their requests, solve again
+// when anything changed, attach faults and breaker currents.
+#pragma once
+
+#include <functional>
+
+#include "engine/behaviors/behavior.h"
+
+namespace korvane {
+
+struct TickResult {
+  SolveResult result;
+};
+
+// Runs every behaviour of the list once, in order, on one shared delta.
+StateDelta applyBehaviors(const Snapshot& snapshot, const SolveResult& result, const Clock& clock,
+                          TransientStore& store, double dt);
+
+// Writes a delta's requested states, then its energized flags, into the components.
+void writeBack(const Snapshot& snapshot, const StateDelta& delta);
+
+class TickOrchestrator {
+ public:
+  using SolveFn = std::function<SolveResult(const Snapshot&)>;
+
+  TickOrchestrator();  // solves with tracePower
+  explicit TickOrchestrator(SolveFn solve);
+
+  TickResult tick(const Snapshot& snapshot, const Clock& clock, TransientStore& store, double dt);
+
+  // Solves run so far; one per tick, two when a behaviour requested a change.
+  long long solveCount() const { return solveCount_; }
+
+ private:
+  SolveResult solve(const Snapshot& snapshot);
+
+  SolveFn solve_;
+  long long solveCount_ = 0;
+};
+
+class SolveDriver {
+ public:
+  virtual ~SolveDriver() = default;
+  virtual TickResult solve(const Snapshot& snapshot, const Clock& clock, TransientStore& store,
+                           double dt) = 0;
+};
+
+class SyncSolveDriver final : public SolveDriver {
+ public:
+  SyncSolveDriver() = default;
+  explicit SyncSolveDriver(TickOrchestrator orchestrator)
+      : orchestrator_(std::move(orchestrator)) {}
+
+  TickResult solve(const Snapshot& snapshot, const Clock& clock, TransientStore& store,
+                   double dt) override {
+    return orchestrator_.tick(snapshot, clock, store, dt);
+  }
+  const TickOrchestrator& orchestrator() const { return orchestrator_; }
+
+ private:
+  TickOrchestrator orchestrator_;
+};
+
+}  // namespace korvane

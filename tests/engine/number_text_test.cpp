@@ -1,0 +1,47 @@
+#include "engine/number_text.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+TEST(NumberText, RoundToHalvesAwayFromZero) {
+  EXPECT_EQ(roundTo(0.125, 2), 0.13);
+  EXPECT_EQ(roundTo(-0.125, 2), -0.13);
+  EXPECT_EQ(roundTo(18.1818, 2), 18.18);
+  EXPECT_EQ(roundTo(2.5, 0), 3);
+  EXPECT_EQ(roundTo(0.004, 2), 0);
+}
+
+TEST(NumberText, Texts) {
+  const struct {
+    double x;
+    const char* js;
+    const char* dbl;
+  } cases[] = {{12, "12", "12.0"},
+               {12.5, "12.5", "12.5"},
+               {0, "0", "0.0"},
+               {1.5, "1.5", "1.5"},
+               {-3, "-3", "-3.0"},
+               {0.1, "0.1", "0.1"},
+               {219.3931022920578, "219.3931022920578", "219.3931022920578"}};
+  for (const auto& tc : cases) {
+    EXPECT_EQ(jsNum(tc.x), tc.js) << tc.x;
+    EXPECT_EQ(doubleText(tc.x), tc.dbl) << tc.x;
+  }
+}
+
+TEST(NumberText, ToFixedRoundsTheExactValueHalfAwayFromZero) {
+  const struct {
+    double x;
+    int d;
+    const char* text;
+  } cases[] = {{18.18, 1, "18.2"}, {0.25, 1, "0.3"},    {-0.25, 1, "-0.3"}, {2.45, 1, "2.5"},
+               {1.005, 2, "1.00"},  // 1.005 is stored just below 1.005
+               {9.96, 1, "10.0"},  {99.95, 1, "100.0"}, {16, 1, "16.0"},    {0.04, 1, "0.0"},
+               {-0.04, 1, "0.0"},  {30, 0, "30"},       {29.5, 0, "30"},    {12.34, 0, "12"}};
+  for (const auto& tc : cases) EXPECT_EQ(toFixed(tc.x, tc.d), tc.text) << tc.x;
+}
+
+}  // namespace
+}  // namespace korvane
