@@ -24,10 +24,6 @@ constexpr double kDefaultCoilVolts = 220;
 constexpr double kCoilTolerance = 0.15;  // of the rated voltage
 constexpr double kAuxSnapGap = 6;        // world units between contactor and block
 
-// A 0 V terminal counts as a coil's return only on a neutral conductor, so a coil left on
-// a dead wire does not pull in.
-bool isNeutralReturn(const NodeV* node) { return node && node->v == 0 && node->neutral; }
-
 // Plus live, and minus present at 0 V, on a return, or simply lower than plus.
 bool controlInputOn(const NodeV* plus, const NodeV* minus) {
   if (!isLive(plus) || !minus) return false;
@@ -39,8 +35,9 @@ void applyControlInputs(const Snapshot& snapshot, const SolveResult& result, Sta
                         std::string_view minusTid) {
   for (const CompInstance& c : snapshot.comps) {
     if (!isOneOf(c.defId, types)) continue;
-    requestPulledIn(delta, c,
-                    controlInputOn(nodeAt(result, c, plusTid), nodeAt(result, c, minusTid)));
+    requestPulledIn(
+        delta, c,
+        controlInputOn(terminalNode(result, c, plusTid), terminalNode(result, c, minusTid)));
   }
 }
 
@@ -65,11 +62,9 @@ void CoilBehavior::apply(const Snapshot& snapshot, const SolveResult& result, St
                          const Clock&, TransientStore&, double) const {
   for (const CompInstance& c : snapshot.comps) {
     if (!isOneOf(c.defId, kCoilTypes)) continue;
-    const NodeV* a1 = nodeAt(result, c, "A1");
-    const NodeV* a2 = nodeAt(result, c, "A2");
-    // Two live ends (a coil across two phases) do not pull in.
-    const bool pulledIn =
-        (isLive(a1) && isNeutralReturn(a2)) || (isLive(a2) && isNeutralReturn(a1));
+    const NodeV* a1 = terminalNode(result, c, "A1");
+    const NodeV* a2 = terminalNode(result, c, "A2");
+    const bool pulledIn = isCoilSupplied(a1, a2);
     requestPulledIn(delta, c, pulledIn);
     if (pulledIn && c.defId.starts_with("cont")) {
       checkCoilVoltage(c, isLive(a1) ? a1->v : a2->v, delta);

@@ -109,24 +109,24 @@ void TowerLightBehavior::apply(const Snapshot& snapshot, const SolveResult& resu
                                StateDelta& delta, const Clock&, TransientStore&, double) const {
   for (CompInstance& c : snapshot.comps) {
     if (c.defId != "tower_l" && c.defId != "tower_dc") continue;
-    const NodeV* common = nodeAt(result, c, c.defId == "tower_l" ? "N" : "COM");
+    const NodeV* common = terminalNode(result, c, c.defId == "tower_l" ? "N" : "COM");
     Json lamps = Json::object();
     bool anyLit = false;
     for (const char* lamp : kTowerLamps) {
-      const NodeV* node = nodeAt(result, c, lamp);
+      const NodeV* node = terminalNode(result, c, lamp);
       const bool lit = common && isLive(node) && !(common->v > node->v);
       lamps[lamp] = lit;
       anyLit = anyLit || lit;
     }
-    if (!c.props.is_object()) c.props = Json::object();
-    const bool lampsChanged = !sameLamps(c.props.value("_lamps", Json()), lamps);
-    c.props["_lamps"] = std::move(lamps);
+    const Json* previous = member(c.props, "_lamps");
+    const bool lampsChanged = !previous || !sameLamps(*previous, lamps);
+    putProp(c, "_lamps", std::move(lamps));
     const std::string_view wanted = anyLit ? "on" : "off";
     if (wanted != c.state) {
       delta.setState(c.id, std::string(wanted));
     } else if (lampsChanged) {
       // The canvas draws the lamps from the re-solved tick, so a new pattern needs one.
-      delta.markChanged(c.id);
+      markChanged(delta, c.id);
     }
   }
 }
