@@ -1,5 +1,7 @@
 #include "engine/behaviors/energy_meter_behavior.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,10 @@ std::vector<std::string> loadsDownstream(const CompInstance& meter,
                                          const OrderedMap<const CompInstance*>& byId,
                                          const WireGraph& graph, const SolveResult& result) {
   const bool three = meter.defId == "em3ph";
-  std::span<const char* const> inputs = three ? std::span<const char* const>(kInputs3)
-                                              : std::span<const char* const>(kInputs1);
-  std::span<const char* const> outputs = three ? std::span<const char* const>(kOutputs3)
-                                               : std::span<const char* const>(kOutputs1);
+  std::span<const char* const> inputs =
+      three ? std::span<const char* const>(kInputs3) : std::span<const char* const>(kInputs1);
+  std::span<const char* const> outputs =
+      three ? std::span<const char* const>(kOutputs3) : std::span<const char* const>(kOutputs1);
   OrderedMap<bool> visited;
   std::vector<std::string> stack;
   for (const char* t : inputs) visited.set(terminalKey(meter.id, t), true);
@@ -55,12 +57,12 @@ std::vector<std::string> loadsDownstream(const CompInstance& meter,
     const CompInstance* const* found_c = byId.find(compId);
     if (!found_c) continue;
     const CompInstance& comp = **found_c;
-    const bool load = trace::isLoadType(comp.defId);
+    const bool load = isLoadType(comp.defId);
     if (load && result.compPower().contains(comp.id)) {
       if (std::find(found.begin(), found.end(), comp.id) == found.end()) found.push_back(comp.id);
       continue;
     }
-    if (trace::isSourceType(comp.defId)) continue;
+    if (isSourceType(comp.defId)) continue;
     if (const auto* adj = graph.find(key)) {
       for (const AdjEntry& e : *adj) push(e.otherKey);
     }

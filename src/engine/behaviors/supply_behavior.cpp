@@ -68,7 +68,8 @@ void AtsBehavior::apply(const Snapshot& snapshot, const SolveResult& result, Sta
       delta.setState(c.id, "gen");
       scratch["_autoSwitched"] = true;
       delta.faults.push_back(
-          {c.id, "\u26A1 " + c.name + ": Main supply failed \u2014 automatically switched to Generator",
+          {c.id,
+           "\u26A1 " + c.name + ": Main supply failed \u2014 automatically switched to Generator",
            "err"});
     } else if (main && c.state == "gen" && flag(scratch, "_autoSwitched") &&
                !flag(scratch, "_manualGen")) {

@@ -1,6 +1,7 @@
+#include "engine/behaviors/energy_meter_behavior.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/behaviors/energy_meter_behavior.h"
 #include "support/circuit_builder.h"
 #include "support/fake_clock.h"
 

@@ -1,6 +1,7 @@
+#include "engine/behaviors/supply_behavior.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/behaviors/supply_behavior.h"
 #include "support/circuit_builder.h"
 #include "support/fake_clock.h"
 
@@ -80,14 +81,14 @@ TEST_F(SupplyBehaviorTest, ThreePhaseTransferSwitchChangesOverAndBack) {
 TEST_F(SupplyBehaviorTest, SinglePhaseMainNeedsItsNeutral) {
   circuit.add("ats1p", "a").name = "ATS1";
   const AtsBehavior ats;
-  const OrderedMap<NodeV> noMainNeutral{{"a:M_L", live(220)}, {"a:G_L", live(220)},
-                                        {"a:G_N", neutral()}};
+  const OrderedMap<NodeV> noMainNeutral{
+      {"a:M_L", live(220)}, {"a:G_L", live(220)}, {"a:G_N", neutral()}};
   EXPECT_EQ(pass(ats, noMainNeutral).states.at("a"), "gen");
 
   circuit.comp("a").state = "main";
   store.clear();
-  const OrderedMap<NodeV> healthy{{"a:M_L", live(220)}, {"a:M_N", NodeV{.v = 0}},
-                                  {"a:G_L", live(220)}, {"a:G_N", neutral()}};
+  const OrderedMap<NodeV> healthy{
+      {"a:M_L", live(220)}, {"a:M_N", NodeV{.v = 0}}, {"a:G_L", live(220)}, {"a:G_N", neutral()}};
   EXPECT_FALSE(pass(ats, healthy).changedAny()) << "a 0 V neutral counts as connected";
 }
 
@@ -96,8 +97,8 @@ TEST_F(SupplyBehaviorTest, ManualGeneratorStaysAndNoSupplyOnlyWarns) {
   circuit.comp("a").state = "gen";
   store.set("a", "_manualGen", true);
   const AtsBehavior ats;
-  const OrderedMap<NodeV> both{{"a:M_L", live(220)}, {"a:M_N", neutral()},
-                               {"a:G_L", live(220)}, {"a:G_N", neutral()}};
+  const OrderedMap<NodeV> both{
+      {"a:M_L", live(220)}, {"a:M_N", neutral()}, {"a:G_L", live(220)}, {"a:G_N", neutral()}};
   StateDelta d = pass(ats, both);
   EXPECT_FALSE(d.changedAny());
   EXPECT_TRUE(d.faults.empty());
