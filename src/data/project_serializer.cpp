@@ -114,13 +114,21 @@ std::string utcIsoText(std::int64_t ms) {
 
 // ---- encoding -----------------------------------------------------------------------------
 
+// An empty object with room for n members. Members are pairs with a const key, which a
+// growing vector copies (deeply) instead of moving, so objects are sized up front.
+Json objectFor(std::size_t n) {
+  Json o = Json::object();
+  o.get_ref<Json::object_t&>().reserve(n);
+  return o;
+}
+
 // Appends without the linear key search of operator[]; callers guarantee unique keys.
 void append(Json& object, std::string key, Json value) {
   object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
 }
 
 Json encodeTerminal(const TermDef& t) {
-  Json o = Json::object();
+  Json o = objectFor(4);
   append(o, "id", t.id);
   append(o, "x", t.x);
   append(o, "y", t.y);
@@ -130,8 +138,8 @@ Json encodeTerminal(const TermDef& t) {
 
 // Run-time entries (keys beginning with "_") are never stored.
 Json savedProps(const Json& props) {
-  Json out = Json::object();
-  if (!props.is_object()) return out;
+  if (!props.is_object()) return Json::object();
+  Json out = objectFor(props.size());
   for (auto it = props.begin(); it != props.end(); ++it) {
     if (!it.key().starts_with('_')) append(out, it.key(), it.value());
   }
@@ -140,8 +148,9 @@ Json savedProps(const Json& props) {
 
 Json encodeComp(const CompInstance& c) {
   Json terms = Json::array();
+  terms.get_ref<Json::array_t&>().reserve(c.terms().size());
   for (const TermDef& t : c.terms()) terms.push_back(encodeTerminal(t));
-  Json o = Json::object();
+  Json o = objectFor(13);
   append(o, "id", idValue(c.id));
   append(o, "defId", c.defId);
   append(o, "x", c.x);
@@ -159,7 +168,7 @@ Json encodeComp(const CompInstance& c) {
 }
 
 Json encodeEnd(const WireEnd& e) {
-  Json o = Json::object();
+  Json o = objectFor(2);
   append(o, "id", idValue(e.id));
   append(o, "tid", e.tid);
   return o;
@@ -174,7 +183,7 @@ std::string_view wireIdRest(const std::string& id) {
 
 Json encodeWire(const WireData& w) {
   const auto n = readInteger(wireIdRest(w.id));
-  Json o = Json::object();
+  Json o = objectFor(5);
   append(o, "id", n ? Json(*n) : Json(w.id));
   append(o, "from", encodeEnd(w.from));
   append(o, "to", encodeEnd(w.to));
@@ -236,37 +245,126 @@ std::optional<std::string> optionalText(const Json& object, const char* key,
   return v->get<std::string>();
 }
 
-// Rejects text nested deeper than kMaxNesting before the codec builds anything from it.
-void checkNesting(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char ch : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (ch == '\\') {
-        escaped = true;
-      } else if (ch == '"') {
-        inString = false;
-      }
-    } else if (ch == '"') {
-      inString = true;
-    } else if (ch == '[' || ch == '{') {
-      if (++depth > kMaxNesting) throw FormatError("Invalid project document: nested too deeply");
-    } else if (ch == ']' || ch == '}') {
-      --depth;
-    }
-  }
-}
+// Builds the document from the codec's parse events. Unlike the codec's own builder it finds
+// repeated keys through a hash index, so an object with very many members (a large "comps")
+// loads in linear time, and it refuses nesting beyond kMaxNesting. A repeated key keeps its
+// first place and takes the last value, as the codec does.
+class DocumentBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
 
-Json parseDocument(std::string_view text) {
-  checkNesting(text);
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
+  Json take() { return std::move(root_); }
+
+  bool null() { return put(Json()); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(number_integer_t v) { return put(v); }
+  bool number_unsigned(number_unsigned_t v) { return put(v); }
+  bool number_float(number_float_t v, const string_t&) { return put(v); }
+  bool string(string_t& v) { return put(std::move(v)); }
+  bool binary(binary_t&) { return false; }  // JSON text has no binary values
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool key(string_t& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
     throw FormatError(std::string("Invalid project document: ") + e.what());
   }
+
+ private:
+  // Objects get a key index once they outgrow a short linear search.
+  static constexpr std::size_t kIndexFrom = 16;
+
+  // An open container. An object collects its members with movable keys and becomes the
+  // object in one sized step when it closes (see objectFor).
+  struct Open {
+    Json* value;
+    std::vector<std::pair<std::string, Json>> members;
+    std::unordered_map<std::string, std::size_t> index;
+  };
+
+  Json* insert(Json v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Open& top = open_.back();
+    if (top.value->is_array()) {
+      auto& items = top.value->get_ref<Json::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    if (auto at = find(top)) {
+      Json& slot = top.members[*at].second;
+      slot = std::move(v);
+      return &slot;
+    }
+    if (!top.index.empty() || top.members.size() >= kIndexFrom) {
+      if (top.index.empty()) {
+        for (std::size_t i = 0; i < top.members.size(); ++i) {
+          top.index.emplace(top.members[i].first, i);
+        }
+      }
+      top.index.emplace(key_, top.members.size());
+    }
+    top.members.emplace_back(std::move(key_), std::move(v));
+    return &top.members.back().second;
+  }
+
+  std::optional<std::size_t> find(const Open& top) const {
+    if (!top.index.empty()) {
+      auto it = top.index.find(key_);
+      return it == top.index.end() ? std::nullopt : std::optional(it->second);
+    }
+    for (std::size_t i = 0; i < top.members.size(); ++i) {
+      if (top.members[i].first == key_) return i;
+    }
+    return std::nullopt;
+  }
+
+  bool put(Json v) {
+    insert(std::move(v));
+    return true;
+  }
+
+  bool open(Json container) {
+    if (open_.size() >= kMaxNesting) {
+      throw FormatError("Invalid project document: nested too deeply");
+    }
+    // The parent cannot grow while this child is open, so the pointer stays valid.
+    open_.push_back({insert(std::move(container)), {}, {}});
+    return true;
+  }
+
+  bool close() {
+    Open& top = open_.back();
+    if (top.value->is_object()) {
+      auto& members = top.value->get_ref<Json::object_t&>();
+      members.reserve(top.members.size());
+      for (auto& [key, value] : top.members) members.emplace_back(std::move(key), std::move(value));
+    }
+    open_.pop_back();
+    return true;
+  }
+
+  Json root_;
+  std::vector<Open> open_;
+  std::string key_;
+};
+
+Json parseDocument(std::string_view text) {
+  DocumentBuilder builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    throw FormatError("Invalid project document");
+  }
+  return builder.take();
 }
 
 const std::string& checkedText(const Json& v, const char* what) {
@@ -298,9 +396,9 @@ constexpr std::array kClamps = {Clamp{"cosφ", 0.1, 1.0}, Clamp{"eff", 0.1, 1.0}
 
 // The saved map without run-time entries, with the three ratio settings held to their range.
 Json loadProps(Json* raw) {
-  Json props = Json::object();
+  if (raw && !raw->is_object()) throw ComponentError("P must be a map");
+  Json props = objectFor(raw ? raw->size() : 0);
   if (raw) {
-    if (!raw->is_object()) throw ComponentError("P must be a map");
     for (auto& [key, value] : raw->get_ref<Json::object_t&>()) {
       if (!key.starts_with('_')) append(props, key, std::move(value));
     }

@@ -261,6 +261,26 @@ TEST_F(ProjectSerializerTest, DuplicateComponentIds) {
   EXPECT_EQ(d.report.entries[0], (ComponentMigrationEntry{"5", "b", MigrationKind::failed, 0}));
 }
 
+// Repeated keys in the text: the first place, the last value; small and large objects alike.
+TEST_F(ProjectSerializerTest, RepeatedKeysKeepTheirFirstPlaceAndLastValue) {
+  std::string text = R"({"name":"a","comps":{)";
+  for (int i = 1; i <= 40; ++i) {
+    const Json member = {{"id", i}, {"defId", "bulb"}, {"x", 0}, {"y", 0}, {"n", "first"}};
+    text.append(Json(std::to_string(i)).dump()).append(":").append(member.dump()).append(",");
+  }
+  text.append(R"("3":{"id":3,"defId":"bulb","x":0,"y":0,"n":"again","P":{"W":1,"V":2,"W":3}},)")
+      .append(R"("30":{"id":30,"defId":"bulb","x":0,"y":0,"n":"again"}},"name":"b"})");
+  const ProjectData d = ProjectSerializer::decode(text);
+  EXPECT_EQ(d.name, "b");
+  ASSERT_EQ(d.comps.size(), 40u);
+  EXPECT_EQ(d.comps[2].id, "3");
+  EXPECT_EQ(d.comps[2].name, "again");
+  EXPECT_EQ(d.comps[2].props.dump(), R"({"W":3,"V":2})");
+  EXPECT_EQ(d.comps[29].name, "again");
+  EXPECT_EQ(d.comps[30].name, "first");
+  EXPECT_FALSE(d.report.isNotEmpty());
+}
+
 // Each of these fails the whole load with a format error.
 TEST_F(ProjectSerializerTest, MalformedDocumentsFailAsAWhole) {
   const std::string valid = [] {
