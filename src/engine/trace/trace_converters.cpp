@@ -30,23 +30,22 @@ NodeV outputNode(double v, std::string_view label, bool neutral = false, bool dc
 bool carries(const NodeV* nv) { return nv && (nv->v > 0 || nv->v < 0); }
 
 // Output walk of a drive: spreads each output along wires, replacing lower voltages.
-void driveWalk(TraceState& s, const std::string& compId) {
-  // No visited set: a terminal is queued again only when it is raised to a higher voltage.
-  std::vector<std::string> queue;
-  for (std::string_view t : kDriveOutputs) queue.push_back(nk(compId, t));
+// No visited set: a terminal is queued again only when it is raised to a higher voltage.
+void driveWalk(TraceState& s, const std::array<KeyId, 3>& outputs) {
+  std::vector<KeyId> queue(outputs.begin(), outputs.end());
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const std::string key = queue[i];
-    const NodeV* found = s.nodeV.find(key);
+    const KeyId key = queue[i];
+    const NodeV* found = s.node(key);
     if (!carries(found)) continue;
     const NodeV nv = *found;
     const int hop = s.liveHopOr(key, 0);
-    for (const AdjEntry& e : s.adjacency(key)) {
-      if (WireEnergy* we = s.wireRecord(e.wireId)) *we = liveWire(nv.v);
-      const NodeV* there = s.nodeV.find(e.otherKey);
+    for (const KeyAdj& e : s.adj(key)) {
+      *s.wireRecord(e.wire) = liveWire(nv.v);
+      const NodeV* there = s.node(e.other);
       if (there && there->v >= nv.v) continue;
-      s.nodeV.set(e.otherKey, nv);
-      s.liveHops.try_emplace(e.otherKey, hop + 1);
-      queue.push_back(e.otherKey);
+      s.setNode(e.other, nv);
+      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = hop + 1;
+      queue.push_back(e.other);
     }
   }
 }
@@ -54,81 +53,97 @@ void driveWalk(TraceState& s, const std::string& compId) {
 void driveOne(TraceState& s, const CompInstance& c) {
   DriveOut& out = s.driveOut[c.id];
   out = DriveOut{};
-  double inputs[3];
+  std::array<KeyId, 3> inputs;
   for (std::size_t i = 0; i < 3; ++i) {
-    const NodeV* nv = s.nodeV.find(nk(c.id, kLineLabels[i]));
+    inputs[i] = s.termKey(c, kLineLabels[i]);
+    const NodeV* nv = s.node(inputs[i]);
     if (!nv || !(nv->v > 0)) return;
-    inputs[i] = nv->v;
   }
   const double fmax = std::max(propOr(c, "freqMax", 50), 1.0);
   const double fmin = std::max(pf(c, "freqMin").value_or(0), 0.0);
   const double fout = propOr(c, "freqOut", 50);
   const double f = std::min(std::max(fout, fmin), fmax);
-  const double v = roundTo(inputs[0] * f / fmax, 0);
+  const double v = roundTo(s.volt(inputs[0]) * f / fmax, 0);
   if (!(v > 0)) return;
   out.output = v;
   out.inputLive = true;
 
   int hop = 0;
-  for (std::string_view t : kLineLabels) hop = std::max(hop, s.liveHopOr(nk(c.id, t), 0));
+  for (const KeyId k : inputs) hop = std::max(hop, s.liveHopOr(k, 0));
+  std::array<KeyId, 3> outputs;
   for (std::size_t i = 0; i < kDriveOutputs.size(); ++i) {
-    const std::string key = nk(c.id, kDriveOutputs[i]);
-    const NodeV* nv = s.nodeV.find(key);
+    const KeyId k = outputs[i] = s.internTermKey(c, kDriveOutputs[i]);
+    const NodeV* nv = s.node(k);
     if (!nv || nv->v < v) {
       NodeV seeded = outputNode(v, kLineLabels[i]);
       seeded.phase = 120.0 * static_cast<double>(i);
       seeded.phaseColor = std::string(kLineColors[i]);
-      s.nodeV.set(key, std::move(seeded));
+      s.setNode(k, std::move(seeded));
     }
-    s.liveHops[key] = hop + 1;
+    s.liveHops[k] = hop + 1;
   }
-  driveWalk(s, c.id);
+  driveWalk(s, outputs);
 }
+
+// Marks of a walk over the numbered keys.
+class Visited {
+ public:
+  explicit Visited(const TraceState& s) : marks_(s.keyCount(), 0) {}
+  bool contains(KeyId k) const { return k < static_cast<KeyId>(marks_.size()) && marks_[k]; }
+  // Marks k; false when it was marked already.
+  bool insert(KeyId k) {
+    if (k >= static_cast<KeyId>(marks_.size())) marks_.resize(k + 1, 0);
+    if (marks_[k]) return false;
+    marks_[k] = 1;
+    return true;
+  }
+
+ private:
+  std::vector<char> marks_;
+};
 
 // Spreads `node` from `start` along wires to every terminal not yet visited, giving each
 // a copy of it; wires become live (or returns, for a neutral node) and flow.
 // `checkVoltage` walks on only from keys whose voltage is above 0.
-void seedWalk(TraceState& s, const std::string& start, const NodeV& node, KeySet& visited,
-              bool checkVoltage) {
+void seedWalk(TraceState& s, KeyId start, const NodeV& node, Visited& visited, bool checkVoltage) {
   const int startHop = s.liveHopOr(start, 0);
-  std::vector<std::string> queue{start};
+  std::vector<KeyId> queue{start};
   visited.insert(start);
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const std::string key = queue[i];
-    if (checkVoltage && !(s.volt(key) > 0)) continue;
+    const KeyId key = queue[i];
     const double v = s.volt(key);
+    if (checkVoltage && !(v > 0)) continue;
     const int hop = s.liveHopOr(key, startHop);
-    for (const AdjEntry& e : s.adjacency(key)) {
-      if (!visited.insert(e.otherKey).second) continue;
-      if (WireEnergy* we = s.wireRecord(e.wireId)) {
-        *we = node.neutral ? returnWire(true) : liveWire(checkVoltage ? v : node.v, true);
-      }
-      s.nodeV.set(e.otherKey, node);
-      s.liveHops.try_emplace(e.otherKey, hop + 1);
-      queue.push_back(e.otherKey);
+    for (const KeyAdj& e : s.adj(key)) {
+      if (!visited.insert(e.other)) continue;
+      *s.wireRecord(e.wire) =
+          node.neutral ? returnWire(true) : liveWire(checkVoltage ? v : node.v, true);
+      s.setNode(e.other, node);
+      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = hop + 1;
+      queue.push_back(e.other);
     }
   }
 }
 
 // Spreads a converter's return terminal along wires: the wires become flowing returns,
 // terminals without a record get `node`; keys reached from the output are left alone.
-void returnWalk(TraceState& s, const std::string& start, const NodeV& node,
-                const KeySet& outputSide) {
-  KeySet visited{start};
-  std::vector<std::string> queue{start};
+void returnWalk(TraceState& s, KeyId start, const NodeV& node, const Visited& outputSide) {
+  Visited visited(s);
+  visited.insert(start);
+  std::vector<KeyId> queue{start};
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const std::string key = queue[i];
-    for (const AdjEntry& e : s.adjacency(key)) {
-      if (outputSide.contains(e.otherKey) || !visited.insert(e.otherKey).second) continue;
-      if (WireEnergy* we = s.wireRecord(e.wireId)) *we = returnWire(true);
-      if (!s.nodeV.contains(e.otherKey)) s.nodeV.set(e.otherKey, node);
-      queue.push_back(e.otherKey);
+    for (const KeyAdj& e : s.adj(queue[i])) {
+      if (outputSide.contains(e.other) || !visited.insert(e.other)) continue;
+      *s.wireRecord(e.wire) = returnWire(true);
+      if (!s.node(e.other)) s.setNode(e.other, node);
+      queue.push_back(e.other);
     }
   }
 }
 
 void sensorOne(TraceState& s, const CompInstance& c) {
-  const NodeV* supply = s.nodeV.find(nk(c.id, "+"));
+  const KeyId plus = s.termKey(c, "+");
+  const NodeV* supply = s.node(plus);
   if (!supply || !(supply->v > 0)) return;
   const bool pnp = c.defId.find("pnp") != std::string::npos;
   const bool on = c.state == "on";
@@ -136,11 +151,10 @@ void sensorOne(TraceState& s, const CompInstance& c) {
   // An NPN output switches to the return while on and floats at +V while off.
   const bool sinking = !pnp && on;
   const NodeV node = outputNode(sinking ? 0 : supply->v, "SENSOR", sinking);
-  const int hop = s.liveHopOr(nk(c.id, "+"), 0) + 1;
-  const std::string out = nk(c.id, "OUT");
-  s.nodeV.set(out, node);
-  s.liveHops[out] = hop;
-  KeySet visited;
+  const KeyId out = s.internTermKey(c, "OUT");
+  s.liveHops[out] = s.liveHopOr(plus, 0) + 1;
+  s.setNode(out, node);
+  Visited visited(s);
   seedWalk(s, out, node, visited, false);
 }
 
@@ -158,8 +172,8 @@ double primaryVoltage(double g, double f) {
 void transformerOne(TraceState& s, const CompInstance& c) {
   TransformerOut& out = s.transformerOut[c.id];
   out = TransformerOut{};
-  const std::string h1 = nk(c.id, "H1");
-  const std::string h2 = nk(c.id, "H2");
+  const KeyId h1 = s.termKey(c, "H1");
+  const KeyId h2 = s.termKey(c, "H2");
   const double g = s.volt(h1);
   const double f = s.volt(h2);
   const double vin = primaryVoltage(g, f);
@@ -176,14 +190,14 @@ void transformerOne(TraceState& s, const CompInstance& c) {
   }
   out.secondaryLive = true;
   out.secondaryV = sec;
-  const std::string x1 = nk(c.id, "X1");
-  const std::string x2 = nk(c.id, "X2");
+  const KeyId x1 = s.internTermKey(c, "X1");
+  const KeyId x2 = s.internTermKey(c, "X2");
   const NodeV live = outputNode(sec, "CTX");
   const NodeV ret = outputNode(0, "CTXN", true);
-  s.nodeV.set(x1, live);
-  s.nodeV.set(x2, ret);
+  s.setNode(x1, live);
+  s.setNode(x2, ret);
   s.liveHops[x1] = s.liveHopOr(h1, 0) + 2;
-  KeySet outputSide;
+  Visited outputSide(s);
   seedWalk(s, x1, live, outputSide, true);
   returnWalk(s, x2, ret, outputSide);
 }
@@ -191,21 +205,21 @@ void transformerOne(TraceState& s, const CompInstance& c) {
 void chopperOne(TraceState& s, const CompInstance& c) {
   ChopperOut& out = s.chopperOut[c.id];
   out = ChopperOut{};
-  const std::string inPlus = nk(c.id, "Vin+");
-  const std::string inMinus = nk(c.id, "Vin-");
+  const KeyId inPlus = s.termKey(c, "Vin+");
+  const KeyId inMinus = s.termKey(c, "Vin-");
   const double vin = std::fabs(s.volt(inPlus) - s.volt(inMinus));
   const double vout = propOr(c, "outputV", 24);
   out.vin = roundTo(vin, 0);
   out.outputLive = s.wired(inPlus) && s.wired(inMinus) && vin > 1;
   if (!out.outputLive) return;
 
-  const std::string plus = nk(c.id, "Vout+");
-  const std::string minus = nk(c.id, "Vout-");
+  const KeyId plus = s.internTermKey(c, "Vout+");
+  const KeyId minus = s.internTermKey(c, "Vout-");
   const NodeV live = outputNode(vout, "CHOP", false, true);
-  s.nodeV.set(plus, live);
-  s.nodeV.set(minus, outputNode(0, "CHOPN", true, true));
+  s.setNode(plus, live);
+  s.setNode(minus, outputNode(0, "CHOPN", true, true));
   s.liveHops[plus] = s.liveHopOr(inPlus, 0) + 2;
-  KeySet outputSide;
+  Visited outputSide(s);
   seedWalk(s, plus, live, outputSide, false);
   returnWalk(s, minus, outputNode(0, "", true, true), outputSide);
 }

@@ -80,44 +80,41 @@ NodeV neutralNode(std::string_view label) {
 
 // Gives a terminal the neutral mark: a fresh neutral record when it has none, else the
 // flag alone on the record it has. Returns whether the record is new.
-bool markNeutral(TraceState& s, std::string_view key) {
-  if (NodeV* nv = s.nodeV.find(key)) {
+bool markNeutral(TraceState& s, KeyId k) {
+  if (NodeV* nv = s.node(k)) {
     nv->neutral = true;
     return false;
   }
-  s.nodeV.set(key, neutralNode("N"));
+  s.setNode(k, neutralNode("N"));
   return true;
 }
 
-void enqueueLive(TraceState& s, const std::string& key) {
-  if (s.seen.insert(key).second) s.liveQueue.push_back(key);
+// The terminal paired with `tid` in a conducting internal pair, or an empty view.
+std::string_view conductingPartner(const CondPair& p, std::string_view tid) {
+  if (!p.conducts) return {};
+  if (p.first == tid) return p.second;
+  if (p.second == tid) return p.first;
+  return {};
 }
 
 }  // namespace
 
-void setup(TraceState& s) {
-  s.compIndex.reserve(s.snapshot.comps.size());
-  for (CompInstance& c : s.snapshot.comps) s.compIndex[c.id] = &c;
-  s.graph = buildGraph(s.snapshot.wires);
-  s.wireEnergy.reserve(s.snapshot.wires.size());
-  for (const WireData& w : s.snapshot.wires) s.wireEnergy.set(w.id, WireEnergy{});
-  s.nodeV.reserve(2 * s.graph.size() + 16);
-}
+void setup(TraceState& s) { s.build(); }
 
 void seedSources(TraceState& s) {
   for (const CompInstance& c : s.snapshot.comps) {
-    if (c.state != "on" || !isSourceType(c.defId)) continue;
+    if (c.state != "on" || !(s.flagsOf(c) & kSourceFlag)) continue;
     for (const TermDef& t : c.terms()) {
       const std::optional<NodeV> nv = getSourceVoltage(c, t.id);
       if (!nv) continue;
-      std::string key = nk(c.id, t.id);
+      const KeyId k = s.internTermKey(c, t.id);
       if (nv->v > 0) {
-        s.nodeV.set(key, *nv);
-        s.liveQueue.push_back(std::move(key));
+        s.setNode(k, *nv);
+        s.liveQueue.push_back(k);
       } else if (nv->v == 0) {
         // A supply whose voltage reads 0 seeds its line terminals as neutral too.
-        s.nodeV.set(key, neutralNode(t.id));
-        s.neutralQueue.push_back(std::move(key));
+        s.setNode(k, neutralNode(t.id));
+        s.neutralQueue.push_back(k);
       }
     }
   }
@@ -125,87 +122,83 @@ void seedSources(TraceState& s) {
 
 void neutralSearch(TraceState& s) {
   for (std::size_t i = 0; i < s.neutralQueue.size(); ++i) {
-    // A copy: the queue grows while the item is worked.
-    const std::string item = s.neutralQueue[i];
-    const int hop = s.neutralHops.try_emplace(item, 0).first->second;
+    const KeyId item = s.neutralQueue[i];
+    if (s.neutralHops[item] == kNoHop) s.neutralHops[item] = 0;
+    const int hop = s.neutralHops[item];
 
-    for (const AdjEntry& e : s.adjacency(item)) {
-      const bool fresh = markNeutral(s, e.otherKey);
-      if (s.neutralHops.try_emplace(e.otherKey, hop + 1).second || fresh) {
-        s.neutralQueue.push_back(e.otherKey);
-      }
-      WireEnergy* we = s.wireRecord(e.wireId);
-      if (we && !we->live) *we = returnWire();
+    for (const KeyAdj& e : s.adj(item)) {
+      const bool fresh = markNeutral(s, e.other);
+      const bool hopless = s.neutralHops[e.other] == kNoHop;
+      if (hopless) s.neutralHops[e.other] = hop + 1;
+      // A key may be queued twice; working it again changes nothing.
+      if (hopless || fresh) s.neutralQueue.push_back(e.other);
+      WireEnergy* we = s.wireRecord(e.wire);
+      if (!we->live) *we = returnWire();
     }
 
     const CompInstance* comp = s.compOf(item);
-    if (!comp || !isPassThrough(comp->defId)) continue;
-    const std::string_view tid = tidOf(item);
-    const std::string_view compId = compIdOf(item);
+    if (!comp || !(s.flagsOf(*comp) & kPassThroughFlag)) continue;
+    const std::string_view tid = s.tidOf(item);
     for (const CondPair& p : s.pairsOf(*comp)) {
-      if (!p.conducts) continue;
-      std::string_view other;
-      if (p.first == tid) {
-        other = p.second;
-      } else if (p.second == tid) {
-        other = p.first;
-      } else {
-        continue;
+      const std::string_view other = conductingPartner(p, tid);
+      if (other.empty()) continue;
+      const KeyId k = s.internTermKey(*comp, other);
+      markNeutral(s, k);
+      if (s.neutralHops[k] == kNoHop) {
+        s.neutralHops[k] = hop + 1;
+        s.neutralQueue.push_back(k);
       }
-      std::string key = nk(compId, other);
-      markNeutral(s, key);
-      if (s.neutralHops.try_emplace(key, hop + 1).second) s.neutralQueue.push_back(std::move(key));
     }
   }
 }
 
 void liveSearch(TraceState& s) {
-  s.seen.reserve(s.nodeV.size() * 4 + 16);
-  for (const auto& [key, nv] : s.nodeV) s.seen.insert(key);
-  for (const std::string& key : s.liveQueue) s.liveHops[key] = 0;
+  // Every key that holds a record now counts as seen, and so does each key queued later.
+  std::vector<char> seen(s.keyCount(), 0);
+  for (KeyId k = 0; k < static_cast<KeyId>(seen.size()); ++k) seen[k] = s.node(k) != nullptr;
+  auto isSeen = [&](KeyId k) { return k < static_cast<KeyId>(seen.size()) && seen[k]; };
+  auto markSeen = [&](KeyId k) {
+    if (k >= static_cast<KeyId>(seen.size())) seen.resize(s.keyCount(), 0);
+    seen[k] = 1;
+  };
+  for (const KeyId k : s.liveQueue) s.liveHops[k] = 0;
+  auto enqueue = [&](KeyId k) {
+    if (isSeen(k)) return;
+    markSeen(k);
+    s.liveQueue.push_back(k);
+  };
 
-  std::vector<std::string_view> others;
+  std::vector<KeyId> others;
   for (std::size_t i = 0; i < s.liveQueue.size(); ++i) {
-    const std::string item = s.liveQueue[i];
-    const NodeV* found = s.nodeV.find(item);
+    const KeyId item = s.liveQueue[i];
+    const NodeV* found = s.node(item);
     if (!found || found->v == 0) continue;
     // A copy: nodeV grows below, which may move its records.
     const NodeV nv = *found;
     const int h = s.liveHopOr(item, 0);
 
     const CompInstance* comp = s.compOf(item);
-    const std::string_view tid = tidOf(item);
-    const std::string_view compId = compIdOf(item);
+    const bool isLoad = comp && (s.flagsOf(*comp) & kLoadFlag);
     others.clear();
-    const bool isLoad = comp && isLoadType(comp->defId);
     if (comp) {
+      const std::string_view tid = s.tidOf(item);
       for (const CondPair& p : s.pairsOf(*comp)) {
-        std::string_view other;
-        if (p.first == tid) {
-          other = p.second;
-        } else if (p.second == tid) {
-          other = p.first;
-        } else {
-          continue;
-        }
-        // Repeats are skipped; a pair that does not conduct never passes the voltage.
-        if (!p.conducts || std::find(others.begin(), others.end(), other) != others.end()) {
-          continue;
-        }
-        others.push_back(other);
+        // Conduction depends only on the two terminals, so a repeat can be dropped here.
+        const std::string_view other = conductingPartner(p, tid);
+        if (other.empty()) continue;
+        const KeyId k = s.internTermKey(*comp, other);
+        if (std::find(others.begin(), others.end(), k) == others.end()) others.push_back(k);
       }
     }
 
-    for (std::string_view other : others) {
-      const std::string k = nk(compId, other);
-      const int kHop = s.liveHops.try_emplace(k, h + 1).first->second;
+    for (const KeyId k : others) {
+      if (s.liveHops[k] == kNoHop) s.liveHops[k] = h + 1;
       if (!isLoad) {
-        if (!s.nodeV.contains(k)) s.nodeV.set(k, nv);
-        enqueueLive(s, k);
+        if (!s.node(k)) s.setNode(k, nv);
+        enqueue(k);
       }
-      for (const AdjEntry& e : s.adjacency(k)) {
-        WireEnergy* we = s.wireRecord(e.wireId);
-        if (!we) continue;
+      for (const KeyAdj& e : s.adj(k)) {
+        WireEnergy* we = s.wireRecord(e.wire);
         // At a load the far side is a return, unless something already made it live.
         if (isLoad) {
           if (!we->live) *we = returnWire();
@@ -214,21 +207,21 @@ void liveSearch(TraceState& s) {
         }
       }
       if (isLoad) continue;
-      for (const AdjEntry& e : s.adjacency(k)) {
-        if (s.nodeV.contains(e.otherKey)) continue;
-        s.nodeV.set(e.otherKey, nv);
-        s.liveHops.try_emplace(e.otherKey, kHop + 1);
-        enqueueLive(s, e.otherKey);
+      for (const KeyAdj& e : s.adj(k)) {
+        if (s.node(e.other)) continue;
+        s.setNode(e.other, nv);
+        if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = s.liveHops[k] + 1;
+        enqueue(e.other);
       }
     }
 
-    for (const AdjEntry& e : s.adjacency(item)) {
-      WireEnergy* we = s.wireRecord(e.wireId);
-      if (we && !we->live) *we = liveWire(nv.v);
-      if (s.nodeV.contains(e.otherKey)) continue;
-      s.nodeV.set(e.otherKey, nv);
-      s.liveHops.try_emplace(e.otherKey, h + 1);
-      enqueueLive(s, e.otherKey);
+    for (const KeyAdj& e : s.adj(item)) {
+      WireEnergy* we = s.wireRecord(e.wire);
+      if (!we->live) *we = liveWire(nv.v);
+      if (s.node(e.other)) continue;
+      s.setNode(e.other, nv);
+      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = h + 1;
+      enqueue(e.other);
     }
   }
 }

@@ -32,11 +32,17 @@ class TraceRun {
   const WireEnergy& wire(std::string_view id) const { return s.wireEnergy.at(id); }
   std::optional<int> liveHop(std::string_view key) const { return hop(s.liveHops, key); }
   std::optional<int> neutralHop(std::string_view key) const { return hop(s.neutralHops, key); }
+  std::vector<std::string> texts(const std::vector<trace::KeyId>& keys) const {
+    std::vector<std::string> out;
+    for (trace::KeyId k : keys) out.push_back(s.text(k));
+    return out;
+  }
 
  private:
-  static std::optional<int> hop(const trace::KeyMap<int>& hops, std::string_view key) {
-    auto it = hops.find(key);
-    return it == hops.end() ? std::nullopt : std::optional<int>(it->second);
+  std::optional<int> hop(const std::vector<int>& hops, std::string_view text) const {
+    const trace::KeyId k = s.key(text);
+    if (k == trace::kNoKey || hops[k] == trace::kNoHop) return std::nullopt;
+    return hops[k];
   }
 
   Snapshot snapshot_;

@@ -103,8 +103,9 @@ TEST(TraceSources, SeedsOfDcSourcesAndZeroVoltSupplies) {
   expectNode(t.node("U:0V"), 0, "0V", 0, "#111827", true);
   EXPECT_EQ(t.node("U:L"), nullptr);
   expectNode(t.node("Z:L"), 0, "L", 0, "#111827", true);
-  EXPECT_EQ(t.s.liveQueue, (std::vector<std::string>{"B:+", "U:+24V"}));
-  EXPECT_EQ(t.s.neutralQueue, (std::vector<std::string>{"B:-", "U:0V", "Z:L", "Z:N", "Z:PE"}));
+  EXPECT_EQ(t.texts(t.s.liveQueue), (std::vector<std::string>{"B:+", "U:+24V"}));
+  EXPECT_EQ(t.texts(t.s.neutralQueue),
+            (std::vector<std::string>{"B:-", "U:0V", "Z:L", "Z:N", "Z:PE"}));
 }
 
 TEST(TraceSources, ShortedSupplyKeepsVoltageAndTurnsNeutral) {
