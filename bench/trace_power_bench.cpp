@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "engine/trace/trace_phases.h"
+#include "engine/trace/trace_fixture.h"
 #include "engine/trace_power.h"
-#include "support/circuit_builder.h"
 
 namespace korvane {
 namespace {
@@ -89,19 +88,9 @@ BENCHMARK(BM_TracePower)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
 // Phases 1 to 9 alone: set-up, seeding, the two searches and the converters.
 void BM_TraceSearches(benchmark::State& state) {
   CircuitBuilder b = buildPlant(static_cast<int>(state.range(0)));
-  const Snapshot snap = b.snapshot();
   for (auto _ : state) {
-    trace::TraceState s(snap);
-    trace::setup(s);
-    trace::seedSources(s);
-    trace::neutralSearch(s);
-    trace::liveSearch(s);
-    trace::drives(s);
-    trace::sensorOutputs(s);
-    trace::plcInputs(s);
-    trace::transformers(s);
-    trace::choppers(s);
-    benchmark::DoNotOptimize(s.nodeV.size());
+    testing::TraceRun run(b, 9);
+    benchmark::DoNotOptimize(run.s.nodeV.size());
   }
   state.counters["comps"] = static_cast<double>(b.comps.size());
   state.counters["wires"] = static_cast<double>(b.wires.size());

@@ -240,15 +240,21 @@ CompInstance* TraceState::compOf(std::string_view key) const {
   return it == compIndex.end() ? nullptr : it->second;
 }
 
-const WireGraph& TraceState::wireGraph() {
+const WireGraph& TraceState::wireGraph() const {
   if (!graph_) graph_ = buildGraph(snapshot.wires);
   return *graph_;
 }
 
-const std::vector<AdjEntry>& TraceState::adjacency(std::string_view key) {
+const std::vector<AdjEntry>& TraceState::adjacency(std::string_view key) const {
   static const std::vector<AdjEntry> kNone;
   const auto* entries = wireGraph().find(key);
   return entries ? *entries : kNone;
+}
+
+bool TraceState::wired(std::string_view text) const {
+  // Before phase 1 has numbered the keys (a state filled by hand) the text graph answers.
+  if (adjStart_.empty()) return wireGraph().contains(text);
+  return wired(key(text));
 }
 
 double TraceState::volt(std::string_view key) const {

@@ -96,11 +96,36 @@ struct TraceState {
 
   // Phases 17 to 24: wire flow, load power and meter readings.
 
+  // The component of a terminal key (text before the first ':'), or null.
+  CompInstance* compOf(std::string_view key) const;
+  const std::vector<AdjEntry>& adjacency(std::string_view key) const;
+  // Whether some wire has an end on the terminal.
+  bool wired(std::string_view key) const;
+  // The voltage of a terminal; a terminal without a record counts as 0 V.
+  double volt(std::string_view key) const;
+  // The live hop of a terminal, or `fallback` when it has none.
+  int liveHopOr(std::string_view key, int fallback) const;
+  // getInternalPairs of the component with isConductive of each pair, cached.
+  const std::vector<CondPair>& pairsOf(const CompInstance& comp);
+  WireEnergy* wireRecord(std::string_view wireId) { return wireEnergy.find(wireId); }
+
+  // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
+  double driveOutput(std::string_view compId) const;
+  bool driveInputLive(std::string_view compId) const;
+  const TransformerOut* transformer(std::string_view compId) const;
+  const ChopperOut* chopper(std::string_view compId) const;
+
+  // The neutral hop of a terminal, or `fallback` when it has none.
+  int neutralHopOr(std::string_view key, int fallback) const;
+  // The text-keyed wire graph of buildGraph, made on first use; the numbered graph
+  // below serves the hot loops.
+  const WireGraph& wireGraph() const;
+
   // Phase 1: the component index, the numbered keys and wire graph, one wire record per
   // wire id and the empty per-key arrays.
   void build();
 
-  // --- Keys.
+  // --- Numbered keys.
   // The number of a key text, or kNoKey.
   KeyId key(std::string_view text) const;
   KeyId key(std::string_view compId, std::string_view tid) const;
@@ -111,8 +136,8 @@ struct TraceState {
   KeyId internKey(std::string_view text);
   std::size_t keyCount() const { return keyText_.size(); }
   const std::string& text(KeyId k) const { return keyText_[k]; }
-  // The key of a component's terminal (the component from snapshot.comps), or kNoKey
-  // when neither the component nor any wire has it.
+  // The key of a component's terminal (a component of snapshot.comps), or kNoKey when
+  // neither the component nor any wire has it.
   KeyId termKey(const CompInstance& comp, std::string_view tid) const;
   // The same, numbering the key when it is new (a terminal that the type lacks).
   KeyId internTermKey(const CompInstance& comp, std::string_view tid);
@@ -132,33 +157,12 @@ struct TraceState {
   NodeV* node(KeyId k);
   const NodeV* node(KeyId k) const { return const_cast<TraceState*>(this)->node(k); }
   NodeV& setNode(KeyId k, NodeV nv);
-  // The voltage of a terminal; a terminal without a record counts as 0 V.
   double volt(KeyId k) const;
   int liveHopOr(KeyId k, int fallback) const;
   int neutralHopOr(KeyId k, int fallback) const;
 
-  // --- Components.
   // Type flags (trace_types.h) of a component of snapshot.comps.
   unsigned flagsOf(const CompInstance& comp) const;
-  // getInternalPairs of the component with isConductive of each pair, asked once per call:
-  // neither the states nor the properties that conduction reads change during a trace.
-  const std::vector<CondPair>& pairsOf(const CompInstance& comp);
-
-  // --- Text-keyed access, for rare look-ups.
-  CompInstance* compOf(std::string_view key) const;
-  // The adjacency of Part 1.111 (buildGraph), made on first use.
-  const WireGraph& wireGraph();
-  const std::vector<AdjEntry>& adjacency(std::string_view key);
-  bool wired(std::string_view text) const { return wired(key(text)); }
-  double volt(std::string_view key) const;
-  int liveHopOr(std::string_view key, int fallback) const;
-  int neutralHopOr(std::string_view key, int fallback) const;
-
-  // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
-  double driveOutput(std::string_view compId) const;
-  bool driveInputLive(std::string_view compId) const;
-  const TransformerOut* transformer(std::string_view compId) const;
-  const ChopperOut* chopper(std::string_view compId) const;
 
  private:
   std::size_t compIndexOf(const CompInstance& comp) const;
@@ -178,7 +182,7 @@ struct TraceState {
   std::vector<KeyId> compKeys_;
   std::vector<unsigned> compFlags_;  // typeFlags by component list index
 
-  std::optional<WireGraph> graph_;
+  mutable std::optional<WireGraph> graph_;
   std::vector<int> nodeSlot_;  // by key: position of the key's record in nodeV, -1 none
   std::size_t nodeSynced_ = 0;
   std::vector<std::vector<CondPair>> pairs_;  // by component list index
