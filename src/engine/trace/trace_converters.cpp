@@ -44,7 +44,7 @@ void driveWalk(TraceState& s, const std::array<KeyId, 3>& outputs) {
       const NodeV* there = s.node(e.other);
       if (there && there->v >= nv.v) continue;
       s.setNode(e.other, nv);
-      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = hop + 1;
+      if (s.liveHops[e.other] == kUnsetHop) s.liveHops[e.other] = hop + 1;
       queue.push_back(e.other);
     }
   }
@@ -119,7 +119,7 @@ void seedWalk(TraceState& s, KeyId start, const NodeV& node, Visited& visited, b
       *s.wireRecord(e.wire) =
           node.neutral ? returnWire(true) : liveWire(checkVoltage ? v : node.v, true);
       s.setNode(e.other, node);
-      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = hop + 1;
+      if (s.liveHops[e.other] == kUnsetHop) s.liveHops[e.other] = hop + 1;
       queue.push_back(e.other);
     }
   }

@@ -123,12 +123,12 @@ void seedSources(TraceState& s) {
 void neutralSearch(TraceState& s) {
   for (std::size_t i = 0; i < s.neutralQueue.size(); ++i) {
     const KeyId item = s.neutralQueue[i];
-    if (s.neutralHops[item] == kNoHop) s.neutralHops[item] = 0;
+    if (s.neutralHops[item] == kUnsetHop) s.neutralHops[item] = 0;
     const int hop = s.neutralHops[item];
 
     for (const KeyAdj& e : s.adj(item)) {
       const bool fresh = markNeutral(s, e.other);
-      const bool hopless = s.neutralHops[e.other] == kNoHop;
+      const bool hopless = s.neutralHops[e.other] == kUnsetHop;
       if (hopless) s.neutralHops[e.other] = hop + 1;
       // A key may be queued twice; working it again changes nothing.
       if (hopless || fresh) s.neutralQueue.push_back(e.other);
@@ -144,7 +144,7 @@ void neutralSearch(TraceState& s) {
       if (other.empty()) continue;
       const KeyId k = s.internTermKey(*comp, other);
       markNeutral(s, k);
-      if (s.neutralHops[k] == kNoHop) {
+      if (s.neutralHops[k] == kUnsetHop) {
         s.neutralHops[k] = hop + 1;
         s.neutralQueue.push_back(k);
       }
@@ -192,7 +192,7 @@ void liveSearch(TraceState& s) {
     }
 
     for (const KeyId k : others) {
-      if (s.liveHops[k] == kNoHop) s.liveHops[k] = h + 1;
+      if (s.liveHops[k] == kUnsetHop) s.liveHops[k] = h + 1;
       if (!isLoad) {
         if (!s.node(k)) s.setNode(k, nv);
         enqueue(k);
@@ -210,7 +210,7 @@ void liveSearch(TraceState& s) {
       for (const KeyAdj& e : s.adj(k)) {
         if (s.node(e.other)) continue;
         s.setNode(e.other, nv);
-        if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = s.liveHops[k] + 1;
+        if (s.liveHops[e.other] == kUnsetHop) s.liveHops[e.other] = s.liveHops[k] + 1;
         enqueue(e.other);
       }
     }
@@ -220,7 +220,7 @@ void liveSearch(TraceState& s) {
       if (!we->live) *we = liveWire(nv.v);
       if (s.node(e.other)) continue;
       s.setNode(e.other, nv);
-      if (s.liveHops[e.other] == kNoHop) s.liveHops[e.other] = h + 1;
+      if (s.liveHops[e.other] == kUnsetHop) s.liveHops[e.other] = h + 1;
       enqueue(e.other);
     }
   }

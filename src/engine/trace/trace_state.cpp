@@ -33,8 +33,8 @@ void TraceState::build() {
     KeyId* ids = compKeys_.data() + compKeyStart_[i];
     for (const TermDef& t : c.terms()) *ids++ = addKey(nk(c.id, t.id), owner, c.id.size());
   }
-  liveHops.assign(keyText_.size(), kNoHop);
-  neutralHops.assign(keyText_.size(), kNoHop);
+  liveHops.assign(keyText_.size(), kUnsetHop);
+  neutralHops.assign(keyText_.size(), kUnsetHop);
   nodeSlot_.assign(keyText_.size(), -1);
   for (const std::size_t i : later) {
     const CompInstance& c = comps[i];
@@ -120,8 +120,8 @@ KeyId TraceState::internKey(std::string_view text) {
   if (found != kNoKey) return found;
   const KeyId k = addKey(std::string(text), compOf(text), std::min(text.find(':'), text.size()));
   keyIds_.emplace(std::string(text), k);
-  liveHops.push_back(kNoHop);
-  neutralHops.push_back(kNoHop);
+  liveHops.push_back(kUnsetHop);
+  neutralHops.push_back(kUnsetHop);
   nodeSlot_.push_back(-1);
   // A key made after the wire graph has no wires.
   if (!adjStart_.empty()) adjStart_.push_back(adjStart_.back());
@@ -196,12 +196,12 @@ double TraceState::volt(KeyId k) const {
 }
 
 int TraceState::liveHopOr(KeyId k, int fallback) const {
-  if (k == kNoKey || liveHops[k] == kNoHop) return fallback;
+  if (k == kNoKey || liveHops[k] == kUnsetHop) return fallback;
   return liveHops[k];
 }
 
 int TraceState::neutralHopOr(KeyId k, int fallback) const {
-  if (k == kNoKey || neutralHops[k] == kNoHop) return fallback;
+  if (k == kNoKey || neutralHops[k] == kUnsetHop) return fallback;
   return neutralHops[k];
 }
 

@@ -34,7 +34,7 @@ using KeyMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 using KeyId = int;
 inline constexpr KeyId kNoKey = -1;
 // A missing hop.
-inline constexpr int kNoHop = -1;
+inline constexpr int kUnsetHop = -1;
 
 // One wire seen from one of its ends: the far end and the wire's index in the snapshot.
 struct KeyAdj {
@@ -79,8 +79,8 @@ struct TraceState {
   OrderedMap<std::optional<std::string>> motorRotation;
   std::vector<KeyId> liveQueue;
   std::vector<KeyId> neutralQueue;
-  std::vector<int> neutralHops;  // by key; kNoHop when none
-  std::vector<int> liveHops;     // by key; kNoHop when none
+  std::vector<int> neutralHops;  // by key; kUnsetHop when none
+  std::vector<int> liveHops;     // by key; kUnsetHop when none
 
   // By wire index: the keys of the wire's ends.
   std::vector<KeyId> wireFrom;
@@ -117,6 +117,9 @@ struct TraceState {
 
   // The neutral hop of a terminal, or `fallback` when it has none.
   int neutralHopOr(std::string_view key, int fallback) const;
+  // Set a hop by key text (numbering the key when it is new), for states made by hand.
+  void setLiveHop(std::string_view key, int hop) { liveHops[internKey(key)] = hop; }
+  void setNeutralHop(std::string_view key, int hop) { neutralHops[internKey(key)] = hop; }
   // The text-keyed wire graph of buildGraph, made on first use; the numbered graph
   // below serves the hot loops.
   const WireGraph& wireGraph() const;

@@ -41,7 +41,7 @@ class TraceRun {
  private:
   std::optional<int> hop(const std::vector<int>& hops, std::string_view text) const {
     const trace::KeyId k = s.key(text);
-    if (k == trace::kNoKey || hops[k] == trace::kNoHop) return std::nullopt;
+    if (k == trace::kNoKey || hops[k] == trace::kUnsetHop) return std::nullopt;
     return hops[k];
   }
 

@@ -76,8 +76,14 @@ TEST(TraceState, RecordsWrittenByTextAreSeenByNumber) {
   EXPECT_EQ(s.volt(fresh), 7);
   s.setNode(s.internKey("S:PE"), NodeV{.v = 1});
   EXPECT_EQ(s.nodeV.keys(), (std::vector<std::string>{"B:L", "new:key", "S:PE"}));
-  EXPECT_EQ(s.liveHops.size(), s.keyCount());
   EXPECT_TRUE(s.adj(fresh).empty());
+  s.setLiveHop("B:L", 3);
+  s.setNeutralHop("another:key", 1);
+  EXPECT_EQ(s.liveHopOr("B:L", 999), 3);
+  EXPECT_EQ(s.liveHopOr("B:N", 999), 999);
+  EXPECT_EQ(s.neutralHopOr(s.key("another:key"), 999), 1);
+  EXPECT_EQ(s.liveHops.size(), s.keyCount());
+  EXPECT_EQ(s.neutralHops.size(), s.keyCount());
 }
 
 }  // namespace
