@@ -1,13 +1,221 @@
 #include "engine/behaviors/fluorescent_behavior.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/behaviors/device_readings.h"
+
 namespace korvane {
 
-// Not built yet: keeps its place in the ordered list.
-void FlStarterBehavior::apply(const Snapshot&, const SolveResult&, StateDelta&, const Clock&,
-                              TransientStore&, double) const {}
+namespace {
 
-// Not built yet: keeps its place in the ordered list.
-void FluoroBehavior::apply(const Snapshot&, const SolveResult&, StateDelta&, const Clock&,
-                           TransientStore&, double) const {}
+constexpr double kClosingS = 0.3;
+constexpr double kOpenS = 0.2;
+constexpr int kClosings = 3;
+
+using IdSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// The starter's and the fitting's return: reached at 0 V, or flagged as neutral.
+bool isReturn(const NodeV* node) { return node && (node->v == 0 || node->neutral); }
+
+bool isFedAcross(const NodeV* a, const NodeV* b) {
+  return (isLive(a) && isReturn(b)) || (isLive(b) && isReturn(a));
+}
+
+enum class StarterPhase { kIdle, kClosing, kOpen, kDone };
+
+// An unknown phase text counts as idle, so a damaged value restarts the cycle.
+StarterPhase starterPhase(const CompInstance& starter) {
+  const std::optional<std::string_view> text = textAt(starter.props, "_stPhase");
+  if (text == "closing") return StarterPhase::kClosing;
+  if (text == "open") return StarterPhase::kOpen;
+  if (text == "done") return StarterPhase::kDone;
+  return StarterPhase::kIdle;
+}
+
+// The contact during the cycle is written straight into the starter; it reaches the
+// circuit on the next solve.
+void enterStarterPhase(CompInstance& starter, const char* phase, double timer, bool closed) {
+  putProp(starter, "_stPhase", phase);
+  putProp(starter, "_stTimer", timer);
+  starter.energized = closed;
+  starter.state = closed ? "on" : "off";
+}
+
+// Without power the starter forgets its cycle; the next power starts a full one.
+void resetStarter(CompInstance& starter, StateDelta& delta) {
+  putProp(starter, "_stPhase", nullptr);
+  putProp(starter, "_stTimer", nullptr);
+  putProp(starter, "_stCycles", 0);
+  if (starter.state != "off") delta.setState(starter.id, "off");
+  if (starter.energized) delta.setEnergized(starter.id, false);
+}
+
+void runStarterTimer(CompInstance& starter, StarterPhase phase, StateDelta& delta, double dt) {
+  const double left = numberAt(starter.props, "_stTimer").value_or(0) - dt;
+  if (left > 0) {
+    putProp(starter, "_stTimer", left);
+    return;
+  }
+  putProp(starter, "_stTimer", 0.0);
+  if (phase == StarterPhase::kOpen) {
+    enterStarterPhase(starter, "closing", kClosingS, true);
+    return;
+  }
+  const int cycles = static_cast<int>(numberAt(starter.props, "_stCycles").value_or(0)) + 1;
+  putProp(starter, "_stCycles", cycles);
+  if (cycles < kClosings) {
+    enterStarterPhase(starter, "open", kOpenS, false);
+    return;
+  }
+  putProp(starter, "_stPhase", "done");
+  delta.setEnergized(starter.id, false);
+  delta.setState(starter.id, "off");
+}
+
+void applyStarter(CompInstance& starter, const SolveResult& result, const IdSet& wired,
+                  StateDelta& delta, double dt) {
+  const bool powered =
+      wired.contains(terminalKey(starter.id, "S1")) &&
+      wired.contains(terminalKey(starter.id, "S2")) &&
+      isFedAcross(terminalNode(result, starter, "S1"), terminalNode(result, starter, "S2"));
+  if (!powered) {
+    resetStarter(starter, delta);
+    return;
+  }
+  switch (const StarterPhase phase = starterPhase(starter)) {
+    case StarterPhase::kIdle:
+      // The timer first runs down on the next pass.
+      enterStarterPhase(starter, "closing", kClosingS, true);
+      putProp(starter, "_stCycles", 0);
+      break;
+    case StarterPhase::kClosing:
+    case StarterPhase::kOpen:
+      runStarterTimer(starter, phase, delta, dt);
+      break;
+    case StarterPhase::kDone:
+      if (starter.energized) {
+        delta.setEnergized(starter.id, false);
+        if (starter.state != "off") delta.setState(starter.id, "off");
+      }
+      break;
+  }
+}
+
+// How the wires tie ballasts and starters to the fittings.
+struct FittingLinks {
+  IdSet ballasted;  // fittings whose L is wired to a ballast's T
+  struct StarterLink {
+    CompInstance* starter;
+    IdSet s1;  // fittings whose L or N is wired to the starter's S1
+    IdSet s2;
+  };
+  std::vector<StarterLink> starters;  // in component order
+
+  // Only the first starter wired across both of a fitting's terminals drives it.
+  const CompInstance* starterOf(const std::string& fittingId) const {
+    for (const StarterLink& link : starters) {
+      if (link.s1.contains(fittingId) && link.s2.contains(fittingId)) return link.starter;
+    }
+    return nullptr;
+  }
+};
+
+FittingLinks linkFittings(const Snapshot& snapshot) {
+  FittingLinks links;
+  IdSet fittings;
+  IdSet ballasts;
+  for (CompInstance& c : snapshot.comps) {
+    if (c.defId == "fluoro") fittings.insert(c.id);
+    if (c.defId == "i_ballast") ballasts.insert(c.id);
+    if (c.defId == "fl_starter") links.starters.push_back({&c, {}, {}});
+  }
+  auto onFitting = [&](const WireEnd& end) {
+    return fittings.contains(end.id) && (end.tid == "L" || end.tid == "N");
+  };
+  auto link = [&](const WireEnd& a, const WireEnd& b) {
+    if (ballasts.contains(a.id) && a.tid == "T" && fittings.contains(b.id) && b.tid == "L") {
+      links.ballasted.insert(b.id);
+    }
+    if (!onFitting(b)) return;
+    for (FittingLinks::StarterLink& s : links.starters) {
+      if (s.starter->id != a.id) continue;
+      if (a.tid == "S1") s.s1.insert(b.id);
+      if (a.tid == "S2") s.s2.insert(b.id);
+    }
+  };
+  for (const WireData& w : snapshot.wires) {
+    link(w.from, w.to);
+    link(w.to, w.from);
+  }
+  return links;
+}
+
+void applyFitting(CompInstance& fitting, const SolveResult& result, const FittingLinks& links,
+                  StateDelta& delta) {
+  const bool wasLatched = isTrue(fitting.props, "_latched");
+  const bool wasFlickering = isTrue(fitting.props, "_flicker");
+  const bool powered = links.ballasted.contains(fitting.id) &&
+                       isLive(terminalNode(result, fitting, "L")) &&
+                       isReturn(terminalNode(result, fitting, "N"));
+  if (!powered) {
+    if (wasLatched) putProp(fitting, "_latched", false);
+    if (wasFlickering) putProp(fitting, "_flicker", false);
+    if (fitting.state != "off") {
+      delta.setState(fitting.id, "off");
+    } else if (wasLatched || wasFlickering) {
+      markChanged(delta, fitting.id);
+    }
+    return;
+  }
+  const CompInstance* starter = links.starterOf(fitting.id);
+  const StarterPhase phase = starter ? starterPhase(*starter) : StarterPhase::kIdle;
+  bool changed = false;
+  bool latched = wasLatched;
+  if (starter && phase == StarterPhase::kDone && !latched) {
+    // The tube strikes once its starter has finished, and stays lit while powered.
+    latched = true;
+    putProp(fitting, "_latched", true);
+    putProp(fitting, "_flicker", false);
+    delta.setState(fitting.id, "on");
+    changed = true;
+  }
+  const bool flicker =
+      !latched && (phase == StarterPhase::kClosing || phase == StarterPhase::kOpen);
+  if (flicker != wasFlickering) {
+    putProp(fitting, "_flicker", flicker);
+    changed = true;
+  }
+  if (changed) markChanged(delta, fitting.id);
+}
+
+}  // namespace
+
+void FlStarterBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
+                              StateDelta& delta, const Clock&, TransientStore&, double dt) const {
+  IdSet wired;
+  for (const WireData& w : snapshot.wires) {
+    wired.insert(terminalKey(w.from.id, w.from.tid));
+    wired.insert(terminalKey(w.to.id, w.to.tid));
+  }
+  for (CompInstance& c : snapshot.comps) {
+    if (c.defId == "fl_starter") applyStarter(c, result, wired, delta, dt);
+  }
+}
+
+// Runs after the starter, so a fitting sees its starter's phase of the same pass.
+void FluoroBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta& delta,
+                           const Clock&, TransientStore&, double) const {
+  bool anyFitting = false;
+  for (const CompInstance& c : snapshot.comps) anyFitting = anyFitting || c.defId == "fluoro";
+  if (!anyFitting) return;
+  const FittingLinks links = linkFittings(snapshot);
+  for (CompInstance& c : snapshot.comps) {
+    if (c.defId == "fluoro") applyFitting(c, result, links, delta);
+  }
+}
 
 }  // namespace korvane

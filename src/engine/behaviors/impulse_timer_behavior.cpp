@@ -1,9 +1,37 @@
 #include "engine/behaviors/impulse_timer_behavior.h"
 
+#include "engine/behaviors/device_readings.h"
+
 namespace korvane {
 
-// Not built yet: keeps its place in the ordered list.
-void ImpulseTimerBehavior::apply(const Snapshot&, const SolveResult&, StateDelta&, const Clock&,
-                                 TransientStore&, double) const {}
+namespace {
+
+constexpr const char* kPrevS1 = "_impPrevS1";
+
+void applyImpulse(const CompInstance& comp, const SolveResult& result, StateDelta& delta,
+                  TransientStore& store) {
+  Json& scratch = store.get(comp.id);
+  bool output = false;
+  if (isCoilSupplied(terminalNode(result, comp, "A1"), terminalNode(result, comp, "A2"))) {
+    const bool s1WasLive = isTrue(scratch, kPrevS1);
+    const bool s1Live = isLive(terminalNode(result, comp, "S1"));
+    scratch[kPrevS1] = s1Live;
+    output = (s1Live && !s1WasLive) ? !comp.energized : comp.energized;
+  } else {
+    // Forgetting the input means an S1 held live when the supply returns counts as a pulse.
+    scratch[kPrevS1] = false;
+  }
+  if (output != comp.energized) requestOutput(delta, comp, output);
+}
+
+}  // namespace
+
+void ImpulseTimerBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
+                                 StateDelta& delta, const Clock&, TransientStore& store,
+                                 double) const {
+  for (const CompInstance& c : snapshot.comps) {
+    if (c.defId == "timer_imp") applyImpulse(c, result, delta, store);
+  }
+}
 
 }  // namespace korvane

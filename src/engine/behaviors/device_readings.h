@@ -1,0 +1,72 @@
+// How device behaviours read a solve and their run-time values: terminal liveness,
+// neutral returns, and property or scratch values that may hold anything.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "engine/models/component.h"
+#include "engine/models/solve_result.h"
+#include "engine/state_delta.h"
+
+namespace korvane {
+
+// The solved entry of a component's terminal; none when the terminal was not reached.
+inline const NodeV* terminalNode(const SolveResult& result, const CompInstance& comp,
+                                 std::string_view tid) {
+  return result.nodeV().find(terminalKey(comp.id, tid));
+}
+
+inline bool isLive(const NodeV* node) { return node && node->v > 0; }
+
+// The coil rule's return: exactly 0 V and flagged as neutral.
+inline bool isNeutralReturn(const NodeV* node) { return node && node->v == 0 && node->neutral; }
+
+// A coil-style supply: one side live, the other a neutral return. Two live sides (a coil
+// across two phases) or a 0 V side without the neutral flag do not count.
+inline bool isCoilSupplied(const NodeV* a, const NodeV* b) {
+  return (isLive(a) && isNeutralReturn(b)) || (isLive(b) && isNeutralReturn(a));
+}
+
+// A JSON map's member; none when the map is not an object or lacks the key.
+inline const Json* member(const Json& map, const char* key) {
+  if (!map.is_object()) return nullptr;
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &*it;
+}
+
+// True only for the boolean true: other kinds of values are not flags.
+inline bool isTrue(const Json& map, const char* key) {
+  const Json* v = member(map, key);
+  return v && v->is_boolean() && v->get<bool>();
+}
+
+inline std::optional<double> numberAt(const Json& map, const char* key) {
+  const Json* v = member(map, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+inline std::optional<std::string_view> textAt(const Json& map, const char* key) {
+  const Json* v = member(map, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return std::string_view(v->get_ref<const std::string&>());
+}
+
+// Writes a run-time property. Properties that are not a map (a damaged document) are
+// left as they are rather than replaced.
+inline void putProp(CompInstance& comp, const char* key, Json value) {
+  if (comp.props.is_null()) comp.props = Json::object();
+  if (comp.props.is_object()) comp.props[key] = std::move(value);
+}
+
+// An output request: the energized flag with its state word.
+inline void requestOutput(StateDelta& delta, const CompInstance& comp, bool on) {
+  delta.setEnergized(comp.id, on);
+  delta.setState(comp.id, on ? "on" : "off");
+}
+
+// A change mark without a request: the tick solves once more to show new run-time values.
+inline void markChanged(StateDelta& delta, const std::string& id) { delta.changed.set(id, true); }
+
+}  // namespace korvane
