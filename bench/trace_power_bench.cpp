@@ -111,24 +111,16 @@ void runTrace(benchmark::State& state, CircuitBuilder b) {
 void BM_TraceDaisyChainLamps(benchmark::State& state) {
   runTrace(state, testing::daisyChainLamps(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_TraceDaisyChainLamps)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(30)
-    ->Arg(60)
-    ->Unit(benchmark::kMicrosecond);
+void lampCounts(benchmark::internal::Benchmark* b) {
+  for (int k : {5, 10, 20, 30, 60}) b->Arg(k);
+  b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_TraceDaisyChainLamps)->Apply(lampCounts);
 
 void BM_TraceStraightLamps(benchmark::State& state) {
   runTrace(state, testing::straightLamps(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_TraceStraightLamps)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(30)
-    ->Arg(60)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceStraightLamps)->Apply(lampCounts);
 
 void BM_TraceMotorLadder(benchmark::State& state) {
   runTrace(state, testing::motorLadder(static_cast<int>(state.range(0))));

@@ -64,34 +64,25 @@ std::vector<std::string_view> windingsOf(const CompInstance& c) {
   return out;
 }
 
-void findReturnTerminals(TraceState& s) {
-  for (const CompInstance& c : s.snapshot.comps) {
-    if (isReturningSupply(c.defId) && isOn(c)) {
-      for (const TermDef& t : c.terms()) {
-        const std::string key = nk(c.id, t.id);
-        const NodeV* nv = s.nodeV.find(key);
-        if ((nv && nv->v == 0) || (!nv && (t.id == "N" || t.id == "PE"))) {
-          s.returnTerminals.insert(key);
-        }
-      }
-    } else if (isTransformer(c.defId) && secondaryLive(s, c)) {
-      s.returnTerminals.insert(nk(c.id, "X2"));
-    } else if (c.defId == "dc_chopper" && chopperLive(s, c)) {
-      s.returnTerminals.insert(nk(c.id, "Vout-"));
-    }
-  }
-}
-
-void findPathStarts(TraceState& s) {
+// Where complete paths start and end: the live and the dead terminals of switched-on
+// supplies, and the outputs of live transformer secondaries and choppers. Generators and
+// batteries give neither.
+void findPathEnds(TraceState& s) {
   for (const CompInstance& c : s.snapshot.comps) {
     if (isReturningSupply(c.defId) && isOn(c)) {
       for (const TermDef& t : c.terms()) {
         std::string key = nk(c.id, t.id);
-        if (s.volt(key) > 0) s.pathStarts.push_back(std::move(key));
+        const NodeV* nv = s.nodeV.find(key);
+        if ((nv && nv->v == 0) || (!nv && (t.id == "N" || t.id == "PE"))) {
+          s.returnTerminals.insert(key);
+        }
+        if (nv && nv->v > 0) s.pathStarts.push_back(std::move(key));
       }
     } else if (isTransformer(c.defId) && secondaryLive(s, c)) {
+      s.returnTerminals.insert(nk(c.id, "X2"));
       s.pathStarts.push_back(nk(c.id, "X1"));
     } else if (c.defId == "dc_chopper" && chopperLive(s, c)) {
+      s.returnTerminals.insert(nk(c.id, "Vout-"));
       s.pathStarts.push_back(nk(c.id, "Vout+"));
     }
   }
@@ -211,8 +202,7 @@ void writeBackNetVoltages(TraceState& s) {
 }  // namespace
 
 void completePaths(TraceState& s) {
-  findReturnTerminals(s);
-  findPathStarts(s);
+  findPathEnds(s);
   PathWalkResult walk = walkCompletePaths(s);
   s.energizedLoads = std::move(walk.energizedLoads);
   s.motorTerminalsReached = std::move(walk.motorTerminalsReached);

@@ -8,6 +8,7 @@
 #include "data/catalog/catalog.h"
 #include "engine/trace/trace_phases.h"
 #include "engine/trace/trace_types.h"
+#include "engine/trace_power.h"
 #include "engine/union_find.h"
 #include "random_circuit.h"
 #include "trace_fixture.h"
@@ -105,19 +106,20 @@ struct MotorCase {
   std::array<const char*, 3> feeds;
   std::string rotation;
   double loadV;
-  bool energized;  // a path reached every winding, or the motor has a line voltage
+  std::size_t reached;  // windings a complete-path walk reached
+  bool energized;       // a path reached every winding, or the motor has a line voltage
 };
 
 TEST(MotorRotation, SupplyLabelsOnTheWindings) {
   const MotorCase cases[] = {
-      {"forward", "mot3ph", {"S:L1", "S:L2", "S:L3"}, "FWD", 380, true},
-      {"forward shifted", "mot3ph", {"S:L2", "S:L3", "S:L1"}, "FWD", 380, true},
-      {"two phases swapped", "mot3ph", {"S:L1", "S:L3", "S:L2"}, "REV", 380, true},
-      {"two windings on one phase", "mot3ph", {"S:L1", "S:L1", "S:L3"}, "none", 0, true},
-      {"one winding unwired", "mot3ph", {"S:L1", "S:L2", ""}, "none", 0, false},
-      {"labels in no known order", "mot3ph", {"S:L1", "S:L2", "P:L"}, "?", 380, true},
-      {"numbered windings", "mot_dahl", {"S:L1", "S:L2", "S:L3"}, "FWD", 380, true},
-      {"numbered windings swapped", "mot_dahl", {"S:L3", "S:L2", "S:L1"}, "REV", 380, true},
+      {"forward", "mot3ph", {"S:L1", "S:L2", "S:L3"}, "FWD", 380, 3, true},
+      {"forward shifted", "mot3ph", {"S:L2", "S:L3", "S:L1"}, "FWD", 380, 3, true},
+      {"two phases swapped", "mot3ph", {"S:L1", "S:L3", "S:L2"}, "REV", 380, 3, true},
+      {"two windings on one phase", "mot3ph", {"S:L1", "S:L1", "S:L3"}, "none", 0, 3, true},
+      {"one winding unwired", "mot3ph", {"S:L1", "S:L2", ""}, "none", 0, 2, false},
+      {"labels in no known order", "mot3ph", {"S:L1", "S:L2", "P:L"}, "?", 380, 3, true},
+      {"numbered windings", "mot_dahl", {"S:L1", "S:L2", "S:L3"}, "FWD", 380, 3, true},
+      {"numbered windings swapped", "mot_dahl", {"S:L3", "S:L2", "S:L1"}, "REV", 380, 3, true},
   };
   for (const MotorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,20 +133,9 @@ TEST(MotorRotation, SupplyLabelsOnTheWindings) {
     PathsRun p(b);
     EXPECT_EQ(p.rotation("M"), c.rotation);
     EXPECT_EQ(p.loadV("M"), c.loadV);
+    EXPECT_EQ(p.s().motorTerminalsReached["M"].size(), c.reached);
     EXPECT_EQ(p.energized("M"), c.energized);
   }
-}
-
-TEST(MotorRotation, MotorOnAllThreeLinesIsReachedByPaths) {
-  CircuitBuilder b;
-  b.add("pwr3ph", "S");
-  b.add("mot3ph", "M");
-  b.wire("S:L1", "M:U");
-  b.wire("S:L2", "M:V");
-  b.wire("S:L3", "M:W");
-  PathsRun p(b, 11);
-  EXPECT_EQ(p.s().motorTerminalsReached.at("M").size(), 3u);
-  EXPECT_TRUE(p.energized("M"));
 }
 
 TEST(MotorRotation, NoSupplyOnGivesNoneForEveryMotorWithThreeWindings) {
@@ -374,6 +365,27 @@ TEST(NodalSolve, WiredTerminalsWithoutARecordGetAnMnaRecord) {
   EXPECT_EQ(p.node("X:2"), nullptr);  // unwired: nothing written
   EXPECT_TRUE(p.energized("H1"));
   EXPECT_TRUE(p.energized("H2"));
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST(TracePower, ResultCarriesRotationAndSolvedVoltages) {
+  CircuitBuilder b;
+  b.add("pwr3ph", "S");
+  b.add("mot3ph", "M");
+  b.add("mot3ph", "Idle");
+  b.wire("S:L1", "M:U");
+  b.wire("S:L3", "M:V");
+  b.wire("S:L2", "M:W");
+  const SolveResult r = tracePower(b.snapshot());
+  EXPECT_EQ(r.motorRotation().at("M"), "REV");
+  EXPECT_EQ(r.motorRotation().at("Idle"), std::nullopt);
+  EXPECT_NEAR(r.nodeV().at("M:U").v, 219, 1e-6);  // the solved net, not 219.39
+  EXPECT_EQ(r.nodeV().at("S:N").v, 0);
 }
 
 }  // namespace
