@@ -15,6 +15,7 @@
 #include "engine/models/ordered_map.h"
 #include "engine/models/snapshot.h"
 #include "engine/models/solve_result.h"
+#include "engine/union_find.h"
 
 namespace korvane::trace {
 
@@ -76,6 +77,17 @@ struct TraceState {
   // Phases 10 to 16: paths, nets, load voltages and the nodal solve.
 
   // Phases 17 to 24: wire flow, load power and meter readings.
+  // The wires touching each component (by id), in wire order, each wire once: built on
+  // first use so the per-load and per-meter scans do not walk every wire.
+  KeyMap<std::vector<std::size_t>> wiresOfComp;
+  bool wiresIndexed = false;
+  std::unordered_set<const WireEnergy*> directedAtLoads;  // phase 20; phase 21 skips them
+
+  // Filled by phases 11 to 16; declared here until those phases provide them.
+  KeySet energizedLoads;
+  OrderedMap<double> loadVoltages;
+  OrderedMap<double> loadCurrents;
+  UnionFind nets;
 
   // The component of a terminal key (text before the first ':'), or null.
   CompInstance* compOf(std::string_view key) const;
