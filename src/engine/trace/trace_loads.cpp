@@ -180,6 +180,11 @@ void otherLoadPower(TraceState& s, const CompInstance& c, bool ok) {
 
 // A running drive draws the power of the motors on its outputs.
 void drivePower(TraceState& s) {
+  std::vector<const CompInstance*> drives;
+  for (const CompInstance& d : s.snapshot.comps) {
+    if (d.defId == "vfd" && d.state == "on" && s.driveInputLive(d.id)) drives.push_back(&d);
+  }
+  if (drives.empty()) return;
   // Motors with a record, by the nets of their winding-side terminals.
   KeyMap<std::vector<const CompInstance*>> motorsByNet;
   for (const CompInstance& c : s.snapshot.comps) {
@@ -193,12 +198,10 @@ void drivePower(TraceState& s) {
       }
     }
   }
-  for (const CompInstance& d : s.snapshot.comps) {
-    if (d.defId != "vfd" || d.state != "on") continue;
-    if (!s.driveInputLive(d.id)) continue;
+  for (const CompInstance* d : drives) {
     std::vector<const CompInstance*> fed;
     for (std::string_view out : {"U", "V", "W"}) {
-      auto it = motorsByNet.find(s.nets.find(nk(d.id, out)));
+      auto it = motorsByNet.find(s.nets.find(nk(d->id, out)));
       if (it != motorsByNet.end()) fed.insert(fed.end(), it->second.begin(), it->second.end());
     }
     // The component list is one vector, so address order is list order.
@@ -206,12 +209,12 @@ void drivePower(TraceState& s) {
     fed.erase(std::unique(fed.begin(), fed.end()), fed.end());
     double sum = 0;
     for (const CompInstance* m : fed) sum += s.compPower.at(m->id).kw;
-    const double out = s.driveOutput(d.id);
-    double ratio = propOr(d, "freqOut", 50) / propOr(d, "freqMax", 50);
+    const double out = s.driveOutput(d->id);
+    double ratio = propOr(*d, "freqOut", 50) / propOr(*d, "freqMax", 50);
     if (ratio == 0) ratio = 1;
     const double vin = roundTo(out / ratio * kSqrt3, 0);
     if (sum > 0 && vin > 0) {
-      putPower(s, d.id, sum, roundTo(sum * 1000 / (kSqrt3 * vin * 0.95), 1), vin);
+      putPower(s, d->id, sum, roundTo(sum * 1000 / (kSqrt3 * vin * 0.95), 1), vin);
     }
   }
 }
