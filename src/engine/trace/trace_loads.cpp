@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,16 +47,17 @@ double getLoadV(const TraceState& s, std::string_view id, double fallback) {
 
 // The voltage of the first terminal above 0 V, rounded; `fallback` when none is.
 double firstLiveVoltage(const TraceState& s, const CompInstance& c, double fallback) {
-  for (const TermDef& t : c.terms()) {
-    const double v = s.volt(nk(c.id, t.id));
+  for (const KeyId k : s.termKeys(c)) {
+    const double v = s.volt(k);
     if (v > 0) return roundTo(v, 0);
   }
   return fallback;
 }
 
 bool anyTermLive(const TraceState& s, const CompInstance& c, bool (*match)(std::string_view)) {
-  for (const TermDef& t : c.terms()) {
-    if (match(t.id) && s.volt(nk(c.id, t.id)) > 0) return true;
+  const std::span<const KeyId> keys = s.termKeys(c);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (match(c.terms()[i].id) && s.volt(keys[i]) > 0) return true;
   }
   return false;
 }
@@ -69,17 +71,17 @@ bool isLineTerminal(std::string_view tid) {
 
 bool eligible(const TraceState& s, const CompInstance& c, double lv) {
   if (!(lv > kLoadOnVolts)) return false;
-  const auto& terms = c.terms();
-  if (isThreePhaseMotorType(c.defId)) {
+  const std::span<const KeyId> keys = s.termKeys(c);
+  if (s.flagsOf(c) & kThreePhaseMotorFlag) {
     int windings = 0;
-    for (const TermDef& t : terms) {
-      if (!isWindingTerminal(t.id)) continue;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!isWindingTerminal(c.terms()[i].id)) continue;
       ++windings;
-      if (!s.wired(nk(c.id, t.id)) || !(s.volt(nk(c.id, t.id)) > 0)) return false;
+      if (!s.wired(keys[i]) || !(s.volt(keys[i]) > 0)) return false;
     }
     return windings >= 3;
   }
-  if (terms.size() >= 2) return s.wired(nk(c.id, terms[0].id)) && s.wired(nk(c.id, terms[1].id));
+  if (keys.size() >= 2) return s.wired(keys[0]) && s.wired(keys[1]);
   return true;
 }
 
@@ -115,12 +117,12 @@ void motorPower(TraceState& s, const CompInstance& c) {
 // A tower light shows the lamps that are live while its return is good, whether or not
 // the load as a whole counts as eligible.
 void towerPower(TraceState& s, const CompInstance& c) {
-  const NodeV* ret = s.nodeV.find(nk(c.id, c.defId == "tower_l" ? "N" : "COM"));
+  const NodeV* ret = s.node(s.termKey(c, c.defId == "tower_l" ? "N" : "COM"));
   if (!ret || !(ret->v == 0 || ret->neutral)) return;
   int lit = 0;
   double firstV = 0;
   for (std::string_view lamp : {"R", "Y", "G"}) {
-    const double v = s.volt(nk(c.id, lamp));
+    const double v = s.volt(s.termKey(c, lamp));
     if (!(v > 0)) continue;
     if (lit++ == 0) firstV = v;
   }
@@ -188,7 +190,7 @@ void drivePower(TraceState& s) {
   // Motors with a record, by the nets of their winding-side terminals.
   KeyMap<std::vector<const CompInstance*>> motorsByNet;
   for (const CompInstance& c : s.snapshot.comps) {
-    if (!isMotorType(c.defId) || !s.compPower.contains(c.id)) continue;
+    if (!(s.flagsOf(c) & kMotorFlag) || !s.compPower.contains(c.id)) continue;
     for (const TermDef& t : c.terms()) {
       const char first = t.id.empty() ? '\0' : t.id[0];
       if (first == 'U' || first == 'V' || first == 'W' ||
@@ -220,7 +222,7 @@ void drivePower(TraceState& s) {
 }
 
 bool bothWired(const TraceState& s, const CompInstance& c) {
-  return s.wired(nk(c.id, "+")) && s.wired(nk(c.id, "-"));
+  return s.wired(s.termKey(c, "+")) && s.wired(s.termKey(c, "-"));
 }
 
 bool isIlluminatedButton(const CompInstance& c) {
@@ -237,7 +239,7 @@ void loadPower(TraceState& s) {
   for (const CompInstance& c : s.snapshot.comps) {
     const double lv = loadVoltageOr(s, c.id, -1);
     const bool ok = eligible(s, c, lv);
-    if (isMotorType(c.defId)) {
+    if (s.flagsOf(c) & kMotorFlag) {
       if (ok) motorPower(s, c);
     } else {
       otherLoadPower(s, c, ok);
@@ -253,17 +255,14 @@ void meterReadings(TraceState& s) {
     if (ct.defId != "ct") continue;
     const double i = finiteOr0(std::fabs(currentOr0(s, ct.id)));
     setRuntimeProp(ct, "_primaryI", i);
-    for (std::size_t wi : wiresOf(s, ct.id)) {
-      const WireData& w = s.snapshot.wires[wi];
-      auto onSecondary = [&](const WireEnd& e) {
-        return e.id == ct.id && (e.tid == "S1" || e.tid == "S2");
-      };
-      if (!onSecondary(w.from) && !onSecondary(w.to)) continue;
-      const WireEnd& other = w.from.id == ct.id ? w.to : w.from;
-      CompInstance* meter = s.compOf(nk(other.id, other.tid));
-      if (!meter || meter->defId != "ammeter") continue;
-      fedByCt.insert(meter->id);
-      setRuntimeProp(*meter, "_measI", bothWired(s, *meter) ? roundTo(i, 2) : 0.0);
+    for (const std::string_view secondary : {"S1", "S2"}) {
+      for (const KeyAdj& a : s.adj(s.termKey(ct, secondary))) {
+        const KeyId from = s.wireFrom[a.wire];
+        CompInstance* meter = s.compOf(s.compIdOf(from) == ct.id ? s.wireTo[a.wire] : from);
+        if (!meter || meter->defId != "ammeter") continue;
+        fedByCt.insert(meter->id);
+        setRuntimeProp(*meter, "_measI", bothWired(s, *meter) ? roundTo(i, 2) : 0.0);
+      }
     }
   }
   for (CompInstance& c : s.snapshot.comps) {
@@ -273,7 +272,7 @@ void meterReadings(TraceState& s) {
   }
   for (CompInstance& c : s.snapshot.comps) {
     if (c.defId != "voltmeter") continue;
-    const double d = std::fabs(s.volt(nk(c.id, "+")) - s.volt(nk(c.id, "-")));
+    const double d = std::fabs(s.volt(s.termKey(c, "+")) - s.volt(s.termKey(c, "-")));
     setRuntimeProp(c, "_measV", wholeNumber(bothWired(s, c) ? finiteOr0(roundTo(d, 0)) : 0));
   }
 }
@@ -282,8 +281,8 @@ void meterReadings(TraceState& s) {
 void pushButtonLamps(TraceState& s) {
   for (CompInstance& c : s.snapshot.comps) {
     if (!isIlluminatedButton(c)) continue;
-    const NodeV* a1 = s.nodeV.find(nk(c.id, "A1"));
-    const NodeV* a2 = s.nodeV.find(nk(c.id, "A2"));
+    const NodeV* a1 = s.node(s.termKey(c, "A1"));
+    const NodeV* a2 = s.node(s.termKey(c, "A2"));
     const bool on =
         a1 && a2 &&
         ((a1->v > 0 && a2->v == 0 && a2->neutral) || (a2->v > 0 && a1->v == 0 && a1->neutral));

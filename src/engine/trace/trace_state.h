@@ -96,10 +96,6 @@ struct TraceState {
   // Phases 10 to 16: paths, nets, load voltages and the nodal solve.
 
   // Phases 17 to 24: wire flow, load power and meter readings.
-  // The wires touching each component (by id), in wire order, each wire once: built on
-  // first use so the per-load and per-meter scans do not walk every wire.
-  KeyMap<std::vector<std::size_t>> wiresOfComp;
-  bool wiresIndexed = false;
   std::unordered_set<const WireEnergy*> directedAtLoads;  // phase 20; phase 21 skips them
 
   // Filled by phases 11 to 16; declared here until those phases provide them.

@@ -1,6 +1,7 @@
 // A TraceState filled by hand, so the late phases can be tested on exact inputs.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -13,21 +14,24 @@ class HandState {
  public:
   testing::CircuitBuilder b;
 
-  // The state over the circuit built so far: component index, wire graph and one
-  // empty record per wire, as the first phase leaves them.
+  // The state over the circuit built so far as the first phase leaves it.
   TraceState& state() {
     if (!state_) {
       snapshot_ = std::make_unique<Snapshot>(b.snapshot());
       state_ = std::make_unique<TraceState>(*snapshot_);
-      for (CompInstance& c : b.comps) state_->compIndex[c.id] = &c;
-      state_->graph = buildGraph(b.wires);
-      for (const WireData& w : b.wires) state_->wireEnergy.set(w.id, WireEnergy{});
+      setup(*state_);
     }
     return *state_;
   }
 
   NodeV& node(const std::string& key, double v, bool neutral = false) {
     return state().nodeV.set(key, NodeV{.v = v, .neutral = neutral});
+  }
+  void liveHops(std::initializer_list<std::pair<const char*, int>> hops) {
+    for (const auto& [key, hop] : hops) state().setLiveHop(key, hop);
+  }
+  void neutralHops(std::initializer_list<std::pair<const char*, int>> hops) {
+    for (const auto& [key, hop] : hops) state().setNeutralHop(key, hop);
   }
   WireEnergy& wire(const std::string& id) { return *state().wireEnergy.find(id); }
   void setWire(const std::string& id, WireEnergy rec) { state().wireEnergy.set(id, rec); }

@@ -16,7 +16,7 @@ TEST(FirstDirection, ReturnWiresPointAwayFromTheFartherNeutralHop) {
   h.b.wire("S:N", "K:N", "fromSupply");
   h.b.wire("B:N", "S:PE", "noHops");  // no hops at all: towards the supply is low
   TraceState& s = h.state();
-  s.neutralHops = {{"S:N", 0}, {"K:N", 1}};
+  h.neutralHops({{"S:N", 0}, {"K:N", 1}});
   for (const char* id : {"toSupply", "fromSupply", "noHops"}) h.setWire(id, ret());
   firstDirection(s);
   EXPECT_EQ(h.wire("toSupply").fromIsHigh, true);
@@ -37,7 +37,7 @@ TEST(FirstDirection, LiveWiresLeaveMainsSuppliesThenFollowHops) {
   h.b.wire("Bat:+", "B:L", "battery");  // a battery gets no precedence: hops decide
   h.b.wire("S:N", "B:N", "untouched");  // neither live nor return: no direction
   TraceState& s = h.state();
-  s.liveHops = {{"S:L", 0}, {"Q:T", 1}, {"Q:B", 2}, {"B:L", 3}, {"Bat:+", 5}};
+  h.liveHops({{"S:L", 0}, {"Q:T", 1}, {"Q:B", 2}, {"B:L", 3}, {"Bat:+", 5}});
   for (const char* id : {"supplyFrom", "supplyTo", "down", "up", "battery"}) h.setWire(id, live());
   firstDirection(s);
   EXPECT_EQ(h.wire("supplyFrom").fromIsHigh, true);
@@ -54,8 +54,8 @@ TEST(FirstDirection, LiveWireBetweenNeutralEndsTakesNeutralHops) {
   h.b.add("socket", "K");
   h.b.wire("S:N", "K:N_out");  // both ends neutral by name
   TraceState& s = h.state();
-  s.neutralHops = {{"S:N", 0}, {"K:N_out", 2}};
-  s.liveHops = {{"S:N", 7}, {"K:N_out", 1}};
+  h.neutralHops({{"S:N", 0}, {"K:N_out", 2}});
+  h.liveHops({{"S:N", 7}, {"K:N_out", 1}});
   h.setWire("w1", live());
   firstDirection(s);
   EXPECT_EQ(h.wire("w1").fromIsHigh, false) << "the supply's N is the low end, not its live side";
@@ -121,8 +121,8 @@ TEST(FlowingFlags, OpenSwitchLeavesFeedLiveWithoutFlowAndClearsTheLampSide) {
 TEST(FlowingFlags, ClosedSwitchMakesTheWholeLoopFlowPointingRound) {
   SwitchedLamp h(true);
   TraceState& s = h.state();
-  s.liveHops = {{"S:L", 0}, {"Q:L", 1}, {"Q:SW", 2}, {"B:L", 3}, {"B:N", 4}};
-  s.neutralHops = {{"S:N", 0}, {"B:N", 1}};
+  h.liveHops({{"S:L", 0}, {"Q:L", 1}, {"Q:SW", 2}, {"B:L", 3}, {"B:N", 4}});
+  h.neutralHops({{"S:N", 0}, {"B:N", 1}});
   firstDirection(s);
   flowingFlags(s);
   voltmeterLeads(s);
@@ -255,7 +255,7 @@ TEST(ReturnDirection, FollowsVoltageWithoutHopsElseHops) {
   h.node("A:T", 0);
   h.node("B:T", 12);
   h.node("X:3", 5);
-  s.liveHops = {{"X:3", 4}, {"X:4", 2}};
+  h.liveHops({{"X:3", 4}, {"X:4", 2}});
   const WireEnergy flowingReturn{.neutral = true, .flowing = true, .fromIsHigh = true};
   for (const char* id : {"byVolts", "byVoltsBack", "dead", "byHops"}) h.setWire(id, flowingReturn);
   returnDirection(s);

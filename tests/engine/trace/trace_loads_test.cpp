@@ -163,9 +163,15 @@ TEST(LoadPower, TowerLightCountsItsLitLamps) {
   EXPECT_EQ(s.compPower.at("T"), (CompPower{0.01, 0.42, 24}));
 
   s.compPower.clear();
-  s.nodeV.erase("T:COM");  // no return: nothing lights
+  h.node("T:COM", 24);  // a live return: nothing lights
   loadPower(s);
   EXPECT_FALSE(s.compPower.contains("T"));
+
+  HandState unwired;  // "N" without a record: nothing lights
+  unwired.b.add("tower_l", "T");
+  unwired.node("T:R", 219);
+  loadPower(unwired.state());
+  EXPECT_FALSE(unwired.state().compPower.contains("T"));
 }
 
 TEST(LoadPower, UndefinedDivisionsGiveZeroAmperes) {
