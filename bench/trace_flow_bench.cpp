@@ -1,11 +1,11 @@
-// The wire-flow phases must stay linear in wires: a long feeder through terminal blocks
-// puts every wire in one region that a search per wire would walk again and again.
+// The solve must stay linear in wires: a long feeder through terminal blocks puts every
+// wire in one region that a flow search per wire would walk again and again.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "engine/trace/trace_fixture.h"
-#include "engine/trace/trace_phases.h"
+#include "engine/trace_power.h"
+#include "support/circuit_builder.h"
 
 namespace korvane {
 namespace {
@@ -33,30 +33,12 @@ CircuitBuilder buildFeeder(int n) {
   return b;
 }
 
-void BM_FlowPhases(benchmark::State& state) {
+void BM_TraceLongFeeder(benchmark::State& state) {
   CircuitBuilder b = buildFeeder(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    testing::TraceRun run(b, 9);
-    trace::TraceState& s = run.s;
-    for (const CompInstance& c : b.comps) {
-      if (c.defId == "bulb") s.loadVoltages.set(c.id, 220);
-    }
-    state.ResumeTiming();
-    trace::firstDirection(s);
-    trace::liveBetweenEnergized(s);
-    trace::flowingFlags(s);
-    trace::voltmeterLeads(s);
-    trace::directionAtLoads(s);
-    trace::returnDirection(s);
-    trace::loadPower(s);
-    trace::meterReadings(s);
-    trace::pushButtonLamps(s);
-    benchmark::DoNotOptimize(s.compPower.size());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(tracePower(b.snapshot()));
   state.counters["wires"] = static_cast<double>(b.wires.size());
 }
-BENCHMARK(BM_FlowPhases)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceLongFeeder)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvane

@@ -154,12 +154,6 @@ double loadVoltageOr(const TraceState& s, std::string_view compId, double missin
   return v ? *v : missing;
 }
 
-bool isWindingTerminal(std::string_view tid) {
-  if (tid.empty() || (tid[0] != 'U' && tid[0] != 'V' && tid[0] != 'W')) return false;
-  return std::all_of(tid.begin() + 1, tid.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
-
 // Phase 10: a first direction from the hop counts of the neutral and live searches.
 void firstDirection(TraceState& s) {
   for (std::size_t w = 0; w < s.snapshot.wires.size(); ++w) {

@@ -7,8 +7,6 @@
 
 namespace korvane::trace {
 
-// A motor winding terminal: U, V or W, optionally followed by digits.
-bool isWindingTerminal(std::string_view tid);
 // The load voltage of a component; `missing` when it has none.
 double loadVoltageOr(const TraceState& s, std::string_view compId, double missing);
 

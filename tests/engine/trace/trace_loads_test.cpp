@@ -225,7 +225,7 @@ TEST(LoadPower, DriveDrawsThePowerOfTheMotorsOnItsOutputs) {
     if (!driveFirst) h.b.add("vfd", "D").state = "on";
     TraceState& s = h.state();
     for (const WireData& w : h.b.wires)
-      s.nets.unite(nk(w.from.id, w.from.tid), nk(w.to.id, w.to.tid));
+      s.nets.unite(s.key(w.from.id, w.from.tid), s.key(w.to.id, w.to.tid));
     s.driveOut["D"] = DriveOut{.output = 219, .inputLive = true};
     for (const char* id : {"M1", "M2", "Elsewhere"}) {
       for (const char* t : {"U", "V", "W"}) h.node(std::string(id) + ":" + t, 219);
