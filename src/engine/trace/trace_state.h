@@ -109,6 +109,7 @@ struct TraceState {
   OrderedMap<double> netVoltages;  // net root -> volts, as solved in phase 16
 
   // Phases 17 to 24: wire flow, load power and meter readings.
+  std::unordered_set<const WireEnergy*> directedAtLoads;  // phase 20; phase 21 skips them
 
   // The component of a terminal key (text before the first ':'), or null.
   CompInstance* compOf(std::string_view key) const;
