@@ -39,7 +39,7 @@
 #include <unordered_map>
 
 #include "engine/trace/trace_types.h"
-#include "engine/trace/winding_terminal.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane::trace {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/trace/trace_helpers.h"
 #include "engine/trace/trace_phases.h"
 #include "engine/trace/trace_types.h"
-#include "engine/trace/winding_terminal.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane::trace {
 

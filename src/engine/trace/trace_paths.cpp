@@ -9,7 +9,7 @@
 #include "engine/trace/trace_helpers.h"
 #include "engine/trace/trace_phases.h"
 #include "engine/trace/trace_types.h"
-#include "engine/trace/winding_terminal.h"
+#include "engine/winding_terminal.h"
 #include "engine/trace_power.h"
 
 namespace korvane::trace {

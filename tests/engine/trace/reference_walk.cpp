@@ -4,7 +4,7 @@
 
 #include "engine/conduction.h"
 #include "engine/trace/trace_types.h"
-#include "engine/trace/winding_terminal.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane::testing {
 namespace {
@@ -37,7 +37,7 @@ class Walker {
       out_.energizedLoads.insert(loads.begin(), loads.end());
       return;
     }
-    if (comp && isThreePhaseMotorType(comp->defId) && trace::isWindingTerminal(tid)) {
+    if (comp && isThreePhaseMotorType(comp->defId) && isWindingTerminal(tid)) {
       out_.motorTerminalsReached[compId].insert(tid);
       for (const AdjEntry& e : s_.adjacency(key)) findPaths(e.otherKey, loads, visited, true);
       return;

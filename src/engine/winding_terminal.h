@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace korvane::trace {
+namespace korvane {
 
 inline bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 
@@ -23,4 +23,4 @@ inline std::string_view windingLetter(std::string_view tid) {
   return tid.substr(0, end);
 }
 
-}  // namespace korvane::trace
+}  // namespace korvane
