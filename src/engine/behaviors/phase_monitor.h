@@ -1,0 +1,31 @@
+// Phase liveness tracking shared by the motor-protection breaker and the phase-failure relay.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/models/component.h"
+#include "engine/models/ordered_map.h"
+#include "engine/models/solve_result.h"
+#include "engine/models/wire.h"
+
+namespace korvane {
+
+// Components by id, viewing the ids of the live list; where two share an id the later wins.
+using CompIndex =
+    std::unordered_map<std::string_view, const CompInstance*, TextHash, std::equal_to<>>;
+CompIndex indexById(const std::vector<CompInstance>& comps);
+
+// The first of L1, L2, L3, T1, T2, T3 that was live on the previous pass and is dead now,
+// or none. `liveness` (terminal id -> boolean) is updated in place up to the dropped
+// terminal; a dropped terminal keeps its true entry so the drop is found again next pass.
+// A value that is not an object is replaced by an empty map first.
+std::optional<std::string> detectPhaseDrop(const CompInstance& comp,
+                                           const std::vector<WireData>& wires,
+                                           const OrderedMap<NodeV>& nodeV, Json& liveness);
+
+}  // namespace korvane
