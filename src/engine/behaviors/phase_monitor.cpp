@@ -30,13 +30,6 @@ std::array<bool, kPhaseTerminals.size()> wiredPhases(const CompInstance& comp,
 
 }  // namespace
 
-CompIndex indexById(const std::vector<CompInstance>& comps) {
-  CompIndex index;
-  index.reserve(comps.size());
-  for (const CompInstance& c : comps) index[c.id] = &c;
-  return index;
-}
-
 std::optional<std::string> detectPhaseDrop(const CompInstance& comp,
                                            const std::vector<WireData>& wires,
                                            const OrderedMap<NodeV>& nodeV, Json& liveness) {

@@ -1,11 +1,8 @@
 // Phase liveness tracking shared by the motor-protection breaker and the phase-failure relay.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/models/component.h"
@@ -14,11 +11,6 @@
 #include "engine/models/wire.h"
 
 namespace korvane {
-
-// Components by id, viewing the ids of the live list; where two share an id the later wins.
-using CompIndex =
-    std::unordered_map<std::string_view, const CompInstance*, TextHash, std::equal_to<>>;
-CompIndex indexById(const std::vector<CompInstance>& comps);
 
 // The first of L1, L2, L3, T1, T2, T3 that was live on the previous pass and is dead now,
 // or none. `liveness` (terminal id -> boolean) is updated in place up to the dropped

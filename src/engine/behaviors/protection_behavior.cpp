@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/behaviors/downstream_search.h"
 #include "engine/behaviors/phase_monitor.h"
-#include "engine/conduction.h"
 #include "engine/graph.h"
 #include "engine/mna_solver.h"
 #include "engine/number_text.h"
@@ -19,8 +19,6 @@
 namespace korvane {
 
 namespace {
-
-using KeySet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 struct BreakerSides {
   std::string_view type;
@@ -56,68 +54,37 @@ bool isBreaker(std::string_view type) { return breakerSides(type) != nullptr; }
 
 constexpr const char* kDash = " \u2014 ";
 
-// The loads fed through the breaker's load side, in the order found. Depth first over the
-// wire graph and the conducting internal pairs; a load is never passed through, and the
-// search ends at a neutral or 0 V load terminal, at another breaker or fuse and at a source.
+// Where the downstream search and the current sum see a return: exactly 0 V or the neutral.
+bool isReturnNode(const NodeV* nv) { return nv && (nv->v == 0 || nv->neutral); }
+
+// The loads fed through the breaker's load side, in the order found. A load is never
+// passed through, and the search ends at a load terminal on a return, at another breaker
+// or fuse and at a source.
 std::vector<std::string> downstreamLoads(const CompInstance& breaker, const WireGraph& graph,
                                          const CompIndex& byId, const SolveResult& result) {
   const BreakerSides* sides = breakerSides(breaker.defId);
   if (!sides) return {};
-  KeySet visited;
-  std::vector<std::string> stack;
-  for (std::string_view tid : sides->line) visited.insert(terminalKey(breaker.id, tid));
-  for (std::string_view tid : sides->load) {
-    std::string key = terminalKey(breaker.id, tid);
-    visited.insert(key);
-    stack.push_back(std::move(key));
-  }
-  const auto visit = [&](std::string key) {
-    if (visited.insert(key).second) stack.push_back(std::move(key));
-  };
-
   std::vector<std::string> found;
   std::unordered_set<std::string_view> foundSet;
-  while (!stack.empty()) {
-    const std::string key = std::move(stack.back());
-    stack.pop_back();
-    const std::size_t colon = key.find(':');
-    const std::string_view compId = std::string_view(key).substr(0, colon);
-    const std::string_view tid =
-        colon == std::string::npos ? std::string_view() : std::string_view(key).substr(colon + 1);
-    const auto it = byId.find(compId);
-    if (it == byId.end()) continue;
-    const CompInstance& comp = *it->second;
-
-    const bool load = isLoadType(comp.defId);
-    if (load) {
-      if (result.compPower().contains(comp.id) && foundSet.insert(comp.id).second)
-        found.push_back(comp.id);
-      const NodeV* nv = result.nodeV().find(key);
-      if (nv && (nv->v == 0 || nv->neutral)) continue;
-    }
-    if (comp.id != breaker.id && isBreaker(comp.defId)) continue;
-    if (isSourceType(comp.defId)) continue;
-    if (const auto* adjacent = graph.find(key)) {
-      for (const AdjEntry& a : *adjacent) visit(a.otherKey);
-    }
-    if (load) continue;
-    for (const TermPair& pair : getInternalPairs(comp)) {
-      const bool atFirst = pair.first == tid;
-      const bool atSecond = pair.second == tid;
-      if (!atFirst && !atSecond) continue;
-      if (!isConductive(comp, pair.first, pair.second)) continue;
-      if (atFirst) visit(terminalKey(comp.id, pair.second));
-      if (atSecond) visit(terminalKey(comp.id, pair.first));
-    }
-  }
+  walkDownstream(breaker, sides->line, sides->load, graph, byId,
+                 [&](const CompInstance& comp, const std::string& key) {
+                   const bool load = isLoadType(comp.defId);
+                   if (load) {
+                     if (result.compPower().contains(comp.id) && foundSet.insert(comp.id).second)
+                       found.push_back(comp.id);
+                     if (isReturnNode(result.nodeV().find(key))) return Reach::kStop;
+                   }
+                   if (comp.id != breaker.id && isBreaker(comp.defId)) return Reach::kStop;
+                   if (isSourceType(comp.defId)) return Reach::kStop;
+                   return load ? Reach::kWiresOnly : Reach::kOnward;
+                 });
   return found;
 }
 
 // A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
 bool hasReturn(const CompInstance& load, const OrderedMap<NodeV>& nodeV) {
   for (const TermDef& t : load.terms()) {
-    const NodeV* nv = nodeV.find(terminalKey(load.id, t.id));
-    if (nv && (nv->v == 0 || nv->neutral)) return true;
+    if (isReturnNode(nodeV.find(terminalKey(load.id, t.id)))) return true;
   }
   return false;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/behaviors/device_readings.h"
+#include "engine/behaviors/downstream_search.h"
 #include "engine/behaviors/phase_monitor.h"
 #include "engine/mna_solver.h"
 #include "engine/number_text.h"

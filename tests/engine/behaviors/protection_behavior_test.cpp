@@ -104,143 +104,97 @@ TEST(BreakerOvercurrent, CountsLoadsWithAReturnBeforeThoseWithout) {
   EXPECT_EQ(f.pass().breakerCurrents.at("cb"), 8) << "no return current: every load";
 }
 
-struct SearchCase {
-  const char* name;
-  double expected;
-  void (*build)(BehaviorFixture&);
+struct Part {
+  const char* type;
+  const char* id;
+  const char* state = nullptr;
 };
 
+struct SearchCase {
+  const char* name;
+  const char* breaker;  // the breaker under test, id "cb"
+  std::vector<Part> parts;
+  std::vector<std::pair<const char*, const char*>> wires;
+  double expected;
+  void (*adjust)(BehaviorFixture&) = nullptr;
+};
+
+// Every lamp or heater of a case draws the next power of two (1, 2, 4, ...) with its N on
+// the neutral, so the breaker current tells exactly which loads were counted.
 TEST(BreakerOvercurrent, DownstreamSearch) {
   const SearchCase cases[] = {
-      {"a load on both poles counts once, found over the neutral as well", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb2p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.wire("cb:L2", "a:L");
-         f.circuit.wire("cb:N2", "a:N");
-         f.live("a:L", 230);
-         f.neutral("a:N");
-         f.amps("a", 1);
-       }},
-      {"a load reached only over the neutral pole counts", 2,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb2p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.wire("cb:N2", "a:N");
-         f.neutral("a:N");
-         f.amps("a", 2);
-       }},
-      {"the search never passes through a load, even one that conducts", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a").state = "on";
-         f.circuit.add("bulb", "b");
-         f.circuit.wire("cb:B", "a:L");
-         f.circuit.wire("a:N", "b:L");
-         f.live("a:L", 230);
-         f.live("a:N", 115);
-         f.neutral("b:N");
-         f.amps("a", 1);
-         f.amps("b", 2);
-       }},
-      {"a load terminal on the neutral ends the search there", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb2p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.add("bulb", "b");
-         f.circuit.wire("cb:N2", "a:N");
-         f.circuit.wire("a:N", "b:N");
-         f.neutral("a:N");
-         f.neutral("b:N");
-         f.amps("a", 1);
-         f.amps("b", 2);
-       }},
-      {"parallel loads on one live terminal all count", 3,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.add("heater", "b");
-         f.circuit.wire("cb:B", "a:L");
-         f.circuit.wire("a:L", "b:L");
-         f.live("a:L", 230);
-         f.live("b:L", 230);
-         f.neutral("a:N");
-         f.neutral("b:N");
-         f.amps("a", 1);
-         f.amps("b", 2);
-       }},
-      {"the search follows conducting devices and stops at an open one", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("sw1w_1g", "closed").state = "on";
-         f.circuit.add("sw1w_1g", "open").state = "off";
-         f.circuit.add("bulb", "a");
-         f.circuit.add("bulb", "b");
-         f.circuit.wire("cb:B", "closed:L");
-         f.circuit.wire("closed:SW", "a:L");
-         f.circuit.wire("cb:B", "open:L");
-         f.circuit.wire("open:SW", "b:L");
-         f.neutral("a:N");
-         f.neutral("b:N");
-         f.amps("a", 1);
-         f.amps("b", 2);
-       }},
-      {"the search stops at a second breaker", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.add("fuse1p", "sub");
-         f.circuit.add("bulb", "b");
-         f.circuit.wire("cb:B", "a:L");
-         f.circuit.wire("cb:B", "sub:T");
-         f.circuit.wire("sub:B", "b:L");
-         f.neutral("a:N");
-         f.neutral("b:N");
-         f.amps("a", 1);
-         f.amps("b", 2);
-       }},
-      {"the search stops at a source", 0,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("pwr1ph", "src");
-         f.circuit.add("bulb", "b");
-         f.circuit.wire("cb:B", "src:L");
-         f.circuit.wire("src:L", "b:L");
-         f.neutral("b:N");
-         f.amps("b", 2);
-       }},
-      {"a load without a power entry is not counted", 0,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.wire("cb:B", "a:L");
-         f.neutral("a:N");
-       }},
-      {"nothing behind the line side counts", 0,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.wire("cb:T", "a:L");
-         f.neutral("a:N");
-         f.amps("a", 1);
-       }},
-      {"a wire to a missing component is skipped", 1,
-       [](BehaviorFixture& f) {
-         f.circuit.add("mcb1p", "cb");
-         f.circuit.add("bulb", "a");
-         f.circuit.wire("cb:B", "ghost:L");
-         f.circuit.wire("cb:B", "a:L");
-         f.neutral("a:N");
-         f.amps("a", 1);
-       }},
+      {"a load on both poles counts once, found over the neutral as well",
+       "mcb2p",
+       {{"bulb", "a"}},
+       {{"cb:L2", "a:L"}, {"cb:N2", "a:N"}},
+       1},
+      {"a load reached only over the neutral pole counts",
+       "mcb2p",
+       {{"bulb", "a"}},
+       {{"cb:N2", "a:N"}},
+       1},
+      {"the search never passes through a load, even one that conducts",
+       "mcb1p",
+       {{"bulb", "a", "on"}, {"bulb", "b"}},
+       {{"cb:B", "a:L"}, {"a:N", "b:L"}},
+       1,
+       [](BehaviorFixture& f) { f.live("a:N", 115); }},
+      {"a load terminal on the neutral ends the search there",
+       "mcb2p",
+       {{"bulb", "a"}, {"bulb", "b"}},
+       {{"cb:N2", "a:N"}, {"a:N", "b:N"}},
+       1},
+      {"parallel loads on one live terminal all count",
+       "mcb1p",
+       {{"bulb", "a"}, {"heater", "b"}},
+       {{"cb:B", "a:L"}, {"a:L", "b:L"}},
+       3,
+       [](BehaviorFixture& f) { f.live("a:L", 230); }},
+      {"the search follows conducting devices and stops at an open one",
+       "mcb1p",
+       {{"sw1w_1g", "closed", "on"}, {"sw1w_1g", "open", "off"}, {"bulb", "a"}, {"bulb", "b"}},
+       {{"cb:B", "closed:L"}, {"closed:SW", "a:L"}, {"cb:B", "open:L"}, {"open:SW", "b:L"}},
+       1},
+      {"the search stops at a second breaker",
+       "mcb1p",
+       {{"bulb", "a"}, {"fuse1p", "sub"}, {"bulb", "b"}},
+       {{"cb:B", "a:L"}, {"cb:B", "sub:T"}, {"sub:B", "b:L"}},
+       1},
+      {"the search stops at a source",
+       "mcb1p",
+       {{"pwr1ph", "src"}, {"bulb", "b"}},
+       {{"cb:B", "src:L"}, {"src:L", "b:L"}},
+       0},
+      {"nothing behind the line side counts", "mcb1p", {{"bulb", "a"}}, {{"cb:T", "a:L"}}, 0},
+      {"a wire to a missing component is skipped",
+       "mcb1p",
+       {{"bulb", "a"}},
+       {{"cb:B", "ghost:L"}, {"cb:B", "a:L"}},
+       1},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
     BehaviorFixture f({&kBreaker});
-    c.build(f);
-    f.circuit.comp("cb").props["rating"] = 100;
+    f.circuit.add(c.breaker, "cb").props["rating"] = 100;
+    double draw = 1;
+    for (const Part& p : c.parts) {
+      CompInstance& comp = f.circuit.add(p.type, p.id);
+      if (p.state) comp.state = p.state;
+      if (comp.defId != "bulb" && comp.defId != "heater") continue;
+      f.neutral(std::string(p.id) + ":N");
+      f.amps(p.id, draw);
+      draw *= 2;
+    }
+    for (const auto& [from, to] : c.wires) f.circuit.wire(from, to);
+    if (c.adjust) c.adjust(f);
     EXPECT_EQ(f.pass().breakerCurrents.at("cb"), c.expected);
   }
+}
+
+TEST(BreakerOvercurrent, LoadWithoutAPowerRecordIsNotCounted) {
+  BreakerToLamp f;
+  EXPECT_EQ(f.pass().breakerCurrents.at("cb"), 0);
+  EXPECT_THAT(faultTexts(f.pass()), IsEmpty());
 }
 
 // A motor-protection breaker supplied on L1 to L3.
