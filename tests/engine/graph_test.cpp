@@ -34,6 +34,12 @@ TEST(BuildGraph, KeysInFirstUseOrderListsInWireOrder) {
   EXPECT_FALSE(g.contains("7:PE"));
 }
 
+std::string key(int i) {
+  std::string k = "k";
+  k += std::to_string(i);
+  return k;
+}
+
 TEST(UnionFind, FindRegistersUnseenKeysAsTheirOwnRoot) {
   UnionFind uf;
   EXPECT_EQ(uf.find("1:L"), "1:L");
@@ -61,7 +67,7 @@ TEST(UnionFind, SecondArgumentsRootNamesTheMergedNet) {
 TEST(UnionFind, FindCompressesTheWholePath) {
   UnionFind uf;
   // unite(k_i, k_{i+1}) hangs each root under the next key: a chain k0 -> k1 -> ... -> k9.
-  for (int i = 0; i < 9; ++i) uf.unite("k" + std::to_string(i), "k" + std::to_string(i + 1));
+  for (int i = 0; i < 9; ++i) uf.unite(key(i), key(i + 1));
   EXPECT_EQ(uf.parent().at("k0"), "k1");
   EXPECT_EQ(uf.parent().at("k5"), "k6");
 
@@ -71,7 +77,7 @@ TEST(UnionFind, FindCompressesTheWholePath) {
 
 TEST(UnionFind, FindFromTheMiddleCompressesOnlyItsOwnPath) {
   UnionFind uf;
-  for (int i = 0; i < 4; ++i) uf.unite("k" + std::to_string(i), "k" + std::to_string(i + 1));
+  for (int i = 0; i < 4; ++i) uf.unite(key(i), key(i + 1));
   EXPECT_EQ(uf.find("k2"), "k4");
   EXPECT_EQ(uf.parent().at("k0"), "k1");
   EXPECT_EQ(uf.parent().at("k1"), "k2");
