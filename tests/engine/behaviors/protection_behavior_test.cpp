@@ -314,5 +314,67 @@ TEST(ProtectionInTheTick, TrippedDevicesReportInListOrder) {
                                          "err RCD 2P TRIPPED \u2014 residual current"));
 }
 
+// Two 2 kW heaters on a 16 A breaker, solved for real.
+struct HeatersOnBreaker {
+  HeatersOnBreaker() {
+    circuit.add("pwr1ph", "src");
+    circuit.add("mcb1p", "cb").state = "on";
+    circuit.wire("src:L", "cb:T");
+    for (const char* h : {"h1", "h2"}) {
+      CompInstance& heater = circuit.add("heater", h);
+      heater.state = "on";
+      heater.props["W"] = 2000;
+      circuit.wire("cb:B", std::string(h) + ":L");
+      circuit.wire(std::string(h) + ":N", "src:N");
+    }
+  }
+  SolveResult tick() { return orchestrator.tick(circuit.snapshot(), clock, store, 0.1).result; }
+
+  testing::CircuitBuilder circuit;
+  testing::FakeClock clock;
+  TransientStore store;
+  TickOrchestrator orchestrator;
+};
+
+std::vector<SimFault> faultsOf(const SolveResult& r, std::string_view id) {
+  std::vector<SimFault> out;
+  for (const SimFault& f : r.faults()) {
+    if (f.compId == id) out.push_back(f);
+  }
+  return out;
+}
+
+TEST(ProtectionInTheTick, OverloadedBreakerTripsAndItsLoadsLosePowerAtOnce) {
+  HeatersOnBreaker t;
+  const SolveResult first = t.tick();
+  EXPECT_THAT(
+      faultsOf(first, "cb"),
+      ElementsAre(SimFault{"cb", "MCB 1P TRIPPED: 18.2A > 16.0A \u2014 click Reset", "err"}));
+  EXPECT_DOUBLE_EQ(first.breakerCurrents().at("cb"), 18.18);
+  EXPECT_EQ(t.circuit.comp("cb").state, "trip");
+  // The result shown is the second solve's: the tripped breaker feeds nothing.
+  for (const char* h : {"h1", "h2"}) {
+    const CompPower* p = first.compPower().find(h);
+    EXPECT_TRUE(p == nullptr || p->amps == 0) << h;
+    const NodeV* at = first.nodeV().find(std::string(h) + ":L");
+    EXPECT_TRUE(at == nullptr || at->v == 0) << h;
+  }
+
+  const SolveResult next = t.tick();
+  EXPECT_THAT(faultsOf(next, "cb"),
+              ElementsAre(SimFault{"cb", "MCB 1P TRIPPED \u2014 click Reset to restore", "err"}));
+  EXPECT_EQ(next.breakerCurrents().at("cb"), 0);
+}
+
+TEST(ProtectionInTheTick, BreakerWithinItsRatingReportsTheSolvedCurrent) {
+  HeatersOnBreaker t;
+  t.circuit.comp("cb").props["rating"] = 25;
+  const SolveResult r = t.tick();
+  EXPECT_THAT(faultsOf(r, "cb"), IsEmpty());
+  EXPECT_DOUBLE_EQ(r.breakerCurrents().at("cb"), 18.18);
+  EXPECT_GT(r.compPower().at("h1").amps, 9);
+  EXPECT_EQ(t.circuit.comp("cb").state, "on");
+}
+
 }  // namespace
 }  // namespace korvane
