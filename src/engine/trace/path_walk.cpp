@@ -20,20 +20,23 @@
 //      into one sink T, and an edge S-T, it lies in the biconnected block that holds
 //      the edge S-T (a cycle through S-T and the key, minus S-T, is such a path).
 //
-// So: H- (moves allowed both ways, hard moves left out) gives loads that surely lie on
-// a complete path, H+ (every move as an undirected edge) the loads that possibly do.
-// Windings are plain reachability: a directed walk from a start to a winding shortens
-// to a simple path that obeys the rules when it uses no hard move (fact 1), and any
-// valid path is such a walk, so the reachable sets with and without the hard moves
-// bound the exact answer. Where the bounds agree (every circuit without tower lights
-// and one-way junction moves on the paths that matter) the answer is final. The rest
-// is settled by an exact search over simple paths, pruned wherever relaxed
-// reachability shows that nothing undecided can still be won, within a work budget.
+// So: H- (moves allowed both ways, with the hard moves of one pair index at a time)
+// gives loads that surely lie on a complete path, H+ (every move as an undirected edge,
+// a terminal of several partners split into one copy per partner) the loads that
+// possibly do. Windings are reachability: a directed walk from a start to a winding
+// shortens to a simple path that obeys the rules when it uses no hard move (fact 1),
+// and any valid path is a walk that takes load pairs only after wires, so two
+// breadth-first searches bound the exact answer. Where the bounds agree (every circuit
+// without one-way junction moves and tower lights on the paths that matter) the answer
+// is final. The rest is settled by an exact search over simple paths, pruned wherever
+// relaxed reachability shows that nothing undecided can still be won, within a budget
+// of work: past it, what is still undecided counts as not on a complete path.
 #include "engine/trace/path_walk.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 
 #include "engine/trace/trace_types.h"
 #include "engine/trace/winding_terminal.h"
@@ -50,11 +53,9 @@ struct Move {
   int pair = -1;  // index of the pair in the component's pair list, for pair moves
 };
 
-// Which moves a bound may use: every move (kPossible), or the moves that are safe
-// together with the hard moves of one pair index (a round of the sure bound).
-constexpr int kPossible = -1;
-
-bool usable(const Move& m, int round) { return round == kPossible || !m.hard || m.pair == round; }
+// The moves a round of the sure bound may use: those that are safe together with the
+// hard moves of one pair index.
+bool usable(const Move& m, int round) { return !m.hard || m.pair == round; }
 
 // Per key number; `load` indexes the load ids, -1 for a key whose component is no load.
 struct Node {
@@ -151,8 +152,8 @@ std::vector<char> blockOfEdge(const Csr& g, int s, int t) {
 
 class PathWalker {
  public:
-  PathWalker(TraceState& s, long budget)
-      : s_(s), budget_(budget), slotFacts_(s.snapshot.comps.size()) {}
+  PathWalker(TraceState& s, long budget, bool searchOnly)
+      : s_(s), budget_(budget), searchOnly_(searchOnly), slotFacts_(s.snapshot.comps.size()) {}
 
   PathWalkResult run() {
     nodes_.reserve(s_.keyCount());
@@ -185,15 +186,24 @@ class PathWalker {
     // every round is a sure bound and so is their union.
     std::vector<char> surely(loadIds_.size(), 0);
     std::vector<char> reachedSurely(nodes_.size(), 0);
-    for (int round = 0; round < std::max(rounds_, 1); ++round) {
-      orInto(surely, loadsOnCompletePaths(round));
-      orInto(reachedSurely, windingsReached(round));
+    for (int round = 0; round < (searchOnly_ ? 0 : std::max(rounds_, 1)); ++round) {
+      orInto(surely, loadsSurely(round));
+      orInto(reachedSurely, windingsSurely(round));
     }
     std::vector<char> possibly = surely;
     std::vector<char> reachedPossibly = reachedSurely;
-    if (rounds_ > 0 || hasOneWayMoves()) {
-      possibly = loadsOnCompletePaths(kPossible);
-      reachedPossibly = windingsReached(kPossible);
+    if (searchOnly_) {
+      possibly.assign(loadIds_.size(), 1);
+      for (int x : reachable_) reachedPossibly[x] = nodes_[x].isWinding;
+    } else if (rounds_ > 0 || hasOneWayMoves()) {
+      int next = static_cast<int>(nodes_.size()) + 2;
+      for (const auto& [x, partners] : split_) {
+        splitBase_[x] = next;
+        next += static_cast<int>(partners.size());
+      }
+      splitCopies_ = next - static_cast<int>(nodes_.size()) - 2;
+      possibly = loadsPossibly();
+      reachedPossibly = windingsPossibly();
     }
 
     energized_ = surely;
@@ -324,7 +334,7 @@ class PathWalker {
   bool hasOneWayMoves() const {
     for (int x : reachable_) {
       for (const Move& m : movesOf(x)) {
-        if (!nodes_[m.to].isReturn && !hasUsableMove(m.to, x, kPossible)) return true;
+        if (!nodes_[m.to].isReturn && !hasMoveBack(m.to, x)) return true;
       }
     }
     return false;
@@ -348,7 +358,11 @@ class PathWalker {
     std::vector<char> hardLoad(loadIds_.size(), 0);
     for (std::size_t i = 1; i < partners.size(); ++i) {
       const int x = partners[i].first;
-      if (x == partners[i - 1].first && nodes_[x].load >= 0) hardLoad[nodes_[x].load] = 1;
+      if (x != partners[i - 1].first || nodes_[x].load < 0) continue;
+      hardLoad[nodes_[x].load] = 1;
+      std::vector<int>& list = split_[x];
+      if (list.empty()) list.push_back(partners[i - 1].second);
+      list.push_back(partners[i].second);
     }
     for (int x : reachable_) {
       const Node& n = nodes_[x];
@@ -364,6 +378,11 @@ class PathWalker {
     for (std::size_t i = 0; i < into.size(); ++i) into[i] = into[i] || from[i];
   }
 
+  bool hasMoveBack(int from, int to) const {
+    const std::span<const Move> moves = movesOf(from);
+    return std::any_of(moves.begin(), moves.end(), [&](const Move& m) { return m.to == to; });
+  }
+
   bool hasUsableMove(int from, int to, int round) const {
     for (const Move& m : movesOf(from)) {
       if (m.to == to && usable(m, round)) return true;
@@ -371,37 +390,104 @@ class PathWalker {
     return false;
   }
 
-  // Per load index: some key of the load lies on a simple start-to-return path of H+
-  // (kPossible) or of H- restricted to the moves of one round.
-  std::vector<char> loadsOnCompletePaths(int round) const {
-    // Vertex 0 is the merged return terminals, 1 the source, key number x is x + 2.
-    constexpr int kSink = 0;
-    constexpr int kSource = 1;
-    std::vector<std::pair<int, int>> edges{{kSink, kSource}};
-    for (int start : starts_) edges.emplace_back(kSource, start + 2);
+  // Per load index: some key of the load lies on a simple start-to-return path of H-
+  // restricted to the moves of one round.
+  std::vector<char> loadsSurely(int round) const {
+    std::vector<std::pair<int, int>> edges = sourceEdges();
     for (int x : reachable_) {
       for (const Move& m : movesOf(x)) {
+        if (!usable(m, round)) continue;
         if (nodes_[m.to].isReturn) {
-          if (usable(m, round)) edges.emplace_back(kSink, x + 2);
-          continue;
-        }
-        // H- keeps an edge only when both directions are usable; each shows up twice.
-        if (round == kPossible || (x < m.to && usable(m, round) && hasUsableMove(m.to, x, round))) {
-          edges.emplace_back(std::min(x, m.to) + 2, std::max(x, m.to) + 2);
+          edges.emplace_back(kSink, x + 2);
+        } else if (x < m.to && hasUsableMove(m.to, x, round)) {
+          // H- keeps an edge only when both directions are usable; each shows up twice.
+          edges.emplace_back(x + 2, m.to + 2);
         }
       }
     }
-    const Csr g = undirected(static_cast<int>(nodes_.size()) + 2, edges);
-    const std::vector<char> inBlock = blockOfEdge(g, kSource, kSink);
+    const std::vector<char> inBlock = blockOfEdge(undirected(vertexCount(), edges), kSource, kSink);
+    return loadsIn(inBlock);
+  }
+
+  // Per load index: some key of the load lies on a simple start-to-return path of H+.
+  // A terminal with several pair partners becomes one copy per partner, each with all
+  // of the terminal's wires: a valid path uses it from one partner or none, so it maps
+  // onto one copy, while the forbidden pair-in, pair-out crossing has no edge.
+  std::vector<char> loadsPossibly() const {
+    std::vector<std::pair<int, int>> edges = sourceEdges();
+    for (int x : reachable_) {
+      for (const Move& m : movesOf(x)) {
+        if (nodes_[m.to].isReturn) {
+          for (int v : copiesOf(x)) edges.emplace_back(kSink, v);
+        } else if (m.kind == MoveKind::kLoadPair) {
+          edges.emplace_back(copyFor(x, m.to), copyFor(m.to, x));
+        } else {
+          for (int a : copiesOf(x)) {
+            for (int b : copiesOf(m.to)) edges.emplace_back(a, b);
+          }
+        }
+      }
+    }
+    const std::vector<char> inBlock = blockOfEdge(undirected(vertexCount(), edges), kSource, kSink);
+    return loadsIn(inBlock);
+  }
+
+  // Vertices of the block graphs: 0 the merged return terminals, 1 the source joined to
+  // every start, key number x is x + 2, then the copies of the split terminals.
+  static constexpr int kSink = 0;
+  static constexpr int kSource = 1;
+
+  int vertexCount() const { return static_cast<int>(nodes_.size()) + 2 + splitCopies_; }
+
+  std::vector<std::pair<int, int>> sourceEdges() const {
+    std::vector<std::pair<int, int>> edges{{kSink, kSource}};  // first: (S, T) heads the rows
+    for (int start : starts_) edges.emplace_back(kSource, start + 2);
+    return edges;
+  }
+
+  struct VertexRange {
+    int first;
+    int last;
+    struct It {
+      int v;
+      int operator*() const { return v; }
+      It& operator++() {
+        ++v;
+        return *this;
+      }
+      bool operator!=(const It& o) const { return v != o.v; }
+    };
+    It begin() const { return {first}; }
+    It end() const { return {last}; }
+  };
+
+  VertexRange copiesOf(int x) const {
+    auto it = splitBase_.find(x);
+    if (it == splitBase_.end()) return {x + 2, x + 3};
+    return {it->second, it->second + static_cast<int>(split_.at(x).size())};
+  }
+
+  int copyFor(int x, int partner) const {
+    auto it = splitBase_.find(x);
+    if (it == splitBase_.end()) return x + 2;
+    const std::vector<int>& partners = split_.at(x);
+    return it->second + static_cast<int>(std::find(partners.begin(), partners.end(), partner) -
+                                         partners.begin());
+  }
+
+  std::vector<char> loadsIn(const std::vector<char>& inBlock) const {
     std::vector<char> loads(loadIds_.size(), 0);
     for (int x : reachable_) {
-      if (inBlock[x + 2] && nodes_[x].load >= 0) loads[nodes_[x].load] = 1;
+      if (nodes_[x].load < 0) continue;
+      for (int v : copiesOf(x)) {
+        if (inBlock[v]) loads[nodes_[x].load] = 1;
+      }
     }
     return loads;
   }
 
-  // Per node: a winding that a walk reaches over the moves of `round`.
-  std::vector<char> windingsReached(int round) const {
+  // Per node: a winding that a walk reaches over the moves of one round.
+  std::vector<char> windingsSurely(int round) const {
     std::vector<char> seen(nodes_.size(), 0);
     std::vector<int> queue;
     for (int start : starts_) {
@@ -419,6 +505,33 @@ class PathWalker {
     }
     std::vector<char> reached(nodes_.size(), 0);
     for (int x : queue) reached[x] = nodes_[x].isWinding;
+    return reached;
+  }
+
+  // Per node: a winding that some walk reaches, paths allowed to repeat terminals but
+  // load pairs taken only after a wire (states: key number x 2 + entered by a wire).
+  std::vector<char> windingsPossibly() const {
+    std::vector<char> seen(2 * nodes_.size(), 0);
+    std::vector<int> queue;
+    for (int start : starts_) {
+      if (!seen[2 * start + 1]) {
+        seen[2 * start + 1] = 1;
+        queue.push_back(2 * start + 1);
+      }
+    }
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+      const int x = queue[i] / 2;
+      const bool byWire = queue[i] % 2;
+      for (const Move& m : movesOf(x)) {
+        if (m.kind == MoveKind::kLoadPair && !byWire) continue;
+        const int state = 2 * m.to + (m.kind == MoveKind::kWire);
+        if (seen[state]) continue;
+        seen[state] = 1;
+        queue.push_back(state);
+      }
+    }
+    std::vector<char> reached(nodes_.size(), 0);
+    for (int state : queue) reached[state / 2] = nodes_[state / 2].isWinding;
     return reached;
   }
 
@@ -550,6 +663,7 @@ class PathWalker {
 
   TraceState& s_;
   const long budget_;
+  const bool searchOnly_;
   std::vector<Node> nodes_;  // by key number
   std::vector<Move> moves_;
   std::vector<CompFacts> slotFacts_;  // by component slot
@@ -558,6 +672,11 @@ class PathWalker {
   std::vector<int> starts_;
   std::vector<int> reachable_;  // the nodes a walk can reach, in the order first met
   int rounds_ = 0;              // pairs in the longest pair list of a hard load
+  // Terminals of hard loads with several pair partners: their partners, and the first
+  // of their copies in the block graph of the possible bound.
+  std::unordered_map<int, std::vector<int>> split_;
+  std::unordered_map<int, int> splitBase_;
+  int splitCopies_ = 0;
   std::vector<std::string> loadIds_;
   KeyMap<int> loadIndex_;
 
@@ -579,6 +698,8 @@ class PathWalker {
 
 }  // namespace
 
-PathWalkResult walkCompletePaths(TraceState& s, long budget) { return PathWalker(s, budget).run(); }
+PathWalkResult walkCompletePaths(TraceState& s, long budget, bool searchOnly) {
+  return PathWalker(s, budget, searchOnly).run();
+}
 
 }  // namespace korvane::trace

@@ -13,9 +13,10 @@ struct PathWalkResult {
   long searchSteps = 0;                  // work of the exact search (0: the bounds agreed)
 };
 
-// Work units (search steps) allowed to the exact search of the loads and windings that
-// the linear-time bounds leave open. Ordinary circuits need none; the budget only caps
-// circuits whose one-way junction rules or tower lights make every bound loose.
+// Work units (terminals entered or scanned) allowed to the exact search of the loads and
+// windings that the linear-time bounds leave open, about a millisecond. Ordinary
+// circuits need none; the budget only caps circuits whose one-way junction rules or
+// tower lights leave the bounds apart on many paths.
 inline constexpr long kPathWalkBudget = 60'000;
 
 // Reads the component index, the wire graph, nodeV, returnTerminals and pathStarts of
@@ -26,8 +27,12 @@ inline constexpr long kPathWalkBudget = 60'000;
 //     load by a wire, and any other component where the pair conducts;
 //   - it leaves a load terminal other than "L" by a wire only towards a return terminal
 //     or a junction that does not feed two other live loads.
-// When the budget runs out, the loads and windings still undecided count as not on a
-// complete path (a load that carries voltage is energized later by the nodal solve).
-PathWalkResult walkCompletePaths(TraceState& s, long budget = kPathWalkBudget);
+// When the budget runs out, the loads still undecided count as not on a complete path
+// and the windings as not reached; the nodal solve still energizes every load that
+// carries voltage, a three-phase motor with a line voltage included.
+// `searchOnly` skips the bounds and leaves every load and winding to the exact search
+// (for tests of the search).
+PathWalkResult walkCompletePaths(TraceState& s, long budget = kPathWalkBudget,
+                                 bool searchOnly = false);
 
 }  // namespace korvane::trace

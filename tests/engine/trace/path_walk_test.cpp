@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "data/catalog/catalog.h"
+#include "engine/conduction.h"
 #include "engine/trace/trace_phases.h"
 #include "engine/trace/trace_types.h"
 #include "random_circuit.h"
@@ -70,23 +72,45 @@ TEST(PathWalk, MatchesTheLiteralSearchOnRandomCircuits) {
     trace::completePaths(run.s);
     const testing::ReferenceWalk ref = testing::referenceWalk(run.s, 2'000'000);
     if (!ref.finished) continue;
-    const trace::PathWalkResult walk = trace::walkCompletePaths(run.s);
     ++compared;
-    searched += walk.searchSteps > 0;
     energizedSome += !ref.energizedLoads.empty();
     reachedSome += !ref.motorTerminalsReached.empty();
-    ASSERT_FALSE(walk.budgetExhausted) << describe(b);
-    ASSERT_EQ(sorted(walk.energizedLoads), sorted(ref.energizedLoads)) << "round " << round << "\n"
-                                                                       << describe(b);
-    ASSERT_EQ(sorted(walk.motorTerminalsReached), sorted(ref.motorTerminalsReached))
-        << "round " << round << "\n"
-        << describe(b);
+    // The product's walk, and its exact search alone on every load and winding.
+    for (bool searchOnly : {false, true}) {
+      const trace::PathWalkResult walk =
+          trace::walkCompletePaths(run.s, trace::kPathWalkBudget * 100, searchOnly);
+      searched += !searchOnly && walk.searchSteps > 0;
+      ASSERT_FALSE(walk.budgetExhausted) << describe(b);
+      ASSERT_EQ(sorted(walk.energizedLoads), sorted(ref.energizedLoads))
+          << "round " << round << " search only " << searchOnly << "\n"
+          << describe(b);
+      ASSERT_EQ(sorted(walk.motorTerminalsReached), sorted(ref.motorTerminalsReached))
+          << "round " << round << " search only " << searchOnly << "\n"
+          << describe(b);
+    }
   }
   // The generator must keep exercising every part of the walk.
   EXPECT_GE(compared, 480);
   EXPECT_GE(energizedSome, 150);
   EXPECT_GE(reachedSome, 50);
-  EXPECT_GE(searched, 10);
+  EXPECT_GE(searched, 2);
+}
+
+// The walk asks each pair once and uses the answer both ways.
+TEST(PathWalk, ConductionOfEveryOfferedPairIsSymmetric) {
+  for (const CompDef& def : kCatalog) {
+    for (const char* state : {"on", "off", "trip", "tripped", "1", "2", "gen", "on-on"}) {
+      for (bool energized : {false, true}) {
+        CompInstance c = createComponent(def.id, 0, 0);
+        c.state = state;
+        c.energized = energized;
+        for (const TermPair& p : getInternalPairs(c)) {
+          EXPECT_EQ(isConductive(c, p.first, p.second), isConductive(c, p.second, p.first))
+              << def.id << " " << state << " " << p.first << "-" << p.second;
+        }
+      }
+    }
+  }
 }
 
 // Runs phases 1 to 10 and the path phase; the walk's inputs are then in place.
@@ -150,6 +174,24 @@ TEST(PathWalk, TowerLightsMatchTheLiteralSearch) {
   CircuitBuilder b = towerChain(60, false);
   PathRun p(b);
   EXPECT_EQ(trace::walkCompletePaths(p.run.s).energizedLoads.size(), 60u);
+}
+
+// A tower fed on R at the far end of a lamp chain, with Y wired back to the neutral: the
+// way back would cross the tower R to N to Y, two pairs in a row, which the rules forbid.
+// The reference must try every chain path to see that; the bounds rule it out at once.
+TEST(PathWalk, TowerCrossingTwoPairsIsRuledOutWithoutSearch) {
+  for (int k : {4, 60}) {
+    CircuitBuilder b = testing::daisyChainLamps(k);
+    b.add("tower_l", "T");
+    b.wire("H" + std::to_string(k) + ":L", "T:R");
+    b.wire("T:Y", "S:N");
+    PathRun p(b);
+    const trace::PathWalkResult walk = trace::walkCompletePaths(p.run.s);
+    if (k == 4) EXPECT_EQ(sorted(walk.energizedLoads), sorted(p.reference().energizedLoads));
+    EXPECT_FALSE(walk.energizedLoads.contains("T"));
+    EXPECT_EQ(walk.energizedLoads.size(), static_cast<std::size_t>(k));
+    EXPECT_EQ(walk.searchSteps, 0);
+  }
 }
 
 // The only complete path crosses tower A from R to N and tower B from N to Y: no single

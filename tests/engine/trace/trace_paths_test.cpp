@@ -99,6 +99,23 @@ TEST(CompletePaths, TransformerSecondaryStartsAndEndsPaths) {
   EXPECT_NEAR(*p.loadV("H"), 24, 1e-6);
 }
 
+TEST(CompletePaths, ChopperOutputStartsAndEndsPaths) {
+  CircuitBuilder b;
+  b.add("psu", "U");
+  b.add("dc_chopper", "C").props["outputV"] = 12;
+  b.add("plt_blu", "H");
+  b.wire("U:+24V", "C:Vin+");
+  b.wire("C:Vin-", "U:0V");
+  b.wire("C:Vout+", "H:+");
+  b.wire("H:-", "C:Vout-");
+  PathsRun p(b);
+  EXPECT_EQ(p.s().pathStarts, (std::vector<std::string>{"U:+24V", "C:Vout+"}));
+  EXPECT_TRUE(p.s().returnTerminals.contains("U:0V"));
+  EXPECT_TRUE(p.s().returnTerminals.contains("C:Vout-"));
+  EXPECT_TRUE(p.energized("H"));
+  EXPECT_NEAR(*p.loadV("H"), 12, 1e-6);
+}
+
 // Windings wired to supply terminals ("" leaves a winding unwired).
 struct MotorCase {
   const char* name;
