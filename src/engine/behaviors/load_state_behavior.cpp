@@ -27,34 +27,66 @@ bool isPhaseTerminalId(std::string_view id) {
   return std::all_of(id.begin() + 1, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
-// Every terminal that a wire ends at, with whether any of those wires is live.
-class TerminalWiring {
+// The wired terminals of the loads, each with whether any wire that ends there is live.
+// Only the loads are indexed, so a pass costs one look-up per wire end and no allocation
+// per wire.
+class LoadWiring {
  public:
-  TerminalWiring(const std::vector<WireData>& wires, const SolveResult& result) {
-    liveAt_.reserve(wires.size() * 2);
+  LoadWiring(const std::vector<const CompInstance*>& loads, const std::vector<WireData>& wires,
+             const SolveResult& result) {
+    ends_.reserve(loads.size());
+    for (const CompInstance* c : loads) ends_.try_emplace(c->id);
     for (const WireData& w : wires) {
-      const WireEnergy* energy = result.wireEnergy().find(w.id);
-      const bool live = energy && energy->live;
+      std::optional<bool> live;
       for (const WireEnd* end : {&w.from, &w.to}) {
-        bool& any = liveAt_[terminalKey(end->id, end->tid)];
-        any = any || live;
+        auto it = ends_.find(end->id);
+        if (it == ends_.end()) continue;
+        if (!live) {
+          const WireEnergy* energy = result.wireEnergy().find(w.id);
+          live = energy && energy->live;
+        }
+        mark(it->second, end->tid, *live);
       }
     }
   }
-  bool wired(std::string_view key) const { return liveAt_.find(key) != liveAt_.end(); }
-  bool liveWire(std::string_view key) const {
-    auto it = liveAt_.find(key);
-    return it != liveAt_.end() && it->second;
+
+  bool wired(const CompInstance& c, std::string_view tid) const { return find(c, tid); }
+  bool liveWire(const CompInstance& c, std::string_view tid) const {
+    const End* e = find(c, tid);
+    return e && e->live;
   }
 
  private:
-  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> liveAt_;
+  struct End {
+    std::string_view tid;
+    bool live;
+  };
+
+  static void mark(std::vector<End>& ends, std::string_view tid, bool live) {
+    for (End& e : ends) {
+      if (e.tid == tid) {
+        e.live = e.live || live;
+        return;
+      }
+    }
+    ends.push_back({tid, live});
+  }
+
+  const End* find(const CompInstance& c, std::string_view tid) const {
+    auto it = ends_.find(c.id);
+    if (it == ends_.end()) return nullptr;
+    for (const End& e : it->second) {
+      if (e.tid == tid) return &e;
+    }
+    return nullptr;
+  }
+
+  std::unordered_map<std::string_view, std::vector<End>> ends_;
 };
 
 // Runs only with every phase terminal wired, at a voltage, on a live wire, and with at
 // least three distinct phase labels among them.
-bool threePhaseRunning(const CompInstance& c, const SolveResult& result,
-                       const TerminalWiring& wiring) {
+bool threePhaseRunning(const CompInstance& c, const SolveResult& result, const LoadWiring& wiring) {
   const auto& terms = c.terms();
   const auto phaseCount =
       std::ranges::count_if(terms, [](const TermDef& t) { return isPhaseTerminalId(t.id); });
@@ -62,9 +94,8 @@ bool threePhaseRunning(const CompInstance& c, const SolveResult& result,
   std::vector<std::string_view> labels;
   for (const TermDef& t : terms) {
     if (!isPhaseTerminalId(t.id)) continue;
-    const std::string key = terminalKey(c.id, t.id);
-    const NodeV* node = result.nodeV().find(key);
-    if (!wiring.wired(key) || !isLive(node) || !wiring.liveWire(key)) return false;
+    const NodeV* node = terminalNode(result, c, t.id);
+    if (!wiring.liveWire(c, t.id) || !isLive(node)) return false;  // live implies wired
     if (!node->label.empty() && std::ranges::find(labels, node->label) == labels.end()) {
       labels.push_back(node->label);
     }
@@ -73,10 +104,10 @@ bool threePhaseRunning(const CompInstance& c, const SolveResult& result,
 }
 
 bool singlePhaseRunning(const CompInstance& c, const SolveResult& result,
-                        const TerminalWiring& wiring) {
+                        const LoadWiring& wiring) {
   const auto& terms = c.terms();
-  const bool wired = terms.size() < 2 || (wiring.wired(terminalKey(c.id, terms[0].id)) &&
-                                          wiring.wired(terminalKey(c.id, terms[1].id)));
+  const bool wired =
+      terms.size() < 2 || (wiring.wired(c, terms[0].id) && wiring.wired(c, terms[1].id));
   const CompPower* power = result.compPower().find(c.id);
   return wired && (power ? power->volts : 0) > kMinRunningVolts;
 }
@@ -94,14 +125,19 @@ bool sameLamps(const Json& previous, const Json& lamps) {
 
 void LoadStateBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                               StateDelta& delta, const Clock&, TransientStore&, double) const {
-  std::optional<TerminalWiring> wiring;  // built once, only when there is a load
+  std::vector<const CompInstance*> loads;
   for (const CompInstance& c : snapshot.comps) {
-    const bool threePhase = isOneOf(c.defId, kThreePhaseLoads);
-    if (!threePhase && !isOneOf(c.defId, kSinglePhaseLoads)) continue;
-    if (!wiring) wiring.emplace(snapshot.wires, result);
-    const bool running =
-        threePhase ? threePhaseRunning(c, result, *wiring) : singlePhaseRunning(c, result, *wiring);
-    requestState(delta, c, running ? "on" : "off");
+    if (isOneOf(c.defId, kThreePhaseLoads) || isOneOf(c.defId, kSinglePhaseLoads)) {
+      loads.push_back(&c);
+    }
+  }
+  if (loads.empty()) return;
+  const LoadWiring wiring(loads, snapshot.wires, result);
+  for (const CompInstance* c : loads) {
+    const bool running = isOneOf(c->defId, kThreePhaseLoads)
+                             ? threePhaseRunning(*c, result, wiring)
+                             : singlePhaseRunning(*c, result, wiring);
+    requestState(delta, *c, running ? "on" : "off");
   }
 }
 
