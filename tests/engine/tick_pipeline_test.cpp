@@ -14,67 +14,15 @@ using testing::FakeClock;
 using testing::liveAt;
 using testing::neutralReturn;
 
-// A contactor "k" whose coil is always supplied, with an auxiliary block "aux" at a chosen
-// gap from its right edge, and a lamp "lamp" that the contactor's main contacts feed.
-class ContactorRig {
- public:
-  explicit ContactorRig(double auxGap) {
-    const CompInstance& k = b.add("cont_std", "k", 100, 100);
-    b.add("cont_aux", "aux", k.x + k.w + auxGap, 110);
-    b.add("bulb", "lamp", 100, 300);
-    b.wire("k:T1", "lamp:L");
-    b.wire("lamp:N", "n:N");
-  }
-
-  // The coil sees 230 V; the lamp draws power once the contactor's contacts are closed.
-  SolveResult solve(const Snapshot& s) {
-    SolveResultFields f;
-    f.nodeV.set("k:A1", liveAt(230));
-    f.nodeV.set("k:A2", neutralReturn());
-    if (s.comps[0].energized) f.compPower.set("lamp", CompPower{0.06, 0.26, 230});
-    return SolveResult(std::move(f));
-  }
-
-  TickResult tick() { return orchestrator.tick(b.snapshot(), clock, store, 0.1); }
-
-  CircuitBuilder b;
-  FakeClock clock;
-  TransientStore store;
-  TickOrchestrator orchestrator{[this](const Snapshot& s) { return solve(s); }};
-};
-
-TEST(TickPipeline, ContactorPullsInOnOneTickAndLightsItsLampOnTheNext) {
-  ContactorRig rig(6);
-
-  const TickResult first = rig.tick();
-  EXPECT_EQ(rig.orchestrator.solveCount(), 2);
-  EXPECT_TRUE(rig.b.comp("k").energized);
-  EXPECT_EQ(rig.b.comp("k").state, "on");
-  EXPECT_TRUE(rig.b.comp("aux").energized) << "the block follows within the same tick";
-  EXPECT_EQ(rig.b.comp("lamp").state, "off") << "the behaviours saw the first solve only";
-  EXPECT_TRUE(first.result.compPower().contains("lamp")) << "the second solve has the power";
-
-  rig.tick();
-  EXPECT_EQ(rig.orchestrator.solveCount(), 4);
-  EXPECT_EQ(rig.b.comp("lamp").state, "on");
-
-  rig.tick();
-  EXPECT_EQ(rig.orchestrator.solveCount(), 5) << "a settled circuit solves once";
-}
-
-TEST(TickPipeline, AuxiliaryBlockHalfAUnitTooFarStaysOff) {
-  ContactorRig rig(6.5);
-  rig.tick();
-  EXPECT_TRUE(rig.b.comp("k").energized);
-  EXPECT_FALSE(rig.b.comp("aux").energized);
-  EXPECT_EQ(rig.b.comp("aux").state, "off");
-}
-
-// The same on a real solve: a 220 V supply feeds the coil directly and the lamp through the
-// contactor's first main contact.
+// A 220 V supply feeds a contactor's coil directly and a lamp through the contactor's first
+// main contact; an auxiliary block sits at a chosen gap from the contactor's right edge.
+// The solve is the real one, or a scripted one that stands for it, so that the pipeline's
+// timing is checked apart from the trace as well.
 class SuppliedContactor {
  public:
-  explicit SuppliedContactor(double auxGap) {
+  SuppliedContactor(double auxGap, bool realSolve)
+      : orchestrator(realSolve ? TickOrchestrator()
+                               : TickOrchestrator([](const Snapshot& s) { return scripted(s); })) {
     b.add("pwr1ph", "S", 0, 0);
     const CompInstance& k = b.add("cont_std", "K", 100, 100);
     b.add("cont_aux", "X", k.x + k.w + auxGap, 110);
@@ -87,21 +35,33 @@ class SuppliedContactor {
   }
   TickResult tick() { return orchestrator.tick(b.snapshot(), clock, store, 0.1); }
 
+  // The coil sees 220 V; the lamp draws power once the contactor's contacts are closed.
+  static SolveResult scripted(const Snapshot& s) {
+    SolveResultFields f;
+    f.nodeV.set("K:A1", liveAt(220));
+    f.nodeV.set("K:A2", neutralReturn());
+    if (s.comps[1].energized) f.compPower.set("H", CompPower{0.06, 0.27, 220});
+    return SolveResult(std::move(f));
+  }
+
   CircuitBuilder b;
   FakeClock clock;
   TransientStore store;
   TickOrchestrator orchestrator;
 };
 
-TEST(TickPipeline, RealSolveContactorPullsInThenLightsItsLamp) {
-  SuppliedContactor rig(6);
+class SolveKinds : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SolveKinds, ContactorPullsInOnOneTickAndLightsItsLampOnTheNext) {
+  SuppliedContactor rig(6, GetParam());
 
   const TickResult first = rig.tick();
   EXPECT_EQ(rig.orchestrator.solveCount(), 2);
   EXPECT_TRUE(rig.b.comp("K").energized);
+  EXPECT_EQ(rig.b.comp("K").state, "on");
   EXPECT_TRUE(rig.b.comp("X").energized) << "the block follows within the same tick";
   EXPECT_EQ(rig.b.comp("X").state, "on");
-  EXPECT_EQ(rig.b.comp("H").state, "off");
+  EXPECT_EQ(rig.b.comp("H").state, "off") << "the behaviours saw the first solve only";
   const CompPower* lamp = first.result.compPower().find("H");
   ASSERT_NE(lamp, nullptr) << "the second solve sees the closed contact";
   EXPECT_GT(lamp->volts, 200);
@@ -115,15 +75,21 @@ TEST(TickPipeline, RealSolveContactorPullsInThenLightsItsLamp) {
   EXPECT_EQ(rig.orchestrator.solveCount(), 5) << "a settled circuit solves once";
 }
 
-TEST(TickPipeline, RealSolveAuxiliaryBlockHalfAUnitTooFarStaysOff) {
-  SuppliedContactor rig(6.5);
+TEST_P(SolveKinds, AuxiliaryBlockHalfAUnitTooFarStaysOff) {
+  SuppliedContactor rig(6.5, GetParam());
   rig.tick();
   EXPECT_TRUE(rig.b.comp("K").energized);
   EXPECT_FALSE(rig.b.comp("X").energized);
+  EXPECT_EQ(rig.b.comp("X").state, "off");
 }
 
+INSTANTIATE_TEST_SUITE_P(TickPipeline, SolveKinds, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "RealSolve" : "ScriptedSolve";
+                         });
+
 TEST(TickPipeline, RealSolveCoilOffItsRatingWarnsEveryTick) {
-  SuppliedContactor rig(6);
+  SuppliedContactor rig(6, true);
   rig.b.comp("K").props["coilV"] = 24;
   for (int i = 0; i < 3; ++i) {
     const TickResult r = rig.tick();
