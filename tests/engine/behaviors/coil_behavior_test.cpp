@@ -135,7 +135,9 @@ TEST(ControlInputRelays, SolidStateAndAutomotiveRelaysShareOneRule) {
     const StateDelta d =
         autoRel ? runBehavior(AutoRelayBehavior(), b, r) : runBehavior(SsrBehavior(), b, r);
     EXPECT_EQ(d.changedAny(), tc.on) << "off was already the present value";
-    if (tc.on) EXPECT_EQ(d.states.at("4"), "on");
+    if (tc.on) {
+      EXPECT_EQ(d.states.at("4"), "on");
+    }
 
     // The same inputs on a relay that is already in the outcome request nothing.
     c.energized = tc.on;
@@ -176,7 +178,9 @@ TEST(ContAuxBehavior, FollowsAContactorBesideItInTheSamePass) {
     StateDelta d = runBehavior(CoilBehavior(), b, r);
     d = runBehavior(ContAuxBehavior(), b, r, std::move(d));
     EXPECT_EQ(d.energized.contains("2"), tc.operated);
-    if (tc.operated) EXPECT_EQ(d.states.at("2"), "on");
+    if (tc.operated) {
+      EXPECT_EQ(d.states.at("2"), "on");
+    }
   }
 }
 
