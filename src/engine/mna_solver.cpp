@@ -1,8 +1,16 @@
 #include "engine/mna_solver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gauss_solve.h"
+#include "engine/number_text.h"
 
 namespace korvane {
 
@@ -82,6 +90,278 @@ double propOr(const CompInstance& comp, const char* key, double fallback) {
   auto it = comp.props.find(key);
   if (it == comp.props.end()) return fallback;
   return pfOr(&*it, fallback);
+}
+
+namespace {
+
+constexpr double kSourceSiemens = 1e9;
+constexpr double kReportFloor = 0.05;
+
+// Net names as small integers for one solve; combined sources only reuse known names.
+class NetIds {
+ public:
+  int id(std::string_view name) {
+    const auto [it, added] = ids_.try_emplace(name, static_cast<int>(names_.size()));
+    if (added) names_.push_back(name);
+    return it->second;
+  }
+  std::string_view name(int id) const { return names_[static_cast<std::size_t>(id)]; }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  std::unordered_map<std::string_view, int> ids_;
+  std::vector<std::string_view> names_;
+};
+
+struct Source {
+  int plus;
+  int minus;
+  double volts;
+  int group;  // -1: none
+};
+
+struct Load {
+  int a;
+  int b;
+};
+
+// Two sources that share a net become one, tested in this order.
+std::optional<Source> combined(const Source& i, const Source& j) {
+  if (i.minus == j.plus) return Source{i.plus, j.minus, i.volts + j.volts, -1};
+  if (i.plus == j.minus) return Source{j.plus, i.minus, i.volts + j.volts, -1};
+  if (i.plus == j.plus) return Source{i.minus, j.minus, std::abs(i.volts - j.volts), -1};
+  if (i.minus == j.minus) return Source{i.plus, j.plus, std::abs(i.volts - j.volts), -1};
+  return std::nullopt;
+}
+
+// Combines the first combinable pair in scan order and rescans from the start, until
+// a whole scan finds none. Outputs of one component are never combined.
+void combineSources(std::vector<Source>& sources) {
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < sources.size() && !again; ++i) {
+      for (std::size_t j = 0; j < sources.size(); ++j) {
+        if (j == i) continue;
+        if (sources[i].group >= 0 && sources[i].group == sources[j].group) continue;
+        const std::optional<Source> merged = combined(sources[i], sources[j]);
+        if (!merged) continue;
+        sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(std::max(i, j)));
+        sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(std::min(i, j)));
+        sources.push_back(*merged);
+        again = true;
+        break;
+      }
+    }
+  }
+}
+
+// The loads at each net, in list order (a load whose ends are one net is listed once).
+class LoadsByNet {
+ public:
+  LoadsByNet(const std::vector<Load>& loads, std::size_t netCount) : start_(netCount + 1, 0) {
+    for (const Load& l : loads) {
+      ++start_[static_cast<std::size_t>(l.a) + 1];
+      if (l.b != l.a) ++start_[static_cast<std::size_t>(l.b) + 1];
+    }
+    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    loads_.resize(start_.back());
+    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+      loads_[fill[static_cast<std::size_t>(loads[i].a)]++] = i;
+      if (loads[i].b != loads[i].a) loads_[fill[static_cast<std::size_t>(loads[i].b)]++] = i;
+    }
+  }
+  std::span<const std::size_t> at(int net) const {
+    const auto n = static_cast<std::size_t>(net);
+    return {loads_.data() + start_[n], start_[n + 1] - start_[n]};
+  }
+
+ private:
+  std::vector<std::size_t> start_;
+  std::vector<std::size_t> loads_;
+};
+
+// One source group: its nets in the order they joined (the reference first) and its
+// loads in list order.
+struct GroupNetwork {
+  std::vector<int> nets;
+  std::vector<std::size_t> loads;
+};
+
+// Grows the net set from the reference and the sources' plus nets. Each pass takes the
+// loads touching the set as it stood when the pass began and adds both ends of each in
+// list order; only loads at the nets that joined in the previous pass can be new, so
+// each pass looks at those alone.
+void growNetSet(GroupNetwork& g, const std::vector<Load>& loads, const LoadsByNet& byNet,
+                std::vector<int>& position, std::vector<char>& taken) {
+  const auto join = [&](int net) {
+    int& pos = position[static_cast<std::size_t>(net)];
+    if (pos < 0) {
+      pos = static_cast<int>(g.nets.size());
+      g.nets.push_back(net);
+    }
+  };
+  std::vector<std::size_t> pass;
+  for (std::size_t frontier = 0; frontier < g.nets.size();) {
+    const std::size_t end = g.nets.size();
+    pass.clear();
+    for (std::size_t k = frontier; k < end; ++k) {
+      for (const std::size_t l : byNet.at(g.nets[k])) {
+        if (taken[l]) continue;
+        taken[l] = 1;
+        pass.push_back(l);
+      }
+    }
+    std::sort(pass.begin(), pass.end());
+    for (const std::size_t l : pass) {
+      join(loads[l].a);
+      join(loads[l].b);
+    }
+    g.loads.insert(g.loads.end(), pass.begin(), pass.end());
+    frontier = end;
+  }
+  std::sort(g.loads.begin(), g.loads.end());
+}
+
+void raise(OrderedMap<double>& map, std::string_view key, double value) {
+  if (double* old = map.find(key)) {
+    if (value > *old) *old = value;
+  } else {
+    map.set(key, value);
+  }
+}
+
+}  // namespace
+
+OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double>& currents,
+                            OrderedMap<double>& voltages, std::vector<MnaSource> sources) {
+  OrderedMap<double> result;
+  if (sources.empty() || loads.empty()) return result;
+
+  NetIds nets;
+  std::vector<Load> netLoads;
+  netLoads.reserve(loads.size());
+  for (const MnaLoad& l : loads) netLoads.push_back({nets.id(l.a), nets.id(l.b)});
+  std::unordered_map<std::string_view, int> groupIds;
+  std::vector<Source> srcs;
+  srcs.reserve(sources.size());
+  for (const MnaSource& s : sources) {
+    int group = -1;
+    if (s.group)
+      group = groupIds.try_emplace(*s.group, static_cast<int>(groupIds.size())).first->second;
+    srcs.push_back({nets.id(s.plus), nets.id(s.minus), s.volts, group});
+  }
+  combineSources(srcs);
+
+  // Groups by minus net, in order of first appearance.
+  std::vector<int> references;
+  for (const Source& s : srcs) {
+    if (std::find(references.begin(), references.end(), s.minus) == references.end()) {
+      references.push_back(s.minus);
+    }
+  }
+
+  result.reserve(nets.size());
+  currents.reserve(currents.size() + loads.size());
+  voltages.reserve(voltages.size() + loads.size());
+  const LoadsByNet byNet(netLoads, nets.size());
+  std::vector<int> position(nets.size(), -1);
+  std::vector<char> taken(loads.size(), 0);
+  for (const int reference : references) {
+    GroupNetwork g;
+    position[static_cast<std::size_t>(reference)] = 0;
+    g.nets.push_back(reference);
+    for (const Source& s : srcs) {
+      if (s.minus != reference) continue;
+      int& pos = position[static_cast<std::size_t>(s.plus)];
+      if (pos < 0) {
+        pos = static_cast<int>(g.nets.size());
+        g.nets.push_back(s.plus);
+      }
+    }
+    growNetSet(g, netLoads, byNet, position, taken);
+
+    // Free nets are numbered in joining order after the reference.
+    const std::size_t n = g.nets.size() - 1;
+    const auto freeIndex = [&](int net) { return position[static_cast<std::size_t>(net)] - 1; };
+    if (n > 0) {
+      const std::size_t width = n + 1;
+      std::vector<double> a(n * width, 0.0);
+      const auto at = [&](int r, int c) -> double& {
+        return a[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c)];
+      };
+      for (const std::size_t l : g.loads) {
+        if (netLoads[l].a == netLoads[l].b) continue;
+        const double gl = 1 / loads[l].ohms;
+        const int ia = freeIndex(netLoads[l].a);
+        const int ib = freeIndex(netLoads[l].b);
+        if (ia >= 0) at(ia, ia) += gl;
+        if (ib >= 0) at(ib, ib) += gl;
+        if (ia >= 0 && ib >= 0) {
+          at(ia, ib) -= gl;
+          at(ib, ia) -= gl;
+        }
+      }
+      // A source is a 1e9-siemens tie from its plus net to the reference, fed with the
+      // current that holds the net at its voltage.
+      for (const Source& s : srcs) {
+        if (s.minus != reference || s.plus == reference) continue;
+        const int p = freeIndex(s.plus);
+        at(p, p) += kSourceSiemens;
+        at(p, static_cast<int>(n)) += s.volts * kSourceSiemens;
+      }
+      const std::vector<double> x = gaussSolve(a, n);
+
+      const auto volts = [&](int net) { return net == reference ? 0.0 : x[freeIndex(net)]; };
+      for (const std::size_t l : g.loads) {
+        const MnaLoad& load = loads[l];
+        const double d = std::abs(volts(netLoads[l].a) - volts(netLoads[l].b));
+        raise(voltages, load.id, d >= kReportFloor ? d : 0.0);
+        raise(currents, load.id, load.ohms > 0 ? d / load.ohms : 0.0);
+      }
+      for (std::size_t i = 0; i < n; ++i) result.set(nets.name(g.nets[i + 1]), x[i]);
+    }
+
+    for (const int net : g.nets) position[static_cast<std::size_t>(net)] = -1;
+    for (const std::size_t l : g.loads) taken[l] = 0;
+  }
+  return result;
+}
+
+namespace {
+
+constexpr std::string_view kFixedOhmTypes[] = {"plt_red", "plt_grn", "plt_blu",  "plt_yel",
+                                               "buzzer",  "tower_l", "tower_dc", "starter_m"};
+constexpr double kFixedOhms = 1000;
+
+// Rated watts: "W", else "kW" × 1000 (NaN when that text holds no number), else `fallback`.
+double ratedWatts(const CompInstance& comp, double fallback) {
+  double p = propOr(comp, "W", 0);
+  if (p == 0 && comp.props.is_object()) {
+    const auto kw = comp.props.find("kW");
+    if (kw != comp.props.end() && !kw->is_null()) {
+      p = parseFloatLike(*kw).value_or(std::nan("")) * 1000;
+    }
+  }
+  if (p == 0 || std::isnan(p)) return fallback;
+  return p;
+}
+
+}  // namespace
+
+double loadR(const CompInstance& comp) {
+  if (std::find(std::begin(kFixedOhmTypes), std::end(kFixedOhmTypes), comp.defId) !=
+      std::end(kFixedOhmTypes)) {
+    return kFixedOhms;
+  }
+  const double v = propOr(comp, "V", 220);
+  return v * v / ratedWatts(comp, 100);
+}
+
+double realI(const CompInstance& comp, const OrderedMap<double>& currents, double volts) {
+  if (const double* i = currents.find(comp.id); i && *i > 0) return roundTo(*i, 2);
+  if (!(volts > 0)) return 0;
+  return roundTo(ratedWatts(comp, 5) / volts, 2);
 }
 
 }  // namespace korvane

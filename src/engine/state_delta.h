@@ -26,6 +26,8 @@ struct StateDelta {
     energized.set(id, on);
     changed.set(id, true);
   }
+  // A change that needs the second solve without a state or energized request.
+  void markChanged(std::string_view id) { changed.set(id, true); }
   bool changedAny() const { return !changed.empty(); }
 
   // What a later behaviour sees: a pending request first, else the component's own value.

@@ -1,30 +1,44 @@
 #include "engine/tick_orchestrator.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/trace_power.h"
 
 namespace korvane {
 
-StateDelta applyBehaviors(const Snapshot& snapshot, const SolveResult& result, const Clock& clock,
-                          TransientStore& store, double dt) {
+StateDelta applyBehaviors(const BehaviorList& behaviors, const Snapshot& snapshot,
+                          const SolveResult& result, const Clock& clock, TransientStore& store,
+                          double dt) {
   StateDelta delta;
-  for (const Behavior* b : behaviorList()) b->apply(snapshot, result, delta, clock, store, dt);
+  for (const Behavior* b : behaviors) b->apply(snapshot, result, delta, clock, store, dt);
   return delta;
 }
 
+StateDelta applyBehaviors(const Snapshot& snapshot, const SolveResult& result, const Clock& clock,
+                          TransientStore& store, double dt) {
+  return applyBehaviors(behaviorList(), snapshot, result, clock, store, dt);
+}
+
 void writeBack(const Snapshot& snapshot, const StateDelta& delta) {
-  // Where two components share an id, the later one in the list wins.
-  OrderedMap<CompInstance*> byId;
-  for (CompInstance& c : snapshot.comps) byId.set(c.id, &c);
+  // Where two components share an id, the later one in the list wins. The index holds
+  // views of the ids, which stay put while it lives.
+  std::unordered_map<std::string_view, CompInstance*> byId;
+  byId.reserve(snapshot.comps.size());
+  for (CompInstance& c : snapshot.comps) byId.insert_or_assign(c.id, &c);
   for (const auto& [id, state] : delta.states) {
-    if (CompInstance* const* c = byId.find(id)) (*c)->state = state;
+    if (auto it = byId.find(id); it != byId.end()) it->second->state = state;
   }
   for (const auto& [id, on] : delta.energized) {
-    if (CompInstance* const* c = byId.find(id)) (*c)->energized = on;
+    if (auto it = byId.find(id); it != byId.end()) it->second->energized = on;
   }
 }
 
-TickOrchestrator::TickOrchestrator() : solve_(tracePower) {}
-TickOrchestrator::TickOrchestrator(SolveFn solve) : solve_(std::move(solve)) {}
+TickOrchestrator::TickOrchestrator() : TickOrchestrator(tracePower) {}
+TickOrchestrator::TickOrchestrator(SolveFn solve)
+    : TickOrchestrator(std::move(solve), behaviorList()) {}
+TickOrchestrator::TickOrchestrator(SolveFn solve, BehaviorList behaviors)
+    : solve_(std::move(solve)), behaviors_(std::move(behaviors)) {}
 
 SolveResult TickOrchestrator::solve(const Snapshot& snapshot) {
   ++solveCount_;
@@ -34,7 +48,7 @@ SolveResult TickOrchestrator::solve(const Snapshot& snapshot) {
 TickResult TickOrchestrator::tick(const Snapshot& snapshot, const Clock& clock,
                                   TransientStore& store, double dt) {
   SolveResult result = solve(snapshot);
-  const StateDelta delta = applyBehaviors(snapshot, result, clock, store, dt);
+  const StateDelta delta = applyBehaviors(behaviors_, snapshot, result, clock, store, dt);
   if (delta.changedAny()) {
     writeBack(snapshot, delta);
     // No third solve: what the behaviours make of this one is seen on the next tick.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/behaviors/behavior.h"
 
@@ -12,9 +13,14 @@ struct TickResult {
   SolveResult result;
 };
 
+using BehaviorList = std::vector<const Behavior*>;
+
 // Runs every behaviour of the list once, in order, on one shared delta.
 StateDelta applyBehaviors(const Snapshot& snapshot, const SolveResult& result, const Clock& clock,
                           TransientStore& store, double dt);
+StateDelta applyBehaviors(const BehaviorList& behaviors, const Snapshot& snapshot,
+                          const SolveResult& result, const Clock& clock, TransientStore& store,
+                          double dt);
 
 // Writes a delta's requested states, then its energized flags, into the components.
 void writeBack(const Snapshot& snapshot, const StateDelta& delta);
@@ -25,6 +31,8 @@ class TickOrchestrator {
 
   TickOrchestrator();  // solves with tracePower
   explicit TickOrchestrator(SolveFn solve);
+  // Tests drive the pipeline with behaviours of their own; the product uses the fixed list.
+  TickOrchestrator(SolveFn solve, BehaviorList behaviors);
 
   TickResult tick(const Snapshot& snapshot, const Clock& clock, TransientStore& store, double dt);
 
@@ -35,6 +43,7 @@ class TickOrchestrator {
   SolveResult solve(const Snapshot& snapshot);
 
   SolveFn solve_;
+  BehaviorList behaviors_;
   long long solveCount_ = 0;
 };
 
