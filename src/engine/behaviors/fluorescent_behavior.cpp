@@ -79,10 +79,9 @@ void runStarterTimer(CompInstance& starter, StarterPhase phase, StateDelta& delt
 
 void applyStarter(CompInstance& starter, const SolveResult& result, const IdSet& wired,
                   StateDelta& delta, double dt) {
-  const bool powered =
-      wired.contains(terminalKey(starter.id, "S1")) &&
-      wired.contains(terminalKey(starter.id, "S2")) &&
-      isFedAcross(terminalNode(result, starter, "S1"), terminalNode(result, starter, "S2"));
+  const bool powered = wired.contains(terminalKey(starter.id, "S1")) &&
+                       wired.contains(terminalKey(starter.id, "S2")) &&
+                       isFedAcross(nodeAt(result, starter, "S1"), nodeAt(result, starter, "S2"));
   if (!powered) {
     resetStarter(starter, delta);
     return;
@@ -160,15 +159,15 @@ void applyFitting(CompInstance& fitting, const SolveResult& result, const Fittin
   const bool wasLatched = isTrue(fitting.props, "_latched");
   const bool wasFlickering = isTrue(fitting.props, "_flicker");
   const bool powered = links.ballasted.contains(fitting.id) &&
-                       isLive(terminalNode(result, fitting, "L")) &&
-                       isReturn(terminalNode(result, fitting, "N"));
+                       isLive(nodeAt(result, fitting, "L")) &&
+                       isReturn(nodeAt(result, fitting, "N"));
   if (!powered) {
     if (wasLatched) putProp(fitting, "_latched", false);
     if (wasFlickering) putProp(fitting, "_flicker", false);
     if (fitting.state != "off") {
       delta.setState(fitting.id, "off");
     } else if (wasLatched || wasFlickering) {
-      markChanged(delta, fitting.id);
+      delta.markChanged(fitting.id);
     }
     return;
   }
@@ -191,7 +190,7 @@ void applyFitting(CompInstance& fitting, const SolveResult& result, const Fittin
     putProp(fitting, "_flicker", flicker);
     changed = true;
   }
-  if (changed) markChanged(delta, fitting.id);
+  if (changed) delta.markChanged(fitting.id);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class BehaviorFixture {
   FakeClock clock;
 
  private:
-  std::vector<const Behavior*> behaviors_;
+  BehaviorList behaviors_;
   OrderedMap<NodeV> nodes_;
   int passes_ = 0;
 };
