@@ -1,8 +1,16 @@
 // Working state of one tracePower call. Each phase reads what the earlier ones left
 // and may overwrite it; nothing here outlives the call.
+//
+// Terminal keys ("id:tid") are also numbered once per call (KeyId): hot loops walk the
+// numbered wire graph and per-key arrays instead of hashing texts. The text-keyed maps
+// (nodeV, wireEnergy, ...) stay the records of the result; nodeV is reached by number
+// through node()/setNode(), which stay in step with writes made straight into nodeV.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +29,18 @@ namespace korvane::trace {
 using KeySet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 template <class V>
 using KeyMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// The number of a terminal key within one call.
+using KeyId = int;
+inline constexpr KeyId kNoKey = -1;
+// A missing hop.
+inline constexpr int kUnsetHop = -1;
+
+// One wire seen from one of its ends: the far end and the wire's index in the snapshot.
+struct KeyAdj {
+  KeyId other;
+  int wire;
+};
 
 // An internal pair of a component with its conduction in the component's present state.
 struct CondPair {
@@ -52,20 +72,19 @@ struct TraceState {
   const Snapshot& snapshot;
 
   // Phases 1 to 4.
-  KeyMap<CompInstance*> compIndex;  // a later component with a repeated id wins
-  WireGraph graph;
-  OrderedMap<NodeV> nodeV;
-  OrderedMap<WireEnergy> wireEnergy;
+  KeyMap<CompInstance*> compIndex;    // a later component with a repeated id wins
+  OrderedMap<NodeV> nodeV;            // only ever grows: records are replaced, never erased
+  OrderedMap<WireEnergy> wireEnergy;  // one record per wire id, all made in phase 1
   OrderedMap<CompPower> compPower;
   OrderedMap<std::optional<std::string>> motorRotation;
-  std::vector<std::string> liveQueue;
-  std::vector<std::string> neutralQueue;
-  KeyMap<int> neutralHops;
-  KeyMap<int> liveHops;
-  KeySet seen;
-  // Internal pairs and their conduction, asked once per component and call: neither the
-  // states nor the properties that conduction reads change while the trace runs.
-  std::unordered_map<const CompInstance*, std::vector<CondPair>> pairCache;
+  std::vector<KeyId> liveQueue;
+  std::vector<KeyId> neutralQueue;
+  std::vector<int> neutralHops;  // by key; kUnsetHop when none
+  std::vector<int> liveHops;     // by key; kUnsetHop when none
+
+  // By wire index: the keys of the wire's ends.
+  std::vector<KeyId> wireFrom;
+  std::vector<KeyId> wireTo;
 
   // Phases 5 to 9: drives, sensor outputs, PLC inputs, transformers and choppers.
   KeyMap<DriveOut> driveOut;
@@ -81,7 +100,7 @@ struct TraceState {
   CompInstance* compOf(std::string_view key) const;
   const std::vector<AdjEntry>& adjacency(std::string_view key) const;
   // Whether some wire has an end on the terminal.
-  bool wired(std::string_view key) const { return graph.contains(key); }
+  bool wired(std::string_view key) const;
   // The voltage of a terminal; a terminal without a record counts as 0 V.
   double volt(std::string_view key) const;
   // The live hop of a terminal, or `fallback` when it has none.
@@ -95,6 +114,82 @@ struct TraceState {
   bool driveInputLive(std::string_view compId) const;
   const TransformerOut* transformer(std::string_view compId) const;
   const ChopperOut* chopper(std::string_view compId) const;
+
+  // The neutral hop of a terminal, or `fallback` when it has none.
+  int neutralHopOr(std::string_view key, int fallback) const;
+  // Set a hop by key text (numbering the key when it is new), for states made by hand.
+  void setLiveHop(std::string_view key, int hop) { liveHops[internKey(key)] = hop; }
+  void setNeutralHop(std::string_view key, int hop) { neutralHops[internKey(key)] = hop; }
+  // The text-keyed wire graph of buildGraph, made on first use; the numbered graph
+  // below serves the hot loops.
+  const WireGraph& wireGraph() const;
+
+  // Phase 1: the component index, the numbered keys and wire graph, one wire record per
+  // wire id and the empty per-key arrays.
+  void build();
+
+  // --- Numbered keys.
+  // The number of a key text, or kNoKey.
+  KeyId key(std::string_view text) const;
+  KeyId key(std::string_view compId, std::string_view tid) const;
+  // The number of a key text, numbering it when it is new. Keys are the terminals of the
+  // components in list order, then wire ends that name no such terminal; keys made after
+  // phase 1 are rare (records seeded on terminals that a component's type lacks), so a
+  // per-key array of a later phase sizes itself by keyCount() and checks its bounds.
+  KeyId internKey(std::string_view text);
+  std::size_t keyCount() const { return keyText_.size(); }
+  const std::string& text(KeyId k) const { return keyText_[k]; }
+  // The key of a component's terminal (a component of snapshot.comps), or kNoKey when
+  // neither the component nor any wire has it.
+  KeyId termKey(const CompInstance& comp, std::string_view tid) const;
+  // The same, numbering the key when it is new (a terminal that the type lacks).
+  KeyId internTermKey(const CompInstance& comp, std::string_view tid);
+  // The keys of a component's terminals (a component of snapshot.comps), in list order.
+  std::span<const KeyId> termKeys(const CompInstance& comp) const;
+  std::string_view tidOf(KeyId k) const;
+  std::string_view compIdOf(KeyId k) const;
+  // The key's component as compOf(text) finds it, or null.
+  CompInstance* compOf(KeyId k) const { return k == kNoKey ? nullptr : keyComp_[k]; }
+  // The wires at a key, in wire order (a wire with both ends on the key appears twice).
+  std::span<const KeyAdj> adj(KeyId k) const;
+  bool wired(KeyId k) const { return !adj(k).empty(); }
+  // The record of a wire by its index in snapshot.wires.
+  WireEnergy* wireRecord(int wireIndex) const { return wireRecords_[wireIndex]; }
+
+  // --- Terminal records by number.
+  NodeV* node(KeyId k);
+  const NodeV* node(KeyId k) const { return const_cast<TraceState*>(this)->node(k); }
+  NodeV& setNode(KeyId k, NodeV nv);
+  double volt(KeyId k) const;
+  int liveHopOr(KeyId k, int fallback) const;
+  int neutralHopOr(KeyId k, int fallback) const;
+
+  // Type flags (trace_types.h) of a component of snapshot.comps.
+  unsigned flagsOf(const CompInstance& comp) const;
+
+ private:
+  std::size_t compIndexOf(const CompInstance& comp) const;
+  KeyId addKey(std::string text, CompInstance* comp, std::size_t colon);
+  KeyId endKey(const WireEnd& end);
+  void buildAdjacency();
+  void syncNodes();
+
+  std::deque<std::string> keyText_;  // a deque: views of a text survive new keys
+  KeyMap<KeyId> keyIds_;             // keys that are no terminal of their component
+  std::vector<CompInstance*> keyComp_;
+  std::vector<std::uint32_t> keyColon_;  // position of the first ':' (the size when none)
+  std::vector<std::uint32_t> adjStart_;  // by key, one more than keys: into adjList_
+  std::vector<KeyAdj> adjList_;
+  std::vector<WireEnergy*> wireRecords_;     // by wire index; a repeated id shares one record
+  std::vector<std::uint32_t> compKeyStart_;  // by component list index: into compKeys_
+  std::vector<KeyId> compKeys_;
+  std::vector<unsigned> compFlags_;  // typeFlags by component list index
+
+  mutable std::optional<WireGraph> graph_;
+  std::vector<int> nodeSlot_;  // by key: position of the key's record in nodeV, -1 none
+  std::size_t nodeSynced_ = 0;
+  std::vector<std::vector<CondPair>> pairs_;  // by component list index
+  std::vector<char> pairsReady_;
 };
 
 std::string nk(std::string_view compId, std::string_view tid);

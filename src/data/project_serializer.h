@@ -1,0 +1,43 @@
+// The project document: one JSON object holding a circuit's components and wires.
+// Encoding writes the full records; decoding restores structure and settings only
+// (catalogue state, size and terminals) and reports what it had to leave out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/migration_report.h"
+#include "engine/models/component.h"
+#include "engine/models/wire.h"
+
+namespace korvane {
+
+struct ProjectData {
+  std::string name;
+  std::vector<CompInstance> comps;
+  std::vector<WireData> wires;
+  // Highest integer id the document uses; the caller raises the id counters to it.
+  long long idc = 0;
+  MigrationReport report;
+  // None for a document older than project ids: the caller assigns one.
+  std::optional<std::string> projectId;
+};
+
+class ProjectSerializer {
+ public:
+  // The document text, compact. `nowMs` (milliseconds since the epoch) becomes "savedAt".
+  // Never throws for any component or wire list.
+  static std::string encode(const std::vector<CompInstance>& components,
+                            const std::vector<WireData>& wires, std::string_view name,
+                            std::string_view projectId, std::int64_t nowMs);
+
+  // Throws UnsupportedOperationError for a document of a newer schema and FormatError for a
+  // malformed one (not JSON, not an object, members of the wrong kind); every problem of a
+  // single component or wire goes into the report instead.
+  static ProjectData decode(std::string_view text);
+};
+
+}  // namespace korvane
