@@ -6,6 +6,7 @@
 
 #include "engine/trace/trace_fixture.h"
 #include "engine/trace_power.h"
+#include "support/bench_circuits.h"
 
 namespace korvane {
 namespace {
@@ -96,6 +97,40 @@ void BM_TraceSearches(benchmark::State& state) {
   state.counters["wires"] = static_cast<double>(b.wires.size());
 }
 BENCHMARK(BM_TraceSearches)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// The circuits of tests/support/bench_circuits: daisy-chained lamps (about 4^(k/2) simple
+// paths between the rails), lamps wired straight to the supply, a motor-starter ladder
+// and a distribution board of 24 breakers with 5 lamps each.
+void runTrace(benchmark::State& state, CircuitBuilder b) {
+  const Snapshot snapshot = b.snapshot();
+  for (auto _ : state) benchmark::DoNotOptimize(tracePower(snapshot));
+  state.counters["comps"] = static_cast<double>(b.comps.size());
+  state.counters["wires"] = static_cast<double>(b.wires.size());
+}
+
+void BM_TraceDaisyChainLamps(benchmark::State& state) {
+  runTrace(state, testing::daisyChainLamps(static_cast<int>(state.range(0))));
+}
+void lampCounts(benchmark::internal::Benchmark* b) {
+  for (int k : {5, 10, 20, 30, 60}) b->Arg(k);
+  b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_TraceDaisyChainLamps)->Apply(lampCounts);
+
+void BM_TraceStraightLamps(benchmark::State& state) {
+  runTrace(state, testing::straightLamps(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TraceStraightLamps)->Apply(lampCounts);
+
+void BM_TraceMotorLadder(benchmark::State& state) {
+  runTrace(state, testing::motorLadder(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TraceMotorLadder)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_TraceDistributionBoard(benchmark::State& state) {
+  runTrace(state, testing::distributionBoard(static_cast<int>(state.range(0)), 5));
+}
+BENCHMARK(BM_TraceDistributionBoard)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvane

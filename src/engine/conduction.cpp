@@ -3,6 +3,8 @@
 // solve, so a row is found by a hash lookup and fixed pairs are returned as views.
 #include "engine/conduction.h"
 
+#include "engine/winding_terminal.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -460,15 +462,6 @@ PairList lineNeutralPairs(const CompInstance& comp) {
   }
   if (line && neutral) return PairList(std::vector<TermPair>{{line->id, neutral->id}});
   return firstTwoPairs(comp);
-}
-
-// U, V or W, optionally followed by ASCII digits.
-bool isWindingTerminal(std::string_view id) {
-  if (id.empty() || (id[0] != 'U' && id[0] != 'V' && id[0] != 'W')) return false;
-  for (char c : id.substr(1)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 // Three-phase motors: each winding terminal with the next one.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conduction.h"
+#include "engine/behaviors/downstream_search.h"
 #include "engine/graph.h"
 #include "engine/number_text.h"
 #include "engine/trace/trace_types.h"
@@ -14,65 +14,34 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kInputs1[] = {"L", "N", "PE"};
-constexpr const char* kOutputs1[] = {"Lo", "No"};
-constexpr const char* kInputs3[] = {"L1", "L2", "L3", "N"};
-constexpr const char* kOutputs3[] = {"L1o", "L2o", "L3o"};
+constexpr std::string_view kInputs1[] = {"L", "N", "PE"};
+constexpr std::string_view kOutputs1[] = {"Lo", "No"};
+constexpr std::string_view kInputs3[] = {"L1", "L2", "L3", "N"};
+constexpr std::string_view kOutputs3[] = {"L1o", "L2o", "L3o"};
 
 // One 100 ms pass of W watts, in kilowatt-hours.
 constexpr double kKwhPerWattPass = 1.0 / 3.6e7;
 
-// Depth-first from the meter's outgoing terminals to the powered loads it feeds; passes
-// through breakers, fuses and other meters, stops at sources and at loads.
-std::vector<std::string> loadsDownstream(const CompInstance& meter,
-                                         const OrderedMap<const CompInstance*>& byId,
+// The powered loads the meter feeds; the search passes through breakers, fuses and other
+// meters, stops at sources and at loads.
+std::vector<std::string> loadsDownstream(const CompInstance& meter, const CompIndex& byId,
                                          const WireGraph& graph, const SolveResult& result) {
   const bool three = meter.defId == "em3ph";
-  std::span<const char* const> inputs =
-      three ? std::span<const char* const>(kInputs3) : std::span<const char* const>(kInputs1);
-  std::span<const char* const> outputs =
-      three ? std::span<const char* const>(kOutputs3) : std::span<const char* const>(kOutputs1);
-  OrderedMap<bool> visited;
-  std::vector<std::string> stack;
-  for (const char* t : inputs) visited.set(terminalKey(meter.id, t), true);
-  for (const char* t : outputs) {
-    std::string key = terminalKey(meter.id, t);
-    visited.set(key, true);
-    stack.push_back(std::move(key));
-  }
-  auto push = [&](std::string key) {
-    if (visited.contains(key)) return;
-    visited.set(key, true);
-    stack.push_back(std::move(key));
-  };
-
+  using Terms = std::span<const std::string_view>;
+  const Terms inputs = three ? Terms(kInputs3) : Terms(kInputs1);
+  const Terms outputs = three ? Terms(kOutputs3) : Terms(kOutputs1);
   std::vector<std::string> found;
-  while (!stack.empty()) {
-    const std::string key = std::move(stack.back());
-    stack.pop_back();
-    const std::size_t colon = key.find(':');
-    const std::string_view compId = std::string_view(key).substr(0, colon);
-    const std::string_view tid =
-        colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(colon + 1);
-    const CompInstance* const* found_c = byId.find(compId);
-    if (!found_c) continue;
-    const CompInstance& comp = **found_c;
-    const bool load = isLoadType(comp.defId);
-    if (load && result.compPower().contains(comp.id)) {
-      if (std::find(found.begin(), found.end(), comp.id) == found.end()) found.push_back(comp.id);
-      continue;
-    }
-    if (isSourceType(comp.defId)) continue;
-    if (const auto* adj = graph.find(key)) {
-      for (const AdjEntry& e : *adj) push(e.otherKey);
-    }
-    if (load) continue;
-    for (const TermPair& p : getInternalPairs(comp)) {
-      if (p.first != tid && p.second != tid) continue;
-      if (!isConductive(comp, p.first, p.second)) continue;
-      push(terminalKey(comp.id, p.first == tid ? p.second : p.first));
-    }
-  }
+  walkDownstream(meter, inputs, outputs, graph, byId,
+                 [&](const CompInstance& comp, const std::string&) {
+                   const bool load = isLoadType(comp.defId);
+                   if (load && result.compPower().contains(comp.id)) {
+                     if (std::find(found.begin(), found.end(), comp.id) == found.end())
+                       found.push_back(comp.id);
+                     return Reach::kStop;
+                   }
+                   if (isSourceType(comp.defId)) return Reach::kStop;
+                   return load ? Reach::kWiresOnly : Reach::kOnward;
+                 });
   return found;
 }
 
@@ -80,13 +49,11 @@ std::vector<std::string> loadsDownstream(const CompInstance& meter,
 
 void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta&,
                                 const Clock&, TransientStore& store, double) const {
-  OrderedMap<const CompInstance*> byId;
   bool anyMeter = false;
-  for (const CompInstance& c : snapshot.comps) {
-    byId.set(c.id, &c);
+  for (const CompInstance& c : snapshot.comps)
     anyMeter = anyMeter || c.defId == "em1ph" || c.defId == "em3ph";
-  }
   if (!anyMeter) return;
+  const CompIndex byId = indexById(snapshot.comps);
   const WireGraph graph = buildGraph(snapshot.wires);
 
   for (CompInstance& meter : snapshot.comps) {

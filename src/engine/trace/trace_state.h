@@ -19,10 +19,12 @@
 
 #include "engine/conduction.h"
 #include "engine/graph.h"
+#include "engine/mna_solver.h"
 #include "engine/models/component.h"
 #include "engine/models/ordered_map.h"
 #include "engine/models/snapshot.h"
 #include "engine/models/solve_result.h"
+#include "engine/trace/nets.h"
 
 namespace korvane::trace {
 
@@ -93,8 +95,21 @@ struct TraceState {
   KeyMap<ChopperOut> chopperOut;
 
   // Phases 10 to 16: paths, nets, load voltages and the nodal solve.
+  KeySet returnTerminals;                // terminal keys where a complete path ends
+  std::vector<std::string> pathStarts;   // terminal keys, in search order
+  KeySet energizedLoads;                 // component ids; phase 16 adds and removes some
+  KeyMap<KeySet> motorTerminalsReached;  // motor id -> winding terminal ids a path reached
+  bool pathBudgetExhausted = false;      // the path walk gave up on some loads (phase 11)
+  Nets nets{*this};                      // phase 12
+  KeyMap<std::string> netLabels;         // net root -> supply label "L1", "L2", "L3" or "L"
+  OrderedMap<double> loadVoltages;       // component id -> volts across the load
+  OrderedMap<double> loadCurrents;       // component id -> amperes through it, from the solve
+  std::vector<MnaLoad> nodalLoads;
+  std::vector<MnaSource> nodalSources;
+  OrderedMap<double> netVoltages;  // net root -> volts, as solved in phase 16
 
   // Phases 17 to 24: wire flow, load power and meter readings.
+  std::unordered_set<const WireEnergy*> directedAtLoads;  // phase 20; phase 21 skips them
 
   // The component of a terminal key (text before the first ':'), or null.
   CompInstance* compOf(std::string_view key) const;

@@ -28,10 +28,12 @@ class BehaviorFixture {
   // Reached by the solve at 0 V but not on the neutral (a return without its flag).
   void zeroVolts(std::string_view key) { nodes_.set(key, NodeV{.v = 0}); }
   void dead(std::string_view key) { nodes_.erase(key); }
+  // The current a load draws in the next passes (its power record), by component id.
+  void amps(std::string_view id, double a) { power_.set(id, CompPower{.amps = a}); }
 
   // One pass of every behaviour on the present voltages; the requests are written back.
   StateDelta pass(double dt = 0.1) {
-    const SolveResult result(SolveResultFields{.nodeV = nodes_});
+    const SolveResult result(SolveResultFields{.nodeV = nodes_, .compPower = power_});
     StateDelta delta;
     for (const Behavior* b : behaviors_)
       b->apply(circuit.snapshot(), result, delta, clock, store, dt);
@@ -77,6 +79,7 @@ class BehaviorFixture {
  private:
   BehaviorList behaviors_;
   OrderedMap<NodeV> nodes_;
+  OrderedMap<CompPower> power_;
   int passes_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/behaviors/behavior.h"
 #include "support/circuit_builder.h"
@@ -32,6 +33,13 @@ inline StateDelta runBehavior(const Behavior& behavior, CircuitBuilder& circuit,
   TransientStore store;
   behavior.apply(circuit.snapshot(), result, delta, clock, store, 0.1);
   return delta;
+}
+
+// The faults of a pass as "<level> <message>", in the order reported.
+inline std::vector<std::string> faultTexts(const StateDelta& delta) {
+  std::vector<std::string> out;
+  for (const SimFault& f : delta.faults) out.push_back(f.level + " " + f.message);
+  return out;
 }
 
 }  // namespace korvane::testing

@@ -1,0 +1,108 @@
+#include "support/bench_circuits.h"
+
+#include <string>
+
+namespace korvane::testing {
+namespace {
+
+std::string id(const char* prefix, int i) { return prefix + std::to_string(i); }
+std::string key(const std::string& comp, const char* tid) { return comp + ":" + tid; }
+
+}  // namespace
+
+CircuitBuilder daisyChainLamps(int k) {
+  CircuitBuilder b;
+  b.add("pwr1ph", "S");
+  std::string prev = "S";
+  for (int i = 1; i <= k; ++i) {
+    const std::string lamp = id("H", i);
+    b.add("bulb", lamp);
+    b.wire(key(prev, "L"), key(lamp, "L"));
+    b.wire(key(prev, "N"), key(lamp, "N"));
+    prev = lamp;
+  }
+  return b;
+}
+
+CircuitBuilder straightLamps(int k) {
+  CircuitBuilder b;
+  b.add("pwr1ph", "S");
+  for (int i = 1; i <= k; ++i) {
+    const std::string lamp = id("H", i);
+    b.add("bulb", lamp);
+    b.wire("S:L", key(lamp, "L"));
+    b.wire("S:N", key(lamp, "N"));
+  }
+  return b;
+}
+
+CircuitBuilder motorLadder(int rungs) {
+  CircuitBuilder b;
+  b.add("pwr3ph", "S");
+  // Busbars and the control supply chain from rung to rung.
+  std::string lineFrom = "S";
+  std::string controlFrom = "S:L1";
+  std::string neutralFrom = "S:N";
+  for (int i = 1; i <= rungs; ++i) {
+    const bool running = i % 2 == 1;
+    const std::string q = id("Q", i), k = id("K", i), f = id("F", i), m = id("M", i);
+    const std::string stop = id("SB0_", i), start = id("SB1_", i);
+    b.add("mcb3p", q).state = running ? "on" : "off";
+    b.add("cont_1no", k).energized = running;
+    b.add("olr", f);
+    b.add("mot3ph", m);
+    b.add("pb_red", stop);
+    b.add("pb_grn", start);
+    const char* lines[] = {"L1", "L2", "L3"};
+    const char* loads[] = {"T1", "T2", "T3"};
+    const char* olrIn[] = {"1", "3", "5"};
+    const char* olrOut[] = {"2", "4", "6"};
+    const char* windings[] = {"U", "V", "W"};
+    for (int p = 0; p < 3; ++p) {
+      b.wire(key(lineFrom, lines[p]), key(q, lines[p]));
+      b.wire(key(q, loads[p]), key(k, lines[p]));
+      b.wire(key(k, loads[p]), key(f, olrIn[p]));
+      b.wire(key(f, olrOut[p]), key(m, windings[p]));
+    }
+    lineFrom = q;
+    // L1 -> stop (NC) -> start (NO) -> coil, hold-in contact across the start button,
+    // coil -> overload NC -> neutral.
+    b.wire(controlFrom, key(stop, "11"));
+    b.wire(key(stop, "12"), key(start, "13"));
+    b.wire(key(start, "14"), key(k, "A1"));
+    b.wire(key(stop, "12"), key(k, "13"));
+    b.wire(key(k, "14"), key(k, "A1"));
+    b.wire(key(k, "A2"), key(f, "95"));
+    b.wire(key(f, "96"), neutralFrom);
+    controlFrom = key(stop, "11");
+    neutralFrom = key(f, "96");
+  }
+  return b;
+}
+
+CircuitBuilder distributionBoard(int breakers, int lampsPerBreaker) {
+  CircuitBuilder b;
+  b.add("pwr1ph", "S");
+  std::string busFrom = "S:L";
+  std::string neutralFrom = "S:N";
+  for (int i = 1; i <= breakers; ++i) {
+    const std::string q = id("Q", i), x = id("X", i);
+    b.add("mcb1p", q).state = "on";
+    b.add("tb2x6", x);
+    b.wire(busFrom, key(q, "T"));
+    b.wire(key(q, "B"), key(x, "1"));
+    b.wire(neutralFrom, key(x, "2"));
+    // Terminal 1 passes to 7 (line), 2 to 8 (neutral).
+    for (int j = 1; j <= lampsPerBreaker; ++j) {
+      const std::string lamp = x + "_H" + std::to_string(j);
+      b.add("bulb", lamp);
+      b.wire(key(x, "7"), key(lamp, "L"));
+      b.wire(key(x, "8"), key(lamp, "N"));
+    }
+    busFrom = key(q, "T");
+    neutralFrom = key(x, "2");
+  }
+  return b;
+}
+
+}  // namespace korvane::testing

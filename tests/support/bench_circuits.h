@@ -1,0 +1,26 @@
+// Circuits of growing size for the benchmarks of the solve and the tick, and for the
+// tests that check large circuits stay cheap.
+#pragma once
+
+#include "support/circuit_builder.h"
+
+namespace korvane::testing {
+
+// A single-phase supply and k bulbs daisy-chained: supply L to bulb 1 L to bulb 2 L and
+// on, the N terminals chained the same way back to the supply N.
+CircuitBuilder daisyChainLamps(int k);
+
+// A single-phase supply and k bulbs, each wired straight to the supply's L and N.
+CircuitBuilder straightLamps(int k);
+
+// A three-phase supply and `rungs` motor starters: three-pole breaker, contactor with
+// a hold-in contact, overload relay and motor, with a stop/start push-button coil circuit
+// through the overload relay's NC contact. Breakers and contactors of the odd rungs are
+// closed, so half the motors run.
+CircuitBuilder motorLadder(int rungs);
+
+// A single-phase supply and `breakers` single-pole breakers on a busbar, each feeding
+// `lampsPerBreaker` bulbs through a terminal block that carries both L and N.
+CircuitBuilder distributionBoard(int breakers = 24, int lampsPerBreaker = 5);
+
+}  // namespace korvane::testing
