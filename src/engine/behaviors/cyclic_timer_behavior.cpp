@@ -55,11 +55,11 @@ void applyCyclic(CompInstance& comp, const SolveResult& result, StateDelta& delt
                  TransientStore& store, double dt) {
   Json& scratch = store.get(comp.id);
   bool output = false;
-  if (isCoilSupplied(terminalNode(result, comp, "A1"), terminalNode(result, comp, "A2"))) {
+  if (isCoilSupplied(nodeAt(result, comp, "A1"), nodeAt(result, comp, "A2"))) {
     const double onS = phaseLength(comp, "tonS", kDefaultOnS);
     const double offS = phaseLength(comp, "toffS", kDefaultOffS);
     const bool s1WasLive = isTrue(scratch, kPrevS1);
-    const bool s1Live = isLive(terminalNode(result, comp, "S1"));
+    const bool s1Live = isLive(nodeAt(result, comp, "S1"));
     scratch[kPrevS1] = s1Live;
     // A pulse starts the cycle, and restarts it from a full on phase while it runs.
     if (s1Live && !s1WasLive) {
@@ -74,7 +74,7 @@ void applyCyclic(CompInstance& comp, const SolveResult& result, StateDelta& delt
     scratch[kPrevS1] = false;
   }
   copyToDisplay(comp, scratch);
-  if (output != comp.energized) requestOutput(delta, comp, output);
+  requestPulledIn(delta, comp, output);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ struct TimerInputs {
 };
 
 TimerInputs readInputs(const CompInstance& comp, const SolveResult& result) {
-  const NodeV* tr = terminalNode(result, comp, "TR");
-  return {isLive(terminalNode(result, comp, "A1")) && terminalNode(result, comp, "A2") != nullptr,
-          isLive(tr), tr != nullptr};
+  const NodeV* tr = nodeAt(result, comp, "TR");
+  return {isLive(nodeAt(result, comp, "A1")) && nodeAt(result, comp, "A2") != nullptr, isLive(tr),
+          tr != nullptr};
 }
 
 // Consumes a pending manual start; only called while supplied, so a start given without
@@ -66,7 +66,7 @@ void dropUnsupplied(const CompInstance& comp, Json& scratch, StateDelta& delta) 
   if (!comp.energized && !isTrue(scratch, kRunning)) return;
   stopCountdown(scratch);
   scratch[kTrWasLive] = false;
-  if (comp.energized) requestOutput(delta, comp, false);
+  requestPulledIn(delta, comp, false);
 }
 
 void flushTimerDisplay(CompInstance& comp, const Json& scratch) {
@@ -93,10 +93,10 @@ void applyOnDelay(CompInstance& comp, const SolveResult& result, StateDelta& del
     }
     scratch[kTrWasLive] = in.trLive;
     if (isTrue(scratch, kRunning) && !comp.energized && countdownEnded(scratch, timeS(comp), dt)) {
-      requestOutput(delta, comp, true);
+      requestPulledIn(delta, comp, true);
     }
     // The output holds while the trigger stays live; with TR unconnected, until supply goes.
-    if (comp.energized && in.trPresent && !in.trLive) requestOutput(delta, comp, false);
+    if (comp.energized && in.trPresent && !in.trLive) requestPulledIn(delta, comp, false);
   } else {
     dropUnsupplied(comp, scratch, delta);
   }
@@ -113,7 +113,7 @@ void applyOffDelay(CompInstance& comp, const SolveResult& result, StateDelta& de
     const bool running = isTrue(scratch, kRunning);
     if ((in.trLive && !trWasLive) || manual) {
       if (running) stopCountdown(scratch);
-      if (!comp.energized) requestOutput(delta, comp, true);
+      requestPulledIn(delta, comp, true);
     } else if (in.trLive && running) {
       stopCountdown(scratch);
     } else if (!in.trLive && trWasLive && comp.energized && !running) {
@@ -122,7 +122,7 @@ void applyOffDelay(CompInstance& comp, const SolveResult& result, StateDelta& de
     // A manual start with a dead trigger acts as a pulse: the next pass sees it fall.
     scratch[kTrWasLive] = in.trLive || manual;
     if (isTrue(scratch, kRunning) && countdownEnded(scratch, timeS(comp), dt) && comp.energized) {
-      requestOutput(delta, comp, false);
+      requestPulledIn(delta, comp, false);
     }
   } else {
     dropUnsupplied(comp, scratch, delta);

@@ -1,23 +1,19 @@
-// How device behaviours read a solve and their run-time values: terminal liveness,
-// neutral returns, and property or scratch values that may hold anything.
+// Readings shared by the timed devices beside behavior_reading.h: the coil-style supply
+// rule, and run-time values (properties and scratch maps) that may hold anything.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "engine/models/component.h"
-#include "engine/models/solve_result.h"
-#include "engine/state_delta.h"
+#include "engine/behaviors/behavior_reading.h"
 
 namespace korvane {
 
-// The solved entry of a component's terminal; none when the terminal was not reached.
+// The earlier name of nodeAt, kept for the callers that use it.
 inline const NodeV* terminalNode(const SolveResult& result, const CompInstance& comp,
                                  std::string_view tid) {
-  return result.nodeV().find(terminalKey(comp.id, tid));
+  return nodeAt(result, comp, tid);
 }
-
-inline bool isLive(const NodeV* node) { return node && node->v > 0; }
 
 // The coil rule's return: exactly 0 V and flagged as neutral.
 inline bool isNeutralReturn(const NodeV* node) { return node && node->v == 0 && node->neutral; }
@@ -59,14 +55,5 @@ inline void putProp(CompInstance& comp, const char* key, Json value) {
   if (comp.props.is_null()) comp.props = Json::object();
   if (comp.props.is_object()) comp.props[key] = std::move(value);
 }
-
-// An output request: the energized flag with its state word.
-inline void requestOutput(StateDelta& delta, const CompInstance& comp, bool on) {
-  delta.setEnergized(comp.id, on);
-  delta.setState(comp.id, on ? "on" : "off");
-}
-
-// A change mark without a request: the tick solves once more to show new run-time values.
-inline void markChanged(StateDelta& delta, const std::string& id) { delta.changed.set(id, true); }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,10 +79,9 @@ void runStarterTimer(CompInstance& starter, StarterPhase phase, StateDelta& delt
 
 void applyStarter(CompInstance& starter, const SolveResult& result, const IdSet& wired,
                   StateDelta& delta, double dt) {
-  const bool powered =
-      wired.contains(terminalKey(starter.id, "S1")) &&
-      wired.contains(terminalKey(starter.id, "S2")) &&
-      isFedAcross(terminalNode(result, starter, "S1"), terminalNode(result, starter, "S2"));
+  const bool powered = wired.contains(terminalKey(starter.id, "S1")) &&
+                       wired.contains(terminalKey(starter.id, "S2")) &&
+                       isFedAcross(nodeAt(result, starter, "S1"), nodeAt(result, starter, "S2"));
   if (!powered) {
     resetStarter(starter, delta);
     return;
@@ -108,48 +108,48 @@ void applyStarter(CompInstance& starter, const SolveResult& result, const IdSet&
 // How the wires tie ballasts and starters to the fittings.
 struct FittingLinks {
   IdSet ballasted;  // fittings whose L is wired to a ballast's T
+  // Only the first starter, in component order, wired across both of a fitting's terminals
+  // drives it.
+  std::unordered_map<std::string, const CompInstance*, TextHash, std::equal_to<>> starterOf;
+};
+
+FittingLinks linkFittings(const Snapshot& snapshot) {
   struct StarterLink {
-    CompInstance* starter;
+    const CompInstance* starter;
     IdSet s1;  // fittings whose L or N is wired to the starter's S1
     IdSet s2;
   };
   std::vector<StarterLink> starters;  // in component order
-
-  // Only the first starter wired across both of a fitting's terminals drives it.
-  const CompInstance* starterOf(const std::string& fittingId) const {
-    for (const StarterLink& link : starters) {
-      if (link.s1.contains(fittingId) && link.s2.contains(fittingId)) return link.starter;
-    }
-    return nullptr;
-  }
-};
-
-FittingLinks linkFittings(const Snapshot& snapshot) {
-  FittingLinks links;
+  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> byId;
   IdSet fittings;
   IdSet ballasts;
-  for (CompInstance& c : snapshot.comps) {
+  for (const CompInstance& c : snapshot.comps) {
     if (c.defId == "fluoro") fittings.insert(c.id);
     if (c.defId == "i_ballast") ballasts.insert(c.id);
-    if (c.defId == "fl_starter") links.starters.push_back({&c, {}, {}});
-  }
-  auto onFitting = [&](const WireEnd& end) {
-    return fittings.contains(end.id) && (end.tid == "L" || end.tid == "N");
-  };
-  auto link = [&](const WireEnd& a, const WireEnd& b) {
-    if (ballasts.contains(a.id) && a.tid == "T" && fittings.contains(b.id) && b.tid == "L") {
-      links.ballasted.insert(b.id);
+    if (c.defId == "fl_starter") {
+      byId[c.id].push_back(starters.size());
+      starters.push_back({&c, {}, {}});
     }
-    if (!onFitting(b)) return;
-    for (FittingLinks::StarterLink& s : links.starters) {
-      if (s.starter->id != a.id) continue;
-      if (a.tid == "S1") s.s1.insert(b.id);
-      if (a.tid == "S2") s.s2.insert(b.id);
+  }
+  FittingLinks links;
+  auto link = [&](const WireEnd& a, const WireEnd& b) {
+    if (!fittings.contains(b.id)) return;
+    if (ballasts.contains(a.id) && a.tid == "T" && b.tid == "L") links.ballasted.insert(b.id);
+    const auto found = byId.find(a.id);
+    if (found == byId.end() || (b.tid != "L" && b.tid != "N")) return;
+    for (std::size_t i : found->second) {
+      if (a.tid == "S1") starters[i].s1.insert(b.id);
+      if (a.tid == "S2") starters[i].s2.insert(b.id);
     }
   };
   for (const WireData& w : snapshot.wires) {
     link(w.from, w.to);
     link(w.to, w.from);
+  }
+  for (const StarterLink& s : starters) {
+    for (const std::string& fitting : s.s1) {
+      if (s.s2.contains(fitting)) links.starterOf.try_emplace(fitting, s.starter);
+    }
   }
   return links;
 }
@@ -159,19 +159,20 @@ void applyFitting(CompInstance& fitting, const SolveResult& result, const Fittin
   const bool wasLatched = isTrue(fitting.props, "_latched");
   const bool wasFlickering = isTrue(fitting.props, "_flicker");
   const bool powered = links.ballasted.contains(fitting.id) &&
-                       isLive(terminalNode(result, fitting, "L")) &&
-                       isReturn(terminalNode(result, fitting, "N"));
+                       isLive(nodeAt(result, fitting, "L")) &&
+                       isReturn(nodeAt(result, fitting, "N"));
   if (!powered) {
     if (wasLatched) putProp(fitting, "_latched", false);
     if (wasFlickering) putProp(fitting, "_flicker", false);
     if (fitting.state != "off") {
       delta.setState(fitting.id, "off");
     } else if (wasLatched || wasFlickering) {
-      markChanged(delta, fitting.id);
+      delta.markChanged(fitting.id);
     }
     return;
   }
-  const CompInstance* starter = links.starterOf(fitting.id);
+  const auto found = links.starterOf.find(fitting.id);
+  const CompInstance* starter = found == links.starterOf.end() ? nullptr : found->second;
   const StarterPhase phase = starter ? starterPhase(*starter) : StarterPhase::kIdle;
   bool changed = false;
   bool latched = wasLatched;
@@ -189,7 +190,7 @@ void applyFitting(CompInstance& fitting, const SolveResult& result, const Fittin
     putProp(fitting, "_flicker", flicker);
     changed = true;
   }
-  if (changed) markChanged(delta, fitting.id);
+  if (changed) delta.markChanged(fitting.id);
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ void applyImpulse(const CompInstance& comp, const SolveResult& result, StateDelt
                   TransientStore& store) {
   Json& scratch = store.get(comp.id);
   bool output = false;
-  if (isCoilSupplied(terminalNode(result, comp, "A1"), terminalNode(result, comp, "A2"))) {
+  if (isCoilSupplied(nodeAt(result, comp, "A1"), nodeAt(result, comp, "A2"))) {
     const bool s1WasLive = isTrue(scratch, kPrevS1);
-    const bool s1Live = isLive(terminalNode(result, comp, "S1"));
+    const bool s1Live = isLive(nodeAt(result, comp, "S1"));
     scratch[kPrevS1] = s1Live;
     output = (s1Live && !s1WasLive) ? !comp.energized : comp.energized;
   } else {
     // Forgetting the input means an S1 held live when the supply returns counts as a pulse.
     scratch[kPrevS1] = false;
   }
-  if (output != comp.energized) requestOutput(delta, comp, output);
+  requestPulledIn(delta, comp, output);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void TimeSwitchBehavior::apply(const Snapshot& snapshot, const SolveResult&, Sta
     if (c.defId != "timer_tsw") continue;
     const bool output = isOnAt(toMin(timeText(c, "onTime", kDefaultOnTime)),
                                toMin(timeText(c, "offTime", kDefaultOffTime)), now);
-    if (output != c.energized) requestOutput(delta, c, output);
+    requestPulledIn(delta, c, output);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "behavior_test_util.h"
 #include "engine/behaviors/behavior.h"
 #include "engine/models/component.h"
 #include "engine/tick_orchestrator.h"
@@ -22,8 +23,8 @@ class BehaviorFixture {
       : behaviors_(behaviors) {}
 
   // Terminal voltages of the next passes, by "id:tid".
-  void live(std::string_view key, double volts = 230) { nodes_.set(key, NodeV{.v = volts}); }
-  void neutral(std::string_view key) { nodes_.set(key, NodeV{.v = 0, .neutral = true}); }
+  void live(std::string_view key, double volts = 230) { nodes_.set(key, liveAt(volts)); }
+  void neutral(std::string_view key) { nodes_.set(key, neutralReturn()); }
   // Reached by the solve at 0 V but not on the neutral (a return without its flag).
   void zeroVolts(std::string_view key) { nodes_.set(key, NodeV{.v = 0}); }
   void dead(std::string_view key) { nodes_.erase(key); }
@@ -76,7 +77,7 @@ class BehaviorFixture {
   FakeClock clock;
 
  private:
-  std::vector<const Behavior*> behaviors_;
+  BehaviorList behaviors_;
   OrderedMap<NodeV> nodes_;
   OrderedMap<CompPower> power_;
   int passes_ = 0;
