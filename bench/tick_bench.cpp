@@ -3,7 +3,6 @@
 // both solves and all 24 behaviours: a last, empty behaviour marks a change on each pass.
 #include <benchmark/benchmark.h>
 
-#include "engine/behaviors/device_readings.h"
 #include "engine/tick_orchestrator.h"
 #include "engine/trace_power.h"
 #include "support/bench_circuits.h"
@@ -19,7 +18,7 @@ class ForceSecondSolve final : public Behavior {
   std::string_view name() const override { return "ForceSecondSolve"; }
   void apply(const Snapshot& snapshot, const SolveResult&, StateDelta& delta, const Clock&,
              TransientStore&, double) const override {
-    if (!snapshot.comps.empty()) markChanged(delta, snapshot.comps.front().id);
+    if (!snapshot.comps.empty()) delta.markChanged(snapshot.comps.front().id);
   }
 };
 

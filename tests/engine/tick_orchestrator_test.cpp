@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "engine/behaviors/device_readings.h"
 #include "support/circuit_builder.h"
 #include "support/fake_clock.h"
 
@@ -120,7 +119,7 @@ TEST(TickOrchestrator, SecondSolveOnlyForRequestedChanges) {
        [](const Snapshot& s, StateDelta& d, double) { d.setState("1", s.comps[0].state); }, 2},
       {"energized equal to the present flag",
        [](const Snapshot&, StateDelta& d, double) { d.setEnergized("1", false); }, 2},
-      {"a changed mark alone", [](const Snapshot&, StateDelta& d, double) { markChanged(d, "1"); },
+      {"a changed mark alone", [](const Snapshot&, StateDelta& d, double) { d.markChanged("1"); },
        2},
   };
   for (const PipelineCase& tc : cases) {

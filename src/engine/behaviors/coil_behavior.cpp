@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviors/behavior_reading.h"
+#include "engine/behaviors/device_readings.h"
 #include "engine/mna_solver.h"
 #include "engine/number_text.h"
 
@@ -35,9 +35,8 @@ void applyControlInputs(const Snapshot& snapshot, const SolveResult& result, Sta
                         std::string_view minusTid) {
   for (const CompInstance& c : snapshot.comps) {
     if (!isOneOf(c.defId, types)) continue;
-    requestPulledIn(
-        delta, c,
-        controlInputOn(terminalNode(result, c, plusTid), terminalNode(result, c, minusTid)));
+    requestPulledIn(delta, c,
+                    controlInputOn(nodeAt(result, c, plusTid), nodeAt(result, c, minusTid)));
   }
 }
 
@@ -62,8 +61,8 @@ void CoilBehavior::apply(const Snapshot& snapshot, const SolveResult& result, St
                          const Clock&, TransientStore&, double) const {
   for (const CompInstance& c : snapshot.comps) {
     if (!isOneOf(c.defId, kCoilTypes)) continue;
-    const NodeV* a1 = terminalNode(result, c, "A1");
-    const NodeV* a2 = terminalNode(result, c, "A2");
+    const NodeV* a1 = nodeAt(result, c, "A1");
+    const NodeV* a2 = nodeAt(result, c, "A2");
     const bool pulledIn = isCoilSupplied(a1, a2);
     requestPulledIn(delta, c, pulledIn);
     if (pulledIn && c.defId.starts_with("cont")) {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/behaviors/behavior_reading.h"
+#include "engine/behaviors/device_readings.h"
 
 namespace korvane {
 
@@ -94,7 +94,7 @@ bool threePhaseRunning(const CompInstance& c, const SolveResult& result, const L
   std::vector<std::string_view> labels;
   for (const TermDef& t : terms) {
     if (!isPhaseTerminalId(t.id)) continue;
-    const NodeV* node = terminalNode(result, c, t.id);
+    const NodeV* node = nodeAt(result, c, t.id);
     if (!wiring.liveWire(c, t.id) || !isLive(node)) return false;  // live implies wired
     if (!node->label.empty() && std::ranges::find(labels, node->label) == labels.end()) {
       labels.push_back(node->label);
@@ -145,11 +145,11 @@ void TowerLightBehavior::apply(const Snapshot& snapshot, const SolveResult& resu
                                StateDelta& delta, const Clock&, TransientStore&, double) const {
   for (CompInstance& c : snapshot.comps) {
     if (c.defId != "tower_l" && c.defId != "tower_dc") continue;
-    const NodeV* common = terminalNode(result, c, c.defId == "tower_l" ? "N" : "COM");
+    const NodeV* common = nodeAt(result, c, c.defId == "tower_l" ? "N" : "COM");
     Json lamps = Json::object();
     bool anyLit = false;
     for (const char* lamp : kTowerLamps) {
-      const NodeV* node = terminalNode(result, c, lamp);
+      const NodeV* node = nodeAt(result, c, lamp);
       const bool lit = common && isLive(node) && !(common->v > node->v);
       lamps[lamp] = lit;
       anyLit = anyLit || lit;
@@ -162,7 +162,7 @@ void TowerLightBehavior::apply(const Snapshot& snapshot, const SolveResult& resu
       delta.setState(c.id, std::string(wanted));
     } else if (lampsChanged) {
       // The canvas draws the lamps from the re-solved tick, so a new pattern needs one.
-      markChanged(delta, c.id);
+      delta.markChanged(c.id);
     }
   }
 }
