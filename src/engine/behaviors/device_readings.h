@@ -9,12 +9,6 @@
 
 namespace korvane {
 
-// The earlier name of nodeAt, kept for the callers that use it.
-inline const NodeV* terminalNode(const SolveResult& result, const CompInstance& comp,
-                                 std::string_view tid) {
-  return nodeAt(result, comp, tid);
-}
-
 // The coil rule's return: exactly 0 V and flagged as neutral.
 inline bool isNeutralReturn(const NodeV* node) { return node && node->v == 0 && node->neutral; }
 

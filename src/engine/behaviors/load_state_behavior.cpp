@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "engine/behaviors/device_readings.h"
+#include "engine/trace/trace_types.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr std::string_view kThreePhaseLoads[] = {"mot3ph", "mot_ind", "mot_dahl", "mot_vib",
-                                                 "conveyor"};
 constexpr std::string_view kSinglePhaseLoads[] = {
     "mot1ph",  "fancoil", "heater",  "room_heater", "ac_unit",   "bulb",   "ledtube", "plt_red",
     "plt_grn", "plt_blu", "plt_yel", "buzzer",      "starter_m", "sol_ac", "sol_dc"};
 constexpr double kMinRunningVolts = 0.5;
 constexpr const char* kTowerLamps[] = {"R", "Y", "G"};
-
-// The phase terminals of a three-phase load: ids of the form ^[UVW]\d*$ ("U", "V1", "W12").
-bool isPhaseTerminalId(std::string_view id) {
-  if (id.empty() || (id[0] != 'U' && id[0] != 'V' && id[0] != 'W')) return false;
-  return std::all_of(id.begin() + 1, id.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-}
 
 // The wired terminals of the loads, each with whether any wire that ends there is live.
 // Only the loads are indexed, so a pass costs one look-up per wire end and no allocation
@@ -89,11 +83,11 @@ class LoadWiring {
 bool threePhaseRunning(const CompInstance& c, const SolveResult& result, const LoadWiring& wiring) {
   const auto& terms = c.terms();
   const auto phaseCount =
-      std::ranges::count_if(terms, [](const TermDef& t) { return isPhaseTerminalId(t.id); });
+      std::ranges::count_if(terms, [](const TermDef& t) { return isWindingTerminal(t.id); });
   if (phaseCount < 3) return false;
   std::vector<std::string_view> labels;
   for (const TermDef& t : terms) {
-    if (!isPhaseTerminalId(t.id)) continue;
+    if (!isWindingTerminal(t.id)) continue;
     const NodeV* node = nodeAt(result, c, t.id);
     if (!wiring.liveWire(c, t.id) || !isLive(node)) return false;  // live implies wired
     if (!node->label.empty() && std::ranges::find(labels, node->label) == labels.end()) {
@@ -127,14 +121,14 @@ void LoadStateBehavior::apply(const Snapshot& snapshot, const SolveResult& resul
                               StateDelta& delta, const Clock&, TransientStore&, double) const {
   std::vector<const CompInstance*> loads;
   for (const CompInstance& c : snapshot.comps) {
-    if (isOneOf(c.defId, kThreePhaseLoads) || isOneOf(c.defId, kSinglePhaseLoads)) {
+    if (isThreePhaseMotorType(c.defId) || isOneOf(c.defId, kSinglePhaseLoads)) {
       loads.push_back(&c);
     }
   }
   if (loads.empty()) return;
   const LoadWiring wiring(loads, snapshot.wires, result);
   for (const CompInstance* c : loads) {
-    const bool running = isOneOf(c->defId, kThreePhaseLoads)
+    const bool running = isThreePhaseMotorType(c->defId)
                              ? threePhaseRunning(*c, result, wiring)
                              : singlePhaseRunning(*c, result, wiring);
     requestState(delta, *c, running ? "on" : "off");

@@ -67,9 +67,9 @@ void OvuvBehavior::apply(const Snapshot& snapshot, const SolveResult& result, St
                          const Clock&, TransientStore& store, double) const {
   for (CompInstance& c : snapshot.comps) {
     if (c.defId != "ovuv") continue;
-    const NodeV* atL = terminalNode(result, c, "L");
+    const NodeV* atL = nodeAt(result, c, "L");
     const double v = atL ? atL->v : 0;
-    const bool supplied = v > 0 && terminalNode(result, c, "N") != nullptr;
+    const bool supplied = v > 0 && nodeAt(result, c, "N") != nullptr;
     const double ovSet = propOr(c, "ovSet", 250);
     const double uvSet = propOr(c, "uvSet", 200);
     const bool over = v > ovSet;
