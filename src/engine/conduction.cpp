@@ -3,8 +3,6 @@
 // solve, so a row is found by a hash lookup and fixed pairs are returned as views.
 #include "engine/conduction.h"
 
-#include "engine/winding_terminal.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "engine/winding_terminal.h"
 
 namespace korvane {
 

@@ -1,5 +1,6 @@
 #include "engine/behaviors/fluorescent_behavior.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,6 +198,11 @@ void applyFitting(CompInstance& fitting, const SolveResult& result, const Fittin
 
 void FlStarterBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                               StateDelta& delta, const Clock&, TransientStore&, double dt) const {
+  // The wired-terminal set costs a pass over every wire: only build it when there is a starter.
+  const bool anyStarter =
+      std::any_of(snapshot.comps.begin(), snapshot.comps.end(),
+                  [](const CompInstance& c) { return c.defId == "fl_starter"; });
+  if (!anyStarter) return;
   IdSet wired;
   for (const WireData& w : snapshot.wires) {
     wired.insert(terminalKey(w.from.id, w.from.tid));

@@ -128,9 +128,8 @@ void LoadStateBehavior::apply(const Snapshot& snapshot, const SolveResult& resul
   if (loads.empty()) return;
   const LoadWiring wiring(loads, snapshot.wires, result);
   for (const CompInstance* c : loads) {
-    const bool running = isThreePhaseMotorType(c->defId)
-                             ? threePhaseRunning(*c, result, wiring)
-                             : singlePhaseRunning(*c, result, wiring);
+    const bool running = isThreePhaseMotorType(c->defId) ? threePhaseRunning(*c, result, wiring)
+                                                         : singlePhaseRunning(*c, result, wiring);
     requestState(delta, *c, running ? "on" : "off");
   }
 }

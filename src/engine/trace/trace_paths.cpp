@@ -9,8 +9,8 @@
 #include "engine/trace/trace_helpers.h"
 #include "engine/trace/trace_phases.h"
 #include "engine/trace/trace_types.h"
-#include "engine/winding_terminal.h"
 #include "engine/trace_power.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane::trace {
 namespace {
