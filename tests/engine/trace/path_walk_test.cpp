@@ -168,7 +168,9 @@ TEST(PathWalk, TowerLightsMatchTheLiteralSearch) {
       const testing::ReferenceWalk ref = p.reference();
       const trace::PathWalkResult walk = trace::walkCompletePaths(p.run.s);
       EXPECT_EQ(sorted(walk.energizedLoads), sorted(ref.energizedLoads)) << k << jumpered;
-      if (!jumpered) EXPECT_EQ(walk.searchSteps, 0);
+      if (!jumpered) {
+        EXPECT_EQ(walk.searchSteps, 0);
+      }
     }
   }
   CircuitBuilder b = towerChain(60, false);
@@ -187,7 +189,9 @@ TEST(PathWalk, TowerCrossingTwoPairsIsRuledOutWithoutSearch) {
     b.wire("T:Y", "S:N");
     PathRun p(b);
     const trace::PathWalkResult walk = trace::walkCompletePaths(p.run.s);
-    if (k == 4) EXPECT_EQ(sorted(walk.energizedLoads), sorted(p.reference().energizedLoads));
+    if (k == 4) {
+      EXPECT_EQ(sorted(walk.energizedLoads), sorted(p.reference().energizedLoads));
+    }
     EXPECT_FALSE(walk.energizedLoads.contains("T"));
     EXPECT_EQ(walk.energizedLoads.size(), static_cast<std::size_t>(k));
     EXPECT_EQ(walk.searchSteps, 0);
