@@ -112,7 +112,12 @@ void CircuitState::setProp(std::string_view id, const std::string& key, Json val
 }
 
 void CircuitState::rotateComponent(std::string_view id) {
-  if (CompInstance* c = byId(id)) c->rot = (c->rot + 90) % 360;
+  // A loaded document may carry any whole number: the sum is taken wide enough not to
+  // overflow and brought into 0..359, so a quarter turn always lands on a real angle.
+  if (CompInstance* c = byId(id)) {
+    const long long turned = (static_cast<long long>(c->rot) + 90) % 360;
+    c->rot = static_cast<int>(turned < 0 ? turned + 360 : turned);
+  }
 }
 
 void CircuitState::removeComponent(std::string_view id) {

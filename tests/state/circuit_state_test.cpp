@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "data/catalog/catalog.h"
 
 namespace korvane {
@@ -118,6 +121,19 @@ TEST_F(CircuitStateTest, FourRotationsReturnToTheStart) {
     seen.push_back(s.byId("1")->rot);
   }
   EXPECT_EQ(seen, (std::vector<int>{90, 180, 270, 0}));
+
+  // Angles from a document need not be 0..270; a turn still lands in 0..359.
+  const std::pair<int, int> loaded[] = {{-180, 270},
+                                        {-90, 0},
+                                        {-270, 180},
+                                        {450, 180},
+                                        {std::numeric_limits<int>::max(), 217},
+                                        {std::numeric_limits<int>::min(), 322}};
+  for (const auto& [from, to] : loaded) {
+    s.byId("2")->rot = from;
+    s.rotateComponent("2");
+    EXPECT_EQ(s.byId("2")->rot, to) << from;
+  }
 }
 
 TEST(CircuitStateSolenoid, OnlyAChangedStateWordRestartsTheMotion) {
