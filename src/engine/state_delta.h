@@ -1,6 +1,7 @@
 // The requests of one tick, shared by all behaviours, and the per-run scratch store.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,11 @@ struct StateDelta {
 // Per-component scratch maps that live for one run.
 class TransientStore {
  public:
-  // The component's scratch map (a JSON object), created empty on first use.
+  // The component's scratch map (a JSON object), created empty on first use. The reference
+  // stays valid until clear(), also while maps of other components are created.
   Json& get(std::string_view id) {
-    Json* m = maps_.find(id);
-    return m ? *m : maps_.set(id, Json::object());
+    if (std::unique_ptr<Json>* m = maps_.find(id)) return **m;
+    return *maps_.set(id, std::make_unique<Json>(Json::object()));
   }
   void set(std::string_view id, const std::string& key, Json value) {
     get(id)[key] = std::move(value);
@@ -56,7 +58,7 @@ class TransientStore {
   void clear() { maps_.clear(); }
 
  private:
-  OrderedMap<Json> maps_;
+  OrderedMap<std::unique_ptr<Json>> maps_;
 };
 
 }  // namespace korvane

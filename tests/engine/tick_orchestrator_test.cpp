@@ -53,6 +53,14 @@ TEST(TransientStore, GetCreatesAndClearDrops) {
   EXPECT_FALSE(store.has("1"));
 }
 
+TEST(TransientStore, AMapStaysValidWhileOthersAreCreated) {
+  TransientStore store;
+  Json& first = store.get("1");
+  for (int i = 2; i < 200; ++i) store.get(std::to_string(i));
+  first["kept"] = true;
+  EXPECT_EQ(store.get("1")["kept"], true);
+}
+
 TEST(WriteBack, StatesBeforeEnergizedAndLaterDuplicateWins) {
   testing::CircuitBuilder b;
   b.add("cont_std", "1");
