@@ -19,8 +19,9 @@ constexpr std::string_view kOutputs1[] = {"Lo", "No"};
 constexpr std::string_view kInputs3[] = {"L1", "L2", "L3", "N"};
 constexpr std::string_view kOutputs3[] = {"L1o", "L2o", "L3o"};
 
-// One 100 ms pass of W watts, in kilowatt-hours.
-constexpr double kKwhPerWattPass = 1.0 / 3.6e7;
+// One pass of W watts is W / kWattPassesPerKwh kilowatt-hours. Divided rather than multiplied
+// by the reciprocal: the two differ in the last bit for many powers (1000 W among them).
+constexpr double kWattPassesPerKwh = 3.6e7;
 
 // The powered loads the meter feeds; the search passes through breakers, fuses and other
 // meters, stops at sources and at loads.
@@ -70,7 +71,7 @@ void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& res
     if (watts > 0) {
       const auto it = meter.props.find("_kWh");
       const double before = it != meter.props.end() && it->is_number() ? it->get<double>() : 0.0;
-      const double after = before + watts * kKwhPerWattPass;
+      const double after = before + watts / kWattPassesPerKwh;
       meter.props["_kWh"] = after;
       store.set(meter.id, "_kWh", after);
     }

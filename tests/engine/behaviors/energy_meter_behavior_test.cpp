@@ -47,6 +47,19 @@ TEST_F(EnergyMeterTest, CountsAHeaterThroughABreaker) {
   EXPECT_NEAR(prop("_kWh"), 0.1 + 1000 / 3.6e7, 1e-12);
 }
 
+TEST_F(EnergyMeterTest, EachPassAddsTheWattsOverThirtySixMillion) {
+  circuit.add("em1ph", "m").props.erase("_kWh");
+  circuit.add("heater", "h");
+  circuit.wire("m:Lo", "h:L");
+  double expected = 0;
+  for (const double kw : {1.0, 1.0, 1.5, 0.0123}) {
+    SCOPED_TRACE(kw);
+    pass({{"h", CompPower{kw, 1, 230}}});
+    expected += kw * 1000 / 3.6e7;
+    EXPECT_EQ(prop("_kWh"), expected) << "exactly, to the last bit";
+  }
+}
+
 TEST_F(EnergyMeterTest, OpenBreakerSourcesAndRepeatsAreNotCounted) {
   circuit.add("em3ph", "m");
   circuit.add("mcb1p", "open");  // catalogue state "off": blocks the search
