@@ -43,12 +43,12 @@ bool advanceCycle(Json& scratch, double onS, double offS, double dt) {
   return !onPhase;
 }
 
+// Plain copies: a value the cycle has not written yet shows as none.
 void copyToDisplay(CompInstance& comp, const Json& scratch) {
-  putProp(comp, "_cycRunning", isTrue(scratch, kRunning));
-  const Json* phase = member(scratch, kPhase);
-  putProp(comp, "_cycPhase", phase ? *phase : Json());
-  const Json* remain = member(scratch, kRemain);
-  putProp(comp, "_cycRemain", remain ? *remain : Json());
+  for (const char* key : {kRunning, kPhase, kRemain}) {
+    const Json* value = member(scratch, key);
+    putProp(comp, key, value ? *value : Json());
+  }
 }
 
 void applyCyclic(CompInstance& comp, const SolveResult& result, StateDelta& delta,

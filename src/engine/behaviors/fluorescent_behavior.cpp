@@ -67,7 +67,10 @@ void runStarterTimer(CompInstance& starter, StarterPhase phase, StateDelta& delt
     enterStarterPhase(starter, "closing", kClosingS, true);
     return;
   }
-  const int cycles = static_cast<int>(numberAt(starter.props, "_stCycles").value_or(0)) + 1;
+  // The count can be set by hand to any number: it is bounded before it becomes an integer,
+  // which keeps the decision below (and ends a cycle for a count too large to hold).
+  const double seen = numberAt(starter.props, "_stCycles").value_or(0);
+  const int cycles = 1 + static_cast<int>(seen < kClosings ? std::max(seen, -1.0) : kClosings);
   putProp(starter, "_stCycles", cycles);
   if (cycles < kClosings) {
     enterStarterPhase(starter, "open", kOpenS, false);

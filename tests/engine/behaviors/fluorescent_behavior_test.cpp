@@ -164,6 +164,25 @@ TEST_F(FluorescentTest, OnlyTheFirstOfTwoStartersDrivesTheFitting) {
   EXPECT_EQ(passesUntilLit(), 14);
 }
 
+// "_stCycles" can be set by hand to any number: the closing that ends decides by that count.
+TEST_F(FluorescentTest, HandSetCycleCountOfAnySizeDecidesTheClosingEnd) {
+  const struct {
+    Json count;
+    const char* phase;  // after the first closing ends
+  } cases[] = {{1e12, "done"}, {2.5, "done"}, {1.5, "open"}, {-1e12, "open"}, {-0.5, "open"}};
+  for (const auto& c : cases) {
+    testing::BehaviorFixture f{&kStarter};
+    f.circuit.add("fl_starter", "s");
+    f.circuit.wire("s:S1", "s:S2");
+    f.live("s:S1");
+    f.neutral("s:S2");
+    f.pass();
+    f.comp("s").props["_stCycles"] = c.count;
+    for (int i = 0; i < 3; ++i) f.pass();
+    EXPECT_EQ(f.prop("s", "_stPhase"), c.phase) << c.count;
+  }
+}
+
 TEST_F(FluorescentTest, DamagedRunTimeValuesRestartOrAreLeftAlone) {
   fx.comp("s").props["_stPhase"] = 7;
   fx.comp("s").props["_stTimer"] = "soon";

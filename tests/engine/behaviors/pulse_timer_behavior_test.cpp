@@ -42,6 +42,10 @@ TEST(CyclicTimer, OnFiftyOffThirtyThenOnFiftyOne) {
   feed(fx, "c");
   fx.pass();
   EXPECT_FALSE(fx.comp("c").energized);
+  // Supplied but never started: the display copies hold nothing yet.
+  for (const char* key : {"_cycRunning", "_cycPhase", "_cycRemain"}) {
+    EXPECT_TRUE(fx.prop("c", key).is_null()) << key;
+  }
 
   fx.live("c:S1", 24);
   std::vector<bool> out = fx.outputs("c", 1);
