@@ -5,7 +5,7 @@
 
 #include "engine/behaviors/cyclic_timer_behavior.h"
 #include "engine/behaviors/delay_timer_behavior.h"
-#include "engine/behaviors/fluorescent_behavior.h"
+#include "engine/behaviors/fluoro_behavior.h"
 #include "engine/behaviors/impulse_timer_behavior.h"
 #include "engine/behaviors/time_switch_behavior.h"
 #include "support/circuit_builder.h"

@@ -3,7 +3,7 @@
 #include "engine/behaviors/cyclic_timer_behavior.h"
 #include "engine/behaviors/delay_timer_behavior.h"
 #include "engine/behaviors/energy_meter_behavior.h"
-#include "engine/behaviors/fluorescent_behavior.h"
+#include "engine/behaviors/fluoro_behavior.h"
 #include "engine/behaviors/impulse_timer_behavior.h"
 #include "engine/behaviors/load_state_behavior.h"
 #include "engine/behaviors/protection_behavior.h"

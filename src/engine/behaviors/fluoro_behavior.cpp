@@ -1,4 +1,4 @@
-#include "engine/behaviors/fluorescent_behavior.h"
+#include "engine/behaviors/fluoro_behavior.h"
 
 #include <algorithm>
 #include <optional>
