@@ -237,6 +237,7 @@ void voltmeterLeads(TraceState& s) {
 void directionAtLoads(TraceState& s) {
   s.directedAtLoads.clear();
   std::vector<std::pair<std::string_view, double>> tv;
+  std::vector<int> wires;
   for (const CompInstance& c : s.snapshot.comps) {
     if (!(s.flagsOf(c) & kLoadFlag) || c.terms().empty()) continue;
     const std::span<const KeyId> keys = s.termKeys(c);
@@ -261,18 +262,24 @@ void directionAtLoads(TraceState& s) {
       }
       return nullptr;
     };
+    // The wires at this component in wire order: wires that share a record (a repeated
+    // id) are directed by the later one.
+    wires.clear();
     for (const KeyId k : keys) {
-      for (const KeyAdj& a : s.adj(k)) {
-        WireEnergy* rec = s.wireRecord(a.wire);
-        if (!rec || !rec->flowing) continue;
-        const double* atFrom = endOnThis(s.wireFrom[a.wire]);
-        const double* l = atFrom ? atFrom : endOnThis(s.wireTo[a.wire]);
-        if (!l) continue;
-        const bool isHigh = *l >= hiV - 0.1;
-        if (!isHigh && *l > loV + 0.1) continue;
-        rec->fromIsHigh = isHigh != (atFrom != nullptr);
-        s.directedAtLoads.insert(rec);
-      }
+      for (const KeyAdj& a : s.adj(k)) wires.push_back(a.wire);
+    }
+    std::sort(wires.begin(), wires.end());
+    wires.erase(std::unique(wires.begin(), wires.end()), wires.end());
+    for (const int w : wires) {
+      WireEnergy* rec = s.wireRecord(w);
+      if (!rec || !rec->flowing) continue;
+      const double* atFrom = endOnThis(s.wireFrom[w]);
+      const double* l = atFrom ? atFrom : endOnThis(s.wireTo[w]);
+      if (!l) continue;
+      const bool isHigh = *l >= hiV - 0.1;
+      if (!isHigh && *l > loV + 0.1) continue;
+      rec->fromIsHigh = isHigh != (atFrom != nullptr);
+      s.directedAtLoads.insert(rec);
     }
   }
 }

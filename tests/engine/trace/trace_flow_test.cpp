@@ -243,6 +243,21 @@ TEST(DirectionAtLoads, SkipsMiddleTerminalsAndLoadsWithoutDrop) {
   EXPECT_EQ(h.wire("flat"), before);
 }
 
+TEST(DirectionAtLoads, WiresSharingARecordAreDirectedInWireOrder) {
+  // Two wires with one id share a record; the later wire in wire order directs it last,
+  // whatever the order of the lamp terminals they end on.
+  HandState h;
+  h.b.add("bulb", "B");
+  h.b.wire("B:N", "X:1", "twin");  // leaves the lamp: fromIsHigh true
+  h.b.wire("B:L", "X:2", "twin");  // enters the lamp: fromIsHigh false
+  TraceState& s = h.state();
+  h.node("B:L", 220);
+  h.node("B:N", 0, true);
+  h.setWire("twin", WireEnergy{.live = true, .flowing = true});
+  directionAtLoads(s);
+  EXPECT_EQ(h.wire("twin").fromIsHigh, false);
+}
+
 TEST(ReturnDirection, FollowsVoltageWithoutHopsElseHops) {
   HandState h;
   h.b.add("trm_r", "A");
