@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ std::size_t spaceLength(const std::string& s, std::size_t i) {
   return 0;
 }
 
+// from_chars leaves its output untouched when a text is out of range. Left at zero, a run
+// with a non-zero integer digit overflowed, and converts to infinity as decimal texts do.
+[[gnu::noinline]] double zeroOrOverflow(std::string_view intDigits) {
+  return intDigits.find_first_not_of('0') != std::string_view::npos
+             ? std::numeric_limits<double>::infinity()
+             : 0.0;
+}
+
 // Matches ^\s*[-+]?(\d*\.?\d+) by hand: optional blanks and sign, then digits with at
 // most one point, ending in a digit. Returns the number or none.
 std::optional<double> parseLeadingNumber(const std::string& s) {
@@ -61,6 +70,7 @@ std::optional<double> parseLeadingNumber(const std::string& s) {
   // from_chars ignores the locale, which a Qt application sets from the environment.
   double v = 0;
   std::from_chars(s.data() + intStart, s.data() + fracEnd, v);
+  if (v == 0) v = zeroOrOverflow(std::string_view(s).substr(intStart, intEnd - intStart));
   return negative ? -v : v;
 }
 

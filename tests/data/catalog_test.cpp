@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "core/errors.h"
+
 namespace korvane {
 namespace {
 
@@ -235,7 +237,7 @@ TEST_F(CatalogTest, UnknownTypeThrowsAndKeepsTheCounter) {
   try {
     createComponent("rcd1pn", 0, 0);
     FAIL() << "expected an argument error";
-  } catch (const std::invalid_argument& e) {
+  } catch (const ArgumentError& e) {
     EXPECT_STREQ(e.what(), "unknown component type: rcd1pn");
   }
   EXPECT_EQ(createComponent("bulb", 0, 0).id, "2");

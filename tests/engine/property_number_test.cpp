@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/mna_solver.h"
 
@@ -47,6 +48,21 @@ TEST(ParseFloatLike, TextsAndNumbers) {
     EXPECT_EQ(parseFloatLike(tc.value), tc.expected) << tc.value.dump();
   }
   EXPECT_EQ(parseFloatLike(static_cast<const Json*>(nullptr)), std::nullopt);
+}
+
+// Digit runs beyond the double range convert as any decimal text does: to infinity when
+// they overflow, to zero when they underflow; never to a stale value.
+TEST(ParseFloatLike, DigitRunsOutOfRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string huge = "1" + std::string(400, '0');
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  EXPECT_EQ(parseFloatLike(Json(huge + "V")), inf);
+  EXPECT_EQ(parseFloatLike(Json("-" + huge)), -inf);
+  EXPECT_EQ(parseFloatLike(Json("000" + huge)), inf);
+  EXPECT_EQ(parseFloatLike(Json(tiny)), 0.0);
+  EXPECT_EQ(parseFloatLike(Json("00" + tiny)), 0.0);
+  EXPECT_EQ(pfOr(Json(huge), 220), inf) << "only zero, NaN and no number take the fallback";
+  EXPECT_EQ(pfOr(Json(tiny), 220), 220);
 }
 
 TEST(PfOr, ValueOrDefault) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/errors.h"
 #include "data/catalog/catalog_entries.h"
 #include "engine/models/ordered_map.h"
 
@@ -85,7 +86,7 @@ Catalog::const_iterator Catalog::end() const { return table().defs.end(); }
 
 CompInstance createComponent(std::string_view defId, double x, double y) {
   const CompDef* def = kCatalog.find(defId);
-  if (!def) throw std::invalid_argument("unknown component type: " + std::string(defId));
+  if (!def) throw ArgumentError("unknown component type: " + std::string(defId));
   CompInstance c;
   c.id = nextId();
   c.defId = def->id;

@@ -39,7 +39,7 @@ class Catalog {
 inline constexpr Catalog kCatalog{};
 
 // A new component of `defId` at (x, y) with the next component id.
-// Throws std::invalid_argument("unknown component type: <defId>") without drawing an id.
+// Throws ArgumentError("unknown component type: <defId>") without drawing an id.
 CompInstance createComponent(std::string_view defId, double x, double y);
 
 std::string nextWireId();
