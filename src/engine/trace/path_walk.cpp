@@ -158,11 +158,23 @@ class PathWalker {
   PathWalkResult run() {
     nodes_.reserve(s_.keyCount());
     moves_.reserve(2 * s_.keyCount());
-    for (const std::string& key : s_.returnTerminals) node(s_.internKey(key)).isReturn = true;
+    // A walk stops on a return terminal before it looks at windings, so a return is
+    // never a reached winding. Its own load (a load whose id repeats that of a supply,
+    // transformer or chopper) lies on every path that ends there.
+    for (const std::string& key : s_.returnTerminals) {
+      Node& n = node(s_.internKey(key));
+      n.isReturn = true;
+      n.isWinding = false;
+      returnHasLoad_ = returnHasLoad_ || n.load >= 0;
+    }
     std::vector<int> queue;
+    std::vector<int> loadsOfReturnStarts;
     for (const std::string& start : s_.pathStarts) {
       const int id = s_.internKey(start);
-      if (node(id).isReturn) continue;
+      if (node(id).isReturn) {
+        if (nodes_[id].load >= 0) loadsOfReturnStarts.push_back(nodes_[id].load);
+        continue;
+      }
       starts_.push_back(id);
       if (!node(id).seen) {
         node(id).seen = true;
@@ -190,6 +202,7 @@ class PathWalker {
       orInto(surely, loadsSurely(round));
       orInto(reachedSurely, windingsSurely(round));
     }
+    for (int load : loadsOfReturnStarts) surely[load] = 1;
     std::vector<char> possibly = surely;
     std::vector<char> reachedPossibly = reachedSurely;
     if (searchOnly_) {
@@ -406,7 +419,9 @@ class PathWalker {
       }
     }
     const std::vector<char> inBlock = blockOfEdge(undirected(vertexCount(), edges), kSource, kSink);
-    return loadsIn(inBlock);
+    std::vector<char> loads = loadsIn(inBlock);
+    addReturnLoads(loads, inBlock, round);
+    return loads;
   }
 
   // Per load index: some key of the load lies on a simple start-to-return path of H+.
@@ -429,7 +444,24 @@ class PathWalker {
       }
     }
     const std::vector<char> inBlock = blockOfEdge(undirected(vertexCount(), edges), kSource, kSink);
-    return loadsIn(inBlock);
+    std::vector<char> loads = loadsIn(inBlock);
+    addReturnLoads(loads, inBlock, kEveryMove);
+    return loads;
+  }
+
+  // The loads of return terminals that a move from the block reaches. A key x of the
+  // block with an edge to the merged returns has that edge in the block too, so a cycle
+  // holds both it and (S, T): a simple path from a start that ends with x's move.
+  static constexpr int kEveryMove = -1;
+  void addReturnLoads(std::vector<char>& loads, const std::vector<char>& inBlock, int round) const {
+    if (!returnHasLoad_) return;
+    for (int x : reachable_) {
+      for (const Move& m : movesOf(x)) {
+        const Node& r = nodes_[m.to];
+        if (!r.isReturn || r.load < 0 || (round != kEveryMove && !usable(m, round))) continue;
+        for (int v : copiesOf(x)) loads[r.load] = loads[r.load] || inBlock[v];
+      }
+    }
   }
 
   // Vertices of the block graphs: 0 the merged return terminals, 1 the source joined to
@@ -562,6 +594,7 @@ class PathWalker {
         mark_[w] = stamp_;
         if (nodes_[w].isReturn) {
           reachReturn = true;
+          if (isOpenLoadNode(w)) return true;
         } else {
           if (openWinding_[w]) return true;
           reachOpenLoad = reachOpenLoad || isOpenLoadNode(w);
@@ -672,6 +705,7 @@ class PathWalker {
   std::vector<int> starts_;
   std::vector<int> reachable_;  // the nodes a walk can reach, in the order first met
   int rounds_ = 0;              // pairs in the longest pair list of a hard load
+  bool returnHasLoad_ = false;  // some return terminal's component is a load
   // Terminals of hard loads with several pair partners: their partners, and the first
   // of their copies in the block graph of the possible bound.
   std::unordered_map<int, std::vector<int>> split_;

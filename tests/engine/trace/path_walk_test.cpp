@@ -198,6 +198,26 @@ TEST(PathWalk, TowerCrossingTwoPairsIsRuledOutWithoutSearch) {
   }
 }
 
+// A later pilot lamp "Q" takes over the keys of supply "Q", so the supply's N, a return
+// terminal, is a terminal of the lamp: a path that ends there carries the lamp.
+TEST(PathWalk, ReturnTerminalOfALoadThatRepeatsASupplyId) {
+  CircuitBuilder b;
+  b.add("pwr1ph", "P");
+  b.add("pwr1ph", "Q");
+  b.add("plt_blu", "Q");
+  b.wire("P:L", "Q:N");
+  PathRun p(b);
+  ASSERT_TRUE(p.run.s.returnTerminals.contains("Q:N"));
+  EXPECT_EQ(sorted(p.reference().energizedLoads), (std::set<std::string>{"Q"}));
+  for (bool searchOnly : {false, true}) {
+    EXPECT_EQ(
+        sorted(
+            trace::walkCompletePaths(p.run.s, trace::kPathWalkBudget, searchOnly).energizedLoads),
+        (std::set<std::string>{"Q"}))
+        << searchOnly;
+  }
+}
+
 // The only complete path crosses tower A from R to N and tower B from N to Y: no single
 // pair per tower finds it, so only the exact search can, and with no budget it cannot.
 TEST(PathWalk, BudgetLeavesUndecidedLoadsOffThePath) {

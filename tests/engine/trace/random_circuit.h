@@ -39,14 +39,16 @@ inline const char* pickPart(std::mt19937& rng) {
 inline bool chance(std::mt19937& rng, double p) { return std::bernoulli_distribution(p)(rng); }
 
 // A small random circuit: one or two supplies, random parts in random states, random
-// wires between their terminals, now and then a wire to a component that is missing.
+// wires between their terminals, now and then a wire to a component that is missing
+// and now and then a part that repeats an earlier id (the later one owns the id's keys).
 inline void randomCircuit(CircuitBuilder& b, std::mt19937& rng) {
   const int supplies = chance(rng, 0.3) ? 2 : 1;
   const int parts = std::uniform_int_distribution<int>(3, 10)(rng);
   static constexpr const char* kSupplies[] = {"pwr1ph", "pwr3ph", "psu"};
   for (int i = 0; i < supplies + parts; ++i) {
     const char* defId = i < supplies ? kSupplies[rng() % 3] : pickPart(rng);
-    CompInstance& c = b.add(defId, "c" + std::to_string(i));
+    const int id = i >= supplies && chance(rng, 0.08) ? static_cast<int>(rng() % i) : i;
+    CompInstance& c = b.add(defId, "c" + std::to_string(id));
     if (chance(rng, 0.5)) c.state = chance(rng, 0.2) ? "trip" : "on";
     if (i < supplies) c.state = chance(rng, 0.9) ? "on" : "off";
     c.energized = chance(rng, 0.5);
