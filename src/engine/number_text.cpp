@@ -23,7 +23,10 @@ std::string nonFinite(double x) {
 
 double roundTo(double x, int decimals) {
   const double scale = std::pow(10.0, decimals);
-  return std::round(x * scale) / scale;
+  const double scaled = x * scale;
+  // A value too large to scale has no fractional digits to round away.
+  if (!std::isfinite(scaled)) return x;
+  return std::round(scaled) / scale;
 }
 
 std::string jsNum(double x) {

@@ -13,6 +13,13 @@ TEST(NumberText, RoundToHalvesAwayFromZero) {
   EXPECT_EQ(roundTo(0.004, 2), 0);
 }
 
+TEST(NumberText, RoundToKeepsValuesTooLargeToScale) {
+  // Scaling by 10^d overflows; such a value has no fractional digits to round anyway.
+  EXPECT_EQ(roundTo(1e308, 1), 1e308);
+  EXPECT_EQ(roundTo(-1.7976931348623157e308, 2), -1.7976931348623157e308);
+  EXPECT_EQ(roundTo(1e306, 2), 1e306);
+}
+
 TEST(NumberText, Texts) {
   const struct {
     double x;
