@@ -1,7 +1,9 @@
 #include "engine/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace korvane {
@@ -27,6 +29,12 @@ double roundTo(double x, int decimals) {
   // A value too large to scale has no fractional digits to round away.
   if (!std::isfinite(scaled)) return x;
   return std::round(scaled) / scale;
+}
+
+double finiteFigure(double x) {
+  if (std::isnan(x)) return 0;
+  constexpr double kMax = std::numeric_limits<double>::max();
+  return std::clamp(x, -kMax, kMax);
 }
 
 std::string jsNum(double x) {

@@ -9,6 +9,10 @@ namespace korvane {
 // x rounded to `decimals` places, halves away from zero (as round(x * 10^d) / 10^d).
 double roundTo(double x, int decimals);
 
+// A figure fit to leave the engine: x itself when finite, an overflow as the largest finite
+// value of its sign (so that "above zero" still holds where it held), NaN as 0.
+double finiteFigure(double x);
+
 // Shortest text of a number: whole numbers without a point ("12"), else the shortest
 // text that reads back as the same double ("12.5").
 std::string jsNum(double x);

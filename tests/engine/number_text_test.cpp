@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace korvane {
 namespace {
 
@@ -18,6 +21,16 @@ TEST(NumberText, RoundToKeepsValuesTooLargeToScale) {
   EXPECT_EQ(roundTo(1e308, 1), 1e308);
   EXPECT_EQ(roundTo(-1.7976931348623157e308, 2), -1.7976931348623157e308);
   EXPECT_EQ(roundTo(1e306, 2), 1e306);
+}
+
+TEST(NumberText, FiniteFigureKeepsTheSignOfAnOverflow) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(finiteFigure(kInf), kMax);
+  EXPECT_EQ(finiteFigure(-kInf), -kMax);
+  EXPECT_EQ(finiteFigure(std::nan("")), 0);
+  EXPECT_EQ(finiteFigure(-230.5), -230.5);
+  EXPECT_EQ(finiteFigure(5e-324), 5e-324);
 }
 
 TEST(NumberText, Texts) {

@@ -1,8 +1,26 @@
+#include "engine/number_text.h"
 #include "engine/trace/trace_phases.h"
 
 namespace korvane::trace {
 
+namespace {
+
+// Bad circuit data (a supply of 1e308 V, a digit run past the double range, a divisor near
+// zero) can overflow on the way through the trace; no figure leaves it infinite or NaN.
+void makeFinite(TraceState& s) {
+  for (auto& [key, nv] : s.nodeV) nv.v = finiteFigure(nv.v);
+  for (auto& [id, we] : s.wireEnergy) we.v = finiteFigure(we.v);
+  for (auto& [id, cp] : s.compPower) {
+    cp.kw = finiteFigure(cp.kw);
+    cp.amps = finiteFigure(cp.amps);
+    cp.volts = finiteFigure(cp.volts);
+  }
+}
+
+}  // namespace
+
 SolveResult result(TraceState& s) {
+  makeFinite(s);
   SolveResultFields f;
   f.nodeV = std::move(s.nodeV);
   f.compPower = std::move(s.compPower);

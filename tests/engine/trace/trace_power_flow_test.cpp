@@ -223,5 +223,37 @@ TEST(TracePowerFlow, UndefinedDivisionsNeverLeaveNonFiniteFigures) {
   }
 }
 
+TEST(TracePowerFlow, FiguresPastTheDoubleRangeLeaveFiniteAndStillLive) {
+  // Supply voltages that are, or through the nodal solve become, too large for a double.
+  const struct {
+    const char* supply;
+    const char* key;
+    const char* line;
+    const char* back;
+    Json volts;
+  } cases[] = {
+      {"battery", "V", "+", "-", 1e308},
+      {"pwr1ph", "voltage", "L", "N", std::string(400, '9') + "V"},
+      {"pwr3ph", "voltage", "L1", "N", 1.7976931348623157e308},
+  };
+  for (const auto& tc : cases) {
+    CircuitBuilder b;
+    b.add(tc.supply, "S").props[tc.key] = tc.volts;
+    b.add("bulb", "B");
+    b.wire(std::string("S:") + tc.line, "B:L");
+    b.wire("B:N", std::string("S:") + tc.back);
+    const SolveResult r = solve(b);
+    for (const auto& [key, nv] : r.nodeV()) EXPECT_TRUE(std::isfinite(nv.v)) << tc.supply << key;
+    for (const auto& [id, w] : r.wireEnergy()) EXPECT_TRUE(std::isfinite(w.v)) << tc.supply << id;
+    for (const auto& [id, p] : r.compPower()) {
+      EXPECT_TRUE(std::isfinite(p.kw) && std::isfinite(p.amps) && std::isfinite(p.volts))
+          << tc.supply << id;
+    }
+    const NodeV* feed = r.nodeV().find("B:L");
+    ASSERT_NE(feed, nullptr) << tc.supply;
+    EXPECT_GT(feed->v, 0) << tc.supply << ": an overflow keeps its sign";
+  }
+}
+
 }  // namespace
 }  // namespace korvane
