@@ -6,15 +6,11 @@ namespace korvane::trace {
 namespace {
 
 // Bad circuit data (a supply of 1e308 V, a digit run past the double range, a divisor near
-// zero) can overflow on the way through the trace; no figure leaves it infinite or NaN.
+// zero) can overflow on the way through the trace; no voltage leaves it infinite or NaN.
+// (Load power figures are made finite where they are put.)
 void makeFinite(TraceState& s) {
   for (auto& [key, nv] : s.nodeV) nv.v = finiteFigure(nv.v);
   for (auto& [id, we] : s.wireEnergy) we.v = finiteFigure(we.v);
-  for (auto& [id, cp] : s.compPower) {
-    cp.kw = finiteFigure(cp.kw);
-    cp.amps = finiteFigure(cp.amps);
-    cp.volts = finiteFigure(cp.volts);
-  }
 }
 
 }  // namespace
