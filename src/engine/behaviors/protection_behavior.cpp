@@ -153,7 +153,9 @@ void BreakerOvercurrentBehavior::apply(const Snapshot& snapshot, const SolveResu
       prepared = true;
     }
     const double rating = propOr(c, "rating", 16);
-    const double sum = downstreamAmps(downstreamLoads(c, graph, byId, result), byId, result);
+    // Finite load currents can still add up past the double range.
+    const double sum =
+        finiteFigure(downstreamAmps(downstreamLoads(c, graph, byId, result), byId, result));
     delta.breakerCurrents.set(c.id, roundTo(sum, 2));
     const std::string amps = toFixed(sum, 1) + "A";
     const std::string ratingText = doubleText(rating) + "A";

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "behavior_fixture.h"
 #include "behavior_test_util.h"
 #include "engine/tick_orchestrator.h"
@@ -102,6 +104,26 @@ TEST(BreakerOvercurrent, CountsLoadsWithAReturnBeforeThoseWithout) {
 
   f.amps("lamp", 0);
   EXPECT_EQ(f.pass().breakerCurrents.at("cb"), 8) << "no return current: every load";
+}
+
+TEST(BreakerOvercurrent, CurrentStaysFiniteWhenTheLoadsAddUpPastTheDoubleRange) {
+  // Motors of absurd power on a 3 V supply draw currents near the largest double: their sum
+  // overflows, and the breaker still trips.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  BehaviorFixture f({&kBreaker});
+  f.circuit.add("mcb1p", "cb").state = "on";
+  f.circuit.add("bulb", "a");
+  f.circuit.add("bulb", "b");
+  f.circuit.wire("cb:B", "a:L");
+  f.circuit.wire("cb:B", "b:L");
+  for (const char* key : {"a:L", "b:L"}) f.live(key, kMax);
+  f.neutral("a:N");
+  f.neutral("b:N");
+  f.amps("a", kMax);
+  f.amps("b", kMax);
+  const StateDelta d = f.pass();
+  EXPECT_EQ(d.breakerCurrents.at("cb"), kMax);
+  EXPECT_EQ(d.states.at("cb"), "trip");
 }
 
 struct Part {
