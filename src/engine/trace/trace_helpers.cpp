@@ -20,6 +20,8 @@ double firstTruthy(std::initializer_list<const Json*> values, double fallback) {
 }
 
 Json wholeNumber(double x) {
+  // Two terminals past the double range differ by NaN; a run-time value never holds one.
+  if (std::isnan(x)) return 0;
   // Beyond 2^53 a double no longer holds every integer; keep such values as doubles.
   constexpr double kExactLimit = 9007199254740992.0;
   if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) <= kExactLimit) {

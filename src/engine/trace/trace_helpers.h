@@ -27,7 +27,8 @@ double firstTruthy(std::initializer_list<const Json*> values, double fallback);
 // a unless it is 0 (NaN counts as not 0), else b unless it is 0, else 1.
 inline double zeroOr(double a, double b) { return a != 0 ? a : (b != 0 ? b : 1); }
 
-// A whole volt figure as a JSON integer; anything else (a fraction, infinity) as a double.
+// A whole volt figure as a JSON integer; anything else (a fraction, infinity) as a double,
+// NaN as 0.
 Json wholeNumber(double x);
 
 // Writes a run-time value into the component's property map. A property map that is

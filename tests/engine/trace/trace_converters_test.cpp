@@ -285,6 +285,19 @@ TEST(TraceChoppers, InputTestAndOutput) {
   EXPECT_EQ(b.comp("C").props["_vinV"], 12);
 }
 
+TEST(TraceChoppers, InputAcrossTwoTerminalsPastTheDoubleRangeReadsZero) {
+  // Both inputs read infinity; their difference is undefined, not a live input.
+  CircuitBuilder b;
+  b.add("battery", "B1").props["V"] = std::string(400, '9');
+  b.add("battery", "B2").props["V"] = std::string(400, '9');
+  b.add("dc_chopper", "C");
+  b.wire("B1:+", "C:Vin+");
+  b.wire("B2:+", "C:Vin-");
+  tracePower(b.snapshot());
+  EXPECT_EQ(b.comp("C").props["_outputLive"], false);
+  EXPECT_EQ(b.comp("C").props["_vinV"], 0);
+}
+
 TEST(TraceConverters, BrokenPropertyMapsNeverThrow) {
   CircuitBuilder b = driveCircuit();
   b.comp("D").props = "broken";

@@ -71,6 +71,7 @@ TEST(TraceHelpers, NumberRules) {
   EXPECT_TRUE(trace::wholeNumber(219).is_number_integer());
   EXPECT_TRUE(trace::wholeNumber(219.5).is_number_float());
   EXPECT_TRUE(trace::wholeNumber(INFINITY).is_number_float());
+  EXPECT_EQ(trace::wholeNumber(NAN), 0);
 }
 
 TEST(TraceHelpers, RuntimePropsNeverThrowOnBrokenMaps) {
