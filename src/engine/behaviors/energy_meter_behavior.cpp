@@ -63,6 +63,9 @@ void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& res
     for (const std::string& id : loadsDownstream(meter, byId, graph, result)) {
       watts += result.compPower().at(id).kw * 1000;
     }
+    // Kilowatts near the double range overflow as watts: infinity shows as the largest
+    // figure, an overflow both ways (NaN) as 0.
+    watts = finiteFigure(watts);
     const double shown = roundTo(watts, 2);
     store.set(meter.id, "_W", shown);
     if (!meter.props.is_object()) meter.props = Json::object();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/circuit_builder.h"
 #include "support/fake_clock.h"
 
@@ -85,6 +88,29 @@ TEST_F(EnergyMeterTest, NothingDownstreamReportsZeroAndAMissingCountStartsAtZero
   pass({{"h", CompPower{1.0, 4.55, 220}}});
   EXPECT_EQ(prop("_W"), 0);
   EXPECT_FALSE(circuit.comp("m").props.contains("_kWh"));
+}
+
+TEST_F(EnergyMeterTest, WattsPastTheDoubleRangeStayFinite) {
+  // Loads whose kilowatts overflow as watts: one way they add to infinity, both ways to NaN.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const struct {
+    double second;
+    double watts;
+  } cases[] = {{kMax, kMax}, {-kMax, 0}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.second);
+    circuit = {};
+    store.clear();
+    circuit.add("em1ph", "m");
+    circuit.add("heater", "a");
+    circuit.add("heater", "b");
+    circuit.wire("m:Lo", "a:L");
+    circuit.wire("m:Lo", "b:L");
+    pass({{"a", CompPower{kMax, 1, 230}}, {"b", CompPower{tc.second, 1, 230}}});
+    EXPECT_EQ(prop("_W"), tc.watts);
+    EXPECT_EQ(store.get("m")["_W"], tc.watts);
+    EXPECT_TRUE(std::isfinite(prop("_kWh")));
+  }
 }
 
 }  // namespace
