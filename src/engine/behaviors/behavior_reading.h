@@ -24,6 +24,9 @@ inline const NodeV* nodeAt(const SolveResult& result, const CompInstance& comp,
 
 inline bool isLive(const NodeV* node) { return node && node->v > 0; }
 
+// A return side: a neutral conductor or a terminal at exactly 0 V.
+inline bool isReturn(const NodeV* node) { return node && (node->v == 0 || node->neutral); }
+
 // Requests a state word only when it differs from the component's present one, so an
 // unchanged device never forces the tick's second solve.
 inline void requestState(StateDelta& delta, const CompInstance& comp, std::string_view state) {

@@ -21,7 +21,6 @@ constexpr int kClosings = 3;
 using IdSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 // The starter's and the fitting's return: reached at 0 V, or flagged as neutral.
-bool isReturn(const NodeV* node) { return node && (node->v == 0 || node->neutral); }
 
 bool isFedAcross(const NodeV* a, const NodeV* b) {
   return (isLive(a) && isReturn(b)) || (isLive(b) && isReturn(a));

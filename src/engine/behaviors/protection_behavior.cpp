@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/behaviors/behavior_reading.h"
 #include "engine/behaviors/downstream_search.h"
 #include "engine/behaviors/phase_monitor.h"
 #include "engine/graph.h"
@@ -55,7 +56,6 @@ bool isBreaker(std::string_view type) { return breakerSides(type) != nullptr; }
 constexpr const char* kDash = " \u2014 ";
 
 // Where the downstream search and the current sum see a return: exactly 0 V or the neutral.
-bool isReturnNode(const NodeV* nv) { return nv && (nv->v == 0 || nv->neutral); }
 
 // The loads fed through the breaker's load side, in the order found. A load is never
 // passed through, and the search ends at a load terminal on a return, at another breaker
@@ -72,7 +72,7 @@ std::vector<std::string> downstreamLoads(const CompInstance& breaker, const Wire
                    if (load) {
                      if (result.compPower().contains(comp.id) && foundSet.insert(comp.id).second)
                        found.push_back(comp.id);
-                     if (isReturnNode(result.nodeV().find(key))) return Reach::kStop;
+                     if (isReturn(result.nodeV().find(key))) return Reach::kStop;
                    }
                    if (comp.id != breaker.id && isBreaker(comp.defId)) return Reach::kStop;
                    if (isSourceType(comp.defId)) return Reach::kStop;
@@ -84,7 +84,7 @@ std::vector<std::string> downstreamLoads(const CompInstance& breaker, const Wire
 // A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
 bool hasReturn(const CompInstance& load, const OrderedMap<NodeV>& nodeV) {
   for (const TermDef& t : load.terms()) {
-    if (isReturnNode(nodeV.find(terminalKey(load.id, t.id)))) return true;
+    if (isReturn(nodeV.find(terminalKey(load.id, t.id)))) return true;
   }
   return false;
 }

@@ -1,20 +1,15 @@
 #include "engine/behaviors/supply_behavior.h"
 
-#include <array>
 #include <string>
+
+#include "engine/behaviors/device_readings.h"
 
 namespace korvane {
 
 namespace {
 
 bool liveAt(const SolveResult& result, const CompInstance& c, std::string_view tid) {
-  const NodeV* nv = result.nodeV().find(terminalKey(c.id, tid));
-  return nv && nv->v > 0;
-}
-
-bool neutralAt(const SolveResult& result, const CompInstance& c, std::string_view tid) {
-  const NodeV* nv = result.nodeV().find(terminalKey(c.id, tid));
-  return nv && (nv->neutral || nv->v == 0);
+  return isLive(nodeAt(result, c, tid));
 }
 
 // A source side of a transfer switch: "M_" for the main, "G_" for the generator.
@@ -25,12 +20,7 @@ bool sideHealthy(const SolveResult& result, const CompInstance& c, const std::st
     }
     return true;
   }
-  return neutralAt(result, c, side + "N") && liveAt(result, c, side + "L");
-}
-
-bool flag(const Json& scratch, const char* key) {
-  const auto it = scratch.find(key);
-  return it != scratch.end() && it->is_boolean() && it->get<bool>();
+  return isReturn(nodeAt(result, c, side + "N")) && liveAt(result, c, side + "L");
 }
 
 // The restore warning stands on the pass that switches back and on this many passes after it.
@@ -71,8 +61,8 @@ void AtsBehavior::apply(const Snapshot& snapshot, const SolveResult& result, Sta
           {c.id,
            "\u26A1 " + c.name + ": Main supply failed \u2014 automatically switched to Generator",
            "err"});
-    } else if (main && c.state == "gen" && flag(scratch, "_autoSwitched") &&
-               !flag(scratch, "_manualGen")) {
+    } else if (main && c.state == "gen" && isTrue(scratch, "_autoSwitched") &&
+               !isTrue(scratch, "_manualGen")) {
       delta.setState(c.id, "main");
       scratch["_autoSwitched"] = false;
       scratch["_restoredTicks"] = kRestoreRepeats;
