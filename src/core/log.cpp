@@ -1,0 +1,50 @@
+#include "core/log.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace korvane {
+namespace {
+
+QMutex& sinkMutex() {
+  static QMutex m;
+  return m;
+}
+
+std::function<void(const QString&)>& sink() {
+  static std::function<void(const QString&)> s;
+  return s;
+}
+
+}  // namespace
+
+void logLine(const QString& tag, const QString& text) {
+  const QString line = QStringLiteral("[%1] %2").arg(tag, text);
+  QMutexLocker lock(&sinkMutex());
+  if (sink()) {
+    sink()(line);
+  } else {
+    qDebug().noquote() << line;
+  }
+}
+
+LogCapture::LogCapture() {
+  QMutexLocker lock(&sinkMutex());
+  previous_ = sink();
+  sink() = [this](const QString& line) { lines_.append(line); };
+}
+
+LogCapture::~LogCapture() {
+  QMutexLocker lock(&sinkMutex());
+  sink() = previous_;
+}
+
+bool LogCapture::contains(const QString& part) const {
+  for (const auto& l : lines_) {
+    if (l.contains(part)) return true;
+  }
+  return false;
+}
+
+}  // namespace korvane

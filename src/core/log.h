@@ -1,0 +1,30 @@
+// Diagnostic lines "[tag] text" to the debug console; tests capture them through a sink.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace korvane {
+
+// Writes "[tag] text" to the installed sink (qDebug by default).
+void logLine(const QString& tag, const QString& text);
+
+// While alive, every log line goes to lines() instead of the console (the last one created wins).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const QStringList& lines() const { return lines_; }
+  bool contains(const QString& part) const;
+  void clear() { lines_.clear(); }
+
+ private:
+  QStringList lines_;
+  std::function<void(const QString&)> previous_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,51 @@
+#include "core/notifier.h"
+
+#include <gtest/gtest.h>
+
+#include "core/log.h"
+
+namespace korvane {
+namespace {
+
+TEST(ValueNotifierTest, EqualValueNotifiesNobodyAndDroppedSubscriptionGetsNoCall) {
+  ValueNotifier<int> n(1);
+  int calls = 0;
+  auto sub = n.addListener([&] { ++calls; });
+  n.setValue(1);
+  EXPECT_EQ(calls, 0);
+  n.setValue(2);
+  EXPECT_EQ(calls, 1);
+  sub.reset();
+  n.setValue(3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(n.hasListeners());
+}
+
+TEST(ChangeNotifierTest, ListenersMayUnsubscribeOthersAndOutliveTheNotifier) {
+  Subscription second;
+  int firstCalls = 0, secondCalls = 0;
+  {
+    ChangeNotifier n;
+    auto first = n.addListener([&] {
+      ++firstCalls;
+      second.reset();  // dropped before its turn: not called
+    });
+    second = n.addListener([&] { ++secondCalls; });
+    n.notifyListeners();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(secondCalls, 0);
+    second = n.addListener([&] { ++secondCalls; });
+  }
+  second.reset();  // the notifier is gone: nothing to do, no crash
+  EXPECT_FALSE(second.active());
+}
+
+TEST(LogCaptureTest, CapturesTaggedLines) {
+  LogCapture capture;
+  logLine("deep-link", "received");
+  ASSERT_EQ(capture.lines().size(), 1);
+  EXPECT_EQ(capture.lines().front(), "[deep-link] received");
+}
+
+}  // namespace
+}  // namespace korvane
