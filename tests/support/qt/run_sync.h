@@ -1,0 +1,68 @@
+// Runs a task to completion on a local event loop: the task's exception is rethrown and a task
+// that does not finish within the timeout fails the test (QCoro::waitFor would hang instead).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace korvane::testing {
+
+namespace detail {
+
+template <typename T>
+struct SyncState {
+  std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop* loop = nullptr;
+  std::optional<QCoro::Task<void>> driver;  // kept so a timed-out task is never destroyed mid-way
+};
+
+// Parameters by value: a coroutine must not hold references across its first suspension.
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> state) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+    } else {
+      auto v = co_await std::move(task);
+      state->value.emplace(std::move(v));
+    }
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+  state->done = true;
+  if (state->loop) state->loop->quit();
+}
+
+}  // namespace detail
+
+template <typename T>
+T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  auto state = std::make_shared<detail::SyncState<T>>();
+  state->driver.emplace(detail::driveTask<T>(std::move(task), state));
+  if (!state->done) {
+    QEventLoop loop;
+    state->loop = &loop;
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    state->loop = nullptr;
+  }
+  if (!state->done) {
+    ADD_FAILURE() << "runSync: the task did not finish within " << timeout.count() << " ms";
+    throw std::runtime_error("runSync timed out");
+  }
+  if (state->error) std::rethrow_exception(state->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state->value);
+}
+
+}  // namespace korvane::testing
