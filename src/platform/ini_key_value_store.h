@@ -1,0 +1,35 @@
+// The preferences store on disk: a QSettings INI file, by default korvane.ini in the user's
+// configuration folder. Every write is synced to the file before its task completes.
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+#include "platform/key_value_store.h"
+
+namespace korvane {
+
+class IniKeyValueStore final : public KeyValueStore {
+ public:
+  static QString defaultPath();
+
+  explicit IniKeyValueStore(QString path = defaultPath());
+  ~IniKeyValueStore() override;
+
+  const QString& path() const { return path_; }
+
+  QCoro::Task<void> remove(QString key) override;
+
+ protected:
+  std::optional<QVariant> load(const QString& key) const override;
+  QCoro::Task<void> save(QString key, QVariant value) override;
+
+ private:
+  QSettings& writableSettings();
+  void syncOrThrow();
+
+  QString path_;
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace korvane
