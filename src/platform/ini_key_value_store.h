@@ -1,5 +1,7 @@
 // The preferences store on disk: a QSettings INI file, by default korvane.ini in the user's
-// configuration folder. Every write is synced to the file before its task completes.
+// configuration folder. Every write is synced to the file before its task completes; after a
+// failed write the value still reads back in this session and goes to the file with the next
+// write that succeeds.
 #pragma once
 
 #include <QSettings>
