@@ -9,7 +9,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth libgl1-mesa-dev
+  xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-symbola fonts-noto-color-emoji
 )

@@ -1,6 +1,8 @@
 #include "data/catalog/catalog.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -17,24 +19,50 @@ struct Table {
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index;
 };
 
+Json propValue(const catalog_detail::PropSpec& p) {
+  using Kind = catalog_detail::PropSpec::Kind;
+  switch (p.kind) {
+    case Kind::Integer:
+      return Json(static_cast<std::int64_t>(p.integer));
+    case Kind::Float:
+      return Json(p.number);
+    case Kind::Text:
+      return Json(std::string(p.text));
+    case Kind::Boolean:
+      return Json(p.boolean);
+  }
+  return Json();
+}
+
+CompDef makeDef(const catalog_detail::EntrySpec& s) {
+  CompDef d;
+  d.id = s.id;
+  d.name = s.name;
+  d.w = s.w;
+  d.h = s.h;
+  auto terms = std::make_shared<std::vector<TermDef>>();
+  terms->reserve(s.terminals.size());
+  for (const auto& t : s.terminals) {
+    std::optional<std::string> label;
+    if (t.label) label.emplace(t.label);
+    terms->push_back(TermDef{t.id, t.x, t.y, t.color, std::move(label)});
+  }
+  d.terminals = std::move(terms);
+  for (const auto& p : s.props) d.props[p.key] = propValue(p);
+  d.state = s.state;
+  d.category = s.category;
+  d.version = s.version;
+  return d;
+}
+
 const Table& table() {
   static const Table kTable = [] {
     Table t;
-    const auto& specs = catalog_detail::entrySpecs();
+    const auto specs = catalog_detail::entrySpecs();
     t.defs.reserve(specs.size());
     for (const auto& s : specs) {
-      CompDef d;
-      d.id = s.id;
-      d.name = s.name;
-      d.w = s.w;
-      d.h = s.h;
-      d.terminals = std::make_shared<const std::vector<TermDef>>(s.terminals);
-      d.props = s.props.is_object() ? s.props : Json::object();
-      d.state = s.state;
-      d.category = s.category;
-      d.version = s.version;
-      t.index.emplace(d.id, t.defs.size());
-      t.defs.push_back(std::move(d));
+      t.index.emplace(s.id, t.defs.size());
+      t.defs.push_back(makeDef(s));
     }
     return t;
   }();

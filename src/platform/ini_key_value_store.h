@@ -1,0 +1,37 @@
+// The preferences store on disk: a QSettings INI file, by default korvane.ini in the user's
+// configuration folder. Every write is synced to the file before its task completes; after a
+// failed write the value still reads back in this session and goes to the file with the next
+// write that succeeds.
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+#include "platform/key_value_store.h"
+
+namespace korvane {
+
+class IniKeyValueStore final : public KeyValueStore {
+ public:
+  static QString defaultPath();
+
+  explicit IniKeyValueStore(QString path = defaultPath());
+  ~IniKeyValueStore() override;
+
+  const QString& path() const { return path_; }
+
+  QCoro::Task<void> remove(QString key) override;
+
+ protected:
+  std::optional<QVariant> load(const QString& key) const override;
+  QCoro::Task<void> save(QString key, QVariant value) override;
+
+ private:
+  QSettings& writableSettings();
+  void syncOrThrow();
+
+  QString path_;
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace korvane
