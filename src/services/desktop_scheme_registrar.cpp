@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/deep_link_source.h"
 
@@ -41,6 +44,10 @@ void writeIfChanged(const QString& path, const QString& text) {
     fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
   }
 }
+
+// The characters a desktop-entry string value escapes.
+constexpr std::pair<char, const char*> kStringEscapes[] = {
+    {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}};
 
 bool isGroupHeader(const QString& line) { return line.trimmed().startsWith(QLatin1Char('[')); }
 
@@ -115,22 +122,9 @@ QString DesktopSchemeRegistrar::quoteExecArgument(const QString& argument) {
 
   QString value;
   for (const QChar c : quoted) {
-    switch (c.unicode()) {
-      case '\\':
-        value += QStringLiteral("\\\\");
-        break;
-      case '\n':
-        value += QStringLiteral("\\n");
-        break;
-      case '\t':
-        value += QStringLiteral("\\t");
-        break;
-      case '\r':
-        value += QStringLiteral("\\r");
-        break;
-      default:
-        value += c;
-    }
+    const auto escape = std::find_if(std::begin(kStringEscapes), std::end(kStringEscapes),
+                                     [c](const auto& e) { return c == QLatin1Char(e.first); });
+    value += escape == std::end(kStringEscapes) ? QString(c) : QLatin1String(escape->second);
   }
   return value;
 }

@@ -9,6 +9,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <cwchar>
+#include <string>
 #endif
 
 namespace korvane {
