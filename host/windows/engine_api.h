@@ -25,7 +25,7 @@ typedef struct KorvaneMethodChannel_* KorvaneMethodChannelRef;
 // What the engine runs: paths relative to the program's folder, and the arguments handed to the
 // application's entry point (UTF-8). The engine copies whatever it keeps.
 typedef struct KorvaneEngineProject {
-  const wchar_t* assets_path;
+  const wchar_t* data_path;  // the folder the engine takes its assets from
   const wchar_t* icu_data_path;
   const wchar_t* aot_library_path;
   const char* const* entrypoint_argv;

@@ -4,7 +4,7 @@
 #   wine_prefix.sh stop PREFIX       ends the prefix's wine server and every program in it
 set -euo pipefail
 action="$1"
-prefix="$2"
+prefix="$(realpath -m "$2")"
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 case "$action" in
@@ -30,6 +30,7 @@ case "$action" in
   stop)
     if [ -d "$prefix" ]; then
       timeout 30 wineserver -k 2>/dev/null || true
+      timeout 30 wineserver -w 2>/dev/null || true
     fi
     ;;
   *)

@@ -114,8 +114,7 @@ std::unique_ptr<KorvaneView_> CreateView(int width, int height) {
 
 std::string ProjectText(const KorvaneEngineProject* project) {
   if (project == nullptr) return "(none)";
-  std::string text = "assets=" + Utf8(project->assets_path) +
-                     " icu=" + Utf8(project->icu_data_path) +
+  std::string text = "data=" + Utf8(project->data_path) + " icu=" + Utf8(project->icu_data_path) +
                      " aot=" + Utf8(project->aot_library_path) + " args=[";
   for (std::size_t i = 0; i < project->entrypoint_argc; ++i) {
     text += (i == 0 ? "" : ",") + std::string(project->entrypoint_argv[i]);
