@@ -4,8 +4,9 @@
 #   wine_prefix.sh stop PREFIX       ends the prefix's wine server and every program in it
 set -euo pipefail
 action="$1"
-prefix="$(realpath -m "$2")"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/wine_env.sh"
+wine_env "$2"
+prefix="$WINEPREFIX"
 
 case "$action" in
   boot)
