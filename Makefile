@@ -27,7 +27,7 @@ test: build
 # The Windows host program, cross-built with mingw-w64 and tested under wine on a virtual
 # display; every wine server is ended afterwards, whatever the tests did.
 WIN_BUILD_DIR ?= build-win
-test-win: deps
+test-win: $(DEPS_STAMP)
 	cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
