@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
+#include <map>
 
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
@@ -22,20 +23,26 @@ TEST(Fonts, EveryBundledFamilyResolvesToItself) {
 }
 
 TEST(Fonts, WeightsResolveToTheirOwnFaces) {
+  const std::map<int, QString> styleNames{
+      {300, "Light"}, {400, "Regular"}, {600, "SemiBold"}, {700, "Bold"}, {800, "ExtraBold"}};
   for (const char* family : {tokens::kFamilyInterface, tokens::kFamilyShell, tokens::kFamilyHeading,
                              tokens::kFamilyNumbers}) {
-    for (int weight : {400, 500, 600, 700}) {
+    // Sora has no 500; every other weight the styles use must be its own face.
+    for (int weight : {300, 400, 600, 700, 800}) {
       QFont font = fonts::make(family, 14, weight);
       const QFontInfo info(font);
       EXPECT_EQ(info.family(), family);
       EXPECT_EQ(info.weight(), weight) << family << " " << weight;
+      // The face itself, not a synthesized one: its style name says the weight.
+      const QString expected = styleNames.at(weight);
+      EXPECT_EQ(info.styleName().remove(' '), expected) << family << " " << weight;
     }
   }
 }
 
 TEST(Fonts, FallbacksCoverTheSymbolAndEmojiThatTheFacesLack) {
   const QFont inter = fonts::make(tokens::kFamilyInterface, 14);
-  EXPECT_EQ(inter.families(), (QStringList{"Inter", "Symbola", "Noto Color Emoji"}));
+  EXPECT_EQ(inter.families(), (QStringList{"Inter", "Noto Color Emoji", "Symbola"}));
   auto has = [](const char* family, char32_t c) {
     return QRawFont::fromFont(QFont(family)).supportsCharacter(c);
   };

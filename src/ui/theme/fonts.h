@@ -16,7 +16,8 @@ int loadBundledFonts();
 // The families the bundle provides.
 QStringList bundledFamilies();
 
-// `family` first, then Symbola and Noto Color Emoji for the glyphs it lacks.
+// `family` first, then Noto Color Emoji and Symbola for the glyphs it lacks (emoji in colour
+// before Symbola's outlines of them).
 QStringList withFallbacks(const QString& family);
 
 // Sets a pixel size that may be fractional: whole sizes exactly, others through the point size
