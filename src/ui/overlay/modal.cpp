@@ -17,6 +17,17 @@ namespace korvane {
 namespace {
 constexpr anim::CubicBezier kScaleCurve{0.34, 1.56, 0.64, 1.0};
 constexpr double kStartScale = 0.9;
+
+// The card as it looks, on a transparent ground so rounded corners stay round while it scales.
+QPixmap snapshotOf(QWidget* card) {
+  card->ensurePolished();
+  const qreal dpr = card->devicePixelRatioF();
+  QPixmap pixmap(card->size() * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  card->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+  return pixmap;
+}
 }  // namespace
 
 void detail::ModalWaiter::complete() {
@@ -144,8 +155,7 @@ void ModalRoute::runTransition(double to) {
   const double from = progress_;
   const int ms = static_cast<int>(kTransitionMs * std::abs(to - from));
   if (card_ && anim::scaledDuration(ms) > 0) {
-    card_->ensurePolished();
-    snapshot_ = card_->grab();
+    snapshot_ = snapshotOf(card_);
     card_->hide();
   }
   const bool entering = to > from;
