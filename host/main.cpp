@@ -1,6 +1,9 @@
-// Starts the application: one main window titled "Korvane", one running instance per user.
+// Starts the application: the bundled fonts, one main window titled "Korvane", one running
+// instance per user.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "ui/shell/app_window.h"
+#include "ui/theme/fonts.h"
 
 #include "platform/deep_link_source.h"
 #include "services/instance_hand_over.h"
@@ -38,8 +41,9 @@ int main(int argc, char** argv) {
   if (claim.channel)
     forwardHandedOverLinks(WindowsSingleInstance::instance(), *claim.channel, links);
 
-  QMainWindow window;
-  window.setWindowTitle("Korvane");
+  fonts::loadBundledFonts();
+  AppWindow window;
+  window.setPage(makePlaceholderPage());
   window.resize(1280, 720);
   window.setMinimumSize(956, 748);
   window.show();
