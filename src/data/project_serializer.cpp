@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "data/catalog/catalog.h"
+#include "data/component_layout.h"
 #include "data/component_migrations.h"
 #include "engine/models/ordered_map.h"
 #include "engine/number_text.h"
@@ -29,19 +30,6 @@ constexpr int kFormatVersion = 2;
 constexpr int kMaxNesting = 256;
 
 // ---- numbers and ids ----------------------------------------------------------------------
-
-// Optional sign and decimal digits within the 64-bit range; nothing else.
-std::optional<long long> readInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, value);
-  if (r.ec != std::errc{} || r.ptr != end) return std::nullopt;
-  return value;
-}
 
 template <class Int>
 Int saturate(double x) {
@@ -67,22 +55,6 @@ Int cutToInteger(const Json& v) {
                                                      std::numeric_limits<Int>::max()));
   }
   return saturate<Int>(std::trunc(v.get<double>()));
-}
-
-// Any value as text: texts as they are, 12 as "12", 12.0 as "12.0", null as "null".
-std::string textForm(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::string:
-      return v.get_ref<const std::string&>();
-    case Json::value_t::number_integer:
-      return std::to_string(v.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return std::to_string(v.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return doubleText(v.get<double>());
-    default:
-      return v.dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
 }
 
 // Ids that read as integers are written as JSON integers.
@@ -386,14 +358,6 @@ Int optionalInteger(const Json& m, const char* key, Int fallback) {
   return cutToInteger<Int>(*v);
 }
 
-struct Clamp {
-  const char* key;
-  double lo;
-  double hi;
-};
-constexpr std::array kClamps = {Clamp{"cosφ", 0.1, 1.0}, Clamp{"eff", 0.1, 1.0},
-                                Clamp{"loadPct", 0.0, 150.0}};
-
 // The saved map without run-time entries, with the three ratio settings held to their range.
 Json loadProps(Json* raw) {
   if (raw && !raw->is_object()) throw ComponentError("P must be a map");
@@ -403,44 +367,11 @@ Json loadProps(Json* raw) {
       if (!key.starts_with('_')) append(props, key, std::move(value));
     }
   }
-  for (const Clamp& c : kClamps) {
-    auto it = props.find(c.key);
-    if (it != props.end() && it->is_number()) *it = std::clamp(it->get<double>(), c.lo, c.hi);
+  for (const std::string_view key : kRatioSettingKeys) {
+    auto it = props.find(key);
+    if (it != props.end()) clampRatioSetting(key, *it);
   }
   return props;
-}
-
-struct PanelSize {
-  const char* word;
-  double w;
-  double h;
-};
-constexpr std::array kPanelSizes = {PanelSize{"small", 400, 300}, PanelSize{"medium", 600, 440},
-                                    PanelSize{"large", 900, 640}, PanelSize{"xlarge", 1200, 820}};
-constexpr PanelSize kDefaultPanelSize = kPanelSizes[1];
-
-// The catalogue entry's layout, except rosettes with another outlet count and panels.
-void applyLayout(CompInstance& c) {
-  if (c.defId == "rosette") {
-    const auto it = c.props.find("outs");
-    const std::optional<long long> outs =
-        it == c.props.end() ? std::nullopt : readInteger(textForm(*it));
-    // Five outlets keep the catalogue's own box, which the formula does not reproduce.
-    if (!outs || *outs == 5) return;
-    const int n = static_cast<int>(std::clamp<long long>(*outs, 1, 100));
-    c.w = n * 24 + 28 + 8;
-    c.h = 42;
-    c.terminals = roseTerminals(n);
-  } else if (c.defId == "panel_empty") {
-    const auto it = c.props.find("size");
-    const std::string word = it == c.props.end() ? "medium" : textForm(*it);
-    PanelSize size = kDefaultPanelSize;
-    for (const PanelSize& s : kPanelSizes) {
-      if (word == s.word) size = s;
-    }
-    c.w = size.w;
-    c.h = size.h;
-  }
 }
 
 // Saved state words, sizes, terminals and energized flags are not read back: a load gives
@@ -471,7 +402,7 @@ CompInstance decodeComp(Json& m) {
   c.defVersion = version;
 
   if (version < def->version) c = migrateComponent(std::move(c), def->version);
-  applyLayout(c);
+  layoutFromProps(c);
   return c;
 }
 
