@@ -65,22 +65,26 @@ Json idValue(const std::string& id) {
 
 // ---- time ---------------------------------------------------------------------------------
 
-// UTC ISO-8601 with milliseconds: 2024-03-05T09:07:02.045Z. Held to the years 1 to 9999,
-// which the four-digit form can show.
-std::string utcIsoText(std::int64_t ms) {
+// UTC ISO-8601 with milliseconds, and three more digits when the microseconds are not zero:
+// 2024-03-05T09:07:02.045Z, 2026-03-05T10:20:30.123456Z. Held to the years 1 to 9999, which the
+// four-digit form can show.
+std::string utcIsoText(std::chrono::microseconds sinceEpoch) {
   using namespace std::chrono;
-  constexpr std::int64_t kFirstMs = -62135596800000;  // 0001-01-01T00:00:00.000Z
-  constexpr std::int64_t kLastMs = 253402300799999;   // 9999-12-31T23:59:59.999Z
-  const sys_time<milliseconds> t{milliseconds{std::clamp(ms, kFirstMs, kLastMs)}};
+  constexpr std::int64_t kFirstUs = -62135596800000000;  // 0001-01-01T00:00:00.000000Z
+  constexpr std::int64_t kLastUs = 253402300799999999;   // 9999-12-31T23:59:59.999999Z
+  const sys_time<microseconds> t{microseconds{std::clamp(sinceEpoch.count(), kFirstUs, kLastUs)}};
   const auto day = floor<days>(t);
   const year_month_day ymd{day};
   const hh_mm_ss hms{t - day};
+  const auto micros = static_cast<int>(hms.subseconds().count());
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
-                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
-                static_cast<int>(hms.subseconds().count()));
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03d",
+                        static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                        static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+                        static_cast<int>(hms.minutes().count()),
+                        static_cast<int>(hms.seconds().count()), micros / 1000);
+  if (micros % 1000 != 0) n += std::snprintf(buf + n, sizeof buf - n, "%03d", micros % 1000);
+  std::snprintf(buf + n, sizeof buf - n, "Z");
   return buf;
 }
 
@@ -568,7 +572,8 @@ ProjectData parseMap(Json& doc) {
 
 std::string ProjectSerializer::encode(const std::vector<CompInstance>& components,
                                       const std::vector<WireData>& wires, std::string_view name,
-                                      std::string_view projectId, std::int64_t nowMs) {
+                                      std::string_view projectId,
+                                      std::chrono::microseconds savedAt) {
   // A later component under an id already written replaces the earlier one in its place.
   Json comps = Json::object();
   auto& members = comps.get_ref<Json::object_t&>();
@@ -595,7 +600,7 @@ std::string ProjectSerializer::encode(const std::vector<CompInstance>& component
   append(doc, "projectId", std::string(projectId));
   append(doc, "schemaVersion", kSchemaVersion);
   append(doc, "version", kFormatVersion);
-  append(doc, "savedAt", utcIsoText(nowMs));
+  append(doc, "savedAt", utcIsoText(savedAt));
   append(doc, "comps", std::move(comps));
   append(doc, "wires", std::move(wireList));
   append(doc, "idc", computeIdc(components, wires));

@@ -9,6 +9,7 @@
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -107,7 +108,10 @@ class LocalSaveStorage : public SaveStorage {
 
   std::optional<FoundProject> findFileByName(const QString& name) const;
   QList<ProjectMeta> readRows() const;
-  void writeDocument(const QString& text, const nlohmann::ordered_json& doc);
+  // The partition folder's path, not created.
+  QString partitionPath() const;
+  // Writes the document (its text and its decoded form) under its "projectId".
+  void writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
