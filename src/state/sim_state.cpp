@@ -19,11 +19,11 @@ namespace {
 
 // The types that a running simulation drives; stop puts each back to "off", de-energized.
 constexpr std::array<std::string_view, 33> kDrivenTypes = {
-    "cont_std", "cont_1no", "cont_1nc",  "relay_ac",    "relay_dc", "timer_on", "timer_off",
-    "mot3ph",   "mot1ph",   "mot_ind",   "mot_dahl",    "mot_vib",  "conveyor", "fancoil",
-    "heater",   "room_heater", "ac_unit", "bulb",       "plt_red",  "plt_grn",  "plt_blu",
-    "plt_yel",  "buzzer",   "ledtube",   "fluoro",      "fl_starter", "starter_m", "sol_ac",
-    "sol_dc",   "tower_l",  "tower_dc",  "timer_cyc",   "timer_imp"};
+    "cont_std", "cont_1no",    "cont_1nc", "relay_ac",  "relay_dc",   "timer_on",  "timer_off",
+    "mot3ph",   "mot1ph",      "mot_ind",  "mot_dahl",  "mot_vib",    "conveyor",  "fancoil",
+    "heater",   "room_heater", "ac_unit",  "bulb",      "plt_red",    "plt_grn",   "plt_blu",
+    "plt_yel",  "buzzer",      "ledtube",  "fluoro",    "fl_starter", "starter_m", "sol_ac",
+    "sol_dc",   "tower_l",     "tower_dc", "timer_cyc", "timer_imp"};
 
 bool isDriven(std::string_view type) {
   return std::find(kDrivenTypes.begin(), kDrivenTypes.end(), type) != kDrivenTypes.end();
@@ -76,9 +76,8 @@ bool isContactor(std::string_view type) {
 // then lowered to the maximum, so the maximum wins, as it does in the trace.
 double driveFrequency(const CompInstance& vfd, double requested) {
   const double hi = std::clamp(propOr(vfd, "freqMax", 50), 1.0, kFrequencyCeiling);
-  const Json* minProp = vfd.props.is_object() && vfd.props.contains("freqMin")
-                            ? &vfd.props["freqMin"]
-                            : nullptr;
+  const Json* minProp =
+      vfd.props.is_object() && vfd.props.contains("freqMin") ? &vfd.props["freqMin"] : nullptr;
   const double lo = std::clamp(parseFloatLike(minProp).value_or(0), 0.0, kFrequencyCeiling);
   return std::min(std::max(requested, lo), hi);
 }
@@ -192,7 +191,7 @@ void SimController::simUpdate() {
 void SimController::repaint() { notifier_->update(scene(lastResult_)); }
 
 Scene SimController::scene(const SolveResult& result) const {
-  return Scene{circuit_.components(), circuit_.wires(), result,
+  return Scene{circuit_.components(), circuit_.wires(),          result,
                circuit_.selectedId(), circuit_.selectedWireId(), running()};
 }
 
@@ -215,9 +214,8 @@ void SimController::setDirty(bool flag) {
 void SimController::flashProjectName(std::optional<QString> name) {
   flashTimer_.reset();
   nameFlashNotifier_.setValue(std::move(name));
-  flashTimer_ = timers_->singleShot(kNameFlashMs, [this] {
-    nameFlashNotifier_.setValue(std::nullopt);
-  });
+  flashTimer_ =
+      timers_->singleShot(kNameFlashMs, [this] { nameFlashNotifier_.setValue(std::nullopt); });
 }
 
 void SimController::cancelCountdown() { countdownTimer_.reset(); }

@@ -1,5 +1,3 @@
-#include "state/sim_state.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
@@ -11,6 +9,7 @@
 #include "core/error_hooks.h"
 #include "data/catalog/catalog.h"
 #include "state/sim_session.h"
+#include "state/sim_state.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
 
@@ -557,9 +556,8 @@ TEST_F(SimControllerTest, RangeKeysHoldNumbersAndKeepTexts) {
     Json stored;
   };
   const std::vector<Case> cases = {
-      {"cosφ", 1.7, 1.0},        {"cosφ", "1.7", "1.7"},   {"eff", 0, 0.1},
-      {"eff", 0.85, 0.85},       {"loadPct", 200, 150.0},  {"loadPct", -5, 0.0},
-      {"loadPct", true, true},   {"other", 1.7, 1.7},
+      {"cosφ", 1.7, 1.0},      {"cosφ", "1.7", "1.7"}, {"eff", 0, 0.1},         {"eff", 0.85, 0.85},
+      {"loadPct", 200, 150.0}, {"loadPct", -5, 0.0},   {"loadPct", true, true}, {"other", 1.7, 1.7},
   };
   for (const Case& c : cases) {
     sim->setProp(load, c.key, c.value);
@@ -619,8 +617,8 @@ TEST_F(SimControllerTest, ADrivesOutputFrequencyIsHeldToItsRangeAndTheMaximumWin
     Json stored;
   };
   const std::vector<Case> cases = {
-      {5, 50, 70, 50.0},   {5, 50, 2, 5.0},     {5, 50, 30, 30.0},
-      {60, 50, 10, 50.0},  {60, 50, 55, 50.0},  {nullptr, nullptr, 80, 50.0},
+      {5, 50, 70, 50.0},   {5, 50, 2, 5.0},    {5, 50, 30, 30.0},
+      {60, 50, 10, 50.0},  {60, 50, 55, 50.0}, {nullptr, nullptr, 80, 50.0},
       {5, 50, "70", "70"},
   };
   for (const Case& c : cases) {
