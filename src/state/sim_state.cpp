@@ -76,8 +76,8 @@ bool isContactor(std::string_view type) {
 // then lowered to the maximum, so the maximum wins, as it does in the trace.
 double driveFrequency(const CompInstance& vfd, double requested) {
   const double hi = std::clamp(propOr(vfd, "freqMax", 50), 1.0, kFrequencyCeiling);
-  const Json* minProp =
-      vfd.props.is_object() && vfd.props.contains("freqMin") ? &vfd.props["freqMin"] : nullptr;
+  const auto minIt = vfd.props.is_object() ? vfd.props.find("freqMin") : vfd.props.end();
+  const Json* minProp = minIt != vfd.props.end() ? &*minIt : nullptr;
   const double lo = std::clamp(parseFloatLike(minProp).value_or(0), 0.0, kFrequencyCeiling);
   return std::min(std::max(requested, lo), hi);
 }
@@ -97,7 +97,9 @@ SimController::SimController(std::shared_ptr<SaveStorage> storage, SimController
   notifier_ = std::make_unique<SimNotifier>(scene(lastResult_));
 }
 
-SimController::~SimController() { dispose(); }
+// The timers go with their handles. The session's values are left to dispose(): a page that
+// opened meanwhile may already have set its own save hook.
+SimController::~SimController() = default;
 
 // ---- run, stop, tick ------------------------------------------------------------------------
 

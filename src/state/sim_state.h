@@ -100,7 +100,7 @@ class SimController : public QObject {
   // Publishes the circuit with the latest result, without solving.
   void repaint();
   // Stops every timer and clears the session's dirty flag and save hook; the circuit stays and
-  // nothing is published. The destructor does this when nobody did.
+  // nothing is published. The workspace calls it when the page closes.
   void dispose();
 
   // ---- edits ----
