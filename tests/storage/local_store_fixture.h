@@ -81,8 +81,8 @@ class LocalStoreTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
   }
-  void writeDoc(const QString& fileName, const QString& text) {
-    writeFile(fileName, text.toUtf8());
+  void writeDoc(const QString& fileName, const QString& text, const QString& folder = QString()) {
+    writeFile(fileName, text.toUtf8(), folder);
   }
 
   QByteArray readFile(const QString& fileName, const QString& folder = QString()) const {
@@ -93,7 +93,8 @@ class LocalStoreTest : public ::testing::Test {
     return QFile::exists((folder.isEmpty() ? partition() : folder) + "/" + fileName);
   }
   QStringList files(const QString& folder = QString()) const {
-    QStringList names = QDir(folder.isEmpty() ? partition() : folder).entryList(QDir::Files);
+    QStringList names =
+        QDir(folder.isEmpty() ? partition() : folder).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     return names;
   }
