@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "core/errors.h"
 #include "local_store_fixture.h"
@@ -16,6 +17,17 @@ QStringList namesOf(const QList<ProjectMeta>& rows) {
 }
 
 QString isoOfMs(std::int64_t ms) { return UtcTime::fromMillis(ms).toIsoString(); }
+
+// The message of the error of kind E that the task raises; any other error fails the test.
+template <typename E, typename T>
+std::string errorOf(QCoro::Task<T> task) {
+  try {
+    runSync(std::move(task));
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
 
 // ---- creation and the partition folder ------------------------------------------------------
 
@@ -41,7 +53,10 @@ TEST_F(LocalStoreTest, AStoreForAnUnsafeUserIdIsRefused) {
 }
 
 TEST_F(LocalStoreTest, TheRootIsTheDocumentsFolderWithTheAppsSubfolders) {
-  EXPECT_TRUE(LocalSaveStorage::rootDirectory().endsWith("/korvan/projects"));
+  QStandardPaths::setTestModeEnabled(true);  // not the real home
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(LocalSaveStorage::rootDirectory(), documents + "/korvan/projects");
+  QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST_F(LocalStoreTest, EveryLocalStoreSharesOneEmptyStatusMap) {
@@ -91,12 +106,7 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
                                 {"", invalid},
                                 {"{\"name\":", invalid}};
   for (const Case& c : argumentCases) {
-    try {
-      runSync(store().save("A", c.text));
-      ADD_FAILURE() << "accepted " << c.text.toStdString();
-    } catch (const ArgumentError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.text.toStdString();
-    }
+    EXPECT_EQ(errorOf<ArgumentError>(store().save("A", c.text)), c.message) << c.text.toStdString();
   }
   const Case stateCases[] = {
       {R"({"name":"A"})", noId},
@@ -109,12 +119,7 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
       {R"({"name":"A","projectId":".."})", noId},
   };
   for (const Case& c : stateCases) {
-    try {
-      runSync(store().save("A", c.text));
-      ADD_FAILURE() << "accepted " << c.text.toStdString();
-    } catch (const StateError& e) {
-      EXPECT_STREQ(e.what(), c.message) << c.text.toStdString();
-    }
+    EXPECT_EQ(errorOf<StateError>(store().save("A", c.text)), c.message) << c.text.toStdString();
   }
   for (const QString& text : {R"({"name":"A","projectId":7})", R"({"name":"A","projectId":{}})"}) {
     EXPECT_THROW(runSync(store().save("A", text)), FormatError) << text.toStdString();
@@ -258,12 +263,7 @@ TEST_F(LocalStoreTest, RenameChangesOnlyTheNameAndKeepsSavedAtAndMemberOrder) {
             R"("comps":{"b":1,"a":2.5},"stats":{"wires":3,"components":2}})");
   EXPECT_EQ(files(), QStringList{"p-1.korvan"});
 
-  try {
-    runSync(store().rename("Old", "Other"));
-    ADD_FAILURE() << "renamed a missing project";
-  } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "Project not found: Old");
-  }
+  EXPECT_EQ(errorOf<ArgumentError>(store().rename("Old", "Other")), "Project not found: Old");
 }
 
 TEST_F(LocalStoreTest, RenameOfADocumentWithoutProjectIdFailsLikeSave) {
@@ -296,12 +296,7 @@ TEST_F(LocalStoreTest, DuplicateStoresACopyWithANewIdThatListsFirst) {
   original["savedAt"] = "2026-03-05T10:20:30.123456Z";
   EXPECT_EQ(copyDoc.dump(), original.dump()) << "everything else copied, in place";
 
-  try {
-    runSync(store().duplicate("Missing"));
-    ADD_FAILURE();
-  } catch (const ArgumentError& e) {
-    EXPECT_STREQ(e.what(), "Project not found: Missing");
-  }
+  EXPECT_EQ(errorOf<ArgumentError>(store().duplicate("Missing")), "Project not found: Missing");
 }
 
 TEST_F(LocalStoreTest, DuplicateSeesNamesBeyondTheListedFifty) {
