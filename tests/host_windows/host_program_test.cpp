@@ -3,7 +3,6 @@
 // instance holds. Every wait has a time limit; a program still running at the end is ended.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <io.h>
 
 #include <chrono>
 #include <cstdio>
@@ -169,6 +168,11 @@ TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandO
       ElementsAre(EndsWith(" data=data icu=data\\icudtl.dat aot=data\\app.so args=[a b,c]")));
   EXPECT_EQ(RunProbe(L"find"), std::optional<DWORD>(0));
 
+  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                                   50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(elsewhere);
+  ASSERT_EQ(GetForegroundWindow(), elsewhere);
+
   const std::wstring link = L"app.korvan.simulator://login-callback?code=abc";
   Program second(KorvaneExe(), link);
   EXPECT_EQ(second.WaitForExit(milliseconds(10000)), std::optional<DWORD>(0));
@@ -176,6 +180,9 @@ TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandO
   EXPECT_LE(second.Lifetime(), milliseconds(1000));
   EXPECT_THAT(log_.LinesStartingWith("onUri"),
               ElementsAre("onUri \"app.korvan.simulator://login-callback?code=abc\""));
+  EXPECT_TRUE(WaitUntil([] { return GetForegroundWindow() == MainWindow(); }, milliseconds(5000)))
+      << "the running window was not brought forward";
+  DestroyWindow(elsewhere);
 
   Program third(KorvaneExe(), L"");
   EXPECT_EQ(third.WaitForExit(milliseconds(10000)), std::optional<DWORD>(0));
@@ -251,15 +258,14 @@ TEST(OpenDebugConsole, PointsTheStandardStreamsAtANewConsoleAndResyncsTheEngine)
   EXPECT_THAT(log.Lines(), ElementsAre("ResyncOutputStreams"));
 }
 
-// The child's side: 0 when both streams write to the console it opened.
+// The child's side: 0 when it had no console and has one after OpenDebugConsole. Where the
+// standard streams write to is not checked: wine's C runtime does not rebind stdout on freopen.
 int OpenConsoleChild() {
-  if (GetConsoleWindow() != nullptr) return 10;
-  OpenDebugConsole();
   DWORD mode = 0;
-  for (FILE* stream : {stdout, stderr}) {
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    if (!GetConsoleMode(handle, &mode)) return 11;
-    if (std::fputs("console\n", stream) < 0 || std::fflush(stream) != 0) return 12;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return 10;
+  OpenDebugConsole();
+  for (DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    if (!GetConsoleMode(GetStdHandle(stream), &mode)) return 11;
   }
   return 0;
 }
