@@ -32,6 +32,7 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t* command_l
   if (!window->OpenWindow(kMainWindowTitle, kWindowOrigin, kWindowSize)) return 1;
   window->SetQuitWhenClosed(true);
 
+  // GetMessageW's -1 (an error) ends the loop too, rather than spinning on it.
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
