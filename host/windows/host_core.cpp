@@ -33,4 +33,16 @@ std::optional<std::u16string_view> AcceptedHandOffText(const HandOffRecord* reco
   return std::nullopt;
 }
 
+HandOffRecord HandOffRecordFor(const char16_t* text, std::size_t units) {
+  // A command line holds at most 32767 units, so the count fits easily.
+  return {kHandOffTag, static_cast<std::uint32_t>((units + 1) * sizeof(char16_t)), text};
+}
+
+StartRole StartRoleFor(MutexState mutex, bool running_window_found, bool has_command_line) {
+  // A mutex that could not be created at all must not keep the program from starting.
+  if (mutex != MutexState::kAlreadyExisted) return StartRole::kFirstInstance;
+  if (!running_window_found || !has_command_line) return StartRole::kLaterWithoutHandOff;
+  return StartRole::kLaterWithHandOff;
+}
+
 }  // namespace korvane::host

@@ -1,8 +1,10 @@
 // The host program's rules that need no Windows: DPI scaling of window geometry, the minimum
-// window size, the title-bar decision and the check of a later start's hand-off record. Built
-// natively too, so the Linux suite tests them.
+// window size, the title-bar decision, what a start does with the single-instance mutex, and the
+// building and checking of a later start's hand-off record. Built natively too, so the Linux
+// suite tests them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -53,5 +55,18 @@ struct HandOffRecord {
 // The record's text without its terminating zero, or none when the record is not ours: another
 // tag, no text, or no zero unit within its byte count. Never reads past the byte count.
 std::optional<std::u16string_view> AcceptedHandOffText(const HandOffRecord* record);
+
+// The record a later start sends: its zero-terminated command-line text, the byte count
+// covering `units` UTF-16 units and the zero after them.
+HandOffRecord HandOffRecordFor(const char16_t* text, std::size_t units);
+
+// What a start does, from the single-instance mutex and, for a later start, the running window.
+enum class MutexState { kCreated, kAlreadyExisted, kFailed };
+enum class StartRole {
+  kFirstInstance,        // opens the window and runs the message loop
+  kLaterWithoutHandOff,  // exits at once: no running window, or no command-line text at all
+  kLaterWithHandOff,     // hands its command line to the running window, then exits
+};
+StartRole StartRoleFor(MutexState mutex, bool running_window_found, bool has_command_line);
 
 }  // namespace korvane::host

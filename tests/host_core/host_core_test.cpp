@@ -85,5 +85,42 @@ TEST(HostCoreHandOff, RejectsRecordsThatAreNotOursOrNotTerminatedInside) {
   EXPECT_EQ(AcceptedHandOffText(nullptr), std::nullopt);
 }
 
+TEST(HostCoreHandOff, ALaterStartsRecordCountsItsTextAndZeroAndIsAcceptedAsSent) {
+  const struct {
+    std::u16string text;
+    std::uint32_t byteCount;
+  } cases[] = {
+      {u"app.korvan.simulator://login-callback?code=abc", 94},
+      {u"\"korvan://open?name=a b\"", 50},
+      {u"", 2},  // a start without arguments still sends its zero
+  };
+  for (const auto& c : cases) {
+    const HandOffRecord record = HandOffRecordFor(c.text.c_str(), c.text.size());
+    EXPECT_EQ(record.tag, kHandOffTag);
+    EXPECT_EQ(record.byteCount, c.byteCount);
+    EXPECT_EQ(AcceptedHandOffText(&record), std::optional<std::u16string_view>(c.text));
+  }
+}
+
+TEST(HostCoreStart, TheMutexAndTheRunningWindowDecideTheRole) {
+  const struct {
+    MutexState mutex;
+    bool windowFound;
+    bool hasCommandLine;
+    StartRole role;
+  } cases[] = {
+      {MutexState::kCreated, false, true, StartRole::kFirstInstance},
+      {MutexState::kCreated, true, true, StartRole::kFirstInstance},  // another program's title
+      {MutexState::kFailed, true, true, StartRole::kFirstInstance},
+      {MutexState::kAlreadyExisted, true, true, StartRole::kLaterWithHandOff},
+      {MutexState::kAlreadyExisted, false, true, StartRole::kLaterWithoutHandOff},
+      {MutexState::kAlreadyExisted, true, false, StartRole::kLaterWithoutHandOff},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StartRoleFor(c.mutex, c.windowFound, c.hasCommandLine), c.role)
+        << static_cast<int>(c.mutex) << " " << c.windowFound << " " << c.hasCommandLine;
+  }
+}
+
 }  // namespace
 }  // namespace korvane::host

@@ -117,11 +117,44 @@ TEST(StandInEngine, LogsChannelCallsFontReloadsAndStreamResyncs) {
   EXPECT_FALSE(KorvaneViewControllerHandleTopLevelWindowProc(controller, nullptr, WM_FONTCHANGE, 0,
                                                              0, &result));
 
-  EXPECT_THAT(log.Lines(), ElementsAre(::testing::StartsWith("ViewControllerCreate"), "GetEngine",
-                                       "MethodChannelCreate korvan/single_instance",
-                                       "Invoke korvan/single_instance onUri korvan://x",
-                                       "MethodChannelDestroy", "ReloadSystemFonts",
-                                       "ResyncOutputStreams", "HandleTopLevelWindowProc 0x001d"));
+  EXPECT_THAT(log.Lines(),
+              ElementsAre(::testing::StartsWith("ViewControllerCreate"), "GetEngine",
+                          "MethodChannelCreate korvan/single_instance",
+                          "Invoke korvan/single_instance onUri korvan://x", "onUri \"korvan://x\"",
+                          "MethodChannelDestroy", "ReloadSystemFonts", "ResyncOutputStreams",
+                          "HandleTopLevelWindowProc 0x001d"));
+  KorvaneViewControllerDestroy(controller);
+}
+
+TEST(StandInEngine, TheApplicationReceivesOnlyOnUriOnItsChannelWhileTheEngineRuns) {
+  testing::StandInLog log;
+  KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
+  KorvaneEngineRef engine = KorvaneViewControllerGetEngine(controller);
+  KorvaneMethodChannelRef single = KorvaneMethodChannelCreate(engine, "korvan/single_instance");
+  KorvaneMethodChannelRef other = KorvaneMethodChannelCreate(engine, "korvan/other");
+  const std::string text = "a";
+
+  KorvaneMethodChannelInvokeWithText(single, "onOther", text.data(), text.size());
+  KorvaneMethodChannelInvokeWithText(other, "onUri", text.data(), text.size());
+  KorvaneMethodChannelInvokeWithText(single, "onUri", text.data(), 0);
+  KorvaneViewControllerDestroy(controller);
+  KorvaneMethodChannelInvokeWithText(single, "onUri", text.data(), text.size());
+
+  EXPECT_THAT(log.LinesStartingWith("onUri"), ElementsAre("onUri \"\""));
+  KorvaneMethodChannelDestroy(single);
+  KorvaneMethodChannelDestroy(other);
+}
+
+TEST(StandInEngine, ClaimsTheMessageItIsToldToHandle) {
+  testing::ScopedEnvironment handles(L"KORVANE_STANDIN_HANDLES", L"0x001d");
+  KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
+  LRESULT result = 0;
+
+  EXPECT_TRUE(KorvaneViewControllerHandleTopLevelWindowProc(controller, nullptr, WM_FONTCHANGE, 0,
+                                                            0, &result));
+  EXPECT_EQ(result, 42);
+  EXPECT_FALSE(
+      KorvaneViewControllerHandleTopLevelWindowProc(controller, nullptr, WM_SIZE, 0, 0, &result));
   KorvaneViewControllerDestroy(controller);
 }
 

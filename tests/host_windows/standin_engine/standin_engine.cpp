@@ -1,12 +1,17 @@
 // A stand-in for the UI engine library, so the host can be tested without it. It logs every call
 // as one line to the file that KORVANE_STANDIN_LOG names; KORVANE_STANDIN_MISSING set to "engine"
-// or "view" makes the controller come without one.
+// or "view" makes the controller come without one; KORVANE_STANDIN_HANDLES names a window message
+// (as 0x hex) that the engine claims, answering 42. While an engine runs, it plays the
+// application too: its receiver of the single-instance channel logs each "onUri" with its text.
 #include <shellscalingapi.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ struct KorvaneViewController_ {
 };
 
 struct KorvaneMethodChannel_ {
+  KorvaneEngine_* engine = nullptr;
   std::string name;
 };
 
@@ -45,6 +51,9 @@ namespace {
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 constexpr wchar_t kViewClass[] = L"KORVANE_STANDIN_VIEW";
+// The engines that run: a channel may outlive its engine.
+std::set<const KorvaneEngine_*> running_engines;
+
 // Posted by a forced redraw: a child of a hidden window gets no WM_PAINT, so frames come from it.
 constexpr UINT kFrameMessage = WM_APP + 1;
 
@@ -122,6 +131,20 @@ std::string ProjectText(const KorvaneEngineProject* project) {
   return text + "]";
 }
 
+// The application's end of the channels. Like the application's single-instance receiver it
+// takes only "onUri" with a text, and answers nothing that the host reads.
+void ApplicationReceives(const std::string& channel, const std::string& method,
+                         const std::string& text) {
+  if (channel == "korvan/single_instance" && method == "onUri") Log("onUri \"" + text + "\"");
+}
+
+// The message that KORVANE_STANDIN_HANDLES names, none when it names nothing.
+std::optional<UINT> ClaimedMessage() {
+  const std::wstring value = EnvironmentValue(L"KORVANE_STANDIN_HANDLES");
+  if (value.empty()) return std::nullopt;
+  return static_cast<UINT>(std::wcstoul(value.c_str(), nullptr, 16));
+}
+
 void LogRegistration(KorvanePluginRegistrarRef registrar, const char* plugin) {
   Log(std::string("RegisterPlugin ") + plugin +
       " registrar=" + (registrar != nullptr ? registrar->pluginName : "(none)"));
@@ -137,7 +160,10 @@ KorvaneViewControllerRef KorvaneViewControllerCreate(int width, int height,
       ProjectText(project));
   const std::wstring missing = EnvironmentValue(L"KORVANE_STANDIN_MISSING");
   auto controller = new KorvaneViewController_;
-  if (missing != L"engine") controller->engine = std::make_unique<KorvaneEngine_>();
+  if (missing != L"engine") {
+    controller->engine = std::make_unique<KorvaneEngine_>();
+    running_engines.insert(controller->engine.get());
+  }
   if (missing != L"view") controller->view = CreateView(width, height);
   return controller;
 }
@@ -150,6 +176,7 @@ void KorvaneViewControllerDestroy(KorvaneViewControllerRef controller) {
     if (IsWindow(controller->view->window)) DestroyWindow(controller->view->window);
     if (IsWindow(controller->view->holder)) DestroyWindow(controller->view->holder);
   }
+  running_engines.erase(controller->engine.get());
   delete controller;
 }
 
@@ -171,10 +198,14 @@ HWND KorvaneViewGetHWND(KorvaneViewRef view) {
 BOOL KorvaneViewControllerHandleTopLevelWindowProc(KorvaneViewControllerRef controller, HWND window,
                                                    UINT message, WPARAM wparam, LPARAM lparam,
                                                    LRESULT* result) {
+  const bool claimed = ClaimedMessage() == message;
   char text[64];
-  std::snprintf(text, sizeof text, "HandleTopLevelWindowProc 0x%04x", message);
+  std::snprintf(text, sizeof text, "HandleTopLevelWindowProc 0x%04x%s", message,
+                claimed ? " handled" : "");
   Log(text);
-  return FALSE;
+  if (!claimed) return FALSE;
+  *result = 42;
+  return TRUE;
 }
 
 void KorvaneViewControllerForceRedraw(KorvaneViewControllerRef controller) {
@@ -206,7 +237,7 @@ void KorvaneEngineSetNextFrameCallback(KorvaneEngineRef engine, KorvaneNextFrame
 KorvaneMethodChannelRef KorvaneMethodChannelCreate(KorvaneEngineRef engine, const char* name) {
   Log(std::string("MethodChannelCreate ") + (name != nullptr ? name : "(none)"));
   if (engine == nullptr || name == nullptr) return nullptr;
-  return new KorvaneMethodChannel_{name};
+  return new KorvaneMethodChannel_{engine, name};
 }
 
 void KorvaneMethodChannelDestroy(KorvaneMethodChannelRef channel) {
@@ -219,6 +250,10 @@ void KorvaneMethodChannelInvokeWithText(KorvaneMethodChannelRef channel, const c
   Log("Invoke " + (channel != nullptr ? channel->name : std::string("(none)")) + " " +
       (method != nullptr ? method : "(none)") + " " +
       (text != nullptr ? std::string(text, length) : std::string("(none)")));
+  if (channel != nullptr && method != nullptr && text != nullptr &&
+      running_engines.count(channel->engine) != 0) {
+    ApplicationReceives(channel->name, method, std::string(text, length));
+  }
 }
 
 void KorvaneEngineResyncOutputStreams(void) { Log("ResyncOutputStreams"); }
