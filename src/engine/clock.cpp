@@ -10,6 +10,11 @@ std::int64_t SystemClock::nowMs() const {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t SystemClock::nowUs() const {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 TimeOfDay SystemClock::localTimeOfDay() const {
   const std::time_t t = std::time(nullptr);
   std::tm local{};

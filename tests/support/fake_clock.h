@@ -1,4 +1,5 @@
-// A clock that tests set by hand.
+// A clock that tests set by hand. It holds one instant, so the millisecond and microsecond
+// readings always agree whichever setter was used.
 #pragma once
 
 #include "engine/clock.h"
@@ -7,14 +8,20 @@ namespace korvane::testing {
 
 class FakeClock final : public Clock {
  public:
-  std::int64_t nowMs() const override { return nowMs_; }
+  // Milliseconds round toward the past, as for a real clock between two milliseconds.
+  std::int64_t nowMs() const override {
+    return nowUs_ >= 0 ? nowUs_ / 1000 : -((-nowUs_ + 999) / 1000);
+  }
+  std::int64_t nowUs() const override { return nowUs_; }
   TimeOfDay localTimeOfDay() const override { return timeOfDay_; }
 
-  void setNowMs(std::int64_t ms) { nowMs_ = ms; }
+  void setNowMs(std::int64_t ms) { nowUs_ = ms * 1000; }
+  void setNowUs(std::int64_t us) { nowUs_ = us; }
+  void advanceMs(std::int64_t ms) { nowUs_ += ms * 1000; }
   void setTimeOfDay(int hour, int minute, int second = 0) { timeOfDay_ = {hour, minute, second}; }
 
  private:
-  std::int64_t nowMs_ = 0;
+  std::int64_t nowUs_ = 0;
   TimeOfDay timeOfDay_{12, 0, 0};
 };
 

@@ -61,6 +61,7 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     ADD_FAILURE() << "runSync: the task did not finish within " << timeout.count() << " ms";
     throw std::runtime_error("runSync timed out");
   }
+  state->driver.reset();  // its frame holds the state: drop it, or the two keep each other
   if (state->error) std::rethrow_exception(state->error);
   if constexpr (!std::is_void_v<T>) return std::move(*state->value);
 }

@@ -1,0 +1,118 @@
+#include "core/timer_source.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimerEvent>
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/completion.h"
+#include "core/error_hooks.h"
+
+namespace korvane {
+
+QCoro::Task<void> TimerSource::sleep(int ms) {
+  auto done = std::make_shared<Completion<void>>();
+  // The handle stays in this frame: the timer lives exactly as long as the sleep.
+  const auto timer = singleShot(ms, [done] { done->complete(); });
+  auto waiting = done->wait();
+  co_await std::move(waiting);
+}
+
+TimerSource& TimerSource::system() {
+  // Never destroyed: timers must not outlive the application object in a static destructor.
+  static auto* source = new QtTimerSource();
+  return *source;
+}
+
+// One QObject's Qt timers; callbacks are looked up by the Qt timer id on each event.
+class QtTimerSource::Registry final : public detail::TimerRegistry,
+                                      public std::enable_shared_from_this<Registry> {
+ public:
+  Registry() : dispatcher_(new Dispatcher(this)) {}
+  ~Registry() override {
+    // Deleting the object inside its own timer event is left to the event loop.
+    if (dispatcher_->inEvent) {
+      dispatcher_->owner = nullptr;
+      dispatcher_->deleteLater();
+    } else {
+      delete dispatcher_;
+    }
+  }
+
+  std::uint64_t start(int ms, bool single, Qt::TimerType type, std::function<void()> fn) {
+    const int qtId = dispatcher_->startTimer(std::max(ms, 0), type);
+    const auto id = nextId_++;
+    timers_[id] = {qtId, single, std::move(fn)};
+    byQtId_[qtId] = id;
+    return id;
+  }
+
+  void cancel(std::uint64_t id) override {
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    dispatcher_->killTimer(it->second.qtId);
+    byQtId_.erase(it->second.qtId);
+    timers_.erase(it);
+  }
+
+  bool isActive(std::uint64_t id) const override { return timers_.contains(id); }
+
+ private:
+  struct Entry {
+    int qtId;
+    bool single;
+    std::function<void()> fn;
+  };
+
+  class Dispatcher final : public QObject {
+   public:
+    explicit Dispatcher(Registry* r) : owner(r) {}
+    Registry* owner;
+    bool inEvent = false;
+
+   protected:
+    void timerEvent(QTimerEvent* event) override {
+      if (!owner) return;
+      inEvent = true;
+      owner->fire(event->timerId());  // may destroy the registry, never this object
+      inEvent = false;
+    }
+  };
+
+  void fire(int qtId) {
+    const auto byQt = byQtId_.find(qtId);
+    if (byQt == byQtId_.end()) return;
+    const auto it = timers_.find(byQt->second);
+    auto fn = it->second.fn;  // a copy: the callback may cancel its own timer
+    if (it->second.single) cancel(it->first);
+    auto keep = shared_from_this();  // the callback may destroy the source
+    callReportingErrors(fn);
+  }
+
+  Dispatcher* dispatcher_;
+  std::unordered_map<std::uint64_t, Entry> timers_;
+  std::unordered_map<int, std::uint64_t> byQtId_;
+  std::uint64_t nextId_ = 1;
+};
+
+QtTimerSource::QtTimerSource() : registry_(std::make_shared<Registry>()) {}
+QtTimerSource::~QtTimerSource() = default;
+
+TimerHandle QtTimerSource::singleShot(int ms, std::function<void()> fn) {
+  return {registry_, registry_->start(ms, true, Qt::CoarseTimer, std::move(fn))};
+}
+
+TimerHandle QtTimerSource::repeating(int ms, std::function<void()> fn) {
+  return {registry_, registry_->start(std::max(ms, 1), false, Qt::CoarseTimer, std::move(fn))};
+}
+
+TimerHandle QtTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> fn) {
+  QElapsedTimer clock;
+  clock.start();
+  auto tick = [clock, fn = std::move(fn)] { fn(clock.elapsed()); };
+  return {registry_, registry_->start(kFrameIntervalMs, false, Qt::PreciseTimer, std::move(tick))};
+}
+
+}  // namespace korvane

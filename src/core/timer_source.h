@@ -1,0 +1,100 @@
+// Every timer, delay and per-frame ticker goes through a TimerSource, so tests drive time by
+// hand (FakeTimerSource in the Qt test support) instead of sleeping.
+#pragma once
+
+#include <QCoro/QCoroFwd>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace korvane {
+
+namespace detail {
+// What a timer handle reaches back into; implemented by each source's shared registry.
+class TimerRegistry {
+ public:
+  virtual ~TimerRegistry() = default;
+  virtual void cancel(std::uint64_t id) = 0;
+  virtual bool isActive(std::uint64_t id) const = 0;
+};
+}  // namespace detail
+
+// Stops its timer when destroyed or cancelled; safe to outlive the source and to be dropped from
+// inside the timer's own callback.
+class TimerHandle {
+ public:
+  TimerHandle() = default;
+  TimerHandle(std::weak_ptr<detail::TimerRegistry> registry, std::uint64_t id)
+      : registry_(std::move(registry)), id_(id) {}
+  TimerHandle(const TimerHandle&) = delete;
+  TimerHandle& operator=(const TimerHandle&) = delete;
+  TimerHandle(TimerHandle&& o) noexcept
+      : registry_(std::move(o.registry_)), id_(std::exchange(o.id_, 0)) {}
+  TimerHandle& operator=(TimerHandle&& o) noexcept {
+    if (this != &o) {
+      cancel();
+      registry_ = std::move(o.registry_);
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+  ~TimerHandle() { cancel(); }
+
+  void cancel() {
+    if (id_ == 0) return;
+    if (auto r = registry_.lock()) r->cancel(id_);
+    id_ = 0;
+    registry_.reset();
+  }
+  // False once cancelled, once a single shot has fired, or once the source is gone.
+  bool isActive() const {
+    if (id_ == 0) return false;
+    auto r = registry_.lock();
+    return r && r->isActive(id_);
+  }
+
+ private:
+  std::weak_ptr<detail::TimerRegistry> registry_;
+  std::uint64_t id_ = 0;
+};
+
+class TimerSource {
+ public:
+  // The per-frame ticker's period (60 frames a second).
+  static constexpr int kFrameIntervalMs = 16;
+
+  virtual ~TimerSource() = default;
+
+  // Calls fn once, ms milliseconds from now (a negative delay counts as 0).
+  [[nodiscard]] virtual TimerHandle singleShot(int ms, std::function<void()> fn) = 0;
+  // Calls fn every ms milliseconds (at least 1) until the handle goes.
+  [[nodiscard]] virtual TimerHandle repeating(int ms, std::function<void()> fn) = 0;
+  // Calls fn once a frame with the milliseconds since the ticker started.
+  [[nodiscard]] virtual TimerHandle ticker(std::function<void(std::int64_t elapsedMs)> fn) = 0;
+
+  // Finishes ms milliseconds from now. A sleep whose source is destroyed first never finishes.
+  QCoro::Task<void> sleep(int ms);
+
+  // The process's real source on Qt's timers, for the thread that first asks (the GUI thread).
+  static TimerSource& system();
+};
+
+// The real source: Qt timers on one internal object of the thread that creates it.
+class QtTimerSource final : public TimerSource {
+ public:
+  QtTimerSource();
+  ~QtTimerSource() override;
+  QtTimerSource(const QtTimerSource&) = delete;
+  QtTimerSource& operator=(const QtTimerSource&) = delete;
+
+  TimerHandle singleShot(int ms, std::function<void()> fn) override;
+  TimerHandle repeating(int ms, std::function<void()> fn) override;
+  TimerHandle ticker(std::function<void(std::int64_t elapsedMs)> fn) override;
+
+ private:
+  class Registry;
+  std::shared_ptr<Registry> registry_;
+};
+
+}  // namespace korvane

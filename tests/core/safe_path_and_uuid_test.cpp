@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/safe_path.h"
+#include "core/uuid.h"
+
+namespace korvane {
+namespace {
+
+TEST(SafePathTest, RefusesEmptyDotsAndSeparators) {
+  for (const char16_t* text : {u"", u".", u"..", u"a/b", u"a\\b", u"c:", u"/", u"..\\x", u"a:b"}) {
+    EXPECT_FALSE(isSafePathComponent(QStringView(text))) << QString::fromUtf16(text).toStdString();
+  }
+  for (const char16_t* text : {u"a", u"...", u".hidden", u"Motor control", u"Ünïcode €", u"a.b"}) {
+    EXPECT_TRUE(isSafePathComponent(QStringView(text))) << QString::fromUtf16(text).toStdString();
+  }
+}
+
+TEST(UuidTest, VersionFourTextWithoutBraces) {
+  static const QRegularExpression kV4(
+      QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+  QSet<QString> seen;
+  for (int i = 0; i < 100; ++i) {
+    const QString id = newUuidV4();
+    EXPECT_TRUE(kV4.match(id).hasMatch()) << id.toStdString();
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 100);
+}
+
+}  // namespace
+}  // namespace korvane
