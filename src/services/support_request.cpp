@@ -12,8 +12,8 @@ nlohmann::ordered_json SupportRequest::toJson() const {
   json["message"] = message.toStdString();
   json["platform"] = platform.toStdString();
   json["app_version"] = appVersion.toStdString();
-  json["user_id"] = userId ? nlohmann::ordered_json(userId->toStdString())
-                           : nlohmann::ordered_json(nullptr);
+  json["user_id"] =
+      userId ? nlohmann::ordered_json(userId->toStdString()) : nlohmann::ordered_json(nullptr);
   return json;
 }
 

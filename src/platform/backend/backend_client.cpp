@@ -119,7 +119,7 @@ TableQuery& TableQuery::eq(const QString& column, const QString& value) {
   return *this;
 }
 
-TableQuery& TableQuery::order(const QString& column, Order how) {
+TableQuery& TableQuery::order(const QString& column, SortOrder how) {
   orders_.append(column + (how.ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
                  (how.nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast")));
   return *this;
@@ -273,10 +273,10 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
   deadline.cancel();
 
   if (*timedOut) {
-    logLine(kRestLogTag, what + QStringLiteral(" failed: no answer within %1 ms")
-                                    .arg(config_.requestTimeoutMs));
-    throw TimeoutError(QStringLiteral("The backend did not answer within %1 ms")
-                           .arg(config_.requestTimeoutMs));
+    logLine(kRestLogTag,
+            what + QStringLiteral(" failed: no answer within %1 ms").arg(config_.requestTimeoutMs));
+    throw TimeoutError(
+        QStringLiteral("The backend did not answer within %1 ms").arg(config_.requestTimeoutMs));
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int errorKind = static_cast<int>(reply->error());
@@ -291,7 +291,9 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
   if (code < 200 || code >= 300) {
     RestError error = restErrorFrom(
         code, data, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    logLine(kRestLogTag, what + QStringLiteral(" failed: status %1 %2").arg(code).arg(error.code()));
+    QString line = what + QStringLiteral(" failed: status %1").arg(code);
+    if (!error.code().isEmpty()) line += u' ' + error.code();
+    logLine(kRestLogTag, line);
     throw error;
   }
   co_return shapeAnswer(data, request.expect);

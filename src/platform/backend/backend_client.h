@@ -38,18 +38,19 @@ struct RestRequest {
   Expect expect = Expect::Rows;
 };
 
+// How a column orders the rows; the default is newest first with empty values last.
+struct SortOrder {
+  bool ascending = false;
+  bool nullsFirst = false;
+};
+
 // A request on one table, built by BackendClient::from(). Filters and order first, then one of
 // the operations, which sends it. The query may be a temporary: each operation takes what it
 // needs before the first suspension.
 class TableQuery {
  public:
-  struct Order {
-    bool ascending = false;
-    bool nullsFirst = false;
-  };
-
   TableQuery& eq(const QString& column, const QString& value);
-  TableQuery& order(const QString& column, Order how = {});
+  TableQuery& order(const QString& column, SortOrder how = {});
   TableQuery& limit(int count);
 
   // The rows (a JSON array) with the given columns ("*" for all; blanks are dropped).
@@ -94,8 +95,7 @@ class BackendClient {
   // The application's client, or none (with one log line) when the build has no backend
   // address: the application then runs fully local as a guest.
   static std::unique_ptr<BackendClient> create(const BackendConfig& config,
-                                               const SessionSource& sessions,
-                                               TimerSource& timers);
+                                               const SessionSource& sessions, TimerSource& timers);
 
   const BackendConfig& config() const { return config_; }
   std::optional<BackendSession> currentSession() const { return sessions_.currentSession(); }

@@ -11,7 +11,8 @@ namespace korvane {
 
 BackendConfig BackendConfig::fromBuild(const QProcessEnvironment& env) {
   BackendConfig config;
-  config.url = env.value(QStringLiteral("KORVANE_BACKEND_URL"), QStringLiteral(KORVANE_BACKEND_URL));
+  config.url =
+      env.value(QStringLiteral("KORVANE_BACKEND_URL"), QStringLiteral(KORVANE_BACKEND_URL));
   config.publishableKey =
       env.value(QStringLiteral("KORVANE_BACKEND_KEY"), QStringLiteral(KORVANE_BACKEND_KEY));
   return config;

@@ -10,8 +10,8 @@
 namespace korvane {
 
 struct BackendConfig {
-  QString url;             // e.g. "https://example.backend.host", no trailing "/rest/v1"
-  QString publishableKey;  // sent as "apikey" and as the bearer when nobody is signed in
+  QString url;                   // e.g. "https://example.backend.host", no trailing "/rest/v1"
+  QString publishableKey;        // sent as "apikey" and as the bearer when nobody is signed in
   int requestTimeoutMs = 30000;  // whole-response limit of each request
 
   bool hasAddress() const { return !url.trimmed().isEmpty(); }
