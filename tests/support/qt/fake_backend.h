@@ -74,6 +74,7 @@ class FakeBackend {
   // Stores the row as given, bypassing every rule (for other owners' rows, odd values).
   void seed(const QString& table, FakeJson row);
   FakeJson rows(const QString& table) const;  // an array, in storage order
+  void clearRows(const QString& table) { tables_[table] = FakeJson::array(); }
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body);
