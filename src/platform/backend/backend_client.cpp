@@ -3,6 +3,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 #include "core/errors.h"
@@ -210,7 +211,11 @@ BackendClient::BackendClient(BackendConfig config, const SessionSource& sessions
   while (config_.url.endsWith(u'/')) config_.url.chop(1);
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient() {
+  // Requests still running fail now, as network failures, instead of never finishing.
+  const auto running = network_->findChildren<QNetworkReply*>();
+  for (QNetworkReply* reply : running) reply->abort();
+}
 
 std::unique_ptr<BackendClient> BackendClient::create(const BackendConfig& config,
                                                      const SessionSource& sessions,
@@ -265,9 +270,9 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
       network_->sendCustomRequest(http, request.method, payload));
   auto timedOut = std::make_shared<bool>(false);
   TimerHandle deadline =
-      timers_.singleShot(config_.requestTimeoutMs, [timedOut, replyPtr = reply.get()] {
+      timers_.singleShot(config_.requestTimeoutMs, [timedOut, guard = QPointer(reply.get())] {
         *timedOut = true;
-        replyPtr->abort();
+        if (guard) guard->abort();
       });
   co_await reply.get();
   deadline.cancel();

@@ -255,6 +255,14 @@ TEST_F(BackendClientTest, ALateAnswerWithinTheLimitIsTaken) {
   backend.timers.advance(10);  // the spent limit fires nothing
 }
 
+TEST_F(BackendClientTest, ARequestStillRunningWhenTheClientGoesFails) {
+  fake().stallNext();
+  auto task = client().from("announcements").select();
+  ASSERT_TRUE(fake().waitForRequests(1));
+  backend.client.reset();
+  EXPECT_THROW(runSync(std::move(task)), NetworkError);
+}
+
 TEST_F(BackendClientTest, LogLinesNeverHoldTheTokenTheKeyOrABody) {
   LogCapture log;
   const BackendSession session = backend.signIn("u1");
