@@ -61,11 +61,16 @@ QCoro::Task<std::vector<CloudProjectMeta>> SupabaseCloudStorage::list() {
   co_return metas;
 }
 
+QCoro::Task<std::optional<BackendJson>> SupabaseCloudStorage::ownRow(const QString& id,
+                                                                     const QString& columns) {
+  return client_.from(kTable)
+      .eq(QStringLiteral("id"), id)
+      .eq(QStringLiteral("owner"), uid())
+      .selectMaybeSingle(columns);
+}
+
 QCoro::Task<std::optional<QString>> SupabaseCloudStorage::load(QString id) {
-  auto request = client_.from(kTable)
-                     .eq(QStringLiteral("id"), id)
-                     .eq(QStringLiteral("owner"), uid())
-                     .selectMaybeSingle(QStringLiteral("body"));
+  auto request = ownRow(id, QStringLiteral("body"));
   const auto row = co_await std::move(request);
   if (!row) co_return std::nullopt;
   auto body = row->find("body");
@@ -87,10 +92,7 @@ QCoro::Task<UtcTime> SupabaseCloudStorage::upsert(QString id, QString text) {
 }
 
 QCoro::Task<std::optional<UtcTime>> SupabaseCloudStorage::getUpdatedAt(QString id) {
-  auto request = client_.from(kTable)
-                     .eq(QStringLiteral("id"), id)
-                     .eq(QStringLiteral("owner"), uid())
-                     .selectMaybeSingle(QStringLiteral("updated_at"));
+  auto request = ownRow(id, QStringLiteral("updated_at"));
   const auto row = co_await std::move(request);
   if (!row) co_return std::nullopt;
   co_return updatedAtOf(*row);

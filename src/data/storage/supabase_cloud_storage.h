@@ -3,6 +3,8 @@
 // filtered by the session user as owner; nothing is cached, retried or caught here.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "data/storage/cloud_save_storage.h"
 
 namespace korvane {
@@ -24,6 +26,10 @@ class SupabaseCloudStorage final : public CloudSaveStorage {
   // The session user's id; a StateError (not an authentication error) when nobody is signed
   // in, raised before any request is built.
   QString uid() const;
+  // The user's row with that id (at most one), sent at once; not a coroutine, so the store
+  // need not outlive the request.
+  QCoro::Task<std::optional<nlohmann::ordered_json>> ownRow(const QString& id,
+                                                            const QString& columns);
 
   BackendClient& client_;
 };
