@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD_DIR)/.deps-installed
 
-.PHONY: deps configure build run test bench clean format
+.PHONY: deps configure build run test test-win bench clean format
 
 $(DEPS_STAMP) deps: scripts/install-deps.sh
 	bash scripts/install-deps.sh
@@ -22,6 +22,22 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-win
+
+# The Windows host program, cross-built with mingw-w64 and tested under wine on a virtual
+# display; every wine server is ended afterwards, whatever the tests did.
+WIN_BUILD_DIR ?= build-win
+test-win: $(DEPS_STAMP)
+	cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+	xvfb-run -a -s "-screen 0 2560x1600x24" \
+	  ctest --test-dir $(WIN_BUILD_DIR) --output-on-failure -j $(JOBS); \
+	status=$$?; \
+	for prefix in $(WIN_BUILD_DIR)/wine/*/; do \
+	  [ -d "$$prefix" ] && bash tests/host_windows/wine_prefix.sh stop "$$prefix"; \
+	done; \
+	exit $$status
 
 bench: build
 	./$(BUILD_DIR)/bench/korvane_bench

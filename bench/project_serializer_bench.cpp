@@ -33,7 +33,8 @@ void BM_EncodeProject(benchmark::State& state) {
   const testing::CircuitBuilder b = largeCircuit();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = ProjectSerializer::encode(b.comps, b.wires, "Plant", "p-1", 0);
+    std::string text =
+        ProjectSerializer::encode(b.comps, b.wires, "Plant", "p-1", std::chrono::microseconds{0});
     bytes = text.size();
     benchmark::DoNotOptimize(text);
   }
@@ -43,7 +44,8 @@ BENCHMARK(BM_EncodeProject)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeProject(benchmark::State& state) {
   const testing::CircuitBuilder b = largeCircuit();
-  const std::string text = ProjectSerializer::encode(b.comps, b.wires, "Plant", "p-1", 0);
+  const std::string text =
+      ProjectSerializer::encode(b.comps, b.wires, "Plant", "p-1", std::chrono::microseconds{0});
   for (auto _ : state) {
     ProjectData d = ProjectSerializer::decode(text);
     if (d.comps.size() != 500 || d.wires.size() != 800) state.SkipWithError("lost data");

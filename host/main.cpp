@@ -1,12 +1,49 @@
-// Starts the application: one main window titled "Korvane".
+// Starts the application: the bundled fonts, one main window titled "Korvane", one running
+// instance per user.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "ui/shell/app_window.h"
+#include "ui/theme/fonts.h"
+
+#include "platform/deep_link_source.h"
+#include "services/instance_hand_over.h"
+#include "services/windows_single_instance.h"
+#ifdef Q_OS_WIN
+#include "services/windows_scheme_registrar.h"
+#else
+#include "services/desktop_scheme_registrar.h"
+#endif
+
+namespace {
+
+void registerUrlSchemes() {
+#ifdef Q_OS_WIN
+  korvane::WindowsSchemeRegistrar::instance().registerSchemes();
+#else
+  korvane::DesktopSchemeRegistrar().registerSchemes();
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  using namespace korvane;
   QApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
-  QMainWindow window;
-  window.setWindowTitle("Korvane");
+
+  // Before any window: a running instance takes this launch's link, and this one ends.
+  auto claim = claimSingleInstance(privateRuntimeFolder(),
+                                   joinCommandLine(QApplication::arguments().mid(1)));
+  if (claim.outcome == InstanceClaim::Outcome::HandedOver) return 0;
+
+  registerUrlSchemes();
+  ArgumentDeepLinkSource links;
+  if (claim.channel)
+    forwardHandedOverLinks(WindowsSingleInstance::instance(), *claim.channel, links);
+
+  fonts::loadBundledFonts();
+  AppWindow window;
+  window.setPage(makePlaceholderPage());
   window.resize(1280, 720);
   window.setMinimumSize(956, 748);
   window.show();

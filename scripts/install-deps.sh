@@ -12,6 +12,8 @@ packages=(
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-symbola fonts-noto-color-emoji
+  # The Windows host program: cross toolchain and wine to run its tests.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 
 missing=()

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/id_handle.h"
+
 namespace korvane {
 
 namespace detail {
@@ -21,7 +23,7 @@ struct ListenerList {
   std::uint64_t nextId = 1;
   int depth = 0;  // > 0 while notifying: entries are only cleared then, compacted after
 
-  void remove(std::uint64_t id) {
+  void release(std::uint64_t id) {
     for (auto& e : entries) {
       if (e.id == id) e.fn = nullptr;
     }
@@ -34,36 +36,12 @@ struct ListenerList {
 }  // namespace detail
 
 // Ends its listener when destroyed or reset; safe to outlive the notifier.
-class Subscription {
+class Subscription : public detail::IdHandle<detail::ListenerList> {
  public:
-  Subscription() = default;
-  Subscription(std::weak_ptr<detail::ListenerList> list, std::uint64_t id)
-      : list_(std::move(list)), id_(id) {}
-  Subscription(const Subscription&) = delete;
-  Subscription& operator=(const Subscription&) = delete;
-  Subscription(Subscription&& o) noexcept
-      : list_(std::move(o.list_)), id_(std::exchange(o.id_, 0)) {}
-  Subscription& operator=(Subscription&& o) noexcept {
-    if (this != &o) {
-      reset();
-      list_ = std::move(o.list_);
-      id_ = std::exchange(o.id_, 0);
-    }
-    return *this;
-  }
-  ~Subscription() { reset(); }
+  using IdHandle::IdHandle;
 
-  void reset() {
-    if (id_ == 0) return;
-    if (auto l = list_.lock()) l->remove(id_);
-    id_ = 0;
-    list_.reset();
-  }
-  bool active() const { return id_ != 0 && !list_.expired(); }
-
- private:
-  std::weak_ptr<detail::ListenerList> list_;
-  std::uint64_t id_ = 0;
+  void reset() { release(); }
+  bool active() const { return owner() != nullptr; }
 };
 
 class ChangeNotifier {

@@ -49,7 +49,7 @@ class QtTimerSource::Registry final : public detail::TimerRegistry,
     return id;
   }
 
-  void cancel(std::uint64_t id) override {
+  void release(std::uint64_t id) override {
     const auto it = timers_.find(id);
     if (it == timers_.end()) return;
     dispatcher_->killTimer(it->second.qtId);
@@ -86,7 +86,7 @@ class QtTimerSource::Registry final : public detail::TimerRegistry,
     if (byQt == byQtId_.end()) return;
     const auto it = timers_.find(byQt->second);
     auto fn = it->second.fn;  // a copy: the callback may cancel its own timer
-    if (it->second.single) cancel(it->first);
+    if (it->second.single) release(it->first);
     auto keep = shared_from_this();  // the callback may destroy the source
     callReportingErrors(fn);
   }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/id_handle.h"
+
 namespace korvane {
 
 namespace detail {
@@ -15,48 +17,23 @@ namespace detail {
 class TimerRegistry {
  public:
   virtual ~TimerRegistry() = default;
-  virtual void cancel(std::uint64_t id) = 0;
+  virtual void release(std::uint64_t id) = 0;  // stops the timer
   virtual bool isActive(std::uint64_t id) const = 0;
 };
 }  // namespace detail
 
 // Stops its timer when destroyed or cancelled; safe to outlive the source and to be dropped from
 // inside the timer's own callback.
-class TimerHandle {
+class TimerHandle : public detail::IdHandle<detail::TimerRegistry> {
  public:
-  TimerHandle() = default;
-  TimerHandle(std::weak_ptr<detail::TimerRegistry> registry, std::uint64_t id)
-      : registry_(std::move(registry)), id_(id) {}
-  TimerHandle(const TimerHandle&) = delete;
-  TimerHandle& operator=(const TimerHandle&) = delete;
-  TimerHandle(TimerHandle&& o) noexcept
-      : registry_(std::move(o.registry_)), id_(std::exchange(o.id_, 0)) {}
-  TimerHandle& operator=(TimerHandle&& o) noexcept {
-    if (this != &o) {
-      cancel();
-      registry_ = std::move(o.registry_);
-      id_ = std::exchange(o.id_, 0);
-    }
-    return *this;
-  }
-  ~TimerHandle() { cancel(); }
+  using IdHandle::IdHandle;
 
-  void cancel() {
-    if (id_ == 0) return;
-    if (auto r = registry_.lock()) r->cancel(id_);
-    id_ = 0;
-    registry_.reset();
-  }
+  void cancel() { release(); }
   // False once cancelled, once a single shot has fired, or once the source is gone.
   bool isActive() const {
-    if (id_ == 0) return false;
-    auto r = registry_.lock();
-    return r && r->isActive(id_);
+    const auto registry = owner();
+    return registry && registry->isActive(id());
   }
-
- private:
-  std::weak_ptr<detail::TimerRegistry> registry_;
-  std::uint64_t id_ = 0;
 };
 
 class TimerSource {

@@ -13,6 +13,7 @@
 
 #include "core/errors.h"
 #include "data/catalog/catalog.h"
+#include "data/component_layout.h"
 #include "data/component_migrations.h"
 #include "engine/models/ordered_map.h"
 #include "engine/number_text.h"
@@ -29,19 +30,6 @@ constexpr int kFormatVersion = 2;
 constexpr int kMaxNesting = 256;
 
 // ---- numbers and ids ----------------------------------------------------------------------
-
-// Optional sign and decimal digits within the 64-bit range; nothing else.
-std::optional<long long> readInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, value);
-  if (r.ec != std::errc{} || r.ptr != end) return std::nullopt;
-  return value;
-}
 
 template <class Int>
 Int saturate(double x) {
@@ -69,22 +57,6 @@ Int cutToInteger(const Json& v) {
   return saturate<Int>(std::trunc(v.get<double>()));
 }
 
-// Any value as text: texts as they are, 12 as "12", 12.0 as "12.0", null as "null".
-std::string textForm(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::string:
-      return v.get_ref<const std::string&>();
-    case Json::value_t::number_integer:
-      return std::to_string(v.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return std::to_string(v.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return doubleText(v.get<double>());
-    default:
-      return v.dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
-}
-
 // Ids that read as integers are written as JSON integers.
 Json idValue(const std::string& id) {
   if (auto n = readInteger(id)) return Json(*n);
@@ -93,22 +65,26 @@ Json idValue(const std::string& id) {
 
 // ---- time ---------------------------------------------------------------------------------
 
-// UTC ISO-8601 with milliseconds: 2024-03-05T09:07:02.045Z. Held to the years 1 to 9999,
-// which the four-digit form can show.
-std::string utcIsoText(std::int64_t ms) {
+// UTC ISO-8601 with milliseconds, and three more digits when the microseconds are not zero:
+// 2024-03-05T09:07:02.045Z, 2026-03-05T10:20:30.123456Z. Held to the years 1 to 9999, which the
+// four-digit form can show.
+std::string utcIsoText(std::chrono::microseconds sinceEpoch) {
   using namespace std::chrono;
-  constexpr std::int64_t kFirstMs = -62135596800000;  // 0001-01-01T00:00:00.000Z
-  constexpr std::int64_t kLastMs = 253402300799999;   // 9999-12-31T23:59:59.999Z
-  const sys_time<milliseconds> t{milliseconds{std::clamp(ms, kFirstMs, kLastMs)}};
+  constexpr std::int64_t kFirstUs = -62135596800000000;  // 0001-01-01T00:00:00.000000Z
+  constexpr std::int64_t kLastUs = 253402300799999999;   // 9999-12-31T23:59:59.999999Z
+  const sys_time<microseconds> t{microseconds{std::clamp(sinceEpoch.count(), kFirstUs, kLastUs)}};
   const auto day = floor<days>(t);
   const year_month_day ymd{day};
   const hh_mm_ss hms{t - day};
+  const auto micros = static_cast<int>(hms.subseconds().count());
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
-                static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
-                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()),
-                static_cast<int>(hms.subseconds().count()));
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d.%03d",
+                        static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                        static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+                        static_cast<int>(hms.minutes().count()),
+                        static_cast<int>(hms.seconds().count()), micros / 1000);
+  if (micros % 1000 != 0) n += std::snprintf(buf + n, sizeof buf - n, "%03d", micros % 1000);
+  std::snprintf(buf + n, sizeof buf - n, "Z");
   return buf;
 }
 
@@ -386,14 +362,6 @@ Int optionalInteger(const Json& m, const char* key, Int fallback) {
   return cutToInteger<Int>(*v);
 }
 
-struct Clamp {
-  const char* key;
-  double lo;
-  double hi;
-};
-constexpr std::array kClamps = {Clamp{"cosφ", 0.1, 1.0}, Clamp{"eff", 0.1, 1.0},
-                                Clamp{"loadPct", 0.0, 150.0}};
-
 // The saved map without run-time entries, with the three ratio settings held to their range.
 Json loadProps(Json* raw) {
   if (raw && !raw->is_object()) throw ComponentError("P must be a map");
@@ -403,44 +371,11 @@ Json loadProps(Json* raw) {
       if (!key.starts_with('_')) append(props, key, std::move(value));
     }
   }
-  for (const Clamp& c : kClamps) {
-    auto it = props.find(c.key);
-    if (it != props.end() && it->is_number()) *it = std::clamp(it->get<double>(), c.lo, c.hi);
+  for (const std::string_view key : kRatioSettingKeys) {
+    auto it = props.find(key);
+    if (it != props.end()) clampRatioSetting(key, *it);
   }
   return props;
-}
-
-struct PanelSize {
-  const char* word;
-  double w;
-  double h;
-};
-constexpr std::array kPanelSizes = {PanelSize{"small", 400, 300}, PanelSize{"medium", 600, 440},
-                                    PanelSize{"large", 900, 640}, PanelSize{"xlarge", 1200, 820}};
-constexpr PanelSize kDefaultPanelSize = kPanelSizes[1];
-
-// The catalogue entry's layout, except rosettes with another outlet count and panels.
-void applyLayout(CompInstance& c) {
-  if (c.defId == "rosette") {
-    const auto it = c.props.find("outs");
-    const std::optional<long long> outs =
-        it == c.props.end() ? std::nullopt : readInteger(textForm(*it));
-    // Five outlets keep the catalogue's own box, which the formula does not reproduce.
-    if (!outs || *outs == 5) return;
-    const int n = static_cast<int>(std::clamp<long long>(*outs, 1, 100));
-    c.w = n * 24 + 28 + 8;
-    c.h = 42;
-    c.terminals = roseTerminals(n);
-  } else if (c.defId == "panel_empty") {
-    const auto it = c.props.find("size");
-    const std::string word = it == c.props.end() ? "medium" : textForm(*it);
-    PanelSize size = kDefaultPanelSize;
-    for (const PanelSize& s : kPanelSizes) {
-      if (word == s.word) size = s;
-    }
-    c.w = size.w;
-    c.h = size.h;
-  }
 }
 
 // Saved state words, sizes, terminals and energized flags are not read back: a load gives
@@ -471,7 +406,7 @@ CompInstance decodeComp(Json& m) {
   c.defVersion = version;
 
   if (version < def->version) c = migrateComponent(std::move(c), def->version);
-  applyLayout(c);
+  layoutFromProps(c);
   return c;
 }
 
@@ -637,7 +572,8 @@ ProjectData parseMap(Json& doc) {
 
 std::string ProjectSerializer::encode(const std::vector<CompInstance>& components,
                                       const std::vector<WireData>& wires, std::string_view name,
-                                      std::string_view projectId, std::int64_t nowMs) {
+                                      std::string_view projectId,
+                                      std::chrono::microseconds savedAt) {
   // A later component under an id already written replaces the earlier one in its place.
   Json comps = Json::object();
   auto& members = comps.get_ref<Json::object_t&>();
@@ -664,7 +600,7 @@ std::string ProjectSerializer::encode(const std::vector<CompInstance>& component
   append(doc, "projectId", std::string(projectId));
   append(doc, "schemaVersion", kSchemaVersion);
   append(doc, "version", kFormatVersion);
-  append(doc, "savedAt", utcIsoText(nowMs));
+  append(doc, "savedAt", utcIsoText(savedAt));
   append(doc, "comps", std::move(comps));
   append(doc, "wires", std::move(wireList));
   append(doc, "idc", computeIdc(components, wires));

@@ -3,6 +3,7 @@
 // (catalogue state, size and terminals) and reports what it had to leave out.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,11 +29,12 @@ struct ProjectData {
 
 class ProjectSerializer {
  public:
-  // The document text, compact. `nowMs` (milliseconds since the epoch) becomes "savedAt".
-  // Never throws for any component or wire list.
+  // The document text, compact. `savedAt` (microseconds since the epoch, UTC: a clock's nowUs())
+  // becomes "savedAt", with microsecond digits when they are not zero. Never throws for any
+  // component or wire list.
   static std::string encode(const std::vector<CompInstance>& components,
                             const std::vector<WireData>& wires, std::string_view name,
-                            std::string_view projectId, std::int64_t nowMs);
+                            std::string_view projectId, std::chrono::microseconds savedAt);
 
   // Throws UnsupportedOperationError for a document of a newer schema and FormatError for a
   // malformed one (not JSON, not an object, members of the wrong kind); every problem of a

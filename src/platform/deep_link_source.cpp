@@ -8,7 +8,6 @@ namespace korvane {
 namespace {
 
 const QString kLogTag = QStringLiteral("deep-link");
-const QStringList kAppSchemes = {QStringLiteral("korvan"), QStringLiteral("app.korvan.simulator")};
 
 // Scheme and host only: the query of a sign-in link carries a one-time code.
 QString describe(const QUrl& link) {
@@ -17,9 +16,15 @@ QString describe(const QUrl& link) {
 
 }  // namespace
 
+const QStringList& DeepLinkSource::appSchemes() {
+  static const QStringList schemes = {QStringLiteral("korvan"),
+                                      QStringLiteral("app.korvan.simulator")};
+  return schemes;
+}
+
 std::optional<QUrl> DeepLinkSource::parseAppLink(const QString& text) {
   const QUrl link(text.trimmed(), QUrl::StrictMode);
-  if (!link.isValid() || !kAppSchemes.contains(link.scheme())) return std::nullopt;
+  if (!link.isValid() || !appSchemes().contains(link.scheme())) return std::nullopt;
   return link;
 }
 

@@ -18,6 +18,8 @@ class DeepLinkSource {
   DeepLinkSource(const DeepLinkSource&) = delete;
   DeepLinkSource& operator=(const DeepLinkSource&) = delete;
 
+  // The application's own URL schemes, in lower case.
+  static const QStringList& appSchemes();
   // A link of one of the application's schemes, or nullopt.
   static std::optional<QUrl> parseAppLink(const QString& text);
   // The first of the texts that is a link of one of the application's schemes.

@@ -61,7 +61,8 @@ std::vector<std::string> seedDocuments() {
   b.wire("9:T", "10:IN", "17");
   b.wire("10:O8", "12:L");
   b.wire("13:L", "14:L");
-  std::vector<std::string> seeds = {ProjectSerializer::encode(b.comps, b.wires, "Seed", "p", 0)};
+  std::vector<std::string> seeds = {
+      ProjectSerializer::encode(b.comps, b.wires, "Seed", "p", std::chrono::microseconds{0})};
 
   // Older definitions with wires to terminals they have lost, components as a list,
   // one that fails and one of a newer definition.
@@ -332,7 +333,8 @@ void expectSound(const ProjectData& d) {
 // Saving what loaded and loading it again keeps every component and wire, unless two ids
 // only differed in ways the integer form drops ("7" and "007").
 void expectStableRoundTrip(const ProjectData& d) {
-  const std::string text = ProjectSerializer::encode(d.comps, d.wires, d.name, "p", 0);
+  const std::string text =
+      ProjectSerializer::encode(d.comps, d.wires, d.name, "p", std::chrono::microseconds{0});
   const ProjectData again = ProjectSerializer::decode(text);
   const Json doc = Json::parse(text);
   std::set<std::string> written;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 
 using testing::CircuitBuilder;
 
-constexpr std::int64_t kNow = 1709629622045;  // 2024-03-05T09:07:02.045Z
+constexpr std::chrono::microseconds kNow{1709629622045000};  // 2024-03-05T09:07:02.045Z
 
 class ProjectSerializerTest : public ::testing::Test {
  protected:
@@ -158,16 +159,23 @@ TEST_F(ProjectSerializerTest, KeyOrderOfEveryObject) {
   EXPECT_EQ(keysOf(doc["stats"]), (Keys{"components", "wires"}));
 }
 
-TEST_F(ProjectSerializerTest, SavedAtIsUtcWithMilliseconds) {
+TEST_F(ProjectSerializerTest, SavedAtIsUtcWithMillisecondsAndMicrosecondsWhenNotZero) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {0, "1970-01-01T00:00:00.000Z"},
-      {kNow, "2024-03-05T09:07:02.045Z"},
-      {-1, "1969-12-31T23:59:59.999Z"},
-      {951782400000, "2000-02-29T00:00:00.000Z"},
+      {kNow.count(), "2024-03-05T09:07:02.045Z"},
+      {1772706030123456, "2026-03-05T10:20:30.123456Z"},
+      {1772706030000001, "2026-03-05T10:20:30.000001Z"},
+      {1772706030120000, "2026-03-05T10:20:30.120Z"},
+      {-1, "1969-12-31T23:59:59.999999Z"},
+      {-1000, "1969-12-31T23:59:59.999Z"},
+      {951782400000000, "2000-02-29T00:00:00.000Z"},
+      {std::numeric_limits<std::int64_t>::max(), "9999-12-31T23:59:59.999999Z"},
+      {std::numeric_limits<std::int64_t>::min(), "0001-01-01T00:00:00.000Z"},
   };
-  for (const auto& [ms, text] : cases) {
-    const Json doc = Json::parse(ProjectSerializer::encode({}, {}, "n", "p", ms));
-    EXPECT_EQ(doc["savedAt"], text) << ms;
+  for (const auto& [us, text] : cases) {
+    const Json doc =
+        Json::parse(ProjectSerializer::encode({}, {}, "n", "p", std::chrono::microseconds{us}));
+    EXPECT_EQ(doc["savedAt"], text) << us;
   }
 }
 
@@ -218,7 +226,7 @@ TEST_F(ProjectSerializerTest, IdcIsZeroWithoutIntegerIds) {
   b.add("trm_bk", "a");
   b.wire("a:T", "a:T", "wx");
   EXPECT_EQ(Json::parse(encode(b))["idc"], 0);
-  EXPECT_EQ(Json::parse(ProjectSerializer::encode({}, {}, "", "p", 0))["idc"], 0);
+  EXPECT_EQ(Json::parse(ProjectSerializer::encode({}, {}, "", "p", kNow))["idc"], 0);
 }
 
 TEST_F(ProjectSerializerTest, IdsReadInTheirTextForm) {
@@ -414,7 +422,7 @@ TEST_F(ProjectSerializerTest, ComponentProblemsGoIntoTheReport) {
   // Without "n" the entry's name is empty; saving again leaves the component out.
   const ProjectData d = decodeParts(Json::array({comp("q", "nope"), comp(1, "bulb")}));
   EXPECT_EQ(d.report.entries.at(0).name, "");
-  const Json again = Json::parse(ProjectSerializer::encode(d.comps, d.wires, d.name, "p", 0));
+  const Json again = Json::parse(ProjectSerializer::encode(d.comps, d.wires, d.name, "p", kNow));
   EXPECT_EQ(keysOf(again["comps"]), std::vector<std::string>{"1"});
 }
 

@@ -17,7 +17,7 @@ class FakeTimerSource::Registry final : public detail::TimerRegistry {
     return id;
   }
 
-  void cancel(std::uint64_t id) override { timers_.erase(id); }
+  void release(std::uint64_t id) override { timers_.erase(id); }
   bool isActive(std::uint64_t id) const override { return timers_.contains(id); }
 
   void advance(std::int64_t ms) {

@@ -1,0 +1,28 @@
+// What a project list row needs from a document, read without building the document: the text is
+// validated in full, but only the top-level members "name", "savedAt", "projectId" and the counts
+// of "stats" are kept. Listing reads every document of a folder, so this is its hot path.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct DocumentSummary {
+  std::string name;
+  // The "savedAt" text; none when the member is absent or null.
+  std::optional<std::string> savedAt;
+  std::optional<std::string> projectId;  // none when absent or null
+  std::int64_t components = 0;           // cut to an integer; 0 when absent or null
+  std::int64_t wires = 0;
+};
+
+// None when the text is not JSON, not an object, or a member a row needs has the wrong kind:
+// "name" not text, "savedAt" neither text nor null, "projectId" neither text nor null, "stats"
+// neither an object nor null, a count neither a number nor null. As in a full decode, the last of
+// repeated members wins.
+std::optional<DocumentSummary> readDocumentSummary(std::string_view text);
+
+}  // namespace korvane

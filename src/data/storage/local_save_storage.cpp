@@ -1,0 +1,481 @@
+#include "data/storage/local_save_storage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/safe_path.h"
+#include "core/utc_time.h"
+#include "core/uuid.h"
+#include "data/storage/document_summary.h"
+#include "engine/clock.h"
+
+namespace korvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+const QString kDocumentSuffix = QStringLiteral(".korvan");
+const QString kTempSuffix = QStringLiteral(".tmp");
+const QString kSidecarSuffix = QStringLiteral(".sync");
+const QString kBackupMark = QStringLiteral(".local-backup-");
+const QString kBackupSuffix = QStringLiteral(".json");
+const QString kGuestPartition = QStringLiteral("_guest");
+
+const char* const kInvalidJson = "save() received invalid JSON";
+const char* const kMissingProjectId =
+    "save() requires projectId in JSON body — assign UUID upstream before saving";
+
+QString notFound(const QString& name) { return QStringLiteral("Project not found: ") + name; }
+
+const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+fs::path toFsPath(const QString& path) { return fs::path(path.toStdU16String()); }
+
+[[noreturn]] void fail(const QString& what, const QString& path, const std::error_code& ec = {}) {
+  QString text = what + QStringLiteral(" ") + path;
+  if (ec) text += QStringLiteral(": ") + QString::fromStdString(ec.message());
+  throw StorageError(text.toStdString());
+}
+
+bool folderExists(const QString& path) { return QFileInfo(path).isDir(); }
+
+// The names of the regular files directly in a folder, in the file system's own order. Throws
+// StorageError when the folder cannot be listed.
+std::vector<QString> listFileNames(const QString& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(toFsPath(folder), ec);
+  if (ec) fail(QStringLiteral("Cannot list the folder"), folder, ec);
+  std::vector<QString> names;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) {
+      names.push_back(QString::fromStdU16String(it->path().filename().u16string()));
+    }
+  }
+  if (ec) fail(QStringLiteral("Cannot list the folder"), folder, ec);
+  return names;
+}
+
+QString join(const QString& folder, const QString& name) { return folder + u'/' + name; }
+
+std::optional<QByteArray> readBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+// The file decoded as a JSON object; none when it cannot be read or is not one.
+std::optional<Json> readObject(const QString& path, QByteArray* bytesOut = nullptr) {
+  auto bytes = readBytes(path);
+  if (!bytes) return std::nullopt;
+  Json doc = Json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  if (bytesOut) *bytesOut = std::move(*bytes);
+  return doc;
+}
+
+QByteArray encode(const Json& doc) { return QByteArray::fromStdString(doc.dump()); }
+
+void renameReplacing(const QString& from, const QString& to) {
+  std::error_code ec;
+  fs::rename(toFsPath(from), toFsPath(to), ec);
+  if (ec) fail(QStringLiteral("Cannot rename ") + from + QStringLiteral(" to"), to, ec);
+}
+
+// Writes "<target>.tmp" in full: opened (emptied when it exists), written, flushed and closed.
+// Throws StorageError on any failure, leaving the target untouched.
+QString writeTemp(const QString& target, const QByteArray& bytes) {
+  const QString temp = target + kTempSuffix;
+  QFile file(temp);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    fail(QStringLiteral("Cannot open"), temp);
+  }
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  if (!written || file.error() != QFileDevice::NoError) {
+    fail(QStringLiteral("Cannot write") + QStringLiteral(" (") + file.errorString() + u')', temp);
+  }
+  return temp;
+}
+
+// "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
+bool isBackupOf(const QString& fileName, const QString& projectId) {
+  return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
+}
+
+bool allAsciiDigits(QStringView text) {
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::optional<std::int64_t> readMillis(QStringView digits) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::int64_t value = 0;
+  for (const QChar c : digits) {
+    const int d = c.unicode() - u'0';
+    if (value > (kMax - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+// The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
+// ".json". Digits too long for 64 bits read as 0.
+std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId) {
+  const qsizetype start = projectId.size() + kBackupMark.size();
+  if (!isBackupOf(fileName, projectId) || fileName.size() < start + kBackupSuffix.size()) {
+    return std::nullopt;
+  }
+  const QStringView digits =
+      QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
+  if (!allAsciiDigits(digits)) return std::nullopt;
+  return readMillis(digits).value_or(0);
+}
+
+// The time in the name of a backup of any project: ".local-backup-", digits, ".json" at the end.
+// None when the digits do not fit 64 bits.
+std::optional<std::int64_t> anyBackupTime(const QString& fileName) {
+  if (!fileName.endsWith(kBackupSuffix)) return std::nullopt;
+  const QStringView stem = QStringView(fileName).chopped(kBackupSuffix.size());
+  qsizetype firstDigit = stem.size();
+  while (firstDigit > 0 && stem[firstDigit - 1] >= u'0' && stem[firstDigit - 1] <= u'9') {
+    --firstDigit;
+  }
+  if (firstDigit == stem.size() || !stem.first(firstDigit).endsWith(kBackupMark)) {
+    return std::nullopt;
+  }
+  return readMillis(stem.mid(firstDigit));
+}
+
+// Deletes every backup of projectId in the folder; a file that cannot be deleted is left.
+void deleteBackupFiles(const QString& folder, const QString& projectId) {
+  for (const QString& fileName : listFileNames(folder)) {
+    if (isBackupOf(fileName, projectId)) QFile::remove(join(folder, fileName));
+  }
+}
+
+}  // namespace
+
+struct LocalSaveStorage::FoundProject {
+  QString path;
+  Json doc;
+  QByteArray bytes;
+};
+
+LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOptions options)
+    : userId_(std::move(userId)),
+      root_(std::move(options.root)),
+      clock_(options.clock ? options.clock : &systemClock()) {
+  if (userId_ && !isSafePathComponent(*userId_)) {
+    throw ArgumentError("LocalSaveStorage: the user id is not a safe folder name");
+  }
+  startBackupCleanup();
+}
+
+LocalSaveStorage::~LocalSaveStorage() = default;
+
+QString LocalSaveStorage::rootDirectory() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) throw StorageError("The documents folder is unknown");
+  return documents + QStringLiteral("/korvan/projects");
+}
+
+QString LocalSaveStorage::dir() const {
+  const QString folder = partitionPath();
+  if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create the folder"), folder);
+  return folder;
+}
+
+// ---- documents ----------------------------------------------------------------------------
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::findFileByName(
+    const QString& name) const {
+  const QString folder = dir();
+  const std::string wanted = name.toStdString();
+  for (const QString& fileName : listFileNames(folder)) {
+    if (!fileName.endsWith(kDocumentSuffix)) continue;
+    const QString path = join(folder, fileName);
+    QByteArray bytes;
+    auto doc = readObject(path, &bytes);
+    if (!doc) continue;
+    const auto it = doc->find("name");
+    if (it != doc->end() && it->is_string() && it->get_ref<const std::string&>() == wanted) {
+      return FoundProject{path, std::move(*doc), std::move(bytes)};
+    }
+  }
+  return std::nullopt;
+}
+
+QList<ProjectMeta> LocalSaveStorage::readRows() const {
+  const QString folder = dir();
+  QList<ProjectMeta> rows;
+  for (const QString& fileName : listFileNames(folder)) {
+    if (!fileName.endsWith(kDocumentSuffix)) continue;
+    const QString path = join(folder, fileName);
+    const auto bytes = readBytes(path);
+    if (!bytes) continue;
+    const auto summary = readDocumentSummary(std::string_view(bytes->constData(), bytes->size()));
+    if (!summary) continue;
+
+    std::optional<UtcTime> savedAt;
+    if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
+    if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
+
+    ProjectMeta row;
+    row.name = QString::fromStdString(summary->name);
+    row.savedAt = *savedAt;
+    row.components = summary->components;
+    row.wires = summary->wires;
+    if (summary->projectId) row.projectId = QString::fromStdString(*summary->projectId);
+    rows.append(std::move(row));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
+    return compareProjectsByActivity(a, b) < 0;
+  });
+  return rows;
+}
+
+QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
+  QList<ProjectMeta> rows = readRows();
+  if (rows.size() > kListLimit) rows.resize(kListLimit);
+  co_return rows;
+}
+
+QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() { co_return readRows(); }
+
+QCoro::Task<std::optional<QString>> LocalSaveStorage::load(QString name) {
+  auto found = findFileByName(name);
+  if (!found) co_return std::nullopt;
+  co_return QString::fromUtf8(found->bytes);
+}
+
+// The whole write happens here without a suspension, so two writers never interleave and a
+// reader sees the old or the new document, never a partial one.
+void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
+  const auto id = doc.find("projectId");
+  if (id == doc.end() || id->is_null()) throw StateError(kMissingProjectId);
+  if (!id->is_string()) throw FormatError("save() requires projectId to be text");
+  const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
+  // An id that would reach outside the partition folder names no document.
+  if (!isSafePathComponent(projectId)) throw StateError(kMissingProjectId);
+
+  const QString target = join(dir(), projectId + kDocumentSuffix);
+  const QString temp = writeTemp(target, bytes);
+  replaceFile(temp, target);
+}
+
+void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
+  renameReplacing(from, to);
+}
+
+QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
+  const QByteArray bytes = text.toUtf8();
+  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) throw ArgumentError(kInvalidJson);
+  writeDocument(bytes, doc);
+  co_return;
+}
+
+QCoro::Task<void> LocalSaveStorage::remove(QString name) {
+  const auto found = findFileByName(name);
+  if (!found) co_return;
+  if (!QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+
+  const auto id = found->doc.find("projectId");
+  if (id == found->doc.end() || !id->is_string()) co_return;
+  const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
+  if (!isSafePathComponent(projectId)) co_return;  // no side file can carry such an id
+  const QString folder = QFileInfo(found->path).path();
+  const QString sidecar = join(folder, projectId + kSidecarSuffix);
+  if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
+    fail(QStringLiteral("Cannot delete"), sidecar);
+  }
+  deleteBackupFiles(folder, projectId);
+}
+
+QCoro::Task<void> LocalSaveStorage::rename(QString oldName, QString newName) {
+  auto found = findFileByName(oldName);
+  if (!found) throw ArgumentError(notFound(oldName).toStdString());
+  found->doc["name"] = newName.toStdString();
+  writeDocument(encode(found->doc), found->doc);
+  co_return;
+}
+
+QCoro::Task<QString> LocalSaveStorage::duplicate(QString name) {
+  auto found = findFileByName(name);
+  if (!found) throw ArgumentError(notFound(name).toStdString());
+  QStringList names;
+  for (const ProjectMeta& row : readRows()) names.append(row.name);
+  const QString newName = computeDuplicateName(name, names);
+
+  Json& doc = found->doc;
+  doc["name"] = newName.toStdString();
+  doc["projectId"] = newUuidV4().toStdString();
+  doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
+  writeDocument(encode(doc), doc);
+  co_return newName;
+}
+
+QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {
+  const auto found = findFileByName(name);
+  if (found && !QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+  co_return;
+}
+
+// ---- conflict backups ---------------------------------------------------------------------
+
+QString LocalSaveStorage::partitionPath() const {
+  const QString root = root_.isEmpty() ? rootDirectory() : root_;
+  return join(root, userId_.value_or(kGuestPartition));
+}
+
+QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
+  const QString folder = partitionPath();
+  if (!isSafePathComponent(projectId) || !folderExists(folder)) co_return std::nullopt;
+  const std::int64_t cutoff = clock_->nowMs() - kBackupOfferMs;
+
+  std::optional<std::int64_t> newest;
+  QString newestName;
+  for (const QString& fileName : listFileNames(folder)) {
+    const auto time = backupTimeOf(fileName, projectId);
+    if (time && (!newest || *time > *newest)) {
+      newest = time;
+      newestName = fileName;
+    }
+  }
+  if (!newest || *newest < cutoff) co_return std::nullopt;
+  const QString path = join(folder, newestName);
+  auto body = readObject(path);
+  if (!body) co_return std::nullopt;
+  co_return BackupFound{std::move(*body), path};
+}
+
+QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
+  const QString folder = partitionPath();
+  if (!isSafePathComponent(projectId) || !folderExists(folder)) co_return false;
+  const auto names = listFileNames(folder);
+  co_return std::any_of(names.begin(), names.end(),
+                        [&](const QString& fileName) { return isBackupOf(fileName, projectId); });
+}
+
+QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
+  const QString folder = partitionPath();
+  if (isSafePathComponent(projectId) && folderExists(folder)) deleteBackupFiles(folder, projectId);
+  co_return;
+}
+
+void LocalSaveStorage::startBackupCleanup() const {
+  QString folder;
+  std::int64_t cutoff = 0;
+  try {
+    folder = dir();
+    cutoff = clock_->nowMs() - kBackupPurgeMs;
+  } catch (...) {
+    return;  // the clean-up never reports; the next operation meets the same failure
+  }
+  auto purge = [folder, cutoff] {
+    try {
+      for (const QString& fileName : listFileNames(folder)) {
+        const auto time = anyBackupTime(fileName);
+        if (time && *time < cutoff) QFile::remove(join(folder, fileName));
+      }
+    } catch (...) {
+    }
+  };
+  // The creator does not wait: the purge runs on the next turn of the event loop.
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(app, purge, Qt::QueuedConnection);
+  } else {
+    purge();
+  }
+}
+
+// ---- the folder tree ----------------------------------------------------------------------
+
+QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId) {
+  if (!isSafePathComponent(userId)) {
+    throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
+  }
+  if (!folderExists(root)) co_return false;
+  const QString target = join(root, userId);
+  bool moved = false;
+  for (const QString& fileName : listFileNames(root)) {
+    if (!fileName.endsWith(kDocumentSuffix) && !fileName.endsWith(kSidecarSuffix)) continue;
+    if (!moved && !QDir().mkpath(target)) fail(QStringLiteral("Cannot create the folder"), target);
+    renameReplacing(join(root, fileName), join(target, fileName));
+    moved = true;
+  }
+  co_return moved;
+}
+
+QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
+  if (!folderExists(folder)) co_return false;
+  bool anyChanged = false;
+  for (const QString& fileName : listFileNames(folder)) {
+    if (!fileName.endsWith(kDocumentSuffix)) continue;
+    const QString path = join(folder, fileName);
+    try {
+      auto doc = readObject(path);
+      if (!doc) continue;
+      auto id = doc->find("projectId");
+      const bool hasId = id != doc->end() && !id->is_null();
+      if (hasId && !id->is_string()) continue;
+
+      bool changed = false;
+      if (!hasId) {
+        (*doc)["projectId"] = newUuidV4().toStdString();
+        renameReplacing(writeTemp(path, encode(*doc)), path);
+        changed = true;
+      }
+      const QString projectId = QString::fromStdString((*doc)["projectId"].get<std::string>());
+      const QString wantedName = projectId + kDocumentSuffix;
+      if (fileName != wantedName) {
+        changed = true;
+        const QString target = join(folder, wantedName);
+        if (isSafePathComponent(projectId) && !QFileInfo::exists(target)) {
+          renameReplacing(path, target);
+        }
+      }
+      anyChanged = anyChanged || changed;
+    } catch (const StorageError&) {
+      // This file stays as it is (with its new id when that was written); the walk goes on.
+    }
+  }
+  co_return anyChanged;
+}
+
+QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
+                                                       std::optional<QString> rootOverride) {
+  // "", "..", "a/../.." and the like would reach the root or beyond it.
+  if (!isSafePathComponent(userId)) co_return;
+  const QString root = rootOverride ? *rootOverride : rootDirectory();
+  const QString folder = join(root, userId);
+  if (folderExists(folder) && !QDir(folder).removeRecursively()) {
+    fail(QStringLiteral("Cannot delete the folder"), folder);
+  }
+  co_return;
+}
+
+ValueNotifier<SyncStatusMap>& LocalSaveStorage::staticSyncNotifier() {
+  static ValueNotifier<SyncStatusMap> notifier;
+  return notifier;
+}
+
+void LocalSaveStorage::resetStaticSyncNotifierForTests() { staticSyncNotifier().setValue({}); }
+
+}  // namespace korvane

@@ -1,0 +1,122 @@
+// The project store over the documents of one partition folder on this device: the folder of one
+// backend user, or "_guest". It keeps no cache; every operation works on the folder as it is.
+// Also the conflict backups of the partition and the one-time maintenance of the folder tree.
+//
+// Files directly in a partition folder:
+//   <projectId>.korvan                          the project document (UTF-8)
+//   <projectId>.korvan.tmp                      a save in progress, never a document
+//   <projectId>.sync                            the cloud-mirrored store's sidecar
+//   <projectId>.local-backup-<epoch ms>.json    a conflict backup
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "data/storage/save_storage.h"
+
+namespace korvane {
+
+class Clock;
+
+struct LocalStoreOptions {
+  // The folder holding every partition; empty means rootDirectory().
+  QString root;
+  // The source of "now" for backup ages and duplicates; null means the system clock.
+  const Clock* clock = nullptr;
+};
+
+// A conflict backup offered for restore.
+struct BackupFound {
+  nlohmann::ordered_json body;  // the backup's decoded JSON object
+  QString path;                 // the backup file's path
+};
+
+class LocalSaveStorage : public SaveStorage {
+ public:
+  // Backups are offered while at most this old and purged once older than the purge age.
+  static constexpr std::int64_t kBackupOfferMs = 7LL * 24 * 3600 * 1000;
+  static constexpr std::int64_t kBackupPurgeMs = 14LL * 24 * 3600 * 1000;
+  // list() keeps this many rows.
+  static constexpr int kListLimit = 50;
+
+  // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
+  // for a user id that is not a safe single folder name. Starts the backup clean-up, which
+  // creates the partition folder and purges old backups without the caller waiting; it never
+  // reports a failure.
+  explicit LocalSaveStorage(std::optional<QString> userId, LocalStoreOptions options = {});
+  ~LocalSaveStorage() override;
+  LocalSaveStorage(const LocalSaveStorage&) = delete;
+  LocalSaveStorage& operator=(const LocalSaveStorage&) = delete;
+
+  const std::optional<QString>& userId() const { return userId_; }
+
+  QCoro::Task<QList<ProjectMeta>> list() override;
+  QCoro::Task<QList<ProjectMeta>> listAll() override;
+  QCoro::Task<std::optional<QString>> load(QString name) override;
+  QCoro::Task<void> save(QString name, QString text) override;
+  QCoro::Task<void> remove(QString name) override;
+  QCoro::Task<void> rename(QString oldName, QString newName) override;
+  QCoro::Task<QString> duplicate(QString name) override;
+  ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
+  LocalSaveStorage* localStore() override { return this; }
+
+  // Deletes only the document file of the project with that name (no sidecar, no backups);
+  // nothing when there is none.
+  QCoro::Task<void> deleteFile(QString name);
+
+  // The partition folder, created with its parents when missing; throws StorageError when that
+  // fails or the documents folder is unknown.
+  QString dir() const;
+
+  // ---- conflict backups ----
+  // The newest backup of the project written no more than 7 days ago, or none; none also when
+  // that newest one does not decode to an object (older ones are not tried).
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId);
+  // Whether any backup of the project exists, whatever its age.
+  QCoro::Task<bool> hasBackupFor(QString projectId);
+  // Deletes every backup of the project; one that cannot be deleted is left.
+  QCoro::Task<void> deleteBackupsFor(QString projectId);
+
+  // ---- the folder tree ----
+  // The documents folder + "/korvan/projects"; not created. Throws StorageError when the
+  // platform knows no documents folder.
+  static QString rootDirectory();
+  // Moves the root's loose documents and sidecars into the user's partition; whether any moved.
+  static QCoro::Task<bool> migrateToPartition(QString root, QString userId);
+  // Gives every document of the folder a "projectId" and the file name that goes with it;
+  // whether any file changed.
+  static QCoro::Task<bool> migrateToUuidNaming(QString folder);
+  // Deletes the user's partition folder with everything in it; an unsafe user id deletes
+  // nothing. rootOverride replaces rootDirectory().
+  static QCoro::Task<void> deletePartitionFor(QString userId,
+                                              std::optional<QString> rootOverride = std::nullopt);
+
+  // The process-wide status map every local store returns; it stays empty.
+  static ValueNotifier<SyncStatusMap>& staticSyncNotifier();
+  static void resetStaticSyncNotifierForTests();
+
+ protected:
+  // Puts the finished temporary file in place of the target, replacing it. Virtual so that tests
+  // can stop a save between writing and renaming.
+  virtual void replaceFile(const QString& from, const QString& to);
+
+ private:
+  struct FoundProject;
+
+  std::optional<FoundProject> findFileByName(const QString& name) const;
+  QList<ProjectMeta> readRows() const;
+  // The partition folder's path, not created.
+  QString partitionPath() const;
+  // Writes the document (its text and its decoded form) under its "projectId".
+  void writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
+  void startBackupCleanup() const;
+
+  std::optional<QString> userId_;
+  QString root_;
+  const Clock* clock_;
+};
+
+}  // namespace korvane

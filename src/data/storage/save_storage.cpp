@@ -1,0 +1,68 @@
+#include "data/storage/save_storage.h"
+
+#include <limits>
+
+namespace korvane {
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The value of a run of ASCII digits; none when it does not fit 64 bits.
+std::optional<std::int64_t> readCount(QStringView digits) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::int64_t value = 0;
+  for (const QChar c : digits) {
+    const int d = c.unicode() - u'0';
+    if (value > (kMax - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+// Where a trailing "<white space>(<digits>)" begins in text, or -1 when text has none.
+qsizetype numberSuffixStart(QStringView text) {
+  if (!text.endsWith(u')')) return -1;
+  qsizetype i = text.size() - 1;
+  while (i > 0 && isAsciiDigit(text[i - 1])) --i;
+  const qsizetype firstDigit = i;
+  if (firstDigit == text.size() - 1) return -1;  // no digits
+  if (firstDigit < 2 || text[firstDigit - 1] != u'(' || !text[firstDigit - 2].isSpace()) {
+    return -1;
+  }
+  return firstDigit - 2;
+}
+
+}  // namespace
+
+QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
+  const qsizetype suffix = numberSuffixStart(name);
+  const QString base = suffix < 0 ? name : name.left(suffix);
+
+  std::int64_t highest = 1;  // the base itself counts as 1
+  for (const QString& existing : existingNames) {
+    if (existing.size() <= base.size() || !existing.startsWith(base)) continue;
+    const QStringView rest = QStringView(existing).mid(base.size());
+    if (numberSuffixStart(rest) != 0) continue;  // exactly one white space, "(", digits, ")"
+    const auto n = readCount(rest.mid(2, rest.size() - 3));
+    if (n && *n > highest) highest = *n;
+  }
+  // One past the largest 64-bit count still has a name.
+  return QStringLiteral("%1 (%2)").arg(base).arg(static_cast<quint64>(highest) + 1);
+}
+
+std::optional<QString> findExistingNameCaseInsensitive(const QString& name,
+                                                       const QStringList& names) {
+  const QString wanted = name.trimmed().toLower();
+  for (const QString& candidate : names) {
+    if (candidate.trimmed().toLower() == wanted) return candidate;
+  }
+  return std::nullopt;
+}
+
+int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b) {
+  if (a.savedAt != b.savedAt) return a.savedAt > b.savedAt ? -1 : 1;
+  const int byName = QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive);
+  return byName < 0 ? -1 : (byName > 0 ? 1 : 0);
+}
+
+}  // namespace korvane

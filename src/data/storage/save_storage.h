@@ -1,0 +1,104 @@
+// The one abstract project store that every screen and the simulation controller go through,
+// the list row it answers with, and the name rules shared by the stores and the dialogs.
+// Projects are addressed by their display name (exact match); inside a store a project is
+// identified by the "projectId" of its document, which also names its file.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+
+#include "core/notifier.h"
+#include "core/utc_time.h"
+
+namespace korvane {
+
+class LocalSaveStorage;
+
+// A failure of the disk under a store: the documents folder cannot be found, a folder cannot be
+// made or listed, a file cannot be written, flushed or renamed.
+class StorageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class SyncStatus {
+  local,    // kept on this device only (every project of a plain local store)
+  syncing,  // an upload to the backend is pending or under way
+  cloud,    // the backend holds the current document
+  error,    // the backend refused the document; ProjectMeta::error holds the reason
+};
+
+// One row of a project list. Rows are values: a store that changes a row's status makes a new
+// row with the other fields copied.
+struct ProjectMeta {
+  QString name;
+  UtcTime savedAt;  // the document's "savedAt", else the file's modification time
+  qint64 components = 0;
+  qint64 wires = 0;
+  SyncStatus status = SyncStatus::local;
+  std::optional<QString> error;      // the last sync error of the project
+  std::optional<QString> projectId;  // none for a document without one
+
+  friend bool operator==(const ProjectMeta&, const ProjectMeta&) = default;
+};
+
+// projectId -> sync state; republished as a whole new map when a state changes.
+using SyncStatusMap = QMap<QString, SyncStatus>;
+
+// Errors: ArgumentError for a text that is not a JSON object and for "Project not found: <name>",
+// StateError for a document without a usable "projectId", FormatError for a "projectId" that is
+// not text, StorageError for the disk. Operations started together may interleave.
+class SaveStorage {
+ public:
+  virtual ~SaveStorage() = default;
+
+  // The stored projects, newest first (compareProjectsByActivity); the local store gives at most
+  // 50 rows.
+  virtual QCoro::Task<QList<ProjectMeta>> list() = 0;
+  // Every project, in list()'s order and rows. Name-clash checks (Save, Save As, rename,
+  // duplicate) use this, so a name an older project holds is never missed.
+  virtual QCoro::Task<QList<ProjectMeta>> listAll() = 0;
+  // The stored text of the project with that name, unchanged; none when no project has it.
+  virtual QCoro::Task<std::optional<QString>> load(QString name) = 0;
+  // Stores the document under the "projectId" it holds, creating or replacing that project's
+  // file. The name argument does not choose the file: the document's own "name" is what later
+  // look-ups find.
+  virtual QCoro::Task<void> save(QString name, QString text) = 0;
+  // Removes the project with that name and its side files; no such project is no error.
+  virtual QCoro::Task<void> remove(QString name) = 0;
+  // Sets the document's "name"; every other member keeps its value and place.
+  virtual QCoro::Task<void> rename(QString oldName, QString newName) = 0;
+  // Stores a copy under computeDuplicateName over listAll()'s names, with a new "projectId" and
+  // "savedAt" = now; gives the new name.
+  virtual QCoro::Task<QString> duplicate(QString name) = 0;
+
+  // Always empty for a plain local store.
+  virtual ValueNotifier<SyncStatusMap>& syncStatusNotifier() = 0;
+
+  // The local store holding this store's files (conflict backups live there), or null for a
+  // store without one. A local store answers itself.
+  virtual LocalSaveStorage* localStore() { return nullptr; }
+};
+
+// "Panel" -> "Panel (2)"; with "Panel (5)" among existingNames -> "Panel (6)". A trailing
+// white-space character + "(digits)" is dropped from name to form the base; the existing names
+// that are the base or the base + one white-space character + "(digits)" take part (exact,
+// case-sensitive; a number beyond 64 bits takes no part); the result is the base, " (", the
+// largest number (at least 1) + 1 and ")".
+QString computeDuplicateName(const QString& name, const QStringList& existingNames);
+
+// The first of names, as stored, that equals name once both are trimmed and lower-cased; none
+// when there is none.
+std::optional<QString> findExistingNameCaseInsensitive(const QString& name,
+                                                       const QStringList& names);
+
+// < 0 when a comes first: the later savedAt first, equal times by the lower-cased names (not
+// trimmed) in UTF-16 code-unit order; 0 when both keys are equal.
+int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b);
+
+}  // namespace korvane

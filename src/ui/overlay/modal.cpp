@@ -1,0 +1,282 @@
+#include "ui/overlay/modal.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
+
+#include "core/log.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/theme/tokens.h"
+
+namespace korvane {
+
+namespace {
+constexpr anim::CubicBezier kScaleCurve{0.34, 1.56, 0.64, 1.0};
+constexpr double kStartScale = 0.9;
+
+// The card as it looks, on a transparent ground so rounded corners stay round while it scales.
+QPixmap snapshotOf(QWidget* card) {
+  card->ensurePolished();
+  const qreal dpr = card->devicePixelRatioF();
+  QPixmap pixmap(card->size() * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  card->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+  return pixmap;
+}
+}  // namespace
+
+void detail::ModalWaiter::complete() {
+  if (done_) return;
+  done_ = true;
+  if (!handle_) return;  // not awaited yet: the await finds it done
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (auto h = std::exchange(handle_, {})) h.resume();
+      },
+      Qt::QueuedConnection);
+}
+
+// The dimming barrier: takes every pointer event outside the card, closes the dialog on a tap
+// when allowed, and draws the card's snapshot while the transition runs.
+class ModalBarrier : public QWidget {
+ public:
+  explicit ModalBarrier(ModalRoute* route) : QWidget(route), route_(route) {
+    setObjectName("modal_barrier");
+    setAccessibleName("Dismiss");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), tokens::withOpacity(tokens::kModalBarrier, route_->progress_));
+    if (route_->snapshot_.isNull()) return;
+    const QRectF card = route_->cardRect_;
+    const double scale = route_->cardScale();
+    p.setOpacity(std::clamp(route_->progress_, 0.0, 1.0));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(card.center());
+    p.scale(scale, scale);
+    p.translate(-card.width() / 2, -card.height() / 2);
+    p.drawPixmap(QRectF(QPointF(0, 0), card.size()), route_->snapshot_,
+                 QRectF(route_->snapshot_.rect()));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    pressed_ = true;
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    e->accept();
+    if (pressed_ && rect().contains(e->position().toPoint())) route_->barrierTapped();
+    pressed_ = false;
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+  void wheelEvent(QWheelEvent* e) override { e->accept(); }
+
+ private:
+  ModalRoute* route_;
+  bool pressed_ = false;
+};
+
+ModalRoute* ModalRoute::push(QWidget* context, ModalOptions options) {
+  OverlayHost* host = OverlayHost::of(context);
+  if (!host) {
+    logLine("modal", "no overlay host above the context; the dialog is not shown");
+    return nullptr;
+  }
+  return new ModalRoute(host, options);
+}
+
+ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
+    : QWidget(host->root()), host_(host), options_(options) {
+  setObjectName("modal_route");
+  setFocusPolicy(Qt::StrongFocus);
+  barrier_ = new ModalBarrier(this);
+  previousFocus_ = QApplication::focusWidget();
+  host->addLayer(this);
+  connect(host, &OverlayHost::keyboardHeightChanged, this, &ModalRoute::followKeyboard);
+  inset_ = host->keyboardHeight() * kKeyboardShare;
+  show();
+  setFocus(Qt::OtherFocusReason);
+}
+
+ModalRoute::~ModalRoute() {
+  // The card dies with this route; its destruction must not call back into a half-gone route.
+  if (card_) {
+    disconnect(card_, nullptr, this, nullptr);
+    card_->removeEventFilter(this);
+  }
+  complete();
+}
+
+void ModalRoute::complete() {
+  if (waiter_) waiter_->complete();
+}
+
+void ModalRoute::setWaiter(detail::ModalWaiter* waiter) {
+  waiter_ = waiter;
+  if (closing_) complete();
+}
+
+double ModalRoute::cardScale() const {
+  return kStartScale + (1.0 - kStartScale) * kScaleCurve.valueAt(progress_);
+}
+
+void ModalRoute::setCard(QWidget* card) {
+  if (!card) {
+    pop();
+    return;
+  }
+  card_ = card;
+  card->setParent(this);
+  card->installEventFilter(this);
+  connect(card, &QObject::destroyed, this, [this] {
+    snapshot_ = QPixmap();
+    pop();
+  });
+  layoutCard();
+  if (closing_) return;
+  card->hide();
+  runTransition(1.0);
+}
+
+void ModalRoute::setProgress(double p) {
+  progress_ = p;
+  barrier_->update();
+}
+
+void ModalRoute::runTransition(double to) {
+  if (transition_) transition_->stop();
+  const double from = progress_;
+  const int ms = static_cast<int>(kTransitionMs * std::abs(to - from));
+  if (card_ && anim::scaledDuration(ms) > 0) {
+    snapshot_ = snapshotOf(card_);
+    card_->hide();
+  }
+  const bool entering = to > from;
+  transition_ = anim::animate(
+      this, from, to, ms, QEasingCurve(QEasingCurve::Linear), [this](double v) { setProgress(v); },
+      [this, entering] {
+        snapshot_ = QPixmap();
+        barrier_->update();
+        if (entering) {
+          finishEntrance();
+        } else {
+          hide();
+          deleteLater();
+        }
+      });
+}
+
+void ModalRoute::finishEntrance() {
+  if (!card_ || closing_) return;
+  card_->show();
+  focusFirst();
+}
+
+void ModalRoute::focusFirst() {
+  QWidget* start = card_;
+  for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+    if (card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+        w->isVisibleTo(this)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  setFocus(Qt::OtherFocusReason);
+}
+
+void ModalRoute::pop() {
+  if (closing_) return;
+  closing_ = true;
+  emit closing();
+  complete();
+  if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus();
+  if (card_) {
+    runTransition(0.0);
+  } else {
+    hide();
+    deleteLater();
+  }
+}
+
+void ModalRoute::barrierTapped() {
+  if (options_.barrierDismissible) pop();
+}
+
+void ModalRoute::followKeyboard(double keyboardHeight) {
+  if (insetAnimation_) insetAnimation_->stop();
+  insetAnimation_ = anim::animate(this, inset_, keyboardHeight * kKeyboardShare, kInsetMs,
+                                  anim::kEaseOut.toEasingCurve(), [this](double v) {
+                                    inset_ = v;
+                                    layoutCard();
+                                  });
+}
+
+void ModalRoute::layoutCard() {
+  barrier_->setGeometry(rect());
+  if (!card_) return;
+  const double s = UiScale::of(this);
+  const double availableWidth = std::max(0.0, width() - 2 * kSideMargin * s);
+  const double availableHeight = std::max(0.0, height() - inset_);
+  // The card's preferred size within its own limits, then within the free space.
+  const QSize hint = preferredSize(card_);
+  double w = hint.isValid() ? std::min<double>(hint.width(), availableWidth) : availableWidth;
+  double h =
+      card_->hasHeightForWidth() ? card_->heightForWidth(static_cast<int>(w)) : hint.height();
+  h = std::min(std::max(h, 0.0), availableHeight);
+  cardRect_ = QRectF((width() - w) / 2, (availableHeight - h) / 2, w, h);
+  card_->setGeometry(cardRect_.toRect());
+  barrier_->update();
+}
+
+bool ModalRoute::event(QEvent* event) {
+  // Shortcuts of the page beneath stay silent while the dialog is up.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ModalRoute::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutCard();
+}
+
+void ModalRoute::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (options_.barrierDismissible) pop();
+    event->accept();
+    return;
+  }
+  event->accept();  // nothing reaches the page beneath
+}
+
+bool ModalRoute::focusNextPrevChild(bool next) {
+  if (!card_) return true;
+  QWidget* current = QApplication::focusWidget();
+  if (!current || !isAncestorOf(current)) current = card_;
+  QWidget* w = current;
+  do {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+        w->isVisibleTo(this)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  } while (w && w != current);
+  return true;
+}
+
+bool ModalRoute::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == card_ && event->type() == QEvent::LayoutRequest) layoutCard();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korvane

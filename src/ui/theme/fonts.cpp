@@ -1,0 +1,132 @@
+#include "ui/theme/fonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "core/log.h"
+
+// The big resource of the bundled faces lives in a static library: referencing its initializer
+// keeps the linker from dropping it.
+static void initFontResources() { Q_INIT_RESOURCE(korvane_fonts); }
+
+namespace korvane::fonts {
+
+namespace {
+
+double logicalDpi() {
+  if (auto* screen = QGuiApplication::primaryScreen()) return screen->logicalDotsPerInchY();
+  return 96.0;
+}
+
+// The weight a face's file name promises ("Sora-SemiBold.otf" -> 600); 0 when it names none.
+int weightFromFileName(const QString& file) {
+  static const std::pair<const char*, int> kStyles[] = {
+      {"-Thin.", 100},    {"-ExtraLight.", 200}, {"-Light.", 300},
+      {"-Regular.", 400}, {"-Medium.", 500},     {"-SemiBold.", 600},
+      {"-Bold.", 700},    {"-ExtraBold.", 800},  {"-Black.", 900}};
+  for (const auto& [suffix, weight] : kStyles) {
+    if (file.contains(suffix)) return weight;
+  }
+  return 0;
+}
+
+// Some packaged faces (Sora) carry weight classes off the 100..900 scale (96 for Regular, 160
+// for Bold), which makes the font database pick the wrong face for a weight. Such a face is
+// registered from a copy whose OS/2 weight class is the one its file name promises.
+bool fixWeightClass(QByteArray& data, int weight) {
+  auto u16 = [&](qsizetype at) {
+    return static_cast<quint16>((static_cast<quint8>(data[at]) << 8) |
+                                static_cast<quint8>(data[at + 1]));
+  };
+  if (data.size() < 12) return false;
+  const int tables = u16(4);
+  for (int i = 0; i < tables; ++i) {
+    const qsizetype record = 12 + 16 * i;
+    if (record + 16 > data.size()) return false;
+    if (data.mid(record, 4) != "OS/2") continue;
+    const qsizetype offset = (static_cast<qsizetype>(u16(record + 8)) << 16) | u16(record + 10);
+    if (offset + 6 > data.size() || u16(offset + 4) == weight) return false;
+    data[offset + 4] = static_cast<char>(weight >> 8);
+    data[offset + 5] = static_cast<char>(weight & 0xFF);
+    return true;
+  }
+  return false;
+}
+
+bool registerFace(const QString& path) {
+  if (const int weight = weightFromFileName(path)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      QByteArray data = file.readAll();
+      if (fixWeightClass(data, weight)) return QFontDatabase::addApplicationFontFromData(data) >= 0;
+    }
+  }
+  return QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+int registerAll() {
+  initFontResources();
+  int count = 0;
+  const auto files = QDir(":/fonts").entryList(QDir::Files, QDir::Name);
+  for (const auto& file : files) {
+    if (registerFace(":/fonts/" + file)) {
+      ++count;
+    } else {
+      logLine("fonts", "could not register " + file);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int loadBundledFonts() {
+  static const int count = registerAll();
+  return count;
+}
+
+QStringList bundledFamilies() {
+  return {tokens::kFamilyInterface,       tokens::kFamilyNumbers, tokens::kFamilyHeading,
+          tokens::kFamilyShell,           tokens::kFamilyIcons,   tokens::kFamilyCanvasDefault,
+          tokens::kFamilyCanvasMonospace, tokens::kFamilySymbols, tokens::kFamilyEmoji};
+}
+
+QStringList withFallbacks(const QString& family) {
+  return {family, tokens::kFamilyEmoji, tokens::kFamilySymbols};
+}
+
+void setPixelSizeF(QFont& font, double px) {
+  const double whole = std::round(px);
+  if (std::abs(px - whole) < 1e-6 && whole >= 1) {
+    font.setPixelSize(static_cast<int>(whole));
+  } else {
+    font.setPointSizeF(px * 72.0 / logicalDpi());
+  }
+}
+
+double pixelSizeF(const QFont& font) {
+  if (font.pixelSize() > 0) return font.pixelSize();
+  return font.pointSizeF() * logicalDpi() / 72.0;
+}
+
+QFont make(const QString& family, double px, int weight, double scale) {
+  QFont font;
+  font.setFamilies(withFallbacks(family));
+  setPixelSizeF(font, px * scale);
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  return font;
+}
+
+QFont make(const tokens::TextStyle& style, double scale) {
+  QFont font = make(style.family, style.size, style.weight, scale);
+  if (style.letterSpacing != 0) {
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * scale);
+  }
+  return font;
+}
+
+}  // namespace korvane::fonts

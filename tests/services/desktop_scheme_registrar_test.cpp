@@ -1,0 +1,171 @@
+#include "services/desktop_scheme_registrar.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/log.h"
+
+namespace korvane {
+namespace {
+
+// The file's device and inode.
+std::pair<dev_t, ino_t> fileId(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return {info.st_dev, info.st_ino};
+}
+
+QString readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+void writeFile(const QString& path, const QString& text) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text.toUtf8());
+}
+
+class DesktopSchemeRegistrarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+
+  DesktopSchemeRegistrar registrar() {
+    return DesktopSchemeRegistrar(
+        {home_.filePath("data"), home_.filePath("config"), [this] { return program_; }});
+  }
+  QString desktopFile() const { return home_.filePath("data/applications/korvane.desktop"); }
+  QString mimeApps() const { return home_.filePath("config/mimeapps.list"); }
+  QStringList filesLeft() const {
+    QStringList files;
+    for (const QString folder : {"data/applications", "config"}) {
+      files += QDir(home_.filePath(folder)).entryList(QDir::Files | QDir::Hidden);
+    }
+    return files;
+  }
+
+  QTemporaryDir home_;
+  QString program_ = "/opt/korvane/korvane";
+};
+
+TEST_F(DesktopSchemeRegistrarTest, WritesTheEntryAndBothDefaults) {
+  registrar().registerSchemes();
+
+  EXPECT_EQ(readFile(desktopFile()),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Korvane\n"
+            "Exec=\"/opt/korvane/korvane\" %u\n"
+            "Terminal=false\n"
+            "NoDisplay=true\n"
+            "MimeType=x-scheme-handler/korvan;x-scheme-handler/app.korvan.simulator;\n");
+  EXPECT_EQ(readFile(mimeApps()),
+            "[Default Applications]\n"
+            "x-scheme-handler/korvan=korvane.desktop\n"
+            "x-scheme-handler/app.korvan.simulator=korvane.desktop\n");
+  EXPECT_EQ(filesLeft(), (QStringList{"korvane.desktop", "mimeapps.list"}));  // no temporaries
+}
+
+TEST_F(DesktopSchemeRegistrarTest, ChangesOnlyItsOwnKeysOfMimeApps) {
+  writeFile(mimeApps(),
+            "[Added Associations]\n"
+            "x-scheme-handler/korvan=other.desktop;\n"
+            "\n"
+            "[Default Applications]\n"
+            "text/html=firefox.desktop\n"
+            "x-scheme-handler/korvan = old-korvane.desktop\n"
+            "x-scheme-handler/korvanx=keep.desktop\n"
+            "\n"
+            "[Removed Associations]\n"
+            "image/png=gimp.desktop\n");
+  registrar().registerSchemes();
+  EXPECT_EQ(readFile(mimeApps()),
+            "[Added Associations]\n"
+            "x-scheme-handler/korvan=other.desktop;\n"
+            "\n"
+            "[Default Applications]\n"
+            "text/html=firefox.desktop\n"
+            "x-scheme-handler/korvan=korvane.desktop\n"
+            "x-scheme-handler/korvanx=keep.desktop\n"
+            "x-scheme-handler/app.korvan.simulator=korvane.desktop\n"
+            "\n"
+            "[Removed Associations]\n"
+            "image/png=gimp.desktop\n");
+
+  writeFile(mimeApps(), "[Added Associations]\nimage/png=gimp.desktop");
+  registrar().registerSchemes();
+  EXPECT_EQ(readFile(mimeApps()),
+            "[Added Associations]\n"
+            "image/png=gimp.desktop\n"
+            "\n"
+            "[Default Applications]\n"
+            "x-scheme-handler/korvan=korvane.desktop\n"
+            "x-scheme-handler/app.korvan.simulator=korvane.desktop\n");
+}
+
+TEST_F(DesktopSchemeRegistrarTest, QuotesTheProgramPathByTheDesktopEntryRules) {
+  const std::pair<QString, QString> cases[] = {
+      {"/opt/my apps/kor\"vane", R"("/opt/my apps/kor\\"vane")"},
+      {R"(/opt/a\b)", R"("/opt/a\\\\b")"},
+      {"/opt/$HOME/`x`/100%", R"("/opt/\\$HOME/\\`x\\`/100%%")"},
+      {"/opt/line\nbreak", R"("/opt/line\nbreak")"},
+  };
+  for (const auto& [path, quoted] : cases) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_EQ(DesktopSchemeRegistrar::quoteExecArgument(path), quoted);
+  }
+  program_ = "/home/me/my apps/kor\"vane";
+  registrar().registerSchemes();
+  EXPECT_TRUE(readFile(desktopFile()).contains("\nExec=\"/home/me/my apps/kor\\\\\"vane\" %u\n"));
+}
+
+TEST_F(DesktopSchemeRegistrarTest, ASecondRunWritesNothingAndAMovedProgramIsUpdated) {
+  registrar().registerSchemes();
+  const auto desktopId = fileId(desktopFile());
+  const auto mimeAppsId = fileId(mimeApps());
+
+  LogCapture log;
+  registrar().registerSchemes();
+  // Every write replaces the file by a new one, so an unchanged identity means no write.
+  EXPECT_EQ(fileId(desktopFile()), desktopId);
+  EXPECT_EQ(fileId(mimeApps()), mimeAppsId);
+
+  program_ = "/usr/local/bin/korvane";
+  registrar().registerSchemes();
+  EXPECT_NE(fileId(desktopFile()), desktopId);
+  EXPECT_TRUE(readFile(desktopFile()).contains("Exec=\"/usr/local/bin/korvane\" %u\n"));
+  EXPECT_EQ(fileId(mimeApps()), mimeAppsId);
+  EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(DesktopSchemeRegistrarTest, AFailureIsLoggedPerSchemeAndNothingIsLost) {
+  const QString original = "[Default Applications]\ntext/html=firefox.desktop\n";
+  writeFile(mimeApps(), original);
+  writeFile(home_.filePath("data"), "a file where the data folder belongs");
+  LogCapture log;
+  registrar().registerSchemes();
+
+  ASSERT_EQ(log.lines().size(), 2);
+  EXPECT_TRUE(log.lines()[0].startsWith("[scheme] korvan:// registration failed (ignored): "));
+  EXPECT_TRUE(log.lines()[1].startsWith(
+      "[scheme] app.korvan.simulator:// registration failed (ignored): "));
+  EXPECT_EQ(readFile(mimeApps()), original);
+}
+
+TEST_F(DesktopSchemeRegistrarTest, AnUnreadableMimeAppsIsNeverReplaced) {
+  QDir().mkpath(mimeApps());  // a folder cannot be read as the list
+  LogCapture log;
+  registrar().registerSchemes();
+  EXPECT_EQ(log.lines().size(), 2);
+  EXPECT_TRUE(QFileInfo(mimeApps()).isDir());
+}
+
+}  // namespace
+}  // namespace korvane
