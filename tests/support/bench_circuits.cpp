@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/catalog/catalog.h"
+
 namespace korvane::testing {
 namespace {
 
@@ -101,6 +103,27 @@ CircuitBuilder distributionBoard(int breakers, int lampsPerBreaker) {
     }
     busFrom = key(q, "T");
     neutralFrom = key(x, "2");
+  }
+  return b;
+}
+
+CircuitBuilder mixedProject(int components, int wires) {
+  CircuitBuilder b;
+  auto type = kCatalog.begin();
+  for (int i = 1; i <= components; ++i) {
+    do {
+      if (++type == kCatalog.end()) type = kCatalog.begin();
+    } while (type->terminals->empty());
+    CompInstance& c = b.add(type->id, std::to_string(i), (i % 25) * 120.0, (i / 25) * 110.5);
+    c.props["_measI"] = 1.25;
+  }
+  const auto n = static_cast<std::size_t>(components);
+  for (int i = 0; i < wires; ++i) {
+    const CompInstance& from = b.comps[static_cast<std::size_t>(i) % n];
+    const CompInstance& to = b.comps[static_cast<std::size_t>(i * 7 + 3) % n];
+    const std::string fromKey = from.id + ":" + from.terms()[i % from.terms().size()].id;
+    const std::string toKey = to.id + ":" + to.terms()[(i / 3) % to.terms().size()].id;
+    b.wire(fromKey, toKey);
   }
   return b;
 }

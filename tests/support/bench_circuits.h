@@ -23,4 +23,9 @@ CircuitBuilder motorLadder(int rungs);
 // `lampsPerBreaker` bulbs through a terminal block that carries both L and N.
 CircuitBuilder distributionBoard(int breakers = 24, int lampsPerBreaker = 5);
 
+// A project as users draw them, for the document benchmarks: `components` components of the
+// catalogue's types with terminals (taken in catalogue order, each with a run-time entry that
+// saving drops) and `wires` wires between their terminals.
+CircuitBuilder mixedProject(int components, int wires);
+
 }  // namespace korvane::testing

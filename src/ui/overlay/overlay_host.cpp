@@ -5,7 +5,6 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <algorithm>
 
 #include "ui/kit/ui_scale.h"
@@ -146,12 +145,11 @@ void OverlayHost::showToast(QWidget* toast, std::chrono::milliseconds duration) 
   placeToast();
   restack();
   toast->show();
-  QTimer::singleShot(duration, toast, [this, toast] {
-    if (toast_ == toast) hideToast();
-  });
+  toastTimer_ = timers_->singleShot(int(duration.count()), [this] { hideToast(); });
 }
 
 void OverlayHost::hideToast() {
+  toastTimer_.cancel();
   if (!toast_) return;
   QWidget* old = toast_;
   toast_ = nullptr;
@@ -162,10 +160,12 @@ void OverlayHost::hideToast() {
 void OverlayHost::placeToast() {
   if (!toast_) return;
   const int margin = UiScale::px(root_, kToastMargin);
-  const int width = std::max(0, root_->width() - 2 * margin);
+  const QMargins bleed = toast_->contentsMargins();
+  const int width = std::max(0, root_->width() - 2 * margin) + bleed.left() + bleed.right();
   const int height =
       toast_->hasHeightForWidth() ? toast_->heightForWidth(width) : preferredSize(toast_).height();
-  toast_->setGeometry(margin, root_->height() - margin - height, width, height);
+  toast_->setGeometry(margin - bleed.left(), root_->height() - margin - height + bleed.bottom(),
+                      width, height);
 }
 
 QWidget* OverlayHost::overlayLayer() {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <vector>
 
+#include "core/timer_source.h"
+
 namespace korvane {
 
 class ModalRoute;
@@ -45,10 +47,15 @@ class OverlayHost : public QObject {
   QWidget* popup() const;  // the topmost open popup, or nullptr
 
   // Shows `toast` (the host takes it) at the bottom, 16 logical pixels from the edges, for
-  // `duration`; a new toast replaces the shown one at once.
+  // `duration`; a new toast replaces the shown one at once. The toast's contents margins are
+  // room for what it draws around its card (a shadow): the contents rect keeps the 16 pixels.
   void showToast(QWidget* toast, std::chrono::milliseconds duration = std::chrono::seconds(4));
   void hideToast();
   QWidget* toast() const { return toast_; }
+
+  // The source of the toasts' display timers (the system's unless set; tests set a fake). It
+  // must outlive the host.
+  void setTimerSource(TimerSource& timers) { timers_ = &timers; }
 
   // A layer over everything that lets the pointer through (tooltips, bubbles, drag images);
   // widgets added to it are placed in root coordinates by their owner.
@@ -79,6 +86,8 @@ class OverlayHost : public QObject {
   QWidget* root_;
   std::vector<QPointer<QWidget>> layers_;  // modal routes and popup catchers, opening order
   QPointer<QWidget> toast_;
+  TimerSource* timers_ = &TimerSource::system();
+  TimerHandle toastTimer_;
   QPointer<QWidget> overlayLayer_;
   double keyboardHeight_ = 0;
   bool restacking_ = false;

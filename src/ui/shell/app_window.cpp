@@ -2,42 +2,30 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/shell/zoom_scale_wrapper.h"
 #include "ui/theme/tokens.h"
 
 namespace korvane {
 
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Korvane");
-  zoomRoot_ = new QWidget(this);
-  zoomRoot_->setObjectName("zoom_root");
-  zoomRoot_->setAutoFillBackground(true);
-  QPalette pal = zoomRoot_->palette();
-  pal.setColor(QPalette::Window, tokens::color(tokens::kScaffold));
-  zoomRoot_->setPalette(pal);
+  zoomRoot_ = new ZoomScaleWrapper(this);
+  zoomRoot_->setBackground(tokens::color(tokens::kScaffold));
   overlays_ = new OverlayHost(zoomRoot_);
 }
 
-void AppWindow::setZoom(double zoom) {
-  UiScale::setFactor(zoomRoot_, std::clamp(zoom, 0.75, 1.25));
-}
+void AppWindow::setZoom(double zoom) { zoomRoot_->setScale(zoom); }
 
-void AppWindow::setPage(QWidget* page) {
-  delete page_;
-  page_ = page;
-  if (!page) return;
-  page->setParent(zoomRoot_);
-  page->setGeometry(zoomRoot_->rect());
-  page->show();
-}
+void AppWindow::setPage(QWidget* page) { zoomRoot_->setChild(page); }
+
+QWidget* AppWindow::page() const { return zoomRoot_->child(); }
 
 void AppWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   zoomRoot_->setGeometry(rect());
-  if (page_) page_->setGeometry(zoomRoot_->rect());
 }
 
 QWidget* makePlaceholderPage() {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "ui/shell/zoom_scale_wrapper.h"
+
 namespace korvane {
 
 class OverlayHost;
@@ -13,7 +15,7 @@ class AppWindow : public QWidget {
   explicit AppWindow(QWidget* parent = nullptr);
 
   // The container that carries the interface zoom; pages and overlays live inside it.
-  QWidget* zoomRoot() const { return zoomRoot_; }
+  ZoomScaleWrapper* zoomRoot() const { return zoomRoot_; }
   OverlayHost* overlays() const { return overlays_; }
 
   // Interface zoom, 0.75 to 1.25; the page is laid out at the window's size divided by it.
@@ -21,15 +23,14 @@ class AppWindow : public QWidget {
 
   // Shows `page` (the window takes it) in place of the previous one.
   void setPage(QWidget* page);
-  QWidget* page() const { return page_; }
+  QWidget* page() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QWidget* zoomRoot_;
+  ZoomScaleWrapper* zoomRoot_;
   OverlayHost* overlays_;
-  QWidget* page_ = nullptr;
 };
 
 // The page shown until the screens exist: the product's name and what is still to come.

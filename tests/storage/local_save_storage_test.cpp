@@ -1,0 +1,368 @@
+#include "data/storage/local_save_storage.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "core/errors.h"
+#include "local_store_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+QStringList namesOf(const QList<ProjectMeta>& rows) {
+  QStringList names;
+  for (const ProjectMeta& r : rows) names.append(r.name);
+  return names;
+}
+
+QString isoOfMs(std::int64_t ms) { return UtcTime::fromMillis(ms).toIsoString(); }
+
+// The message of the error of kind E that the task raises; any other error fails the test.
+template <typename E, typename T>
+std::string errorOf(QCoro::Task<T> task) {
+  try {
+    runSync(std::move(task));
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+// ---- creation and the partition folder ------------------------------------------------------
+
+TEST_F(LocalStoreTest, ANewPartitionListsNothingAndItsFolderExistsAfterwards) {
+  // given no folder at all
+  ASSERT_FALSE(QFileInfo::exists(root()));
+  // when a user's store is made and listed
+  auto userStore = makeStore("user-1");
+  const auto rows = runSync(userStore->list());
+  // then
+  EXPECT_TRUE(rows.isEmpty());
+  EXPECT_TRUE(QFileInfo(partition("user-1")).isDir());
+  EXPECT_EQ(userStore->dir(), partition("user-1"));
+  EXPECT_EQ(userStore->localStore(), userStore.get());
+}
+
+TEST_F(LocalStoreTest, AStoreForAnUnsafeUserIdIsRefused) {
+  for (const QString& id : {"", ".", "..", "a/b", "../x", "a\\b", "c:x"}) {
+    EXPECT_THROW(LocalSaveStorage(id, LocalStoreOptions{root(), &clock_}), ArgumentError)
+        << id.toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/korvan/x")) << "nothing made outside the root";
+}
+
+TEST_F(LocalStoreTest, TheRootIsTheDocumentsFolderWithTheAppsSubfolders) {
+  QStandardPaths::setTestModeEnabled(true);  // not the real home
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(LocalSaveStorage::rootDirectory(), documents + "/korvan/projects");
+  QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST_F(LocalStoreTest, EveryLocalStoreSharesOneEmptyStatusMap) {
+  auto a = makeStore();
+  auto b = makeStore("u");
+  EXPECT_EQ(&a->syncStatusNotifier(), &b->syncStatusNotifier());
+  EXPECT_TRUE(a->syncStatusNotifier().value().isEmpty());
+  LocalSaveStorage::staticSyncNotifier().setValue({{"p", SyncStatus::cloud}});
+  LocalSaveStorage::resetStaticSyncNotifierForTests();
+  EXPECT_TRUE(b->syncStatusNotifier().value().isEmpty());
+}
+
+// ---- save ---------------------------------------------------------------------------------------
+
+TEST_F(LocalStoreTest, SaveWritesTheTextUnchangedUnderItsProjectId) {
+  // Member order, spacing and non-ASCII text are all kept byte for byte.
+  const QString text = QStringLiteral(
+      "{ \"name\" : \"Schaltschrank \u00e4\u20ac\", \"projectId\":\"p-1\",\n"
+      "\"savedAt\":\"2026-01-01T00:00:00Z\", \"a\":1.50 }");
+  auto userStore = makeStore("user-1");
+  runSync(userStore->save("ignored name", text));
+
+  EXPECT_EQ(readFile("p-1.korvan", partition("user-1")), text.toUtf8());
+  EXPECT_EQ(files(partition("user-1")), QStringList{"p-1.korvan"});
+  EXPECT_EQ(runSync(userStore->load(QStringLiteral("Schaltschrank \u00e4\u20ac"))), text);
+  EXPECT_EQ(runSync(userStore->load("ignored name")), std::nullopt)
+      << "the document's own name is what look-ups find";
+}
+
+TEST_F(LocalStoreTest, SaveReplacesTheDocumentOfTheSameProjectId) {
+  runSync(store().save("A", doc("A", "p-1")));
+  runSync(store().save("B", doc("B", "p-1")));
+  EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+  EXPECT_EQ(namesOf(runSync(store().list())), QStringList{"B"});
+}
+
+TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
+  struct Case {
+    QString text;
+    const char* message;
+  };
+  const char* invalid = "save() received invalid JSON";
+  const char* noId = "save() requires projectId in JSON body — assign UUID upstream before saving";
+  const Case argumentCases[] = {{"not json", invalid},
+                                {"[1,2]", invalid},
+                                {"\"x\"", invalid},
+                                {"", invalid},
+                                {"{\"name\":", invalid}};
+  for (const Case& c : argumentCases) {
+    EXPECT_EQ(errorOf<ArgumentError>(store().save("A", c.text)), c.message) << c.text.toStdString();
+  }
+  const Case stateCases[] = {
+      {R"({"name":"A"})", noId},
+      {R"({"name":"A","projectId":null})", noId},
+      {R"({"name":"A","projectId":""})", noId},
+      {R"({"name":"A","projectId":"../x"})", noId},
+      {R"({"name":"A","projectId":"a/b"})", noId},
+      {R"({"name":"A","projectId":"a\\b"})", noId},
+      {R"({"name":"A","projectId":"."})", noId},
+      {R"({"name":"A","projectId":".."})", noId},
+  };
+  for (const Case& c : stateCases) {
+    EXPECT_EQ(errorOf<StateError>(store().save("A", c.text)), c.message) << c.text.toStdString();
+  }
+  for (const QString& text : {R"({"name":"A","projectId":7})", R"({"name":"A","projectId":{}})"}) {
+    EXPECT_THROW(runSync(store().save("A", text)), FormatError) << text.toStdString();
+  }
+  EXPECT_TRUE(files().isEmpty());
+  EXPECT_TRUE(QDir(tmp_.path() + "/korvan").entryList(QDir::Files).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(tmp_.path() + "/korvan/projects/x.korvan"));
+}
+
+// Stops every save between writing the temporary file and renaming it, while `failing` is set.
+class InterruptedStore : public LocalSaveStorage {
+ public:
+  using LocalSaveStorage::LocalSaveStorage;
+  bool failing = true;
+
+ protected:
+  void replaceFile(const QString& from, const QString& to) override {
+    if (failing) throw StorageError("interrupted before the rename");
+    LocalSaveStorage::replaceFile(from, to);
+  }
+};
+
+TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntact) {
+  // given a saved document
+  InterruptedStore interrupted(std::nullopt, LocalStoreOptions{root(), &clock_});
+  interrupted.failing = false;
+  const QString first = doc("Panel", "p-1");
+  runSync(interrupted.save("Panel", first));
+
+  // when the next save stops after its temporary file is written
+  interrupted.failing = true;
+  const QString second = doc("Panel v2", "p-1");
+  EXPECT_THROW(runSync(interrupted.save("Panel", second)), StorageError);
+
+  // then the document is the previous one and the half-done save is no document
+  EXPECT_EQ(readFile("p-1.korvan"), first.toUtf8());
+  EXPECT_EQ(readFile("p-1.korvan.tmp"), second.toUtf8());
+  EXPECT_EQ(namesOf(runSync(interrupted.list())), QStringList{"Panel"});
+  EXPECT_EQ(runSync(interrupted.load("Panel")), first);
+
+  // and the next save succeeds over the left-over temporary file
+  interrupted.failing = false;
+  const QString third = doc("Panel v3", "p-1");
+  runSync(interrupted.save("Panel", third));
+  EXPECT_EQ(readFile("p-1.korvan"), third.toUtf8());
+  EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+}
+
+// ---- list ---------------------------------------------------------------------------------------
+
+TEST_F(LocalStoreTest, ListSkipsWhatIsNoUsableDocument) {
+  writeDoc("good.korvan", doc("Good", "good"));
+  writeFile("not-json.korvan", "{ nope");
+  writeFile("array.korvan", R"([{"name":"Array"}])");
+  writeFile("no-name.korvan", R"({"projectId":"x"})");
+  writeFile("bad-utf8.korvan", "{\"name\":\"Bad \xff\"}");
+  writeFile("saved-number.korvan", R"({"name":"SavedNumber","savedAt":5})");
+  writeFile("stats-array.korvan", R"({"name":"StatsArray","stats":[]})");
+  writeFile("id-number.korvan", R"({"name":"IdNumber","projectId":3})");
+  writeFile("count-text.korvan", R"({"name":"CountText","stats":{"wires":"2"}})");
+  writeDoc("temp.korvan.tmp", doc("Temp", "temp"));
+  writeDoc("p.sync", doc("Sidecar", "p"));
+  writeDoc("p.local-backup-1.json", doc("Backup", "p"));
+  ASSERT_TRUE(QDir().mkpath(partition() + "/folder.korvan"));
+
+  const auto rows = runSync(store().list());
+  EXPECT_EQ(namesOf(rows), QStringList{"Good"});
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].projectId, "good");
+  EXPECT_EQ(rows[0].components, 2);
+  EXPECT_EQ(rows[0].wires, 1);
+  EXPECT_EQ(rows[0].status, SyncStatus::local);
+  EXPECT_EQ(rows[0].error, std::nullopt);
+  EXPECT_EQ(rows[0].savedAt, *UtcTime::parse(u"2026-01-01T00:00:00Z"));
+  // None of them is found by name either.
+  EXPECT_EQ(runSync(store().load("NoName")), std::nullopt);
+  EXPECT_EQ(runSync(store().load("Temp")), std::nullopt);
+  EXPECT_EQ(runSync(store().load("Backup")), std::nullopt);
+  QFile::remove(partition() + "/temp.korvan.tmp");
+}
+
+TEST_F(LocalStoreTest, ListFallsBackToTheFileTimeAndToZeroCounts) {
+  const QDateTime fileTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+  const auto setFileTime = [&](const QString& name) {
+    QFile f(partition() + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(fileTime, QFileDevice::FileModificationTime));
+  };
+  writeDoc("a.korvan", doc("NoSavedAt", "a", std::nullopt, nullptr));
+  writeFile("b.korvan", R"({"name":"NullSavedAt","savedAt":null})");
+  writeDoc("c.korvan", doc("Unparsable", "c", "yesterday"));
+  writeDoc("d.korvan", doc("Zoned", "d", "2026-03-05T12:00:00.5+02:00"));
+  writeFile("e.korvan", R"({"name":"Floats","stats":{"components":3.9,"wires":-1.2}})");
+  for (const char* name : {"a.korvan", "b.korvan", "c.korvan", "e.korvan"}) setFileTime(name);
+
+  const auto rows = runSync(store().list());
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows[0].name, "Zoned");
+  EXPECT_EQ(rows[0].savedAt, *UtcTime::parse(u"2026-03-05T10:00:00.500Z"));
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(rows[i].savedAt, UtcTime::fromDateTime(fileTime)) << i;
+  // Equal times by name without regard to case.
+  EXPECT_EQ(namesOf(rows),
+            (QStringList{"Zoned", "Floats", "NoSavedAt", "NullSavedAt", "Unparsable"}));
+  EXPECT_EQ(rows[2].components, 0);
+  EXPECT_EQ(rows[2].wires, 0);
+  EXPECT_EQ(rows[3].projectId, std::nullopt);
+  EXPECT_EQ(rows[1].components, 3);
+  EXPECT_EQ(rows[1].wires, -1);
+}
+
+TEST_F(LocalStoreTest, ListKeepsThe50NewestAndListAllKeepsEveryRowInTheSameOrder) {
+  // given 60 documents, saved a minute apart, two of them at the same time
+  for (int i = 0; i < 60; ++i) {
+    const QString id = QStringLiteral("p%1").arg(i);
+    const std::int64_t ms = kNowMs - (i == 59 ? 58 : i) * 60000;
+    writeDoc(id + ".korvan", doc(QStringLiteral("Project %1").arg(i), id, isoOfMs(ms)));
+  }
+  // when
+  const auto listed = runSync(store().list());
+  const auto all = runSync(store().listAll());
+  // then
+  ASSERT_EQ(all.size(), 60);
+  ASSERT_EQ(listed.size(), 50);
+  EXPECT_EQ(all.mid(0, 50), listed);
+  EXPECT_EQ(all[0].name, "Project 0");
+  EXPECT_EQ(listed.back().name, "Project 49");
+  EXPECT_EQ(all[58].name, "Project 58");
+  EXPECT_EQ(all[59].name, "Project 59");
+  for (int i = 1; i < all.size(); ++i) EXPECT_LE(compareProjectsByActivity(all[i - 1], all[i]), 0);
+}
+
+// ---- rename, duplicate, remove ---------------------------------------------------------------
+
+TEST_F(LocalStoreTest, RenameChangesOnlyTheNameAndKeepsSavedAtAndMemberOrder) {
+  writeFile("p-1.korvan",
+            R"({"z":1,"name":"Old","projectId":"p-1","savedAt":"2020-01-01T00:00:00.000Z",)"
+            R"("comps":{"b":1,"a":2.5},"stats":{"wires":3,"components":2}})");
+  runSync(store().rename("Old", "New"));
+  EXPECT_EQ(readFile("p-1.korvan"),
+            R"({"z":1,"name":"New","projectId":"p-1","savedAt":"2020-01-01T00:00:00.000Z",)"
+            R"("comps":{"b":1,"a":2.5},"stats":{"wires":3,"components":2}})");
+  EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+
+  EXPECT_EQ(errorOf<ArgumentError>(store().rename("Old", "Other")), "Project not found: Old");
+}
+
+TEST_F(LocalStoreTest, RenameOfADocumentWithoutProjectIdFailsLikeSave) {
+  writeFile("legacy.korvan", R"({"name":"Legacy"})");
+  EXPECT_THROW(runSync(store().rename("Legacy", "New")), StateError);
+  EXPECT_EQ(readFile("legacy.korvan"), R"({"name":"Legacy"})");
+}
+
+TEST_F(LocalStoreTest, DuplicateStoresACopyWithANewIdThatListsFirst) {
+  // given
+  writeDoc("p-1.korvan", doc("Panel", "p-1", "2026-03-05T10:00:00.000Z"));
+  writeDoc("p-2.korvan", doc("Newer", "p-2", "2026-03-05T10:10:00.000Z"));
+  // when
+  const QString copy = runSync(store().duplicate("Panel"));
+  // then
+  EXPECT_EQ(copy, "Panel (2)");
+  const auto rows = runSync(store().list());
+  EXPECT_EQ(namesOf(rows), (QStringList{"Panel (2)", "Newer", "Panel"}));
+  const QString newId = *rows[0].projectId;
+  EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-"
+                                 "[0-9a-f]{12}$")
+                  .match(newId)
+                  .hasMatch())
+      << newId.toStdString();
+  const Json copyDoc = Json::parse(readFile(newId + ".korvan").toStdString());
+  EXPECT_EQ(copyDoc["savedAt"], "2026-03-05T10:20:30.123456Z");
+  Json original = Json::parse(doc("Panel", "p-1", "x").toStdString());
+  original["name"] = "Panel (2)";
+  original["projectId"] = newId.toStdString();
+  original["savedAt"] = "2026-03-05T10:20:30.123456Z";
+  EXPECT_EQ(copyDoc.dump(), original.dump()) << "everything else copied, in place";
+
+  EXPECT_EQ(errorOf<ArgumentError>(store().duplicate("Missing")), "Project not found: Missing");
+}
+
+TEST_F(LocalStoreTest, DuplicateSeesNamesBeyondTheListedFifty) {
+  // "Panel (7)" is the oldest of 52 projects, so list() does not show it.
+  writeDoc("old.korvan", doc("Panel (7)", "old", "2000-01-01T00:00:00.000Z"));
+  writeDoc("panel.korvan", doc("Panel", "panel", isoOfMs(kNowMs)));
+  for (int i = 0; i < 50; ++i) {
+    const QString id = QStringLiteral("f%1").arg(i);
+    writeDoc(id + ".korvan", doc(id, id, isoOfMs(kNowMs - 1000 - i)));
+  }
+  ASSERT_FALSE(namesOf(runSync(store().list())).contains("Panel (7)"));
+  EXPECT_EQ(runSync(store().duplicate("Panel")), "Panel (8)");
+}
+
+TEST_F(LocalStoreTest, RemoveTakesTheDocumentSidecarAndBackupsOfThatProjectOnly) {
+  // given a project with side files, and one whose id ends with this project's id
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  writeDoc("p1.sync", "{}");
+  writeDoc(backupName("p1", kNowMs), doc("Panel", "p1"));
+  writeDoc(backupName("p1", 1), doc("Panel", "p1"));  // ancient
+  writeDoc("p1.local-backup-abc.json", "{}");
+  writeDoc("xp1.korvan", doc("Other", "xp1"));
+  writeDoc("xp1.sync", "{}");
+  writeDoc(backupName("xp1", kNowMs), doc("Other", "xp1"));
+  writeDoc("keep-p1.local-backup-5.json.bak", "{}");
+  // when
+  runSync(store().remove("Panel"));
+  // then
+  EXPECT_EQ(files(), (QStringList{"keep-p1.local-backup-5.json.bak", "xp1.korvan",
+                                  backupName("xp1", kNowMs), "xp1.sync"}));
+  // and a name nobody has is no error
+  EXPECT_NO_THROW(runSync(store().remove("Panel")));
+}
+
+TEST_F(LocalStoreTest, RemoveOfADocumentWithoutProjectIdTakesOnlyTheDocument) {
+  writeFile("legacy.korvan", R"({"name":"Legacy"})");
+  writeDoc("legacy.sync", "{}");
+  runSync(store().remove("Legacy"));
+  EXPECT_EQ(files(), QStringList{"legacy.sync"});
+}
+
+TEST_F(LocalStoreTest, DeleteFileTakesOnlyTheDocument) {
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  writeDoc("p1.sync", "{}");
+  writeDoc(backupName("p1", kNowMs), doc("Panel", "p1"));
+  runSync(store().deleteFile("Panel"));
+  runSync(store().deleteFile("Nobody"));
+  EXPECT_EQ(files(), (QStringList{backupName("p1", kNowMs), "p1.sync"}));
+}
+
+TEST_F(LocalStoreTest, OperationsFailWhenThePartitionFolderCannotBeMade) {
+  // A file where the root folder should be.
+  ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/korvan"));
+  QFile blocker(root());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  LocalSaveStorage broken(std::nullopt, LocalStoreOptions{root(), &clock_});  // reports nothing
+  QCoreApplication::processEvents();
+  EXPECT_THROW(runSync(broken.list()), StorageError);
+  EXPECT_THROW(runSync(broken.load("A")), StorageError);
+  EXPECT_THROW(runSync(broken.save("A", doc("A", "a"))), StorageError);
+  EXPECT_THROW(runSync(broken.remove("A")), StorageError);
+  EXPECT_THROW(runSync(broken.rename("A", "B")), StorageError);
+  EXPECT_THROW(runSync(broken.duplicate("A")), StorageError);
+  EXPECT_THROW(runSync(broken.deleteFile("A")), StorageError);
+}
+
+}  // namespace
+}  // namespace korvane::testing

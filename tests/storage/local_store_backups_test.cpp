@@ -1,0 +1,206 @@
+// Conflict backups of a partition and the maintenance of the folder tree.
+#include <QFileInfo>
+
+#include "core/errors.h"
+#include "local_store_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+// ---- conflict backups -------------------------------------------------------------------------
+
+TEST_F(LocalStoreTest, ABackupIsOfferedForSevenDaysToTheMillisecond) {
+  const std::int64_t cutoff = kNowMs - 7 * kDayMs;
+  writeDoc(backupName("p1", cutoff), doc("At cutoff", "p1"));
+  writeDoc(backupName("p2", cutoff - 1), doc("Just older", "p2"));
+
+  const auto offered = runSync(store().findNewestBackup("p1"));
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->path, partition() + "/" + backupName("p1", cutoff));
+  EXPECT_EQ(offered->body["name"], "At cutoff");
+  EXPECT_EQ(offered->body.dump(), doc("At cutoff", "p1").toStdString()) << "members in order";
+
+  EXPECT_EQ(runSync(store().findNewestBackup("p2")), std::nullopt);
+  EXPECT_TRUE(runSync(store().hasBackupFor("p2"))) << "too old to offer, still there";
+  EXPECT_FALSE(runSync(store().hasBackupFor("p3")));
+}
+
+TEST_F(LocalStoreTest, TheNewestBackupIsOfferedOrNothing) {
+  writeDoc(backupName("p1", kNowMs - 3000), doc("Oldest", "p1"));
+  writeDoc(backupName("p1", kNowMs - 1000), doc("Newest", "p1"));
+  writeDoc(backupName("p1", kNowMs - 2000), doc("Middle", "p1"));
+  writeDoc(backupName("xp1", kNowMs), doc("Another project", "xp1"));
+  writeDoc("p1.local-backup-99999999999999.json.tmp", doc("Not a backup", "p1"));
+  const auto offered = runSync(store().findNewestBackup("p1"));
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->body["name"], "Newest");
+  QFile::remove(partition() + "/p1.local-backup-99999999999999.json.tmp");
+
+  // When the newest does not decode, the older ones are not tried.
+  writeFile(backupName("p1", kNowMs - 500), "{ broken");
+  EXPECT_EQ(runSync(store().findNewestBackup("p1")), std::nullopt);
+  writeFile(backupName("p1", kNowMs - 500), "[1]");
+  EXPECT_EQ(runSync(store().findNewestBackup("p1")), std::nullopt);
+}
+
+TEST_F(LocalStoreTest, AnIdIsMatchedLiterallyNotAsAPattern) {
+  writeDoc(backupName("p1x", kNowMs), doc("Other", "p1x"));
+  EXPECT_EQ(runSync(store().findNewestBackup("p.x")), std::nullopt);
+  EXPECT_EQ(runSync(store().findNewestBackup("p1")), std::nullopt);
+  EXPECT_FALSE(runSync(store().hasBackupFor("p.x")));
+}
+
+TEST_F(LocalStoreTest, ABackupNameWithoutDigitsCountsButIsNeverOfferedOrPurged) {
+  // given backups whose time is not a number, or too long for 64 bits
+  writeDoc("p1.local-backup-abc.json", doc("Letters", "p1"));
+  writeDoc("p2.local-backup-99999999999999999999.json", doc("Huge", "p2"));
+  writeDoc(backupName("p3", kNowMs - 15 * kDayMs), doc("Old", "p3"));
+  // when a store is created, its clean-up runs
+  auto fresh = makeStore();
+  // then
+  EXPECT_EQ(files(),
+            (QStringList{"p1.local-backup-abc.json", "p2.local-backup-99999999999999999999.json"}));
+  EXPECT_TRUE(runSync(fresh->hasBackupFor("p1")));
+  EXPECT_EQ(runSync(fresh->findNewestBackup("p1")), std::nullopt);
+  // Digits beyond 64 bits read as time 0 when offering: far too old.
+  EXPECT_EQ(runSync(fresh->findNewestBackup("p2")), std::nullopt);
+  runSync(fresh->deleteBackupsFor("p1"));
+  EXPECT_EQ(files(), QStringList{"p2.local-backup-99999999999999999999.json"});
+}
+
+TEST_F(LocalStoreTest, TheCleanUpPurgesBackupsOlderThanFourteenDaysWithoutTheCreatorWaiting) {
+  // given backups of several projects and ages
+  const std::int64_t cutoff = kNowMs - 14 * kDayMs;
+  writeDoc(backupName("a", kNowMs - 15 * kDayMs), "{}");
+  writeDoc(backupName("b", cutoff - 1), "{}");
+  writeDoc(backupName("b", cutoff), "{}");
+  writeDoc(backupName("c", kNowMs - 13 * kDayMs), "{}");
+  writeDoc("a.korvan", doc("A", "a"));
+  // when a store is created
+  LocalSaveStorage fresh(std::nullopt, LocalStoreOptions{root(), &clock_});
+  // then nothing is gone yet: the purge runs after the creator returned
+  EXPECT_EQ(files().size(), 5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(files(), (QStringList{"a.korvan", backupName("b", cutoff),
+                                  backupName("c", kNowMs - 13 * kDayMs)}));
+}
+
+TEST_F(LocalStoreTest, TheCleanUpCreatesThePartitionFolder) {
+  auto userStore = makeStore("user-7");
+  EXPECT_TRUE(QFileInfo(partition("user-7")).isDir());
+}
+
+TEST_F(LocalStoreTest, BackupQueriesOfAMissingFolderOrUnsafeIdFindNothing) {
+  LocalSaveStorage other(std::nullopt, LocalStoreOptions{root(), &clock_});
+  QDir(partition()).removeRecursively();
+  EXPECT_EQ(runSync(other.findNewestBackup("p1")), std::nullopt);
+  EXPECT_FALSE(runSync(other.hasBackupFor("p1")));
+  EXPECT_NO_THROW(runSync(other.deleteBackupsFor("p1")));
+  EXPECT_FALSE(QFileInfo::exists(partition())) << "queries do not create the folder";
+  QCoreApplication::processEvents();  // the clean-up finds no folder and says nothing
+
+  writeDoc(backupName("", kNowMs), "{}");
+  EXPECT_FALSE(runSync(store().hasBackupFor("")));
+  EXPECT_EQ(runSync(store().findNewestBackup("")), std::nullopt);
+  runSync(store().deleteBackupsFor(""));
+  EXPECT_EQ(files(), QStringList{backupName("", kNowMs)});
+}
+
+// ---- migrations -------------------------------------------------------------------------------
+
+TEST_F(LocalStoreTest, MigrateToPartitionMovesOnlyDocumentsAndSidecars) {
+  // given a root from before partitions
+  writeDoc("a.korvan", doc("A", "a"), root());
+  writeDoc("a.sync", "{}", root());
+  writeDoc(backupName("a", kNowMs), "{}", root());
+  writeDoc("a.korvan.tmp", "{}", root());
+  // when
+  EXPECT_TRUE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1")));
+  // then
+  EXPECT_EQ(files(partition("user-1")), (QStringList{"a.korvan", "a.sync"}));
+  EXPECT_EQ(readFile("a.korvan", partition("user-1")), doc("A", "a").toUtf8());
+  EXPECT_EQ(files(root()), (QStringList{"a.korvan.tmp", backupName("a", kNowMs)}));
+  // and run again it finds nothing to move
+  EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1")));
+  QFile::remove(root() + "/a.korvan.tmp");
+}
+
+TEST_F(LocalStoreTest, MigrateToPartitionOfAMissingRootCreatesNothing) {
+  EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1")));
+  EXPECT_FALSE(QFileInfo::exists(root()));
+  for (const QString& id : {"", "..", "a/b"}) {
+    EXPECT_THROW(runSync(LocalSaveStorage::migrateToPartition(root(), id)), ArgumentError);
+  }
+}
+
+TEST_F(LocalStoreTest, MigrateToUuidNamingGivesEachDocumentAnIdAndItsFileName) {
+  // given
+  writeFile("legacy.korvan", R"({"name":"Legacy","savedAt":"2020-01-01T00:00:00.000Z"})");
+  writeDoc("p-1.korvan", doc("Named", "p-1"));
+  writeDoc("wrong.korvan", doc("Misnamed", "p-2"));
+  writeDoc("taken.korvan", doc("Taken", "p-1"));
+  writeFile("broken.korvan", "{ nope");
+  writeFile("numeric.korvan", R"({"name":"N","projectId":4})");
+  writeFile("unsafe.korvan", R"({"name":"U","projectId":"../up"})");
+  const QByteArray named = readFile("p-1.korvan");
+  // when
+  EXPECT_TRUE(runSync(LocalSaveStorage::migrateToUuidNaming(partition())));
+  // then the legacy document has an id after its members and a file named after it
+  QStringList left = files();
+  left.removeAll("p-1.korvan");
+  left.removeAll("p-2.korvan");
+  left.removeAll("taken.korvan");
+  left.removeAll("broken.korvan");
+  left.removeAll("numeric.korvan");
+  left.removeAll("unsafe.korvan");
+  ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+  const QString newFile = left[0];
+  const Json migrated = Json::parse(readFile(newFile).toStdString());
+  const QString newId = QString::fromStdString(migrated["projectId"].get<std::string>());
+  EXPECT_EQ(newFile, newId + ".korvan");
+  EXPECT_EQ(readFile(newFile), R"({"name":"Legacy","savedAt":"2020-01-01T00:00:00.000Z",)"
+                               R"("projectId":")" +
+                                   newId.toUtf8() + R"("})");
+  // and the others stay as they were
+  EXPECT_EQ(readFile("p-1.korvan"), named);
+  EXPECT_EQ(readFile("p-2.korvan"), doc("Misnamed", "p-2").toUtf8());
+  EXPECT_EQ(readFile("taken.korvan"), doc("Taken", "p-1").toUtf8());
+  EXPECT_EQ(readFile("broken.korvan"), "{ nope");
+  EXPECT_EQ(readFile("unsafe.korvan"), R"({"name":"U","projectId":"../up"})");
+  EXPECT_FALSE(QFileInfo::exists(root() + "/up.korvan"));
+}
+
+TEST_F(LocalStoreTest, MigrateToUuidNamingReportsWhetherAnythingChanged) {
+  EXPECT_FALSE(runSync(LocalSaveStorage::migrateToUuidNaming(partition("missing"))));
+  EXPECT_FALSE(QFileInfo::exists(partition("missing")));
+  writeDoc("p-1.korvan", doc("Named", "p-1"));
+  writeFile("broken.korvan", "{ nope");
+  EXPECT_FALSE(runSync(LocalSaveStorage::migrateToUuidNaming(partition())));
+  writeDoc("other.korvan", doc("Other", "p-9"));
+  EXPECT_TRUE(runSync(LocalSaveStorage::migrateToUuidNaming(partition())));
+  EXPECT_FALSE(runSync(LocalSaveStorage::migrateToUuidNaming(partition())));
+  EXPECT_EQ(files(), (QStringList{"broken.korvan", "p-1.korvan", "p-9.korvan"}));
+}
+
+TEST_F(LocalStoreTest, DeletePartitionForTakesTheWholeFolderOfThatUserOnly) {
+  writeDoc("a.korvan", doc("A", "a"), partition("user-1"));
+  writeDoc("b.korvan", doc("B", "b"), partition("user-1") + "/sub");
+  writeDoc("c.korvan", doc("C", "c"), partition("user-2"));
+  runSync(LocalSaveStorage::deletePartitionFor("user-1", root()));
+  EXPECT_FALSE(QFileInfo::exists(partition("user-1")));
+  EXPECT_TRUE(QFileInfo::exists(partition("user-2") + "/c.korvan"));
+  EXPECT_NO_THROW(runSync(LocalSaveStorage::deletePartitionFor("nobody", root())));
+}
+
+TEST_F(LocalStoreTest, DeletePartitionForAnUnsafeUserIdDeletesNothing) {
+  writeDoc("a.korvan", doc("A", "a"), partition("user-1"));
+  writeDoc("outside.korvan", doc("O", "o"), tmp_.path());
+  for (const QString& id : {"", ".", "..", "a/../..", "../..", "user-1/..", "/"}) {
+    runSync(LocalSaveStorage::deletePartitionFor(id, root()));
+  }
+  EXPECT_TRUE(QFileInfo::exists(partition("user-1") + "/a.korvan"));
+  EXPECT_TRUE(QFileInfo::exists(tmp_.path() + "/outside.korvan"));
+}
+
+}  // namespace
+}  // namespace korvane::testing
