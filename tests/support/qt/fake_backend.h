@@ -1,0 +1,142 @@
+// A loopback stand-in for the hosted backend's REST interface on 127.0.0.1 (a free port), speaking
+// the protocol the backend client speaks and enforcing what the real service enforces: the
+// publishable key, session tokens that can expire, and row access per user ("projects" and
+// "profiles" rows are visible only to their owner; "support_requests" is insert-only). Tables
+// "projects", "profiles", "announcements", "support_requests"; procedures
+// "email_pending_verification" and "delete_own_account". The server keeps "name" and
+// "updated_at" of "projects" ("updated_at" from the clock, to the microsecond, strictly
+// increasing). Tests script failures, delays on the timer source, expiry, and read the request
+// log. Nothing but loopback is ever opened.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <deque>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/timer_source.h"
+#include "engine/clock.h"
+#include "platform/backend/backend_config.h"
+#include "platform/backend/session_source.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace korvane::testing {
+
+using FakeJson = nlohmann::ordered_json;
+
+// One request as the server read it.
+struct RecordedRequest {
+  QByteArray method;
+  QString path;                               // "/rest/v1/projects"
+  QList<std::pair<QString, QString>> params;  // decoded as a server does ("+" is a blank)
+  QMap<QByteArray, QByteArray> headers;       // names in lower case
+  QByteArray body;
+
+  QString param(const QString& key) const;  // the first value, or empty
+  bool hasParam(const QString& key) const;
+  QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
+};
+
+class FakeBackend {
+ public:
+  static constexpr const char* kPublishableKey = "test-publishable-key";
+
+  // The clock stamps "updated_at"; the timers run scripted delays. Both must outlive the fake.
+  FakeBackend(const Clock& clock, TimerSource& timers);
+  ~FakeBackend();
+  FakeBackend(const FakeBackend&) = delete;
+  FakeBackend& operator=(const FakeBackend&) = delete;
+
+  // Listens on 127.0.0.1 at a free port; false when it could not.
+  bool start();
+  // Closes the port and every connection: later connections are refused.
+  void stop();
+  QString url() const { return url_; }
+  // A client configuration for this fake with the given time limit.
+  BackendConfig config(int requestTimeoutMs = 30000) const;
+
+  // A fresh access token for the user.
+  BackendSession mintSession(const QString& userId);
+  // The token is refused from now on with 401 "PGRST301".
+  void expire(const QString& accessToken);
+  void setPendingVerification(const QString& email, bool pending);
+
+  // Stores the row as given, bypassing every rule (for other owners' rows, odd values).
+  void seed(const QString& table, FakeJson row);
+  FakeJson rows(const QString& table) const;  // an array, in storage order
+  void clearRows(const QString& table) { tables_[table] = FakeJson::array(); }
+
+  // Each applies to the next request that arrives (in the order scripted).
+  void failNext(int status, QByteArray body);
+  void dropNext();         // the answer starts and the connection is then cut
+  void stallNext();        // never answered
+  void delayNext(int ms);  // answered ms later on the timer source
+
+  const QList<RecordedRequest>& requests() const { return requests_; }
+  void clearRequests() { requests_.clear(); }
+  // Runs the event loop until at least count requests arrived or ms passed (real time).
+  bool waitForRequests(int count, int ms = 5000) const;
+
+  struct Answer {
+    int status = 200;
+    QByteArray body;
+  };
+
+ private:
+  enum class Script { Fail, Drop, Stall, Delay };
+  struct Scripted {
+    Script kind;
+    Answer answer;
+    int delayMs = 0;
+  };
+  struct Caller {
+    std::optional<QString> userId;  // none: the publishable key alone
+  };
+
+  void onConnection();
+  void onData(QTcpSocket* socket);
+  void dispatch(QTcpSocket* socket, RecordedRequest request);
+  Answer handle(const RecordedRequest& request);
+  Answer handleTable(const QString& table, const RecordedRequest& request, const Caller& caller);
+  Answer handleRpc(const QString& name, const RecordedRequest& request, const Caller& caller);
+  Answer insertRows(const QString& table, const RecordedRequest& request, const Caller& caller,
+                    FakeJson input);
+  Answer updateRows(const QString& table, const RecordedRequest& request, const Caller& caller,
+                    std::vector<std::size_t> matches, FakeJson input);
+  Answer deleteRows(const QString& table, const RecordedRequest& request,
+                    std::vector<std::size_t> matches);
+  Answer representation(const RecordedRequest& request, int status, const FakeJson& rows) const;
+  bool visible(const QString& table, const FakeJson& row, const Caller& caller) const;
+  bool mayWrite(const QString& table, const FakeJson& row, const Caller& caller) const;
+  void stampServerColumns(const QString& table, FakeJson& row);
+  QString nextTimestamp();
+  static void send(QTcpSocket* socket, const Answer& answer);
+
+  const Clock& clock_;
+  TimerSource& timers_;
+  std::unique_ptr<QTcpServer> server_;
+  QString url_;
+  QMap<QTcpSocket*, QByteArray> buffers_;
+  QList<RecordedRequest> requests_;
+  std::deque<Scripted> script_;
+  std::vector<TimerHandle> delayed_;
+  QMap<QString, QString> tokens_;  // access token -> user id
+  QSet<QString> expired_;
+  QSet<QString> pendingEmails_;
+  std::map<QString, FakeJson> tables_;
+  std::int64_t lastStampUs_ = 0;
+  int tokenCounter_ = 0;
+  int supportCounter_ = 0;
+};
+
+}  // namespace korvane::testing
