@@ -1,6 +1,7 @@
 #include "canvas/viewport.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/number_text.h"
 
@@ -29,9 +30,9 @@ std::string ViewportState::toString() const {
 }
 
 void ViewportNotifier::set(ViewportState next) {
-  if (next.scale < kMinScale || next.scale > kMaxScale) {
-    next.scale = std::clamp(next.scale, kMinScale, kMaxScale);
-  }
+  // The held scale always lies in range; a scale that is no number keeps the held one.
+  if (std::isnan(next.scale)) next.scale = state_.scale;
+  next.scale = std::clamp(next.scale, kMinScale, kMaxScale);
   if (next == state_) return;
   state_ = next;
   notifyListeners();

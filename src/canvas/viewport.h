@@ -44,7 +44,7 @@ class ViewportNotifier : public ChangeNotifier {
 
   const ViewportState& state() const { return state_; }
 
-  // Clamps the scale, then stores and notifies unless nothing changed.
+  // Clamps the scale (NaN keeps the held one), then stores and notifies unless nothing changed.
   void set(ViewportState next);
 
  private:

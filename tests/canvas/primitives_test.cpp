@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <cmath>
 #include <limits>
+
+#include "canvas/component_render/svg_text.h"
+#include "canvas/path_geometry.h"
+#include "support/ui/widget_testing.h"
 
 namespace korvane::render {
 namespace {
@@ -171,6 +176,40 @@ TEST(Rotated, RotatesAboutTheCentreAndRestores) {
   // The bar right of the centre now points down.
   EXPECT_EQ(image.pixel(10, 15), 0xFF00FF00u);
   EXPECT_EQ(image.pixel(15, 10), 0x00000000u);
+}
+
+// A sample of every primitive at 4x, to look at: guides in light blue.
+TEST(Primitives, SampleSheet) {
+  QImage image(880, 360, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(4, 4);
+    const Paint guide = stroke(0xFF93C5FD, 0.25);
+    rrect(p, 0xFFF1F5F9, 4, 4, 40, 24, 3, 0xFFC8CDD6, 1);
+    ellipse(p, 60, 16, 10, 6, 0xFFCBD5E1, 0xFF94A3B8, 1);
+    arc(p, stroke(0xFFDC2626, 2, Qt::RoundCap), 80, 20, 100, 20, 12);  // bulges upward
+    // The bulb's globe: the larger clockwise arc over the top, closed by its chord.
+    QPainterPath globe(QPointF(117, 26));
+    svgArcTo(globe, {123, 26}, 12, 12, 0, true, true);
+    globe.closeSubpath();
+    drawPath(p, globe, fill(0xFFFEF08A));
+    drawPath(p, globe, stroke(0xFFCA8A04, 1.5, Qt::RoundCap, Qt::RoundJoin));
+    drawLine(p, {140, 10}, {210, 10}, guide);
+    dline(p, {140, 10}, {210, 10}, stroke(0xFF334155, 2), {3, 2});
+    dline(p, {140, 20}, {210, 20}, stroke(0xFF334155, 2, Qt::RoundCap), {6, 3, 1, 3});
+    rotated(p, 30, 30, 60, [&] { rrect(p, 0xFF22C55E, 15, 55, 30, 10, 2); });
+    // Texts anchored at x = 120 on the baseline y = 50, 64 and 78.
+    drawLine(p, {120, 40}, {120, 82}, guide);
+    for (double y : {50.0, 64.0, 78.0}) drawLine(p, {60, y}, {180, y}, guide);
+    drawSvgText(p, "start 8.5", 120, 50, 8.5, 0xFF1E293B);
+    drawSvgText(p, "middle 10", 120, 64, 10, 0xFF1E293B, TxtAnchor::middle, 700);
+    drawSvgText(p, "end 12 mono", 120, 78, 12, 0xFF1E293B, TxtAnchor::end, 400, true);
+  }
+  const QString dir = testing::screenshotDir();
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(image.save(QDir(dir).filePath("canvas_primitives.png")));
 }
 
 }  // namespace

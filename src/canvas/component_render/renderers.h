@@ -1,7 +1,9 @@
 // Every renderer routine of the dispatch table, grouped by the family file that defines it.
 // A renderer draws one component's body in its unrotated box (0, 0)-(w, h), reads the component
 // and never changes it; the argument after the component is the table's constant for its type
-// id, or the canvas clock t in seconds for an animated picture.
+// id, or the canvas clock t in seconds for an animated picture. The caller saves and restores
+// the painter around the call. A family's file defines exactly its routines below (they start
+// out drawing the placeholder); its own helpers stay in that file or in a header of its own.
 #pragma once
 
 #include <QPainter>
