@@ -1,0 +1,10 @@
+// The motor family's pictures.
+#include "canvas/component_render/component_render.h"
+#include "canvas/component_render/renderers.h"
+
+namespace korvane {
+
+// Drawn as the placeholder until the family's pictures land.
+void paintMotor(QPainter& p, const CompInstance& c, double /*t*/) { placeholder(p, c); }
+
+}  // namespace korvane

@@ -1,0 +1,62 @@
+// Path work that QPainterPath lacks: measuring contours by arc length and cutting pieces out of
+// them, dash intervals cut by length, and the SVG endpoint arc.
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+
+// x modulo m taken in 0 <= result < m (for m > 0), unlike std::fmod which keeps x's sign.
+double floorMod(double x, double m);
+
+// One contour of a path, flattened into a polyline with the running arc length at every vertex.
+class ContourMeasure {
+ public:
+  explicit ContourMeasure(std::vector<QPointF> points);
+
+  double length() const { return lengths_.empty() ? 0 : lengths_.back(); }
+  QPointF pointAt(double distance) const;
+  // The piece between the distances a and b (held to 0..length) as an open polyline path;
+  // empty when b <= a.
+  QPainterPath segment(double a, double b) const;
+
+ private:
+  std::size_t indexAt(double distance) const;
+
+  std::vector<QPointF> points_;
+  std::vector<double> lengths_;
+};
+
+// Every contour (subpath) of a path, curves flattened finely enough to draw zoomed in.
+class PathMeasure {
+ public:
+  explicit PathMeasure(const QPainterPath& path);
+
+  const std::vector<ContourMeasure>& contours() const { return contours_; }
+
+ private:
+  std::vector<ContourMeasure> contours_;
+};
+
+// The drawn intervals [a, b] of a dash pattern along a length: walking from -floorMod(offset,
+// period), lengths are taken from the pattern in turn (cycling), the first one drawn, each cut
+// to 0..length; only intervals of positive length are returned. A pattern whose period is not
+// above 0 draws the whole length.
+std::vector<std::pair<double, double>> dashIntervals(double length, std::span<const double> pattern,
+                                                     double offset = 0);
+
+// A new path of the dashes of every contour of `path`.
+QPainterPath dashedPath(const QPainterPath& path, std::span<const double> pattern,
+                        double offset = 0);
+
+// Appends an SVG endpoint arc (SVG 1.1 F.6.5, radii scaled up per F.6.6 when too small) from the
+// path's current point to `to`. `sweep` true runs clockwise on the y-down screen. Zero radii
+// draw a straight line; equal end points draw nothing.
+void svgArcTo(QPainterPath& path, QPointF to, double rx, double ry, double xAxisRotationDeg,
+              bool largeArc, bool sweep);
+
+}  // namespace korvane
