@@ -1,14 +1,13 @@
 #include "platform/backend/backend_client.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/timer_source.h"
+#include "platform/backend/http_exchange.h"
 
 namespace korvane {
 
@@ -17,10 +16,6 @@ namespace {
 const QString kLogTag = QStringLiteral("backend");
 const QString kRestLogTag = QStringLiteral("backend.rest");
 const QByteArray kObjectMediaType = "application/vnd.pgrst.object+json";
-
-struct DeleteLater {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // The backend's column lists ignore blanks outside quoted names; sending none keeps the URL short.
 QString compactColumns(const QString& columns) {
@@ -202,8 +197,7 @@ QCoro::Task<void> TableQuery::remove() const {
 
 // ---- BackendClient
 
-BackendClient::BackendClient(BackendConfig config, const SessionSource& sessions,
-                             TimerSource& timers)
+BackendClient::BackendClient(BackendConfig config, SessionSource& sessions, TimerSource& timers)
     : config_(std::move(config)),
       sessions_(sessions),
       timers_(timers),
@@ -218,8 +212,7 @@ BackendClient::~BackendClient() {
 }
 
 std::unique_ptr<BackendClient> BackendClient::create(const BackendConfig& config,
-                                                     const SessionSource& sessions,
-                                                     TimerSource& timers) {
+                                                     SessionSource& sessions, TimerSource& timers) {
   if (!config.hasAddress()) {
     logLine(kLogTag, QStringLiteral("No backend address configured: running local as a guest"));
     return nullptr;
@@ -246,10 +239,25 @@ QCoro::Task<BackendJson> BackendClient::rpc(const QString& name, BackendJson par
 }
 
 QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
+  // What a log line may name: the method and the table or procedure, never the query (ids),
+  // headers (key, token) or body.
+  const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+  std::optional<BackendSession> session;
+  try {
+    auto fresh = sessions_.sessionForRequest();
+    session = co_await std::move(fresh);
+  } catch (const AuthRetryableFetchError& error) {
+    // The token could not be renewed for want of a connection: to the caller that is the same
+    // as the request itself finding no connection.
+    logLine(kRestLogTag, what + QStringLiteral(" not sent: the session could not be renewed"));
+    throw NetworkError(error.message());
+  }
+
   QUrl url(config_.url + QStringLiteral("/rest/v1") + request.path);
   url.setQuery(request.query);
-  QNetworkRequest http(url);
-  const auto session = sessions_.currentSession();
+  HttpExchange exchange;
+  exchange.request = QNetworkRequest(url);
+  QNetworkRequest& http = exchange.request;
   const QString bearer = session ? session->accessToken : config_.publishableKey;
   http.setRawHeader("apikey", config_.publishableKey.toUtf8());
   http.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
@@ -257,51 +265,25 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
                                   ? kObjectMediaType
                                   : QByteArray("application/json"));
   if (!request.prefer.isEmpty()) http.setRawHeader("Prefer", request.prefer.join(','));
-  QByteArray payload;
   if (request.body) {
     http.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    payload = QByteArray::fromStdString(request.body->dump());
+    exchange.payload = QByteArray::fromStdString(request.body->dump());
   }
-  // What a log line may name: the method and the table or procedure, never the query (ids),
-  // headers (key, token) or body.
-  const QString what = QString::fromLatin1(request.method) + u' ' + request.path;
+  exchange.method = request.method;
+  exchange.limitMs = config_.requestTimeoutMs;
+  exchange.logTag = kRestLogTag;
+  exchange.what = what;
 
-  std::unique_ptr<QNetworkReply, DeleteLater> reply(
-      network_->sendCustomRequest(http, request.method, payload));
-  auto timedOut = std::make_shared<bool>(false);
-  TimerHandle deadline =
-      timers_.singleShot(config_.requestTimeoutMs, [timedOut, guard = QPointer(reply.get())] {
-        *timedOut = true;
-        if (guard) guard->abort();
-      });
-  co_await reply.get();
-  deadline.cancel();
-
-  if (*timedOut) {
-    logLine(kRestLogTag,
-            what + QStringLiteral(" failed: no answer within %1 ms").arg(config_.requestTimeoutMs));
-    throw TimeoutError(
-        QStringLiteral("The backend did not answer within %1 ms").arg(config_.requestTimeoutMs));
-  }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  const int errorKind = static_cast<int>(reply->error());
-  // Connection and proxy failures are below 200; above are answers the server gave.
-  const bool transportFailure = errorKind > 0 && errorKind < 200;
-  if (!status.isValid() || transportFailure) {
-    logLine(kRestLogTag, what + QStringLiteral(" failed: ") + reply->errorString());
-    throw NetworkError(reply->errorString());
-  }
-  const int code = status.toInt();
-  const QByteArray data = reply->readAll();
-  if (code < 200 || code >= 300) {
-    RestError error = restErrorFrom(
-        code, data, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    QString line = what + QStringLiteral(" failed: status %1").arg(code);
+  auto pending = exchangeHttp(network_.get(), &timers_, std::move(exchange));
+  const HttpAnswer answer = co_await std::move(pending);
+  if (answer.status < 200 || answer.status >= 300) {
+    RestError error = restErrorFrom(answer.status, answer.body, answer.reason);
+    QString line = what + QStringLiteral(" failed: status %1").arg(answer.status);
     if (!error.code().isEmpty()) line += u' ' + error.code();
     logLine(kRestLogTag, line);
     throw error;
   }
-  co_return shapeAnswer(data, request.expect);
+  co_return shapeAnswer(answer.body, request.expect);
 }
 
 }  // namespace korvane

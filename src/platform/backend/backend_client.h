@@ -1,8 +1,8 @@
 // Our client of the hosted backend's REST interface ("/rest/v1"): table reads and writes with
 // equality filters, order and limit, and remote procedures ("/rest/v1/rpc/<name>"). Every
 // request carries "apikey" (the publishable key) and "Authorization: Bearer" (the session's
-// access token, else the publishable key) and must be answered whole within the configured
-// time limit. Failures are the kinds of backend_errors.h.
+// access token, else the publishable key; a token about to expire is renewed first) and must be
+// answered whole within the configured time limit. Failures are the kinds of backend_errors.h.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -87,15 +87,15 @@ class BackendClient {
  public:
   // The client borrows the session source (and timers, for the time limit); both must outlive
   // it. A config without address is a programming error: use create().
-  BackendClient(BackendConfig config, const SessionSource& sessions, TimerSource& timers);
+  BackendClient(BackendConfig config, SessionSource& sessions, TimerSource& timers);
   ~BackendClient();
   BackendClient(const BackendClient&) = delete;
   BackendClient& operator=(const BackendClient&) = delete;
 
   // The application's client, or none (with one log line) when the build has no backend
   // address: the application then runs fully local as a guest.
-  static std::unique_ptr<BackendClient> create(const BackendConfig& config,
-                                               const SessionSource& sessions, TimerSource& timers);
+  static std::unique_ptr<BackendClient> create(const BackendConfig& config, SessionSource& sessions,
+                                               TimerSource& timers);
 
   const BackendConfig& config() const { return config_; }
   std::optional<BackendSession> currentSession() const { return sessions_.currentSession(); }
@@ -112,7 +112,7 @@ class BackendClient {
 
  private:
   BackendConfig config_;
-  const SessionSource& sessions_;
+  SessionSource& sessions_;
   TimerSource& timers_;
   std::unique_ptr<QNetworkAccessManager> network_;
 };
