@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/log.h"
@@ -370,7 +371,8 @@ QCoro::Task<AuthSession> AuthClient::runRefresh(QString refreshToken, AuthEvent 
 
 QCoro::Task<std::optional<AuthSession>> AuthClient::freshSession() {
   if (!session_) co_return std::nullopt;
-  if (remainingMs() > kRefreshMarginMs) co_return session_;
+  // Never "co_return session_": QCoro's return_value moves from a non-const lvalue.
+  if (remainingMs() > kRefreshMarginMs) co_return std::as_const(session_);
   bool keep = false;
   try {
     auto refreshing = refreshWith(session_->refreshToken, AuthEvent::TokenRefreshed);
@@ -380,7 +382,7 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::freshSession() {
     keep = session_ && remainingMs() > kMinUsableMs;
     if (!keep) throw;
   }
-  co_return session_;
+  co_return std::as_const(session_);
 }
 
 QCoro::Task<std::optional<BackendSession>> AuthClient::sessionForRequest() {

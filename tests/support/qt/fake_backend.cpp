@@ -201,6 +201,14 @@ void FakeBackend::onData(QTcpSocket* socket) {
 
 void FakeBackend::dispatch(QTcpSocket* socket, RecordedRequest request) {
   requests_.append(request);
+  countExpiredToken(request);
+  if (offline_) {
+    buffers_.remove(socket);
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
   std::optional<Scripted> scripted;
   if (!script_.empty()) {
     scripted = script_.front();
@@ -237,6 +245,8 @@ void FakeBackend::send(QTcpSocket* socket, const Answer& answer) {
                                                  {400, "Bad Request"},
                                                  {401, "Unauthorized"},
                                                  {403, "Forbidden"},
+                                                 {422, "Unprocessable Entity"},
+                                                 {429, "Too Many Requests"},
                                                  {404, "Not Found"},
                                                  {405, "Method Not Allowed"},
                                                  {406, "Not Acceptable"},
@@ -257,6 +267,10 @@ FakeBackend::Answer FakeBackend::handle(const RecordedRequest& request) {
   if (request.header("apikey") != kPublishableKey) {
     return {401, R"({"message":"Invalid API key"})"};
   }
+  const QString authPrefix = QStringLiteral("/auth/v1");
+  if (request.path.startsWith(authPrefix + u'/')) {
+    return handleAuth(request.path.mid(authPrefix.size()), request);
+  }
   const QByteArray authorization = request.header("authorization");
   if (!authorization.startsWith("Bearer ")) {
     return error(401, QStringLiteral("PGRST301"), QStringLiteral("No bearer token"));
@@ -267,7 +281,7 @@ FakeBackend::Answer FakeBackend::handle(const RecordedRequest& request) {
     if (!tokens_.contains(token)) {
       return error(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded"));
     }
-    if (expired_.contains(token)) {
+    if (isExpired(token)) {
       return error(401, QStringLiteral("PGRST301"), QStringLiteral("JWT expired"));
     }
     caller.userId = tokens_.value(token);

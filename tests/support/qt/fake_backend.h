@@ -7,6 +7,12 @@
 // "updated_at" of "projects" ("updated_at" from the clock, to the microsecond, strictly
 // increasing). Tests script failures, delays on the timer source, expiry, and read the request
 // log. Nothing but loopback is ever opened.
+//
+// The authentication service ("/auth/v1", fake_backend_auth.cpp): anonymous and e-mail sign-up,
+// the token grants "password", "refresh_token" (rotating: a used refresh token is refused) and
+// "pkce", the user record, logout, recover and resend. Access tokens it issues expire on the
+// clock; every request that arrives with an expired one is counted. E-mails are recorded, not
+// sent; a test turns one into a link code with mintLinkCode().
 #pragma once
 
 #include <QByteArray>
@@ -71,6 +77,33 @@ class FakeBackend {
   void expire(const QString& accessToken);
   void setPendingVerification(const QString& email, bool pending);
 
+  // ---- The authentication service
+  struct SentEmail {
+    QString type;  // "signup", "recovery", "email_change"
+    QString email;
+    QString redirectTo;
+  };
+
+  // Lifetime of the access tokens the auth endpoints issue, from the clock (3600 s at first).
+  void setAccessTokenLifetimeSecs(int secs) { accessLifetimeSecs_ = secs; }
+  // An e-mail user as if signed up earlier; gives its id.
+  QString addEmailUser(const QString& email, const QString& password, bool confirmed = true);
+  void confirmEmail(const QString& email);
+  // A code for the newest link sent to the address, bound to the challenge its request carried;
+  // empty when no link with a challenge was sent there.
+  QString mintLinkCode(const QString& email);
+  // The user and every session of it go; its refresh tokens are refused from now on.
+  void deleteUser(const QString& userId);
+  // While on, resends are refused with 429 "over_email_send_rate_limit".
+  void setResendRateLimited(bool limited) { resendLimited_ = limited; }
+  // While on, every connection is cut as soon as its request has arrived.
+  void setOffline(bool offline) { offline_ = offline; }
+  // Requests (to any endpoint, answered or not) that carried an access token past its expiry.
+  int expiredTokenRequests() const { return expiredTokenRequests_; }
+  const QList<SentEmail>& sentEmails() const { return sentEmails_; }
+  // The user as the service gives it, or none.
+  std::optional<FakeJson> authUser(const QString& userId) const;
+
   // Stores the row as given, bypassing every rule (for other owners' rows, odd values).
   void seed(const QString& table, FakeJson row);
   FakeJson rows(const QString& table) const;  // an array, in storage order
@@ -107,6 +140,38 @@ class FakeBackend {
   void onData(QTcpSocket* socket);
   void dispatch(QTcpSocket* socket, RecordedRequest request);
   Answer handle(const RecordedRequest& request);
+  Answer handleAuth(const QString& endpoint, const RecordedRequest& request);
+  Answer signUp(const RecordedRequest& request, const FakeJson& body);
+  Answer tokenGrant(const RecordedRequest& request, const FakeJson& body);
+  Answer updateUser(const QString& userId, const RecordedRequest& request, const FakeJson& body);
+  bool isExpired(const QString& accessToken) const;
+  void countExpiredToken(const RecordedRequest& request);
+
+  struct AuthUserRecord {
+    QString id;
+    QString email;
+    QString password;
+    QString newEmail;
+    QString confirmedAt;  // empty: not confirmed
+    bool anonymous = false;
+    FakeJson metadata = FakeJson::object();
+  };
+  struct FlowState {
+    QString userId;
+    QString email;  // where the link went
+    QString challenge;
+    QString type;
+  };
+  struct RefreshRecord {
+    QString userId;
+    QString sessionId;
+    bool used = false;
+  };
+  FakeJson userJson(const AuthUserRecord& user) const;
+  Answer issueSession(const QString& userId, QString sessionId = {});
+  AuthUserRecord* userByEmail(const QString& email);
+  void recordEmail(const QString& type, const QString& email, const QString& userId,
+                   const RecordedRequest& request, const FakeJson& body);
   Answer handleTable(const QString& table, const RecordedRequest& request, const Caller& caller);
   Answer handleRpc(const QString& name, const RecordedRequest& request, const Caller& caller);
   Answer insertRows(const QString& table, const RecordedRequest& request, const Caller& caller,
@@ -137,6 +202,20 @@ class FakeBackend {
   std::int64_t lastStampUs_ = 0;
   int tokenCounter_ = 0;
   int supportCounter_ = 0;
+
+  std::map<QString, AuthUserRecord> users_;
+  std::vector<FlowState> flows_;
+  QMap<QString, FlowState> linkCodes_;
+  QMap<QString, RefreshRecord> refreshTokens_;
+  QMap<QString, std::int64_t> tokenExpiryMs_;  // access tokens the auth endpoints issued
+  QMap<QString, QString> tokenSessions_;       // access token -> session id
+  QSet<QString> liveSessions_;
+  QList<SentEmail> sentEmails_;
+  int accessLifetimeSecs_ = 3600;
+  bool resendLimited_ = false;
+  bool offline_ = false;
+  int expiredTokenRequests_ = 0;
+  int authCounter_ = 0;
 };
 
 }  // namespace korvane::testing
