@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QUrl>
 #include <vector>
 
@@ -85,7 +84,7 @@ class AuthClientTest : public ::testing::Test {
   }
 
   void waitForRefreshToSettle() {
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !auth->isRefreshing(); }, 5000));
+    EXPECT_TRUE(testing::waitUntil([this] { return !auth->isRefreshing(); }));
   }
 
   LoopbackBackend backend{kLimitMs};

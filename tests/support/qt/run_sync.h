@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -45,6 +47,19 @@ QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> s
 }
 
 }  // namespace detail
+
+// Runs the event loop until the condition holds or the timeout passes; gives the condition.
+// Unlike QTest::qWaitFor it never sleeps between events, so many short waits stay cheap.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  QDeadlineTimer deadline(timeout);
+  while (!condition() && !deadline.hasExpired()) {
+    QTimer wake;  // the longest one wait may block
+    wake.start(std::chrono::milliseconds(50));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return condition();
+}
 
 template <typename T>
 T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
