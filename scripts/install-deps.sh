@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev
   qtkeychain-qt6-dev libsecret-1-0
+  # A private unlocked keyring for the keyring half of the secret-store tests.
+  gnome-keyring dbus-daemon
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
