@@ -21,7 +21,6 @@ using testing::RecordedRequest;
 using testing::runSync;
 
 constexpr int kLimitMs = 5000;
-constexpr std::int64_t kStartMs = 1'714'557'600'000;  // 2024-05-01 10:00 UTC
 constexpr std::int64_t kHourMs = 3'600'000;
 const QString kRedirect = QStringLiteral("app.korvan.simulator://login-callback");
 const QString kSessionKey = QString::fromLatin1(AuthClient::kSessionKey);
@@ -35,30 +34,25 @@ std::string str(const QString& text) { return text.toStdString(); }
 
 class AuthClientTest : public ::testing::Test {
  protected:
-  AuthClientTest() { backend.clock.setNowMs(kStartMs); }
+  void SetUp() override { listen(); }
 
-  void SetUp() override { startClient(); }
-
-  void startClient(AuthClientOptions options = {.autoRefresh = false}) {
-    auth = std::make_unique<AuthClient>(fake().config(kLimitMs), secrets, backend.clock,
-                                        backend.timers, options);
-    rest = std::make_unique<BackendClient>(fake().config(kLimitMs), *auth, backend.timers);
-    subscription = auth->onAuthStateChange([this](const AuthState& state) {
+  void listen() {
+    subscription = auth().onAuthStateChange([this](const AuthState& state) {
       events.push_back(state.event);
       if (state.session) seenTokens << state.session->accessToken << state.session->refreshToken;
     });
-    runSync(auth->initialize());
   }
 
   // The application closes and starts again with the same keyring.
-  void restart(AuthClientOptions options = {.autoRefresh = false}) {
+  void restart(std::optional<AuthClientOptions> options = std::nullopt) {
     subscription.reset();
-    rest.reset();
-    auth.reset();
     events.clear();
-    startClient(options);
+    backend.restart(options);
+    listen();
   }
 
+  AuthClient& auth() { return *backend.auth; }
+  BackendClient& rest() { return *backend.rest; }
   testing::FakeBackend& fake() { return backend.fake; }
   const RecordedRequest& lastRequest() { return fake().requests().constLast(); }
 
@@ -74,23 +68,21 @@ class AuthClientTest : public ::testing::Test {
   }
 
   AuthSession givenGuest() {
-    const AuthResponse response = runSync(auth->signInAnonymously());
+    const AuthResponse response = runSync(auth().signInAnonymously());
     return *response.session;
   }
 
   AuthSession givenEmailUser(const QString& email = QStringLiteral("ada@example.org")) {
     fake().addEmailUser(email, QStringLiteral("correct horse"));
-    return *runSync(auth->signInWithPassword(email, QStringLiteral("correct horse"))).session;
+    return *runSync(auth().signInWithPassword(email, QStringLiteral("correct horse"))).session;
   }
 
   void waitForRefreshToSettle() {
-    EXPECT_TRUE(testing::waitUntil([this] { return !auth->isRefreshing(); }));
+    EXPECT_TRUE(testing::waitUntil([this] { return !auth().isRefreshing(); }));
   }
 
-  LoopbackBackend backend{kLimitMs};
-  MemorySecretStore secrets;
-  std::unique_ptr<AuthClient> auth;
-  std::unique_ptr<BackendClient> rest;
+  testing::LoopbackAuth backend{{.autoRefresh = false}, kLimitMs};
+  MemorySecretStore& secrets = backend.secrets;
   std::vector<AuthEvent> events;
   QStringList seenTokens;
   Subscription subscription;
@@ -109,20 +101,20 @@ TEST_F(AuthClientTest, AGuestSignUpSendsTheKeyAndKeepsTheSession) {
   EXPECT_EQ(bodyOf(lastRequest()), FakeJson::parse(R"({"data":{}})"));
   EXPECT_TRUE(session.user.isAnonymous);
   EXPECT_TRUE(session.user.email.isEmpty());
-  EXPECT_EQ(session.expiresAtMs, kStartMs + kHourMs);
+  EXPECT_EQ(session.expiresAtMs, backend.clock.nowMs() + kHourMs);
   EXPECT_EQ(events, (std::vector{AuthEvent::InitialSession, AuthEvent::SignedIn}));
-  EXPECT_EQ(auth->currentSession()->userId, session.user.id);
+  EXPECT_EQ(auth().currentSession()->userId, session.user.id);
   EXPECT_TRUE(secrets.contains(kSessionKey));
 
   // The REST client sends the session's token.
-  runSync(rest->from("profiles").select());
+  runSync(rest().from("profiles").select());
   EXPECT_EQ(lastRequest().header("authorization"), "Bearer " + session.accessToken.toUtf8());
 }
 
 TEST_F(AuthClientTest, AnEmailSignUpSendsPasswordMetadataRedirectAndChallenge) {
   SignUpOptions options{QStringLiteral("ada+sim@example.org"), QStringLiteral("s3cret-pass"),
                         FakeJson{{"display_name", "Ada"}}, kRedirect};
-  const AuthResponse response = runSync(auth->signUp(options));
+  const AuthResponse response = runSync(auth().signUp(options));
 
   EXPECT_EQ(lastRequest().path, "/auth/v1/signup");
   EXPECT_EQ(lastRequest().param("redirect_to"), kRedirect);
@@ -140,13 +132,13 @@ TEST_F(AuthClientTest, AnEmailSignUpSendsPasswordMetadataRedirectAndChallenge) {
   EXPECT_FALSE(response.user->emailConfirmedAt);
   EXPECT_FALSE(response.user->identities.isEmpty());
   EXPECT_EQ(response.user->userMetadata["display_name"], "Ada");
-  EXPECT_FALSE(auth->session());
+  EXPECT_FALSE(auth().session());
   EXPECT_EQ(fake().sentEmails().constLast().redirectTo, kRedirect);
 
   // Without metadata none is sent; a registered address answers a user without identities.
   fake().addEmailUser(QStringLiteral("known@example.org"), QStringLiteral("whatever1"));
   const AuthResponse known =
-      runSync(auth->signUp({QStringLiteral("known@example.org"), QStringLiteral("another-1")}));
+      runSync(auth().signUp({QStringLiteral("known@example.org"), QStringLiteral("another-1")}));
   EXPECT_FALSE(bodyOf(lastRequest()).contains("data"));
   EXPECT_FALSE(lastRequest().hasParam("redirect_to"));
   EXPECT_TRUE(known.user->identities.isEmpty());
@@ -155,7 +147,7 @@ TEST_F(AuthClientTest, AnEmailSignUpSendsPasswordMetadataRedirectAndChallenge) {
 TEST_F(AuthClientTest, APasswordGrantSignsInOrFailsWithTheServicesStatusAndCode) {
   fake().addEmailUser(QStringLiteral("ada@example.org"), QStringLiteral("correct horse"));
   try {
-    runSync(auth->signInWithPassword(QStringLiteral("ada@example.org"), QStringLiteral("wrong")));
+    runSync(auth().signInWithPassword(QStringLiteral("ada@example.org"), QStringLiteral("wrong")));
     FAIL() << "a wrong password signed in";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), 400);
@@ -166,8 +158,8 @@ TEST_F(AuthClientTest, APasswordGrantSignsInOrFailsWithTheServicesStatusAndCode)
   EXPECT_EQ(bodyOf(lastRequest()),
             FakeJson::parse(R"({"email":"ada@example.org","password":"wrong"})"));
 
-  const AuthResponse response = runSync(
-      auth->signInWithPassword(QStringLiteral("ada@example.org"), QStringLiteral("correct horse")));
+  const AuthResponse response = runSync(auth().signInWithPassword(QStringLiteral("ada@example.org"),
+                                                                  QStringLiteral("correct horse")));
   ASSERT_TRUE(response.session);
   EXPECT_FALSE(response.user->isAnonymous);
   EXPECT_TRUE(response.user->emailConfirmedAt);
@@ -203,7 +195,7 @@ TEST_F(AuthClientTest, AnswersAreSortedIntoAuthErrorsAndRetryableFailures) {
       fake().failNext(c.status, c.body);
     }
     try {
-      runSync(auth->signInWithPassword(QStringLiteral("a@example.org"), QStringLiteral("pw")));
+      runSync(auth().signInWithPassword(QStringLiteral("a@example.org"), QStringLiteral("pw")));
       ADD_FAILURE() << "no failure";
     } catch (const AuthRetryableFetchError& error) {
       EXPECT_TRUE(c.retryable);
@@ -218,16 +210,16 @@ TEST_F(AuthClientTest, AnswersAreSortedIntoAuthErrorsAndRetryableFailures) {
 }
 
 TEST_F(AuthClientTest, CallsThatNeedASessionFailWithoutOne) {
-  EXPECT_THROW(runSync(auth->getUser()), AuthSessionMissing);
-  EXPECT_THROW(runSync(auth->updateUser({.password = QStringLiteral("abcdefgh")})),
+  EXPECT_THROW(runSync(auth().getUser()), AuthSessionMissing);
+  EXPECT_THROW(runSync(auth().updateUser({.password = QStringLiteral("abcdefgh")})),
                AuthSessionMissing);
-  EXPECT_THROW(runSync(auth->refreshSession()), AuthSessionMissing);
+  EXPECT_THROW(runSync(auth().refreshSession()), AuthSessionMissing);
   EXPECT_TRUE(fake().requests().isEmpty());
 }
 
 TEST_F(AuthClientTest, TheUserIsReadAndUpdatedWithTheAccessToken) {
   const AuthSession session = givenGuest();
-  const auto user = runSync(auth->getUser());
+  const auto user = runSync(auth().getUser());
   EXPECT_EQ(lastRequest().method, "GET");
   EXPECT_EQ(lastRequest().path, "/auth/v1/user");
   EXPECT_EQ(lastRequest().header("authorization"), "Bearer " + session.accessToken.toUtf8());
@@ -235,10 +227,10 @@ TEST_F(AuthClientTest, TheUserIsReadAndUpdatedWithTheAccessToken) {
   EXPECT_EQ(user->id, session.user.id);
 
   // A guest upgrade: new address, password and name; the guest keeps its id until confirmed.
-  const AuthUser updated =
-      runSync(auth->updateUser({QStringLiteral("grace@example.org"), QStringLiteral("new-password"),
-                                FakeJson{{"display_name", "Grace"}}},
-                               kRedirect));
+  const AuthUser updated = runSync(
+      auth().updateUser({QStringLiteral("grace@example.org"), QStringLiteral("new-password"),
+                         FakeJson{{"display_name", "Grace"}}},
+                        kRedirect));
   EXPECT_EQ(lastRequest().method, "PUT");
   EXPECT_EQ(lastRequest().param("redirect_to"), kRedirect);
   const FakeJson body = bodyOf(lastRequest());
@@ -250,55 +242,55 @@ TEST_F(AuthClientTest, TheUserIsReadAndUpdatedWithTheAccessToken) {
   EXPECT_EQ(updated.id, session.user.id);
   EXPECT_EQ(updated.newEmail, "grace@example.org");
   EXPECT_TRUE(updated.isAnonymous);
-  EXPECT_EQ(auth->user()->newEmail, "grace@example.org");
+  EXPECT_EQ(auth().user()->newEmail, "grace@example.org");
   EXPECT_EQ(events.back(), AuthEvent::UserUpdated);
 
   // The confirmation link makes the guest an e-mail user under the same id.
   const QString code = fake().mintLinkCode(QStringLiteral("grace@example.org"));
-  runSync(auth->getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
-  EXPECT_EQ(auth->user()->id, session.user.id);
-  EXPECT_FALSE(auth->user()->isAnonymous);
-  EXPECT_EQ(auth->user()->email, "grace@example.org");
+  runSync(auth().getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
+  EXPECT_EQ(auth().user()->id, session.user.id);
+  EXPECT_FALSE(auth().user()->isAnonymous);
+  EXPECT_EQ(auth().user()->email, "grace@example.org");
 }
 
 TEST_F(AuthClientTest, SignOutEndsThisDevicesSessionOnly) {
   const AuthSession session = givenGuest();
-  runSync(auth->recoverPassword(QStringLiteral("x@example.org")));  // leaves a verifier
-  runSync(auth->signOut());
+  runSync(auth().recoverPassword(QStringLiteral("x@example.org")));  // leaves a verifier
+  runSync(auth().signOut());
 
   EXPECT_EQ(lastRequest().path, "/auth/v1/logout");
   EXPECT_EQ(lastRequest().param("scope"), "local");
   EXPECT_EQ(lastRequest().header("authorization"), "Bearer " + session.accessToken.toUtf8());
-  EXPECT_FALSE(auth->session());
+  EXPECT_FALSE(auth().session());
   EXPECT_EQ(events.back(), AuthEvent::SignedOut);
   EXPECT_TRUE(secrets.values().isEmpty());
   // The service has ended it: its refresh token no longer works.
-  EXPECT_THROW(runSync(auth->setSessionFromRefreshToken(session.refreshToken)), AuthError);
+  EXPECT_THROW(runSync(auth().setSessionFromRefreshToken(session.refreshToken)), AuthError);
 }
 
 TEST_F(AuthClientTest, SignOutOfASessionTheServiceForgotSucceedsAndADroppedOneKeepsIt) {
   givenGuest();
   fake().dropNext();
-  EXPECT_THROW(runSync(auth->signOut()), AuthRetryableFetchError);
-  EXPECT_TRUE(auth->session());
+  EXPECT_THROW(runSync(auth().signOut()), AuthRetryableFetchError);
+  EXPECT_TRUE(auth().session());
   EXPECT_TRUE(secrets.contains(kSessionKey));
 
   fake().failNext(403, R"({"code":403,"error_code":"session_not_found","msg":"gone"})");
-  runSync(auth->signOut());
-  EXPECT_FALSE(auth->session());
+  runSync(auth().signOut());
+  EXPECT_FALSE(auth().session());
   EXPECT_FALSE(secrets.contains(kSessionKey));
   EXPECT_EQ(events.back(), AuthEvent::SignedOut);
 }
 
 TEST_F(AuthClientTest, RecoverAndResendSendTheirEmailsAndTheRateLimitIsAnAuthError) {
   fake().addEmailUser(QStringLiteral("ada@example.org"), QStringLiteral("pw-123456"), false);
-  runSync(auth->recoverPassword(QStringLiteral("ada@example.org"), kRedirect));
+  runSync(auth().recoverPassword(QStringLiteral("ada@example.org"), kRedirect));
   EXPECT_EQ(lastRequest().path, "/auth/v1/recover");
   EXPECT_EQ(lastRequest().param("redirect_to"), kRedirect);
   EXPECT_EQ(bodyOf(lastRequest())["email"], "ada@example.org");
   EXPECT_TRUE(secrets.value(kVerifierKey).endsWith("/PASSWORD_RECOVERY"));
 
-  runSync(auth->resendSignUpConfirmation(QStringLiteral("ada@example.org"), kRedirect));
+  runSync(auth().resendSignUpConfirmation(QStringLiteral("ada@example.org"), kRedirect));
   EXPECT_EQ(lastRequest().path, "/auth/v1/resend");
   EXPECT_EQ(bodyOf(lastRequest()),
             FakeJson::parse(R"({"type":"signup","email":"ada@example.org"})"));
@@ -306,7 +298,7 @@ TEST_F(AuthClientTest, RecoverAndResendSendTheirEmailsAndTheRateLimitIsAnAuthErr
 
   fake().setResendRateLimited(true);
   try {
-    runSync(auth->resendSignUpConfirmation(QStringLiteral("ada@example.org")));
+    runSync(auth().resendSignUpConfirmation(QStringLiteral("ada@example.org")));
     FAIL() << "the rate limit let the e-mail through";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), 429);
@@ -317,13 +309,14 @@ TEST_F(AuthClientTest, RecoverAndResendSendTheirEmailsAndTheRateLimitIsAnAuthErr
 // ---- Sign-in links
 
 TEST_F(AuthClientTest, ALinkCodeIsExchangedForASessionAlsoAfterARestart) {
-  runSync(auth->signUp(
+  runSync(auth().signUp(
       {QStringLiteral("ada@example.org"), QStringLiteral("pw-123456"), std::nullopt, kRedirect}));
   const QString verifier = secrets.value(kVerifierKey);
   restart();  // the link arrives in a later run
 
   const QString code = fake().mintLinkCode(QStringLiteral("ada@example.org"));
-  const AuthResponse response = runSync(auth->getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
+  const AuthResponse response =
+      runSync(auth().getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
 
   EXPECT_EQ(lastRequest().param("grant_type"), "pkce");
   EXPECT_EQ(bodyOf(lastRequest()),
@@ -334,10 +327,10 @@ TEST_F(AuthClientTest, ALinkCodeIsExchangedForASessionAlsoAfterARestart) {
   EXPECT_FALSE(secrets.contains(kVerifierKey));  // spent
 
   // The same code again fails, whether the verifier is gone or a new one is kept.
-  EXPECT_THROW(runSync(auth->getSessionFromUrl(QUrl(kRedirect + "?code=" + code))), AuthError);
-  runSync(auth->recoverPassword(QStringLiteral("ada@example.org")));
+  EXPECT_THROW(runSync(auth().getSessionFromUrl(QUrl(kRedirect + "?code=" + code))), AuthError);
+  runSync(auth().recoverPassword(QStringLiteral("ada@example.org")));
   try {
-    runSync(auth->exchangeCodeForSession(code));
+    runSync(auth().exchangeCodeForSession(code));
     FAIL() << "a used code was taken again";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), 404);
@@ -346,15 +339,15 @@ TEST_F(AuthClientTest, ALinkCodeIsExchangedForASessionAlsoAfterARestart) {
 }
 
 TEST_F(AuthClientTest, ACodeInTheFragmentWorksAndALinkThatGotNoAnswerCanBeOpenedAgain) {
-  runSync(auth->signUp({QStringLiteral("ada@example.org"), QStringLiteral("pw-123456")}));
+  runSync(auth().signUp({QStringLiteral("ada@example.org"), QStringLiteral("pw-123456")}));
   const QString code = fake().mintLinkCode(QStringLiteral("ada@example.org"));
   const QUrl link(kRedirect + "#code=" + code);
 
   fake().dropNext();
-  EXPECT_THROW(runSync(auth->getSessionFromUrl(link)), AuthRetryableFetchError);
+  EXPECT_THROW(runSync(auth().getSessionFromUrl(link)), AuthRetryableFetchError);
   EXPECT_TRUE(secrets.contains(kVerifierKey));
-  runSync(auth->getSessionFromUrl(link));
-  EXPECT_EQ(auth->user()->email, "ada@example.org");
+  runSync(auth().getSessionFromUrl(link));
+  EXPECT_EQ(auth().user()->email, "ada@example.org");
 }
 
 TEST_F(AuthClientTest, ALinkWithAnErrorFailsWithItsCodeAndDescription) {
@@ -369,7 +362,7 @@ TEST_F(AuthClientTest, ALinkWithAnErrorFailsWithItsCodeAndDescription) {
   for (const QString& link : links) {
     SCOPED_TRACE(link.toStdString());
     try {
-      runSync(auth->getSessionFromUrl(QUrl(link)));
+      runSync(auth().getSessionFromUrl(QUrl(link)));
       ADD_FAILURE() << "a link with an error signed in";
     } catch (const AuthError& error) {
       EXPECT_EQ(error.status(), 0);
@@ -377,20 +370,20 @@ TEST_F(AuthClientTest, ALinkWithAnErrorFailsWithItsCodeAndDescription) {
       EXPECT_EQ(error.message(), "Email link is invalid or has expired");
     }
   }
-  EXPECT_THROW(runSync(auth->getSessionFromUrl(QUrl(kRedirect))), AuthError);
+  EXPECT_THROW(runSync(auth().getSessionFromUrl(QUrl(kRedirect))), AuthError);
   EXPECT_TRUE(fake().requests().isEmpty());
 }
 
 TEST_F(AuthClientTest, ARecoveryLinksExchangeEmitsPasswordRecovery) {
   fake().addEmailUser(QStringLiteral("ada@example.org"), QStringLiteral("pw-123456"));
-  runSync(auth->recoverPassword(QStringLiteral("ada@example.org"), kRedirect));
+  runSync(auth().recoverPassword(QStringLiteral("ada@example.org"), kRedirect));
   const QString code = fake().mintLinkCode(QStringLiteral("ada@example.org"));
 
-  runSync(auth->getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
+  runSync(auth().getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
 
   EXPECT_EQ(events.back(), AuthEvent::PasswordRecovery);
   EXPECT_EQ(std::count(events.begin(), events.end(), AuthEvent::SignedIn), 0);
-  EXPECT_EQ(auth->user()->email, "ada@example.org");
+  EXPECT_EQ(auth().user()->email, "ada@example.org");
 }
 
 // ---- Refresh
@@ -399,31 +392,32 @@ TEST_F(AuthClientTest, ConcurrentRequestsNearExpiryCauseOneRefresh) {
   const AuthSession first = givenGuest();
   backend.clock.advanceMs(kHourMs - 60'000);  // a minute left: inside the margin
 
-  auto a = rest->from("profiles").select();
-  auto b = rest->from("projects").select();
-  auto c = auth->getUser();
+  auto a = rest().from("profiles").select();
+  auto b = rest().from("projects").select();
+  auto c = auth().getUser();
   runSync(std::move(a));
   runSync(std::move(b));
   runSync(std::move(c));
 
   EXPECT_EQ(requestsTo("/token", "refresh_token"), 1);
-  EXPECT_NE(auth->session()->accessToken, first.accessToken);
-  EXPECT_EQ(auth->session()->user.id, first.user.id);
+  EXPECT_NE(auth().session()->accessToken, first.accessToken);
+  EXPECT_EQ(auth().session()->user.id, first.user.id);
   EXPECT_EQ(std::count(events.begin(), events.end(), AuthEvent::TokenRefreshed), 1);
   for (const RecordedRequest& request : fake().requests()) {
     if (request.path.startsWith(u"/rest/") || request.path == u"/auth/v1/user") {
-      EXPECT_EQ(request.header("authorization"), "Bearer " + auth->session()->accessToken.toUtf8());
+      EXPECT_EQ(request.header("authorization"),
+                "Bearer " + auth().session()->accessToken.toUtf8());
     }
   }
   // The used refresh token is spent.
-  EXPECT_THROW(runSync(auth->setSessionFromRefreshToken(first.refreshToken)), AuthError);
+  EXPECT_THROW(runSync(auth().setSessionFromRefreshToken(first.refreshToken)), AuthError);
 }
 
 TEST_F(AuthClientTest, ARefreshThatMeetsADroppedConnectionKeepsTheSession) {
   const AuthSession session = givenGuest();
   fake().dropNext();
-  EXPECT_THROW(runSync(auth->refreshSession()), AuthRetryableFetchError);
-  EXPECT_EQ(auth->session()->refreshToken, session.refreshToken);
+  EXPECT_THROW(runSync(auth().refreshSession()), AuthRetryableFetchError);
+  EXPECT_EQ(auth().session()->refreshToken, session.refreshToken);
   EXPECT_TRUE(secrets.contains(kSessionKey));
   EXPECT_EQ(events.back(), AuthEvent::SignedIn);
 
@@ -431,11 +425,11 @@ TEST_F(AuthClientTest, ARefreshThatMeetsADroppedConnectionKeepsTheSession) {
   backend.clock.advanceMs(kHourMs);
   fake().dropNext();
   const int before = fake().requests().size();
-  EXPECT_THROW(runSync(rest->from("profiles").select()), NetworkError);
+  EXPECT_THROW(runSync(rest().from("profiles").select()), NetworkError);
   EXPECT_EQ(fake().requests().size(), before + 1);  // the refresh alone
   EXPECT_EQ(fake().expiredTokenRequests(), 0);
-  runSync(rest->from("profiles").select());  // back online: renewed, then sent
-  EXPECT_EQ(auth->session()->user.id, session.user.id);
+  runSync(rest().from("profiles").select());  // back online: renewed, then sent
+  EXPECT_EQ(auth().session()->user.id, session.user.id);
 }
 
 TEST_F(AuthClientTest, ARefusedRefreshTokenSignsOutAndRemovesTheStoredSession) {
@@ -444,20 +438,20 @@ TEST_F(AuthClientTest, ARefusedRefreshTokenSignsOutAndRemovesTheStoredSession) {
   backend.clock.advanceMs(kHourMs);
 
   try {
-    runSync(rest->from("profiles").select());
+    runSync(rest().from("profiles").select());
     FAIL() << "a request went out without its session";
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), 400);
     EXPECT_EQ(error.code(), "refresh_token_not_found");
   }
-  EXPECT_FALSE(auth->session());
+  EXPECT_FALSE(auth().session());
   EXPECT_FALSE(secrets.contains(kSessionKey));
   EXPECT_EQ(events.back(), AuthEvent::SignedOut);
   EXPECT_EQ(fake().expiredTokenRequests(), 0);
 }
 
 TEST_F(AuthClientTest, TheTimerRefreshesWhenLessThanTheMarginRemains) {
-  restart({.autoRefresh = true});
+  restart(AuthClientOptions{.autoRefresh = true});
   givenGuest();
   backend.timers.advance(kHourMs - 120'000);  // checks every 30 s; 120 s remain
   waitForRefreshToSettle();
@@ -465,7 +459,7 @@ TEST_F(AuthClientTest, TheTimerRefreshesWhenLessThanTheMarginRemains) {
   backend.timers.advance(30'000);  // 90 s remain
   waitForRefreshToSettle();
   EXPECT_EQ(requestsTo("/token", "refresh_token"), 1);
-  EXPECT_EQ(auth->session()->expiresAtMs, backend.clock.nowMs() + kHourMs);
+  EXPECT_EQ(auth().session()->expiresAtMs, backend.clock.nowMs() + kHourMs);
 }
 
 // ---- Persistence
@@ -477,9 +471,9 @@ TEST_F(AuthClientTest, ARestartADayLaterRefreshesBeforeAskingForTheUser) {
   restart();
 
   EXPECT_EQ(events, (std::vector{AuthEvent::InitialSession}));
-  EXPECT_EQ(auth->session()->user.id, session.user.id);  // known offline, before any request
-  EXPECT_EQ(auth->session()->user.email, "ada@example.org");
-  const auto user = runSync(auth->getUser());
+  EXPECT_EQ(auth().session()->user.id, session.user.id);  // known offline, before any request
+  EXPECT_EQ(auth().session()->user.email, "ada@example.org");
+  const auto user = runSync(auth().getUser());
 
   ASSERT_EQ(fake().requests().size(), 2);
   EXPECT_EQ(fake().requests()[0].param("grant_type"), "refresh_token");
@@ -492,30 +486,31 @@ TEST_F(AuthClientTest, OfflineAtStartTheStoredSessionStays) {
   const AuthSession session = givenGuest();
   backend.clock.advanceMs(24 * kHourMs);
   fake().setOffline(true);
-  restart({.autoRefresh = true});
+  restart(AuthClientOptions{.autoRefresh = true});
   waitForRefreshToSettle();
 
-  EXPECT_EQ(auth->currentSession()->userId, session.user.id);
+  EXPECT_EQ(auth().currentSession()->userId, session.user.id);
   EXPECT_TRUE(secrets.contains(kSessionKey));
   EXPECT_EQ(fake().expiredTokenRequests(), 0);
 }
 
 TEST_F(AuthClientTest, TheStoredSessionKeepsTheReadFieldsWithinTheCredentialLimit) {
   fake().addEmailUser(QStringLiteral("ada@example.org"), QStringLiteral("pw-123456"));
-  runSync(auth->signInWithPassword(QStringLiteral("ada@example.org"), QStringLiteral("pw-123456")));
-  runSync(auth->updateUser({.metadata = FakeJson{{"display_name", "Ada"}}}));
+  runSync(
+      auth().signInWithPassword(QStringLiteral("ada@example.org"), QStringLiteral("pw-123456")));
+  runSync(auth().updateUser({.metadata = FakeJson{{"display_name", "Ada"}}}));
   EXPECT_LE(secrets.value(kSessionKey).toUtf8().size(), AuthClient::kPersistedSessionLimitBytes);
   restart();
-  EXPECT_EQ(auth->user()->userMetadata["display_name"], "Ada");
-  EXPECT_TRUE(auth->user()->emailConfirmedAt);
-  EXPECT_FALSE(auth->user()->isAnonymous);
+  EXPECT_EQ(auth().user()->userMetadata["display_name"], "Ada");
+  EXPECT_TRUE(auth().user()->emailConfirmedAt);
+  EXPECT_FALSE(auth().user()->isAnonymous);
 
   // A name too long for the limit is left out; the session is still remembered.
-  runSync(auth->updateUser({.metadata = FakeJson{{"display_name", std::string(3000, 'x')}}}));
+  runSync(auth().updateUser({.metadata = FakeJson{{"display_name", std::string(3000, 'x')}}}));
   EXPECT_LE(secrets.value(kSessionKey).toUtf8().size(), AuthClient::kPersistedSessionLimitBytes);
   restart();
-  ASSERT_TRUE(auth->user());
-  EXPECT_FALSE(auth->user()->userMetadata.contains("display_name"));
+  ASSERT_TRUE(auth().user());
+  EXPECT_FALSE(auth().user()->userMetadata.contains("display_name"));
 }
 
 TEST(AuthClientWithoutKeyringTest, TheSessionLivesInMemoryOnlyAndOneLineSaysSo) {
@@ -547,11 +542,11 @@ TEST(AuthClientWithoutKeyringTest, TheSessionLivesInMemoryOnlyAndOneLineSaysSo) 
 TEST_F(AuthClientTest, ANewSubscriberGetsTheLatestStateAtOnce) {
   const AuthSession session = givenGuest();
   std::vector<AuthState> got;
-  Subscription late = auth->onAuthStateChange([&](const AuthState& s) { got.push_back(s); });
+  Subscription late = auth().onAuthStateChange([&](const AuthState& s) { got.push_back(s); });
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].event, AuthEvent::SignedIn);
   EXPECT_EQ(got[0].session->user.id, session.user.id);
-  runSync(auth->signOut());
+  runSync(auth().signOut());
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1].event, AuthEvent::SignedOut);
   EXPECT_FALSE(got[1].session);
@@ -563,20 +558,20 @@ TEST_F(AuthClientTest, LogsOfAFullFlowHoldNoSecret) {
   LogCapture log;
   const QString password = QStringLiteral("pw-secret-4711");
   givenGuest();
-  runSync(auth->updateUser({QStringLiteral("ada@example.org"), password}, kRedirect));
+  runSync(auth().updateUser({QStringLiteral("ada@example.org"), password}, kRedirect));
   const QString verifier = secrets.value(kVerifierKey);
   const QString code = fake().mintLinkCode(QStringLiteral("ada@example.org"));
-  runSync(auth->getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
+  runSync(auth().getSessionFromUrl(QUrl(kRedirect + "?code=" + code)));
   backend.clock.advanceMs(kHourMs);
-  runSync(rest->from("profiles").select());  // refresh first
+  runSync(rest().from("profiles").select());  // refresh first
   fake().dropNext();
-  EXPECT_THROW(runSync(auth->refreshSession()), AuthRetryableFetchError);
-  runSync(auth->signOut());
-  EXPECT_THROW(runSync(auth->exchangeCodeForSession(code)), AuthError);
-  EXPECT_THROW(runSync(auth->signInWithPassword(QStringLiteral("ada@example.org"),
-                                                QStringLiteral("wrong-pw-0815"))),
+  EXPECT_THROW(runSync(auth().refreshSession()), AuthRetryableFetchError);
+  runSync(auth().signOut());
+  EXPECT_THROW(runSync(auth().exchangeCodeForSession(code)), AuthError);
+  EXPECT_THROW(runSync(auth().signInWithPassword(QStringLiteral("ada@example.org"),
+                                                 QStringLiteral("wrong-pw-0815"))),
                AuthError);
-  runSync(auth->signInWithPassword(QStringLiteral("ada@example.org"), password));
+  runSync(auth().signInWithPassword(QStringLiteral("ada@example.org"), password));
 
   ASSERT_FALSE(log.lines().isEmpty());
   QStringList secretTexts = seenTokens;

@@ -7,24 +7,18 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "support/qt/loopback_backend.h"
-#include "support/qt/memory_secret_store.h"
 #include "support/qt/run_sync.h"
 
 namespace korvane {
 namespace {
 
-using testing::LoopbackBackend;
-using testing::MemorySecretStore;
 using testing::runSync;
 
 TEST(AuthClientDayTest, ADayOfChecksAndRequestsSendsNoExpiredToken) {
   constexpr int kChecks = 2880;  // 24 h of 30 s checks
-  LoopbackBackend backend{5000};
-  backend.clock.setNowMs(1'714'557'600'000);
-  MemorySecretStore secrets;
-  AuthClient auth(backend.fake.config(5000), secrets, backend.clock, backend.timers);
-  BackendClient rest(backend.fake.config(5000), auth, backend.timers);
-  runSync(auth.initialize());
+  testing::LoopbackAuth backend{AuthClientOptions{.autoRefresh = true}, 5000};
+  AuthClient& auth = *backend.auth;
+  BackendClient& rest = *backend.rest;
   const QString userId = runSync(auth.signInAnonymously()).user->id;
 
   std::mt19937 random(20240501);
