@@ -142,6 +142,24 @@ struct AuthClient::Call {
   QString what;                        // for log lines; the path when empty
 };
 
+AuthClient::Call AuthClient::tokenGrant(const QString& grant, AuthJson body) {
+  Call request;
+  request.path = QStringLiteral("/token");
+  request.query.addQueryItem(QStringLiteral("grant_type"), grant);
+  request.body = std::move(body);
+  request.what = QStringLiteral("POST /token (%1)").arg(grant);
+  return request;
+}
+
+QCoro::Task<AuthSession> AuthClient::startSession(Call request, AuthEvent event) {
+  auto calling = call(std::move(request));
+  const AuthJson answer = co_await std::move(calling);
+  AuthSession session = sessionFrom(answer);
+  auto adopting = adoptSession(session, event);
+  co_await std::move(adopting);
+  co_return session;
+}
+
 AuthClient::AuthClient(BackendConfig config, SecretStore& secrets, const Clock& clock,
                        TimerSource& timers, AuthClientOptions options)
     : config_(std::move(config)),
@@ -333,20 +351,13 @@ QCoro::Task<AuthSession> AuthClient::refreshWith(QString refreshToken, AuthEvent
 }
 
 QCoro::Task<AuthSession> AuthClient::runRefresh(QString refreshToken, AuthEvent event) {
-  Call request;
-  request.path = QStringLiteral("/token");
-  request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
-  request.body = AuthJson{{"refresh_token", utf8(refreshToken)}};
-  request.what = QStringLiteral("POST /token (refresh_token)");
   std::exception_ptr failure;
   bool dropIt = false;
   try {
-    auto calling = call(std::move(request));
-    const AuthJson answer = co_await std::move(calling);
-    AuthSession session = sessionFrom(answer);
-    auto adopting = adoptSession(session, event);
-    co_await std::move(adopting);
-    co_return session;
+    auto starting = startSession(
+        tokenGrant(QStringLiteral("refresh_token"), {{"refresh_token", utf8(refreshToken)}}),
+        event);
+    co_return co_await std::move(starting);
   } catch (const AuthRetryableFetchError&) {
     logLine(kLogTag, QStringLiteral("Token refresh got no answer: the session stays"));
     throw;
@@ -472,11 +483,8 @@ QCoro::Task<AuthResponse> AuthClient::signInAnonymously(std::optional<AuthJson> 
   request.path = QStringLiteral("/signup");
   request.body = AuthJson{{"data", metadata ? *metadata : AuthJson::object()}};
   request.what = QStringLiteral("POST /signup (anonymous)");
-  auto calling = call(std::move(request));
-  const AuthJson answer = co_await std::move(calling);
-  AuthSession session = sessionFrom(answer);
-  auto adopting = adoptSession(session, AuthEvent::SignedIn);
-  co_await std::move(adopting);
+  auto starting = startSession(std::move(request), AuthEvent::SignedIn);
+  const AuthSession session = co_await std::move(starting);
   co_return AuthResponse{session, session.user};
 }
 
@@ -496,6 +504,7 @@ QCoro::Task<AuthResponse> AuthClient::signUp(SignUpOptions options) {
   auto calling = call(std::move(request));
   const AuthJson answer = co_await std::move(calling);
   if (answer.is_object() && answer.contains("access_token")) {
+    // Addresses that need no confirmation sign in at once.
     AuthSession session = sessionFrom(answer);
     auto adopting = adoptSession(session, AuthEvent::SignedIn);
     co_await std::move(adopting);
@@ -509,16 +518,10 @@ QCoro::Task<AuthResponse> AuthClient::signUp(SignUpOptions options) {
 }
 
 QCoro::Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString password) {
-  Call request;
-  request.path = QStringLiteral("/token");
-  request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("password"));
-  request.body = AuthJson{{"email", utf8(email)}, {"password", utf8(password)}};
-  request.what = QStringLiteral("POST /token (password)");
-  auto calling = call(std::move(request));
-  const AuthJson answer = co_await std::move(calling);
-  AuthSession session = sessionFrom(answer);
-  auto adopting = adoptSession(session, AuthEvent::SignedIn);
-  co_await std::move(adopting);
+  auto starting = startSession(tokenGrant(QStringLiteral("password"),
+                                          {{"email", utf8(email)}, {"password", utf8(password)}}),
+                               AuthEvent::SignedIn);
+  const AuthSession session = co_await std::move(starting);
   co_return AuthResponse{session, session.user};
 }
 
@@ -552,23 +555,17 @@ QCoro::Task<AuthResponse> AuthClient::exchangeCodeForSession(QString authCode) {
   const bool recovery = stored.endsWith(kRecoveryMark);
   const QString verifier = recovery ? stored.chopped(kRecoveryMark.size()) : stored;
 
-  Call request;
-  request.path = QStringLiteral("/token");
-  request.query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("pkce"));
-  request.body = AuthJson{{"auth_code", utf8(authCode)}, {"code_verifier", utf8(verifier)}};
-  request.what = QStringLiteral("POST /token (pkce)");
-  auto calling = call(std::move(request));
-  const AuthJson answer = co_await std::move(calling);
-  AuthSession session = sessionFrom(answer);
+  auto starting =
+      startSession(tokenGrant(QStringLiteral("pkce"),
+                              {{"auth_code", utf8(authCode)}, {"code_verifier", utf8(verifier)}}),
+                   recovery ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
+  const AuthSession session = co_await std::move(starting);
   // Spent only now: a link that failed for want of an answer can be opened again.
   memoryVerifier_.reset();
   if (persists_) {
     auto removing = secrets_.remove(QString::fromLatin1(kCodeVerifierKey));
     co_await std::move(removing);
   }
-  auto adopting =
-      adoptSession(session, recovery ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
-  co_await std::move(adopting);
   co_return AuthResponse{session, session.user};
 }
 

@@ -122,7 +122,11 @@ class AuthClient final : public SessionSource {
   struct Refresh;
   struct Call;
 
+  // A request of the token endpoint for the grant.
+  static Call tokenGrant(const QString& grant, AuthJson body);
   QCoro::Task<AuthJson> call(Call request);
+  // Sends a request whose answer is a session and makes that session the current one.
+  QCoro::Task<AuthSession> startSession(Call request, AuthEvent event);
   QCoro::Task<AuthSession> refreshWith(QString refreshToken, AuthEvent event);
   QCoro::Task<AuthSession> runRefresh(QString refreshToken, AuthEvent event);
   QCoro::Task<std::optional<AuthSession>> freshSession();
