@@ -46,10 +46,6 @@ void quad(QPainter& p, QPointF from, QPointF control, QPointF to, render::Color 
   render::drawPath(p, path, roundStroke(color, width));
 }
 
-void disc(QPainter& p, double cx, double cy, double r, render::Color fill) {
-  render::drawCircle(p, QPointF(cx, cy), r, render::fill(fill));
-}
-
 constexpr double kFanPeriods[] = {2.4, 1.6, 1.0, 0.6, 0.35};
 
 // One blade of the fan in its unrotated place, c the fan centre and f its size.
@@ -110,14 +106,15 @@ void paintFancoil(QPainter& p, const CompInstance& c, double t) {
     render::rotated(p, k * 90 + fanDegrees, centre.x(), centre.y(),
                     [&] { render::drawPath(p, blade, bladeFill); });
   }
-  disc(p, centre.x(), centre.y(), 0.12 * f, on ? 0xFF0369A1 : 0xFF6B7280);
+  render::ellipse(p, centre.x(), centre.y(), 0.12 * f, 0.12 * f, on ? 0xFF0369A1 : 0xFF6B7280);
 
   const std::string kW = render::pStr(c, "kW", "");
   const std::string label = kW.empty() ? std::string("FCU") : "FCU " + kW + "kW";
   drawSvgText(p, label, 0.5 * w, 0.72 * h, 0.1 * w, on ? 0xFF0369A1 : 0xFF6B7280, TxtAnchor::middle,
               600);
   for (int j = 1; j <= 5; ++j) {
-    disc(p, (0.14 + 0.15 * j) * w, 0.88 * h, 0.04 * w, on && j <= n ? 0xFF0EA5E9 : 0xFFCBD5E1);
+    render::ellipse(p, (0.14 + 0.15 * j) * w, 0.88 * h, 0.04 * w, 0.04 * w,
+                    on && j <= n ? 0xFF0EA5E9 : 0xFFCBD5E1);
   }
   drawSvgText(p, "S" + std::to_string(n), 0.86 * w, 0.93 * h, 0.09 * w, on ? 0xFF0EA5E9 : kMuted,
               TxtAnchor::end, 400, true);
@@ -134,8 +131,8 @@ void paintTubularHeater(QPainter& p, const CompInstance& c) {
     rrect(p, withOpacity(0xFFFEF9C3, 0.6), 0.12 * w, 0.35 * h, 0.76 * w, 0.3 * h, 6);
     drawSvgText(p, "~~~", 0.5 * w, 0.53 * h, 0.1 * w, 0xFFB45309, TxtAnchor::middle, 400, true);
   }
-  disc(p, 0.1 * w, 0.5 * h, 0.08 * w, 0xFF64748B);
-  disc(p, 0.9 * w, 0.5 * h, 0.08 * w, 0xFF64748B);
+  render::ellipse(p, 0.1 * w, 0.5 * h, 0.08 * w, 0.08 * w, 0xFF64748B);
+  render::ellipse(p, 0.9 * w, 0.5 * h, 0.08 * w, 0.08 * w, 0xFF64748B);
 }
 
 void paintRoomHeater(QPainter& p, const CompInstance& c) {
@@ -176,7 +173,7 @@ void paintAcUnit(QPainter& p, const CompInstance& c) {
   rrect(p, on ? 0xFF0C4A6E : 0xFFCBD5E1, 0.7 * w, 0.16 * h, 0.22 * w, 0.14 * h, 2);
   drawSvgText(p, on ? "22°" : "--", 0.81 * w, 0.27 * h, 0.09 * w, on ? 0xFF7DD3FC : kMuted,
               TxtAnchor::middle, 700, true);
-  disc(p, 0.14 * w, 0.22 * h, 0.025 * w, on ? 0xFF22C55E : kMuted);
+  render::ellipse(p, 0.14 * w, 0.22 * h, 0.025 * w, 0.025 * w, on ? 0xFF22C55E : kMuted);
   if (on) {
     for (int k = 0; k < 3; ++k) {
       quad(p, QPointF((0.25 + 0.25 * k) * w, 0.82 * h), QPointF((0.27 + 0.25 * k) * w, 0.92 * h),

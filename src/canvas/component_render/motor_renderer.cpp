@@ -71,10 +71,6 @@ void radialStrokes(QPainter& p, double cx, double cy, int count, double r0, doub
   }
 }
 
-void disc(QPainter& p, double cx, double cy, double r, render::Color fill) {
-  render::drawCircle(p, QPointF(cx, cy), r, render::fill(fill));
-}
-
 // The whole body frame: the only rounded rectangle a motor draws.
 void bodyRRect(QPainter& p, render::Color outline, double w, double h, double sw) {
   render::rrect(p, 0xFF1E3A5F, 0, 0, w, h, 5, outline, sw);
@@ -104,12 +100,12 @@ void phaseDots(QPainter& p, MotorKind kind, double w, double h) {
   const double y = 0.08 * h;
   const double r = 0.055 * w;
   if (kind == MotorKind::singlePhase) {
-    disc(p, 0.32 * w, y, r, 0xFFDC2626);
-    disc(p, 0.68 * w, y, r, 0xFF1D4ED8);
+    render::ellipse(p, 0.32 * w, y, r, r, 0xFFDC2626);
+    render::ellipse(p, 0.68 * w, y, r, r, 0xFF1D4ED8);
     return;
   }
   constexpr QRgb kPhases[] = {0xFFDC2626, 0xFFCA8A04, 0xFF1D4ED8};
-  for (int j = 0; j < 3; ++j) disc(p, (0.22 + 0.28 * j) * w, y, r, kPhases[j]);
+  for (int j = 0; j < 3; ++j) render::ellipse(p, (0.22 + 0.28 * j) * w, y, r, r, kPhases[j]);
 }
 
 void directionBadge(QPainter& p, std::string_view rotation, double w, double cy) {
@@ -122,7 +118,7 @@ void directionBadge(QPainter& p, std::string_view rotation, double w, double cy)
     color = 0xFFDC2626;
     glyph = "↺";
   }
-  disc(p, 0.85 * w, cy, 0.1 * w, render::withOpacity(color, 0.9));
+  render::ellipse(p, 0.85 * w, cy, 0.1 * w, 0.1 * w, render::withOpacity(color, 0.9));
   drawSvgText(p, glyph, 0.85 * w, cy + 2, 0.09 * w, 0xFFFFFFFF, TxtAnchor::middle, 700, true);
 }
 
@@ -177,8 +173,8 @@ void paintMotor(QPainter& p, const CompInstance& c, double t) {
     });
   }
   render::ellipse(p, cx, cy, 0.55 * R, 0.55 * R, look.hubFill, look.hubOutline, 1.2);
-  disc(p, cx, cy, 0.2 * R, look.hubCore);
-  disc(p, cx, cy, 0.08 * R, look.centreDot);
+  render::ellipse(p, cx, cy, 0.2 * R, 0.2 * R, look.hubCore);
+  render::ellipse(p, cx, cy, 0.08 * R, 0.08 * R, look.centreDot);
   drawSvgText(p, "M", cx, cy + 0.22 * R, 0.16 * w, look.letter, TxtAnchor::middle, 700);
   drawSvgText(p, row.badge, cx, 0.88 * h, 0.1 * w, look.badge, TxtAnchor::middle, 400, true);
   phaseDots(p, row.kind, w, h);

@@ -24,10 +24,6 @@ constexpr QRgb kMuted = 0xFF94A3B8;
 
 bool isOn(const CompInstance& c) { return c.state == "on"; }
 
-void fillCircle(QPainter& p, double x, double y, double r, render::Color color) {
-  render::drawCircle(p, QPointF(x, y), r, render::fill(color));
-}
-
 // The colours of a mains supply switched on; off, both supplies share the family's greys.
 struct MainsLook {
   QRgb body;
@@ -77,7 +73,7 @@ void paintMains(QPainter& p, const CompInstance& c, const MainsSupply& kind) {
   drawSvgText(p, kind.symbol, 0.5 * w, 0.535 * h, 0.22 * w, muted, TxtAnchor::middle, 700, true);
   drawSvgText(p, kind.legend, 0.5 * w, 0.685 * h, kind.legendSize * w, muted, TxtAnchor::middle,
               400, true);
-  if (on) fillCircle(p, 0.85 * w, 0.12 * h, 0.06 * w, kind.on.accent);
+  if (on) render::ellipse(p, 0.85 * w, 0.12 * h, 0.06 * w, 0.06 * w, kind.on.accent);
 }
 
 void onOffBadge(QPainter& p, bool on, double w) {
@@ -130,13 +126,13 @@ void paintGenerator(QPainter& p, const CompInstance& c) {
         on ? 0xFF334155 : 0xFFE2E8F0, 1);
   render::drawCircle(p, QPointF(gx, 0.47 * h), 0.065 * w,
                      render::stroke(on ? 0xFF94A3B8 : 0xFFCBD5E1, 1.5));
-  fillCircle(p, gx, 0.47 * h, 0.03 * w, on ? 0xFF22C55E : kMuted);
+  render::ellipse(p, gx, 0.47 * h, 0.03 * w, 0.03 * w, on ? 0xFF22C55E : kMuted);
   drawSvgText(p, "rpm", gx, 0.67 * h, 7, on ? kMuted : 0xFFCBD5E1, TxtAnchor::middle, 400, true);
 
   for (const TerminalName& t : kGeneratorTerminals) {
     drawSvgText(p, t.name, t.x, 0.92 * h, 7.5, on ? t.color : kMuted, TxtAnchor::middle, 600, true);
   }
-  if (on) fillCircle(p, w - 5, 8, 0.05 * w, 0xFFEAB308);
+  if (on) render::ellipse(p, w - 5, 8, 0.05 * w, 0.05 * w, 0xFFEAB308);
 }
 
 void paintBattery(QPainter& p, const CompInstance& c) {
@@ -166,7 +162,8 @@ void paintPsu(QPainter& p, const CompInstance& c) {
   drawSvgText(p, "10A · 240W", 0.5 * w, 0.4 * h, 0.08 * w, 0xFF6B7280, TxtAnchor::middle, 400,
               true);
   constexpr QRgb kDots[] = {0xFFDC2626, 0xFF111827, 0xFF16A34A, 0xFF111827};
-  for (int i = 0; i < 4; ++i) fillCircle(p, (0.18 + 0.22 * i) * w, 0.72 * h, 0.07 * w, kDots[i]);
+  for (int i = 0; i < 4; ++i)
+    render::ellipse(p, (0.18 + 0.22 * i) * w, 0.72 * h, 0.07 * w, 0.07 * w, kDots[i]);
 }
 
 }  // namespace korvane
