@@ -1,5 +1,6 @@
 // The live side of the simulator page: the open circuit, its run and stop, the 100 ms tick, the
-// edits with their undo and redo lists, and the scene every change is published as. The
+// edits with their undo and redo lists, the operating actions (sim_operate.cpp), loading and
+// saving the open project (sim_persistence.cpp), and the scene every change is published as. The
 // workspace creates one when the page opens and disposes it when the page closes; the canvas and
 // panels only read `notifier()`.
 #pragma once
