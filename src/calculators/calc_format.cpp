@@ -46,7 +46,7 @@ ExactDigits exactDigits(double x) {
 
 std::string fixedText(double value, int decimals) {
   if (std::isfinite(value) && std::fabs(value) >= 1e21) return jsNum(value);
-  return toFixed(value, decimals);
+  return toFixed(value, std::clamp(decimals, 0, 100));
 }
 
 std::string precisionText(double value, int digits) {

@@ -36,8 +36,8 @@ std::string eng(double ohms);
 // shortest text that reads back as the same value ("0.30000000000000004").
 std::string numText(double value);
 
-// Fixed notation with `decimals`, ties away from zero; from a magnitude of 10^21 the shortest
-// text instead ("1e+21").
+// Fixed notation with `decimals` (held to 0..100), ties away from zero; from a magnitude of
+// 10^21 the shortest text instead ("1e+21").
 std::string fixedText(double value, int decimals);
 
 // `digits` significant digits (1..100): plain decimals while the decimal exponent lies in

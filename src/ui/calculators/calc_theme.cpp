@@ -15,6 +15,10 @@ QString calcText(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QString labelColorStyle(QRgb rgb) {
+  return "color: " + QColor::fromRgb(rgb).name(QColor::HexRgb) + "; background: transparent;";
+}
+
 QColor hexToColor(std::string_view text) {
   QString hex = calcText(text);
   const qsizetype hash = hex.indexOf('#');

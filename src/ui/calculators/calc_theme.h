@@ -18,6 +18,9 @@ namespace korvane {
 // A UTF-8 text of the calculators' tables as a QString.
 QString calcText(std::string_view utf8);
 
+// A label's style sheet: text in `rgb` on a transparent background.
+QString labelColorStyle(QRgb rgb);
+
 // "#7c4a1e" or "7C4A1E" (the first "#" dropped) as an opaque colour; an invalid colour for a
 // text that is not six hexadecimal digits.
 QColor hexToColor(std::string_view text);

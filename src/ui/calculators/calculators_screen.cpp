@@ -68,10 +68,6 @@ QColor mix(QRgb a, QRgb b, double t) {
                           ca.blueF() + (cb.blueF() - ca.blueF()) * t);
 }
 
-QString colorCss(QRgb rgb) {
-  return "color: " + QColor::fromRgb(rgb).name(QColor::HexRgb) + "; background: transparent;";
-}
-
 }  // namespace
 
 // ---- CalcTile ----
@@ -283,19 +279,19 @@ CalcsHeader::CalcsHeader(QWidget* parent) : QWidget(parent) {
   badge_->setObjectName("calcs_badge");
   glyph_ = new QLabel(icons::text(kCalculatorsIcon), badge_);
   glyph_->setAlignment(Qt::AlignCenter);
-  glyph_->setStyleSheet(colorCss(0xFFFFFFFF));
+  glyph_->setStyleSheet(labelColorStyle(0xFFFFFFFF));
   (new QVBoxLayout(badge_))->addWidget(glyph_);
   badge_->layout()->setContentsMargins(0, 0, 0, 0);
 
   title_ = new QLabel("Calculators", this);
   title_->setObjectName("calcs_title");
   title_->setTextFormat(Qt::PlainText);
-  title_->setStyleSheet(colorCss(tokens::kInk));
+  title_->setStyleSheet(labelColorStyle(tokens::kInk));
   subtitle_ = new QLabel("Quick electrical math, right in your pocket.", this);
   subtitle_->setObjectName("calcs_subtitle");
   subtitle_->setTextFormat(Qt::PlainText);
   subtitle_->setWordWrap(true);
-  subtitle_->setStyleSheet(colorCss(tokens::kInkSecondary));
+  subtitle_->setStyleSheet(labelColorStyle(tokens::kInkSecondary));
 
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);

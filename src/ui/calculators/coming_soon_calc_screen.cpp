@@ -40,10 +40,6 @@ class PaleBox : public QWidget {
   }
 };
 
-QString colorCss(QRgb rgb) {
-  return "color: " + QColor::fromRgb(rgb).name(QColor::HexRgb) + "; background: transparent;";
-}
-
 }  // namespace
 
 ComingSoonCalcScreen::ComingSoonCalcScreen(const CalcMeta& meta, QWidget* parent)
@@ -54,7 +50,7 @@ ComingSoonCalcScreen::ComingSoonCalcScreen(const CalcMeta& meta, QWidget* parent
   title_->setObjectName("calc_title");
   title_->setTextFormat(Qt::PlainText);
   title_->setText(calcText(meta.title));
-  title_->setStyleSheet(colorCss(tokens::kInk));
+  title_->setStyleSheet(labelColorStyle(tokens::kInk));
   box_ = new PaleBox(column_);
   box_->setObjectName("coming_soon_box");
   message_ = new QLabel(box_);
@@ -63,7 +59,7 @@ ComingSoonCalcScreen::ComingSoonCalcScreen(const CalcMeta& meta, QWidget* parent
   message_->setText(kMessage);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setStyleSheet(colorCss(tokens::kInkSecondary));
+  message_->setStyleSheet(labelColorStyle(tokens::kInkSecondary));
   (new QVBoxLayout(box_))->addWidget(message_);
 
   auto* columnLayout = new QVBoxLayout(column_);

@@ -78,6 +78,11 @@ TEST(CalcFormat, PrecisionTextRoundsTheStoredValueTiesAwayFromZero) {
   EXPECT_EQ(precisionText(5e-324, 2), "4.9e-324");
 }
 
+TEST(CalcFormat, FixedTextHoldsTheDecimalsToARange) {
+  EXPECT_EQ(fixedText(1.5, -3), "2");
+  EXPECT_EQ(fixedText(0.1, 5000).size(), 102u);  // "0." and 100 decimals
+}
+
 TEST(CalcFormat, ScaleKilo) {
   const struct {
     double value, scaled;

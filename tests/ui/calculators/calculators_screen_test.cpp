@@ -151,42 +151,48 @@ TEST_F(CalcIndex, ALongTitleEndsInAnEllipsisOnOneLine) {
   EXPECT_EQ(roomy->tiles()[16]->shownTitle(), "Power Factor Correction");
 }
 
-TEST_F(CalcIndex, ColumnIsCentredAndAtMost960Wide) {
-  AppWindow window;
-  window.setPage(new CalculatorsScreen([](const QString&) {}));
-  window.resize(1400, 800);
-  window.show();
+// The index in a window `width` wide: where its header and first tile landed.
+struct PlacedIndex {
+  std::unique_ptr<AppWindow> window = std::make_unique<AppWindow>();
+  CalculatorsScreen* screen = nullptr;
+  QRect header;
+  QPoint firstTile;  // in the header's coordinates (the scrolling body)
+};
+
+PlacedIndex placeIndex(int width) {
+  PlacedIndex placed;
+  placed.screen = new CalculatorsScreen([](const QString&) {});
+  placed.window->setPage(placed.screen);
+  placed.window->resize(width, 800);
+  placed.window->show();
   testing::flushEvents();
-  auto* screen = findByKey<CalculatorsScreen>(&window, "calculators_screen");
-  ASSERT_NE(screen, nullptr);
-  const QRect header = screen->header()->geometry();
-  EXPECT_EQ(header.width(), 960);
-  EXPECT_EQ(header.left(), (screen->scrollArea()->viewport()->width() - 960) / 2);
-  EXPECT_EQ(header.top(), 40);
-  EXPECT_EQ(screen->grid()->columns(), 2);
-  // The grid's tiles start 32 below the header and the page scrolls for the rest.
-  const QPoint firstTile =
-      screen->grid()->tiles()[0]->mapTo(screen->header()->parentWidget(), QPoint(0, 0));
-  EXPECT_EQ(firstTile.y(), header.bottom() + 1 + 32);
-  EXPECT_EQ(firstTile.x(), header.left());
-  EXPECT_GT(screen->scrollArea()->verticalScrollBar()->maximum(), 0);
+  placed.header = placed.screen->header()->geometry();
+  placed.firstTile = placed.screen->grid()->tiles()[0]->mapTo(
+      placed.screen->header()->parentWidget(), QPoint(0, 0));
+  return placed;
+}
+
+TEST_F(CalcIndex, ColumnIsCentredAndAtMost960Wide) {
+  const PlacedIndex placed = placeIndex(1400);
+  EXPECT_EQ(placed.header.width(), 960);
+  EXPECT_EQ(placed.header.left(), (placed.screen->scrollArea()->viewport()->width() - 960) / 2);
+  EXPECT_EQ(placed.header.top(), 40);
+  EXPECT_EQ(placed.screen->grid()->columns(), 2);
+  // The tiles start 32 below the header, in line with it; the page scrolls for the rest.
+  EXPECT_EQ(placed.firstTile.y(), placed.header.bottom() + 1 + 32);
+  EXPECT_EQ(placed.firstTile.x(), placed.header.left());
+  EXPECT_GT(placed.screen->scrollArea()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(CalcIndex, PhoneLayoutNarrowsTheSpacing) {
-  setForcePhoneLayoutForTesting(true);
-  AppWindow window;
-  window.setPage(new CalculatorsScreen([](const QString&) {}));
-  window.resize(420, 800);
-  window.show();
-  testing::flushEvents();
-  auto* screen = findByKey<CalculatorsScreen>(&window, "calculators_screen");
-  const QRect header = screen->header()->geometry();
-  EXPECT_EQ(header.top(), 24);
-  const QPoint firstTile =
-      screen->grid()->tiles()[0]->mapTo(screen->header()->parentWidget(), QPoint(0, 0));
-  EXPECT_EQ(firstTile.y(), header.bottom() + 1 + 20);
-  EXPECT_EQ(screen->grid()->columns(), 1);
-  setForcePhoneLayoutForTesting(false);
+  struct PhoneSwitch {
+    PhoneSwitch() { setForcePhoneLayoutForTesting(true); }
+    ~PhoneSwitch() { setForcePhoneLayoutForTesting(false); }
+  } phone;
+  const PlacedIndex placed = placeIndex(420);
+  EXPECT_EQ(placed.header.top(), 24);
+  EXPECT_EQ(placed.firstTile.y(), placed.header.bottom() + 1 + 20);
+  EXPECT_EQ(placed.screen->grid()->columns(), 1);
 }
 
 TEST_F(CalcIndex, BuildCalcScreenGivesEachEntryItsPage) {
