@@ -70,5 +70,71 @@ void BM_BehaviorPassMotorLadder(benchmark::State& state) {
 }
 BENCHMARK(BM_BehaviorPassMotorLadder)->Arg(30)->Unit(benchmark::kMicrosecond);
 
+// Whole circuits of about 250 to 4,000 components, each size twice the last: a board of
+// breakers with seven lamps each (nine components a breaker) and the motor ladder (six a
+// rung). A 1,000-component tick must stay within 2 ms, and a doubling within x2.2.
+constexpr int kScaleComponents[] = {250, 500, 1000, 2000, 4000};
+
+CircuitBuilder scaledBoard(int components) {
+  return testing::distributionBoard((components - 1 + 4) / 9, 7);
+}
+CircuitBuilder scaledLadder(int components) { return testing::motorLadder((components + 2) / 6); }
+
+void scaleSizes(benchmark::internal::Benchmark* b) {
+  for (int n : kScaleComponents) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+void BM_ScaleTickBoard(benchmark::State& state) {
+  runTicks(state, scaledBoard(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleTickBoard)->Apply(scaleSizes);
+void BM_ScaleTickLadder(benchmark::State& state) {
+  runTicks(state, scaledLadder(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleTickLadder)->Apply(scaleSizes);
+
+// The power trace alone, on the circuit as five ticks left it.
+void runTrace(benchmark::State& state, CircuitBuilder circuit) {
+  const Snapshot snapshot = circuit.snapshot();
+  testing::FakeClock clock;
+  TransientStore store;
+  TickOrchestrator orchestrator;
+  for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
+  for (auto _ : state) benchmark::DoNotOptimize(tracePower(snapshot));
+  state.counters["comps"] = static_cast<double>(circuit.comps.size());
+}
+void BM_ScaleTraceBoard(benchmark::State& state) {
+  runTrace(state, scaledBoard(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleTraceBoard)->Apply(scaleSizes);
+void BM_ScaleTraceLadder(benchmark::State& state) {
+  runTrace(state, scaledLadder(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleTraceLadder)->Apply(scaleSizes);
+
+// The 24 behaviours alone on that solve.
+void runBehaviors(benchmark::State& state, CircuitBuilder circuit) {
+  const Snapshot snapshot = circuit.snapshot();
+  testing::FakeClock clock;
+  TransientStore store;
+  TickOrchestrator orchestrator;
+  for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
+  const SolveResult result = tracePower(snapshot);
+  for (auto _ : state) {
+    StateDelta delta = applyBehaviors(snapshot, result, clock, store, 0.1);
+    benchmark::DoNotOptimize(delta);
+  }
+  state.counters["comps"] = static_cast<double>(circuit.comps.size());
+}
+void BM_ScaleBehaviorsBoard(benchmark::State& state) {
+  runBehaviors(state, scaledBoard(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleBehaviorsBoard)->Apply(scaleSizes);
+void BM_ScaleBehaviorsLadder(benchmark::State& state) {
+  runBehaviors(state, scaledLadder(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ScaleBehaviorsLadder)->Apply(scaleSizes);
+
 }  // namespace
 }  // namespace korvane
