@@ -85,56 +85,50 @@ void scaleSizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
-void BM_ScaleTickBoard(benchmark::State& state) {
-  runTicks(state, scaledBoard(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleTickBoard)->Apply(scaleSizes);
-void BM_ScaleTickLadder(benchmark::State& state) {
-  runTicks(state, scaledLadder(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleTickLadder)->Apply(scaleSizes);
-
-// The power trace alone, on the circuit as five ticks left it.
-void runTrace(benchmark::State& state, CircuitBuilder circuit) {
-  const Snapshot snapshot = circuit.snapshot();
-  testing::FakeClock clock;
-  TransientStore store;
-  TickOrchestrator orchestrator;
-  for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
-  for (auto _ : state) benchmark::DoNotOptimize(tracePower(snapshot));
-  state.counters["comps"] = static_cast<double>(circuit.comps.size());
-}
-void BM_ScaleTraceBoard(benchmark::State& state) {
-  runTrace(state, scaledBoard(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleTraceBoard)->Apply(scaleSizes);
-void BM_ScaleTraceLadder(benchmark::State& state) {
-  runTrace(state, scaledLadder(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleTraceLadder)->Apply(scaleSizes);
-
-// The 24 behaviours alone on that solve.
-void runBehaviors(benchmark::State& state, CircuitBuilder circuit) {
-  const Snapshot snapshot = circuit.snapshot();
-  testing::FakeClock clock;
-  TransientStore store;
-  TickOrchestrator orchestrator;
-  for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
-  const SolveResult result = tracePower(snapshot);
-  for (auto _ : state) {
-    StateDelta delta = applyBehaviors(snapshot, result, clock, store, 0.1);
-    benchmark::DoNotOptimize(delta);
+// A circuit as five ticks left it: coils pulled in, loads started.
+struct Settled {
+  explicit Settled(CircuitBuilder c) : circuit(std::move(c)) {
+    TickOrchestrator orchestrator;
+    for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
   }
-  state.counters["comps"] = static_cast<double>(circuit.comps.size());
+  CircuitBuilder circuit;
+  Snapshot snapshot = circuit.snapshot();
+  testing::FakeClock clock;
+  TransientStore store;
+};
+
+enum class Part { kTick, kTrace, kBehaviors };
+
+// One part of the tick on a circuit of state.range(0) components.
+template <CircuitBuilder (*Make)(int), Part What>
+void BM_Scale(benchmark::State& state) {
+  CircuitBuilder circuit = Make(static_cast<int>(state.range(0)));
+  if constexpr (What == Part::kTick) {
+    runTicks(state, std::move(circuit));
+  } else {
+    Settled s(std::move(circuit));
+    const SolveResult result = tracePower(s.snapshot);
+    for (auto _ : state) {
+      if constexpr (What == Part::kTrace) {
+        benchmark::DoNotOptimize(tracePower(s.snapshot));
+      } else {
+        StateDelta delta = applyBehaviors(s.snapshot, result, s.clock, s.store, 0.1);
+        benchmark::DoNotOptimize(delta);
+      }
+    }
+    state.counters["comps"] = static_cast<double>(s.circuit.comps.size());
+  }
 }
-void BM_ScaleBehaviorsBoard(benchmark::State& state) {
-  runBehaviors(state, scaledBoard(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleBehaviorsBoard)->Apply(scaleSizes);
-void BM_ScaleBehaviorsLadder(benchmark::State& state) {
-  runBehaviors(state, scaledLadder(static_cast<int>(state.range(0))));
-}
-BENCHMARK(BM_ScaleBehaviorsLadder)->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kTick>)->Name("BM_ScaleTickBoard")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kTick>)->Name("BM_ScaleTickLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kTrace>)->Name("BM_ScaleTraceBoard")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kTrace>)->Name("BM_ScaleTraceLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kBehaviors>)
+    ->Name("BM_ScaleBehaviorsBoard")
+    ->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kBehaviors>)
+    ->Name("BM_ScaleBehaviorsLadder")
+    ->Apply(scaleSizes);
 
 }  // namespace
 }  // namespace korvane
