@@ -51,8 +51,9 @@ WindowsCrashReporter::WindowsCrashReporter() = default;
 WindowsCrashReporter::~WindowsCrashReporter() = default;
 
 WindowsCrashReporter& WindowsCrashReporter::instance() {
-  static WindowsCrashReporter reporter;
-  return reporter;
+  // Never destroyed: its client's network objects must not outlive the Qt application at exit.
+  static auto* reporter = new WindowsCrashReporter;
+  return *reporter;
 }
 
 QCoro::Task<void> WindowsCrashReporter::init(WindowsCrashReporterOptions options) {

@@ -230,5 +230,16 @@ TEST_F(WindowsCrashReporterTest, AnEmptyDsnWritesOneLogLineAndNothingElse) {
   EXPECT_TRUE(service.server().requests().isEmpty());
 }
 
+// The mobile reporter has no backend on this system: every operation returns at once.
+TEST(CrashReporterTest, EveryOperationReturnsAtOnce) {
+  CrashReporter& mobile = CrashReporter::instance();
+  EXPECT_TRUE(mobile.init().isReady());
+  EXPECT_TRUE(mobile.recordError(failure("x"), "at main()").isReady());
+  mobile.recordToolkitError({failure("x"), {}, "build"});
+  EXPECT_TRUE(mobile.setUserId("u1").isReady());
+  EXPECT_TRUE(mobile.setUserId(std::nullopt).isReady());
+  EXPECT_TRUE(mobile.deleteUnsentReports().isReady());
+}
+
 }  // namespace
 }  // namespace korvane
