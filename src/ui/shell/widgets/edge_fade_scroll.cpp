@@ -2,6 +2,7 @@
 
 #include <QGraphicsEffect>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,12 @@ EdgeFadeScroll::EdgeFadeScroll(QWidget* child, double fadeExtent, QWidget* paren
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child_);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(child_)) {
+    area->viewport()->setAutoFillBackground(false);
+    if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget()) {
+      scroll->widget()->setAutoFillBackground(false);
+    }
+  }
   setGraphicsEffect(new EdgeFadeEffect(this));
 }
 

@@ -1,5 +1,8 @@
 // Fades the top and bottom edges of a scrolling page: the child is drawn through a vertical
 // mask, transparent at the edges and opaque inside, with destination-in blending.
+// Qt paints an opaque widget (one that fills its own background) past a parent's graphics
+// effect, so the content must be see-through where it should fade: the page's background
+// shows behind it anyway. A scroll area given as the child is made see-through here.
 #pragma once
 
 #include <QWidget>
