@@ -47,11 +47,13 @@ class SelectMenuItem : public QWidget {
         fontPx_(o.menuFontSize.value_or(o.fontSize)),
         onChoose_(std::move(onChoose)) {
     setObjectName("app_select_item");
+    setProperty("label", label);
     setAttribute(Qt::WA_Hover);
     setToolTip({});  // no tooltips on the items
     applyScale();
   }
   QString label() const { return label_; }
+  void applyScale() { setFixedHeight(UiScale::px(this, height_)); }
 
  protected:
   bool event(QEvent* e) override {
@@ -93,8 +95,6 @@ class SelectMenuItem : public QWidget {
   }
 
  private:
-  void applyScale() { setFixedHeight(UiScale::px(this, height_)); }
-
   QString label_;
   int index_;
   double height_;
@@ -116,7 +116,8 @@ class SelectMenu : public QWidget {
     auto* items = new QVBoxLayout(column);
     items->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
-      items->addWidget(new SelectMenuItem(labels[i], i, o, onChoose));
+      items_.push_back(new SelectMenuItem(labels[i], i, o, onChoose));
+      items->addWidget(items_.back());
     }
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -156,9 +157,12 @@ class SelectMenu : public QWidget {
   void applyScale() {
     const int pad = UiScale::px(this, kMenuVerticalPadding);
     scroll_->widget()->layout()->setContentsMargins(0, pad, 0, pad);
+    // Moving the menu into the overlay layer changes its items' scale without telling them.
+    for (auto* item : items_) item->applyScale();
     effect_->setUiScale(UiScale::of(this));
   }
 
+  std::vector<SelectMenuItem*> items_;
   QScrollArea* scroll_;
   BoxShadowEffect* effect_ = nullptr;
 };
