@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cmath>
+#include <memory>
 
 #include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
@@ -99,8 +100,8 @@ QWidget* visualsPage() {
   add("gradient text, elided at 300", cut);
   auto* icons = new QWidget;
   auto* iconRow = new QHBoxLayout(icons);
-  iconRow->setContentsMargins(16, 16, 16, 16);
-  iconRow->setSpacing(56);
+  // Room for the logos' spill past their boxes, at the zoom.
+  UiScale::bind(icons, {.layoutMargins = QMarginsF(20, 20, 20, 20), .layoutSpacing = 56});
   for (double v : {0.0, 0.03, 0.3, 0.7}) {
     auto* icon = new AnimatedHeroIcon;
     icon->pulse()->setCurrentTime(int(v * AnimatedHeroIcon::kPulseMs));
@@ -219,40 +220,29 @@ class ShellKitGallery : public testing::WidgetTest {
   }
 };
 
+// A window at `zoom` showing `page`, `size` logical pixels large.
+std::unique_ptr<AppWindow> windowWith(QWidget* page, QSize size, double zoom) {
+  auto window = std::make_unique<AppWindow>();
+  window->setPage(page);
+  window->resize(size * zoom);
+  window->setZoom(zoom);
+  window->show();
+  return window;
+}
+
 TEST_F(ShellKitGallery, EveryElementAtTwoZooms) {
   for (double zoom : {1.0, 1.25}) {
     const QString pct = QString::number(int(std::lround(zoom * 100)));
-    struct Shot {
-      const char* name;
-      QSize size;
+    auto shoot = [&](QWidget* window, const QString& name) {
+      EXPECT_FALSE(testing::grabToPng(window, name + pct).isEmpty()) << name.toStdString();
     };
-    {
-      AppWindow window;
-      window.setPage(visualsPage());
-      window.resize(QSize(900, 960) * zoom);
-      window.setZoom(zoom);
-      window.show();
-      EXPECT_FALSE(testing::grabToPng(&window, "kit_visuals_" + pct).isEmpty());
-    }
-    {
-      AppWindow window;
-      window.setPage(fadePage());
-      window.resize(QSize(480, 380) * zoom);
-      window.setZoom(zoom);
-      window.show();
-      EXPECT_FALSE(testing::grabToPng(&window, "kit_edge_fade_" + pct).isEmpty());
-    }
-    {
-      AppWindow window;
-      QWidget* select = nullptr;
-      window.setPage(controlsPage(&select));
-      window.resize(QSize(720, 760) * zoom);
-      window.setZoom(zoom);
-      window.show();
-      EXPECT_FALSE(testing::grabToPng(&window, "kit_controls_" + pct).isEmpty());
-      static_cast<AppSelectBase*>(select)->openMenu();
-      EXPECT_FALSE(testing::grabToPng(&window, "kit_controls_menu_" + pct).isEmpty());
-    }
+    shoot(windowWith(visualsPage(), {1000, 960}, zoom).get(), "kit_visuals_");
+    shoot(windowWith(fadePage(), {480, 380}, zoom).get(), "kit_edge_fade_");
+    QWidget* select = nullptr;
+    auto controls = windowWith(controlsPage(&select), {720, 760}, zoom);
+    shoot(controls.get(), "kit_controls_");
+    static_cast<AppSelectBase*>(select)->openMenu();
+    shoot(controls.get(), "kit_controls_menu_");
   }
 }
 
