@@ -44,13 +44,6 @@ constexpr double kCullMargin = 16;
 
 QColor argb(QRgb c) { return QColor::fromRgba(c); }
 
-QPen roundPen(QRgb color, double width) {
-  QPen pen(argb(color), width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  return pen;
-}
-
 // The world box a component covers on screen, turned with it.
 QRectF turnedBox(const CompInstance& c) {
   const double r = c.rot * std::numbers::pi / 180.0;
@@ -170,6 +163,23 @@ struct CircuitPaintCache::Impl {
   };
   std::optional<Glow> glow;
 
+  struct StaticWire {
+    QPointF a, b;
+    QRgb color;
+    double width;
+    friend bool operator==(const StaticWire&, const StaticWire&) = default;
+  };
+  struct WireLayer {
+    std::vector<StaticWire> wires;
+    QTransform toDevice;
+    QRect rect;
+    QImage image;
+  } wireLayer;
+
+  // Terminal dots by colour and quarter-pixel phase, at one zoom.
+  double dotsPixelsPerUnit = 0;
+  std::unordered_map<std::uint64_t, QImage> dots;
+
   std::optional<SvgTextFace> labelFace;
   QHash<QString, LabelLayout> labels;
 
@@ -192,6 +202,7 @@ struct CircuitPainter::Frame {
   QTransform toDevice;  // world units to device pixels
   double pixelsPerUnit = 1;
   CircuitPaintCache::Impl* cache = nullptr;
+  mutable ContourMeasure scratch{{}};
 
   const CompInstance* comp(std::string_view id) const {
     const auto it = byId.find(id);
@@ -214,8 +225,8 @@ struct CircuitPainter::Frame {
   }
 
   // The wire's flattened curve, from the cache when its ends and the zoom are unchanged.
-  ContourMeasure polyline(const std::string& key, QPointF a, QPointF b) const {
-    if (!cache) return wirePolyline(a, b, pixelsPerUnit);
+  const ContourMeasure& polyline(const std::string& key, QPointF a, QPointF b) const {
+    if (!cache) return scratch = wirePolyline(a, b, pixelsPerUnit);
     auto& entry = cache->polylines[key];
     if (entry.used == 0 || entry.a != a || entry.b != b || entry.pixelsPerUnit != pixelsPerUnit) {
       entry.a = a;
@@ -366,29 +377,64 @@ void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInst
 
 void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
   const auto& energy = f.scene.result.wireEnergy();
-  // Consecutive wires of one look are stroked as one path: fewer stroker runs, same order.
-  QPainterPath batch;
-  std::optional<WireStyle> batchStyle;
-  auto flush = [&] {
-    if (batchStyle && !batch.isEmpty()) p.strokePath(batch, wirePen(*batchStyle));
-    batch.clear();
+  struct Drawn {
+    const WireData* wire;
+    QPointF a, b;
+    WireStyle style;
   };
+  std::vector<Drawn> wires;
+  wires.reserve(f.scene.wires.size());
   for (const WireData& w : f.scene.wires) {
     const auto a = f.point(w.from);
     const auto b = f.point(w.to);
     if (!a || !b) continue;
-    const QPainterPath curve = buildWirePath(*a, *b);
-    const QRectF bounds = curve.controlPointRect().adjusted(-2, -2, 2, 2);
+    const QRectF bounds = buildWirePath(*a, *b).controlPointRect().adjusted(-2, -2, 2, 2);
     if (!f.visible(bounds)) continue;
-    const WireStyle style = wireStyleFor(energy.find(w.id), w.color, f.scene.running);
-    const QPainterPath piece = wireStrokePath(f.polyline(w.id, *a, *b), style, inputs_.clock);
-    if (!batchStyle || batchStyle->color != style.color || batchStyle->width != style.width) {
-      flush();
-      batchStyle = style;
-    }
-    batch.addPath(piece);
+    wires.push_back({&w, *a, *b, wireStyleFor(energy.find(w.id), w.color, f.scene.running)});
   }
-  flush();
+  // Each wire is stroked on its own: Qt's rasterizer slows down sharply on one long path.
+  auto stroke = [&](QPainter& to, const Drawn& d) {
+    const QPainterPath piece =
+        wireStrokePath(f.polyline(d.wire->id, d.a, d.b), d.style, inputs_.clock);
+    if (!piece.isEmpty()) to.strokePath(piece, wirePen(d.style));
+  };
+  if (!f.cache) {
+    for (const Drawn& d : wires) stroke(p, d);
+    return;
+  }
+  // With a cache, the wires that do not move (all of them while stopped) are drawn once into a
+  // picture that is kept while their ends, looks and the view stay the same; the moving dashes
+  // go over it every frame.
+  auto& layer = f.cache->wireLayer;
+  std::vector<CircuitPaintCache::Impl::StaticWire> key;
+  QRectF reach;
+  for (const Drawn& d : wires) {
+    if (d.style.dash) continue;
+    key.push_back({d.a, d.b, d.style.color, d.style.width});
+    reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
+  }
+  const QRect rect =
+      key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
+  if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
+    layer.wires = std::move(key);
+    layer.toDevice = f.toDevice;
+    layer.rect = rect;
+    layer.image = QImage();
+    if (!rect.isEmpty()) {
+      layer.image = transparentImage(rect.size());
+      QPainter lp(&layer.image);
+      lp.setRenderHint(QPainter::Antialiasing);
+      lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+      for (const Drawn& d : wires) {
+        if (!d.style.dash) stroke(lp, d);
+      }
+    }
+    ++cache_->wireLayerRenders_;
+  }
+  if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
+  for (const Drawn& d : wires) {
+    if (d.style.dash) stroke(p, d);
+  }
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
@@ -416,7 +462,7 @@ void CircuitPainter::paintSelectedWire(QPainter& p, const Frame& f) const {
   if (!a || !b) return;
   paintGlow(p, f, *a, *b);
   const ContourMeasure line = wirePolyline(*a, *b, f.pixelsPerUnit);
-  p.strokePath(line.segment(0, line.length()), roundPen(kSelection, kSelectedWireWidth));
+  p.strokePath(line.segment(0, line.length()), curvePen(kSelection, kSelectedWireWidth));
 }
 
 // The glow is a blurred picture of the stroke, made once per wire position and zoom.
@@ -450,7 +496,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     gp.setRenderHint(QPainter::Antialiasing);
     gp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
     const ContourMeasure line = wirePolyline(a, b, f.pixelsPerUnit);
-    gp.strokePath(line.segment(0, line.length()), roundPen(kGlow, kGlowWidth));
+    gp.strokePath(line.segment(0, line.length()), curvePen(kGlow, kGlowWidth));
     gp.end();
     boxBlur(glow->image, sigmaPx);
     if (cache_) ++cache_->glowRenders_;
@@ -478,10 +524,52 @@ void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
 }
 
 void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
+  if (!f.cache || f.toDevice.type() > QTransform::TxScale) {
+    for (const CompInstance& c : f.scene.components) {
+      if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
+      inComponentFrame(p, c, [&] { paintTerminals(p, c); });
+    }
+    return;
+  }
+  // A dot is a circle whatever the component's turn, so each is stamped from a small picture
+  // made once per colour and quarter-pixel phase: a thousand antialiased circles a frame cost
+  // more than the rest of the bodies.
+  auto& dots = f.cache->dots;
+  if (f.cache->dotsPixelsPerUnit != f.pixelsPerUnit) {
+    dots.clear();
+    f.cache->dotsPixelsPerUnit = f.pixelsPerUnit;
+  }
+  const int reach = static_cast<int>(std::ceil(7 * f.pixelsPerUnit)) + 1;
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
   for (const CompInstance& c : f.scene.components) {
     if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
-    inComponentFrame(p, c, [&] { paintTerminals(p, c); });
+    for (const TermDef& t : c.terms()) {
+      const Point w = c.terminalPosition(t);
+      const QPointF d = f.toDevice.map(QPointF(w.x, w.y));
+      int ix = static_cast<int>(std::floor(d.x()));
+      int iy = static_cast<int>(std::floor(d.y()));
+      int qx = static_cast<int>(std::lround((d.x() - ix) * 4));
+      int qy = static_cast<int>(std::lround((d.y() - iy) * 4));
+      if (qx == 4) ++ix, qx = 0;
+      if (qy == 4) ++iy, qy = 0;
+      const QRgb color = terminalDotColor(t.color);
+      const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
+      auto it = dots.find(key);
+      if (it == dots.end()) {
+        QImage sprite = transparentImage(QSize(2 * reach + 2, 2 * reach + 2));
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.translate(reach + qx / 4.0, reach + qy / 4.0);
+        sp.scale(f.pixelsPerUnit, f.pixelsPerUnit);
+        paintTerminalDot(sp, QPointF(0, 0), color);
+        sp.end();
+        it = dots.emplace(key, std::move(sprite)).first;
+      }
+      p.drawImage(QPoint(ix - reach, iy - reach), it->second);
+    }
   }
+  p.restore();
 }
 
 namespace {

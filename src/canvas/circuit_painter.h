@@ -78,6 +78,7 @@ class CircuitPaintCache {
   // Test-only counters: pictures drawn afresh since the cache was made.
   int glowRenders() const { return glowRenders_; }
   int panelRenders() const { return panelRenders_; }
+  int wireLayerRenders() const { return wireLayerRenders_; }
 
  private:
   friend class CircuitPainter;
@@ -85,6 +86,7 @@ class CircuitPaintCache {
   std::unique_ptr<Impl> impl_;
   int glowRenders_ = 0;
   int panelRenders_ = 0;
+  int wireLayerRenders_ = 0;
 };
 
 struct CircuitPaintInputs {

@@ -84,10 +84,15 @@ QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& sty
   return out;
 }
 
-QPen wirePen(const WireStyle& style) {
-  QPen pen(QColor::fromRgba(style.color), style.width);
+QPen wirePen(const WireStyle& style) { return curvePen(style.color, style.width); }
+
+QPen curvePen(QRgb color, double width) {
+  QPen pen(QColor::fromRgba(color), width);
   pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
+  // The only joins are between the chords of a flattened smooth curve, a few degrees apart,
+  // where a round join and a miter cover the same pixels; Qt's round joins cost two
+  // arctangents each and made up most of a frame.
+  pen.setJoinStyle(Qt::MiterJoin);
   return pen;
 }
 

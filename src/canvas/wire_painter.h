@@ -48,8 +48,9 @@ ContourMeasure wirePolyline(QPointF a, QPointF b, double pixelsPerUnit);
 // The pieces of the polyline that the style draws (the whole polyline when solid).
 QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& style, double t);
 
-// The stroke of a wire: the style's colour and width, rounded caps and joins.
+// The stroke of a wire's polyline: the style's colour and width, rounded caps and joins.
 QPen wirePen(const WireStyle& style);
+QPen curvePen(QRgb color, double width);
 
 void paintWire(QPainter& p, QPointF from, QPointF to, const WireEnergy* energy,
                std::string_view colorName, bool running, double t);

@@ -335,6 +335,45 @@ TEST(CircuitPaintCache, KeepsTheGlowUntilTheWireOrTheViewMoves) {
   EXPECT_GT(qBlue(nearStroke), qRed(nearStroke));
 }
 
+TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
+  // Stopped: every wire is still, so the cached paint lays them down as one kept picture, and
+  // the terminal dots are stamped (to a quarter pixel) instead of drawn.
+  Scene scene;
+  for (int i = 0; i < 6; ++i) {
+    scene.components.push_back(box("c" + std::to_string(i), "test", 30 + 70 * (i % 3),
+                                   30 + 120 * (i / 3), 40, 50,
+                                   {{"a", 7.3, 0, "r"}, {"b", 33.1, 50, "bk"}}));
+  }
+  for (int i = 0; i < 5; ++i) {
+    scene.wires.push_back(wire("w" + std::to_string(i), "c" + std::to_string(i), "b",
+                               "c" + std::to_string(i + 1), "a"));
+  }
+  scene.wires[2].color = "blue";
+  CircuitPaintCache cache;
+  QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
+  const ViewportState view{3.25, 1.5, 1.3};
+  for (int frame = 0; frame < 2; ++frame) {
+    cached.fill(Qt::white);
+    QPainter p(&cached);
+    CircuitPainter({.scene = &scene, .viewport = view}, &cache).paint(p, QSizeF(300, 300));
+  }
+  EXPECT_EQ(cache.wireLayerRenders(), 1);
+  const QImage fresh = render(scene, {.inputs = {.viewport = view}, .size = {300, 300}});
+  long total = 0;
+  int worst = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const QRgb a = cached.pixel(x, y), b = fresh.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      total += d;
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LT(static_cast<double>(total) / (300 * 300), 0.2);
+  EXPECT_LE(worst, 64);  // an antialiased edge a fraction of a pixel apart at most
+}
+
 TEST(BoxBlur, SpreadsAndKeepsTheTotal) {
   QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

@@ -31,7 +31,8 @@ using Pieces = std::vector<std::pair<double, double>>;
 
 Pieces piecesAlongX(const QPainterPath& path) {
   Pieces out;
-  for (const ContourMeasure& c : PathMeasure(path).contours()) {
+  const PathMeasure measure(path);
+  for (const ContourMeasure& c : measure.contours()) {
     out.emplace_back(c.pointAt(0).x(), c.pointAt(c.length()).x());
   }
   return out;
