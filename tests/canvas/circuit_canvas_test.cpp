@@ -165,13 +165,7 @@ TEST_F(CircuitCanvasTest, RepaintsOnNotificationsAndLabelChanges) {
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {
   UiScale::setFactor(&window, 1.25);
   canvas->resize(500, 500);
-  CompInstance c;
-  c.id = "a";
-  c.defId = "test";
-  c.x = 100;
-  c.y = 100;
-  c.w = 40;
-  c.h = 40;
+  const CompInstance c{.id = "a", .defId = "test", .x = 100, .y = 100, .w = 40, .h = 40};
   Scene scene;
   scene.components = {c};
   sim.update(scene);
