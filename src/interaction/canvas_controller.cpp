@@ -89,7 +89,7 @@ std::optional<std::string> CanvasController::hitTestWire(Point world) const {
     if (!a) continue;
     const std::optional<Point> b = endPoint(it->to);
     if (!b) continue;
-    if (wireDistance(world, *a, *b) <= kWireHitTolerance) return it->id;
+    if (wireWithin(world, *a, *b, kWireHitTolerance)) return it->id;
   }
   return std::nullopt;
 }

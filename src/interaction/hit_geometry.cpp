@@ -29,13 +29,26 @@ bool hitsComponent(const CompInstance& c, Point world) {
   return c.x <= p.x && p.x < c.x + c.w && c.y <= p.y && p.y < c.y + c.h;
 }
 
-double pointSegmentDistance(Point p, Point a, Point b) {
+namespace {
+
+double squaredSegmentDistance(Point p, Point a, Point b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
-  if (len2 == 0) return std::hypot(p.x - a.x, p.y - a.y);
-  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  double ex = p.x - a.x;
+  double ey = p.y - a.y;
+  if (len2 != 0) {
+    const double t = std::clamp((ex * dx + ey * dy) / len2, 0.0, 1.0);
+    ex -= t * dx;
+    ey -= t * dy;
+  }
+  return ex * ex + ey * ey;
+}
+
+}  // namespace
+
+double pointSegmentDistance(Point p, Point a, Point b) {
+  return std::sqrt(squaredSegmentDistance(p, a, b));
 }
 
 double wireDistance(Point p, Point a, Point b) {
@@ -44,10 +57,21 @@ double wireDistance(Point p, Point a, Point b) {
   Point prev = a;
   for (int i = 1; i <= kWireChords; ++i) {
     const Point next = wireCurvePoint(a, c, b, static_cast<double>(i) / kWireChords);
-    best = std::min(best, pointSegmentDistance(p, prev, next));
+    best = std::min(best, squaredSegmentDistance(p, prev, next));
     prev = next;
   }
-  return best;
+  return std::sqrt(best);
+}
+
+bool wireWithin(Point p, Point a, Point b, double tolerance) {
+  // The curve and its chords lie inside the box of its end and control points (which share
+  // their coordinates with the ends), so a point farther than the tolerance from that box
+  // cannot be near the wire.
+  if (p.x < std::min(a.x, b.x) - tolerance || p.x > std::max(a.x, b.x) + tolerance ||
+      p.y < std::min(a.y, b.y) - tolerance || p.y > std::max(a.y, b.y) + tolerance) {
+    return false;
+  }
+  return wireDistance(p, a, b) <= tolerance;
 }
 
 }  // namespace korvane

@@ -18,4 +18,7 @@ double pointSegmentDistance(Point p, Point a, Point b);
 // The distance from p to the wire curve from a to b, taken over eight chords of the curve.
 double wireDistance(Point p, Point a, Point b);
 
+// Whether the wire from a to b passes within the tolerance of p (a distance equal to it counts).
+bool wireWithin(Point p, Point a, Point b, double tolerance);
+
 }  // namespace korvane
