@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev
   qtkeychain-qt6-dev libsecret-1-0
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsuitesparse-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
