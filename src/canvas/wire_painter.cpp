@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "canvas/color_tokens.h"
+#include "canvas/wire_geometry.h"
 
 namespace korvane {
 
@@ -43,13 +44,10 @@ struct WireControls {
   QPointF c1, c2;
 };
 
+// The one control-point rule the canvas controller's hit test samples too.
 WireControls wireControls(QPointF a, QPointF b) {
-  if (std::abs(b.y() - a.y()) > std::abs(b.x() - a.x())) {
-    const double m = (a.y() + b.y()) / 2;
-    return {{a.x(), m}, {b.x(), m}};
-  }
-  const double n = (a.x() + b.x()) / 2;
-  return {{n, a.y()}, {n, b.y()}};
+  const WireControlPoints c = wireControlPoints({a.x(), a.y()}, {b.x(), b.y()});
+  return {{c.c1.x, c.c1.y}, {c.c2.x, c.c2.y}};
 }
 
 }  // namespace

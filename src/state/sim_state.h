@@ -144,6 +144,9 @@ class SimController : public QObject {
   // Records the present circuit (at most 30 copies) and empties the redo list. The workspace
   // calls it when a drag starts.
   void pushHistory();
+  // Marks the project dirty without recording: a drag that left a component somewhere new
+  // (its undo entry was recorded when the drag started).
+  void markDirty();
   void undo();
   void redo();
 
