@@ -41,6 +41,7 @@ test-win: $(DEPS_STAMP)
 
 bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
+	./$(BUILD_DIR)/bench/korvane_canvas_bench
 
 format:
 	find src tests bench host -name '*.cpp' -o -name '*.h' | xargs clang-format -i

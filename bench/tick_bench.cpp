@@ -70,5 +70,65 @@ void BM_BehaviorPassMotorLadder(benchmark::State& state) {
 }
 BENCHMARK(BM_BehaviorPassMotorLadder)->Arg(30)->Unit(benchmark::kMicrosecond);
 
+// Whole circuits of about 250 to 4,000 components, each size twice the last: a board of
+// breakers with seven lamps each (nine components a breaker) and the motor ladder (six a
+// rung). A 1,000-component tick must stay within 2 ms, and a doubling within x2.2.
+constexpr int kScaleComponents[] = {250, 500, 1000, 2000, 4000};
+
+CircuitBuilder scaledBoard(int components) {
+  return testing::distributionBoard((components - 1 + 4) / 9, 7);
+}
+CircuitBuilder scaledLadder(int components) { return testing::motorLadder((components + 2) / 6); }
+
+void scaleSizes(benchmark::internal::Benchmark* b) {
+  for (int n : kScaleComponents) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+// A circuit as five ticks left it: coils pulled in, loads started.
+struct Settled {
+  explicit Settled(CircuitBuilder c) : circuit(std::move(c)) {
+    TickOrchestrator orchestrator;
+    for (int i = 0; i < 5; ++i) orchestrator.tick(snapshot, clock, store, 0.1);
+  }
+  CircuitBuilder circuit;
+  Snapshot snapshot = circuit.snapshot();
+  testing::FakeClock clock;
+  TransientStore store;
+};
+
+enum class Part { kTick, kTrace, kBehaviors };
+
+// One part of the tick on a circuit of state.range(0) components.
+template <CircuitBuilder (*Make)(int), Part What>
+void BM_Scale(benchmark::State& state) {
+  CircuitBuilder circuit = Make(static_cast<int>(state.range(0)));
+  if constexpr (What == Part::kTick) {
+    runTicks(state, std::move(circuit));
+  } else {
+    Settled s(std::move(circuit));
+    const SolveResult result = tracePower(s.snapshot);
+    for (auto _ : state) {
+      if constexpr (What == Part::kTrace) {
+        benchmark::DoNotOptimize(tracePower(s.snapshot));
+      } else {
+        StateDelta delta = applyBehaviors(s.snapshot, result, s.clock, s.store, 0.1);
+        benchmark::DoNotOptimize(delta);
+      }
+    }
+    state.counters["comps"] = static_cast<double>(s.circuit.comps.size());
+  }
+}
+BENCHMARK(BM_Scale<scaledBoard, Part::kTick>)->Name("BM_ScaleTickBoard")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kTick>)->Name("BM_ScaleTickLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kTrace>)->Name("BM_ScaleTraceBoard")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kTrace>)->Name("BM_ScaleTraceLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kBehaviors>)
+    ->Name("BM_ScaleBehaviorsBoard")
+    ->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kBehaviors>)
+    ->Name("BM_ScaleBehaviorsLadder")
+    ->Apply(scaleSizes);
+
 }  // namespace
 }  // namespace korvane

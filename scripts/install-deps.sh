@@ -9,7 +9,7 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   # A private unlocked keyring for the keyring half of the secret-store tests.
   gnome-keyring dbus-daemon
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsuitesparse-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope

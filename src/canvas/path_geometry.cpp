@@ -72,6 +72,15 @@ QPointF cubicAt(QPointF p0, QPointF c1, QPointF c2, QPointF p3, double t) {
 
 }  // namespace
 
+void flattenCubic(std::vector<QPointF>& out, QPointF p0, QPointF c1, QPointF c2, QPointF p3,
+                  int steps) {
+  steps = std::max(1, steps);
+  for (int k = 1; k < steps; ++k) {
+    out.push_back(cubicAt(p0, c1, c2, p3, static_cast<double>(k) / steps));
+  }
+  out.push_back(p3);  // exactly, so a wire ends on its terminal
+}
+
 PathMeasure::PathMeasure(const QPainterPath& path) {
   std::vector<QPointF> current;
   auto flush = [&] {
@@ -93,10 +102,7 @@ PathMeasure::PathMeasure(const QPainterPath& path) {
         const QPointF c1(e.x, e.y);
         const QPointF c2 = path.elementAt(i + 1);
         const QPointF p3 = path.elementAt(i + 2);
-        const int steps = cubicSteps(p0, c1, c2, p3);
-        for (int k = 1; k <= steps; ++k) {
-          current.push_back(cubicAt(p0, c1, c2, p3, static_cast<double>(k) / steps));
-        }
+        flattenCubic(current, p0, c1, c2, p3, cubicSteps(p0, c1, c2, p3));
         i += 2;
         break;
       }
@@ -107,12 +113,17 @@ PathMeasure::PathMeasure(const QPainterPath& path) {
   flush();
 }
 
+double dashPeriod(std::span<const double> pattern) {
+  double period = 0;
+  for (double v : pattern) period += std::max(0.0, v);
+  return period;
+}
+
 std::vector<std::pair<double, double>> dashIntervals(double length, std::span<const double> pattern,
                                                      double offset) {
   std::vector<std::pair<double, double>> out;
   if (!(length > 0)) return out;
-  double period = 0;
-  for (double v : pattern) period += std::max(0.0, v);
+  const double period = dashPeriod(pattern);
   if (!(period > 0) || !std::isfinite(period)) {
     out.emplace_back(0.0, length);
     return out;
@@ -129,6 +140,8 @@ std::vector<std::pair<double, double>> dashIntervals(double length, std::span<co
 }
 
 QPainterPath dashedPath(const QPainterPath& path, std::span<const double> pattern, double offset) {
+  const double period = dashPeriod(pattern);
+  if (!(period > 0) || !std::isfinite(period)) return path;
   QPainterPath out;
   const PathMeasure measure(path);
   for (const ContourMeasure& contour : measure.contours()) {

@@ -31,6 +31,10 @@ class ContourMeasure {
   std::vector<double> lengths_;
 };
 
+// `steps` points along the cubic from p0 (excluded) to p3 (included), evenly in its parameter.
+void flattenCubic(std::vector<QPointF>& out, QPointF p0, QPointF c1, QPointF c2, QPointF p3,
+                  int steps);
+
 // Every contour (subpath) of a path, curves flattened finely enough to draw zoomed in.
 class PathMeasure {
  public:
@@ -49,7 +53,11 @@ class PathMeasure {
 std::vector<std::pair<double, double>> dashIntervals(double length, std::span<const double> pattern,
                                                      double offset = 0);
 
-// A new path of the dashes of every contour of `path`.
+// The sum of the pattern's lengths (negative lengths count as 0).
+double dashPeriod(std::span<const double> pattern);
+
+// A new path of the dashes of every contour of `path`; a pattern whose period is not above 0
+// returns `path` itself.
 QPainterPath dashedPath(const QPainterPath& path, std::span<const double> pattern,
                         double offset = 0);
 

@@ -12,6 +12,7 @@
 
 #include "engine/gauss_solve.h"
 #include "engine/number_text.h"
+#include "engine/sparse_solve.h"
 
 namespace korvane {
 
@@ -198,6 +199,23 @@ struct GroupNetwork {
   std::vector<std::size_t> loads;
 };
 
+// Puts a pass's loads in list order: a large pass by marking and reading the list, which
+// beats sorting it.
+void inListOrder(std::vector<std::size_t>& pass, std::vector<char>& marks) {
+  if (pass.size() * 8 < marks.size() || marks.empty()) {
+    std::sort(pass.begin(), pass.end());
+    return;
+  }
+  for (const std::size_t l : pass) marks[l] = 1;
+  pass.clear();
+  for (std::size_t l = 0; l < marks.size(); ++l) {
+    if (marks[l]) {
+      pass.push_back(l);
+      marks[l] = 0;
+    }
+  }
+}
+
 // Grows the net set from the reference and the sources' plus nets. Each pass takes the
 // loads touching the set as it stood when the pass began and adds both ends of each in
 // list order; only loads at the nets that joined in the previous pass can be new, so
@@ -212,6 +230,7 @@ void growNetSet(GroupNetwork& g, const std::vector<Load>& loads, const LoadsByNe
     }
   };
   std::vector<std::size_t> pass;
+  std::vector<char> marks(loads.size() >= 256 ? loads.size() : 0, 0);
   for (std::size_t frontier = 0; frontier < g.nets.size();) {
     const std::size_t end = g.nets.size();
     pass.clear();
@@ -222,7 +241,7 @@ void growNetSet(GroupNetwork& g, const std::vector<Load>& loads, const LoadsByNe
         pass.push_back(l);
       }
     }
-    std::sort(pass.begin(), pass.end());
+    inListOrder(pass, marks);
     for (const std::size_t l : pass) {
       join(loads[l].a);
       join(loads[l].b);
@@ -230,21 +249,156 @@ void growNetSet(GroupNetwork& g, const std::vector<Load>& loads, const LoadsByNe
     g.loads.insert(g.loads.end(), pass.begin(), pass.end());
     frontier = end;
   }
-  std::sort(g.loads.begin(), g.loads.end());
+  // The taken marks are this group's loads alone: where the group holds much of the list,
+  // reading them in order beats sorting.
+  if (g.loads.size() * 8 < taken.size()) {
+    std::sort(g.loads.begin(), g.loads.end());
+  } else {
+    g.loads.clear();
+    for (std::size_t l = 0; l < taken.size(); ++l) {
+      if (taken[l]) g.loads.push_back(l);
+    }
+  }
+}
+
+// One source group's nodal system, as both solves read it.
+template <class FreeIndex>
+struct GroupSystem {
+  const GroupNetwork& g;
+  const std::vector<Load>& netLoads;
+  const std::vector<MnaLoad>& loads;
+  const std::vector<Source>& srcs;
+  int reference;
+  FreeIndex freeIndex;
+};
+template <class FreeIndex>
+GroupSystem(const GroupNetwork&, const std::vector<Load>&, const std::vector<MnaLoad>&,
+            const std::vector<Source>&, int, FreeIndex) -> GroupSystem<FreeIndex>;
+
+// The dense elimination on the augmented matrix.
+template <class FreeIndex>
+std::vector<double> solveDense(const GroupSystem<FreeIndex>& s, std::size_t n) {
+  const std::size_t width = n + 1;
+  std::vector<double> a(n * width, 0.0);
+  const auto at = [&](int r, int c) -> double& {
+    return a[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c)];
+  };
+  for (const std::size_t l : s.g.loads) {
+    if (s.netLoads[l].a == s.netLoads[l].b) continue;
+    const double gl = 1 / s.loads[l].ohms;
+    const int ia = s.freeIndex(s.netLoads[l].a);
+    const int ib = s.freeIndex(s.netLoads[l].b);
+    if (ia >= 0) at(ia, ia) += gl;
+    if (ib >= 0) at(ib, ib) += gl;
+    if (ia >= 0 && ib >= 0) {
+      at(ia, ib) -= gl;
+      at(ib, ia) -= gl;
+    }
+  }
+  // A source is a 1e9-siemens tie from its plus net to the reference, fed with the
+  // current that holds the net at its voltage.
+  for (const Source& src : s.srcs) {
+    if (src.minus != s.reference || src.plus == s.reference) continue;
+    const int p = s.freeIndex(src.plus);
+    at(p, p) += kSourceSiemens;
+    at(p, static_cast<int>(n)) += src.volts * kSourceSiemens;
+  }
+  return gaussSolve(a, n);
+}
+
+// Bounds within which the sparse factorization's answer is the elimination's: the matrix
+// is then symmetric positive definite, and every pivot, in any order, is at least the
+// conductance of one path from its net to the reference (1 / the group's total resistance),
+// far above the elimination's floor of 1e-12, so it neither swaps rows nor skips a net.
+// Both orders round differently, and a low-ohm tie between nets beside loads of a thousand
+// times its ohms and more turns that into more than 1e-9 V: such groups keep the elimination.
+constexpr double kSparseMaxTotalOhms = 1e10;
+constexpr double kSparseMaxSpread = 2e3;  // largest over smallest ohms of the group's loads
+constexpr double kSparseMaxVolts = 1e7;
+
+// The sparse solve of the group, or none where it might differ from the elimination.
+template <class FreeIndex>
+std::optional<std::vector<double>> solveSparse(const GroupSystem<FreeIndex>& s, std::size_t n) {
+  if (!sparseSolveAvailable()) return std::nullopt;
+  struct Entry {
+    int col;
+    int row;
+    double value;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(s.g.loads.size() * 4 + n);
+  std::vector<double> rhs(n, 0.0);
+  double totalOhms = 0;
+  double minOhms = std::numeric_limits<double>::infinity();
+  double maxOhms = 0;
+  for (const std::size_t l : s.g.loads) {
+    if (s.netLoads[l].a == s.netLoads[l].b) continue;
+    const double ohms = s.loads[l].ohms;
+    if (!(ohms > 0)) return std::nullopt;  // NaN too
+    totalOhms += ohms;
+    minOhms = std::min(minOhms, ohms);
+    maxOhms = std::max(maxOhms, ohms);
+    if (!(totalOhms <= kSparseMaxTotalOhms) || maxOhms > kSparseMaxSpread * minOhms)
+      return std::nullopt;
+    const double gl = 1 / ohms;
+    const int ia = s.freeIndex(s.netLoads[l].a);
+    const int ib = s.freeIndex(s.netLoads[l].b);
+    if (ia >= 0) entries.push_back({ia, ia, gl});
+    if (ib >= 0) entries.push_back({ib, ib, gl});
+    if (ia >= 0 && ib >= 0) {
+      entries.push_back({ia, ib, -gl});
+      entries.push_back({ib, ia, -gl});
+    }
+  }
+  for (const Source& src : s.srcs) {
+    if (src.minus != s.reference || src.plus == s.reference) continue;
+    if (!(std::abs(src.volts) <= kSparseMaxVolts)) return std::nullopt;
+    const int p = s.freeIndex(src.plus);
+    entries.push_back({p, p, kSourceSiemens});
+    rhs[static_cast<std::size_t>(p)] += src.volts * kSourceSiemens;
+  }
+  // Compressed columns by counting; each column's few rows are then put in order and the
+  // entries of one row summed.
+  SparseSystem system;
+  system.n = static_cast<int>(n);
+  std::vector<int> start(n + 1, 0);
+  for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.col) + 1];
+  for (std::size_t c = 1; c <= n; ++c) start[c] += start[c - 1];
+  std::vector<std::pair<int, double>> byColumn(entries.size());
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (const Entry& e : entries)
+    byColumn[static_cast<std::size_t>(fill[static_cast<std::size_t>(e.col)]++)] = {e.row, e.value};
+  system.colStart.assign(n + 1, 0);
+  system.rows.reserve(entries.size());
+  system.values.reserve(entries.size());
+  for (std::size_t c = 0; c < n; ++c) {
+    const auto first = byColumn.begin() + start[c];
+    const auto last = byColumn.begin() + start[c + 1];
+    std::stable_sort(first, last, [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto it = first; it != last; ++it) {
+      if (it != first && it->first == (it - 1)->first) {
+        system.values.back() += it->second;
+        continue;
+      }
+      system.rows.push_back(it->first);
+      system.values.push_back(it->second);
+    }
+    system.colStart[c + 1] = static_cast<int>(system.rows.size());
+  }
+  system.rhs = std::move(rhs);
+  return sparseSolve(system);
 }
 
 void raise(OrderedMap<double>& map, std::string_view key, double value) {
-  if (double* old = map.find(key)) {
-    if (value > *old) *old = value;
-  } else {
-    map.set(key, value);
-  }
+  const auto [old, added] = map.tryAdd(key);
+  if (added || value > *old) *old = value;
 }
 
 }  // namespace
 
 OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double>& currents,
-                            OrderedMap<double>& voltages, std::vector<MnaSource> sources) {
+                            OrderedMap<double>& voltages, std::vector<MnaSource> sources,
+                            MnaMethod method) {
   OrderedMap<double> result;
   if (sources.empty() || loads.empty()) return result;
 
@@ -295,32 +449,11 @@ OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double
     const std::size_t n = g.nets.size() - 1;
     const auto freeIndex = [&](int net) { return position[static_cast<std::size_t>(net)] - 1; };
     if (n > 0) {
-      const std::size_t width = n + 1;
-      std::vector<double> a(n * width, 0.0);
-      const auto at = [&](int r, int c) -> double& {
-        return a[static_cast<std::size_t>(r) * width + static_cast<std::size_t>(c)];
-      };
-      for (const std::size_t l : g.loads) {
-        if (netLoads[l].a == netLoads[l].b) continue;
-        const double gl = 1 / loads[l].ohms;
-        const int ia = freeIndex(netLoads[l].a);
-        const int ib = freeIndex(netLoads[l].b);
-        if (ia >= 0) at(ia, ia) += gl;
-        if (ib >= 0) at(ib, ib) += gl;
-        if (ia >= 0 && ib >= 0) {
-          at(ia, ib) -= gl;
-          at(ib, ia) -= gl;
-        }
-      }
-      // A source is a 1e9-siemens tie from its plus net to the reference, fed with the
-      // current that holds the net at its voltage.
-      for (const Source& s : srcs) {
-        if (s.minus != reference || s.plus == reference) continue;
-        const int p = freeIndex(s.plus);
-        at(p, p) += kSourceSiemens;
-        at(p, static_cast<int>(n)) += s.volts * kSourceSiemens;
-      }
-      const std::vector<double> x = gaussSolve(a, n);
+      const GroupSystem system{g, netLoads, loads, srcs, reference, freeIndex};
+      std::optional<std::vector<double>> sparse;
+      if (method == MnaMethod::kSparse || (method == MnaMethod::kAuto && n >= kSparseFromNets))
+        sparse = solveSparse(system, n);
+      const std::vector<double> x = sparse ? std::move(*sparse) : solveDense(system, n);
 
       const auto volts = [&](int net) { return net == reference ? 0.0 : x[freeIndex(net)]; };
       for (const std::size_t l : g.loads) {

@@ -20,6 +20,7 @@ double propOr(const CompInstance& comp, const char* key, double fallback);
 
 }  // namespace korvane
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,21 @@ struct MnaSource {
   std::optional<std::string> group;  // outputs of one component are never combined
 };
 
+// How a source group's nodal system is solved. The sparse factorization is used only where
+// it gives the dense elimination's answer (positive finite conductances, every pivot clear
+// of the elimination's floor); elsewhere the elimination runs.
+enum class MnaMethod {
+  kAuto,    // sparse from kSparseFromNets nets on
+  kDense,   // always the elimination (the reference)
+  kSparse,  // sparse at any size
+};
+inline constexpr std::size_t kSparseFromNets = 40;
+
 // Solves the resistive network by nodal analysis. Fills the caller's per-load maps
 // (entries are only ever raised) and returns the voltage of every solved net.
 OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double>& currents,
-                            OrderedMap<double>& voltages, std::vector<MnaSource> sources);
+                            OrderedMap<double>& voltages, std::vector<MnaSource> sources,
+                            MnaMethod method = MnaMethod::kAuto);
 
 // Ohms of an ordinary load component.
 double loadR(const CompInstance& comp);

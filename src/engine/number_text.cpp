@@ -10,10 +10,34 @@ namespace korvane {
 
 namespace {
 
+// The shortest digits that read back as x, laid out as a script engine writes numbers: plain
+// decimals for exponents from -7 to 20 ("0.0005", "123456"), otherwise a mantissa and an
+// exponent without leading zeros ("1e-7", "1.5e+21"). The library's own shortest form would
+// write "5e-04" for 0.0005.
 std::string shortest(double x) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  const std::string sci(buf, r.ptr);
+  const std::size_t e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exp = std::stoi(sci.substr(e + 1));  // x = d.ddd × 10^exp
+  const int k = static_cast<int>(digits.size());
+  const int n = exp + 1;  // position of the decimal point after the first digit
+  std::string out;
+  if (k <= n && n <= 21) {
+    out = digits + std::string(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out = digits.substr(0, static_cast<std::size_t>(n)) + "." +
+          digits.substr(static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+  } else {
+    out = digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    out += (exp < 0 ? "e-" : "e+") + std::to_string(std::abs(exp));
+  }
+  return (std::signbit(x) ? "-" : "") + out;
 }
 
 std::string nonFinite(double x) {
@@ -39,12 +63,7 @@ double finiteFigure(double x) {
 
 std::string jsNum(double x) {
   if (!std::isfinite(x)) return nonFinite(x);
-  if (x == std::round(x) && std::fabs(x) < 1e21) {
-    if (x == 0) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
-    return std::string(buf, r.ptr);
-  }
+  if (x == 0) return "0";  // -0 too
   return shortest(x);
 }
 

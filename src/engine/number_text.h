@@ -13,11 +13,12 @@ double roundTo(double x, int decimals);
 // value of its sign (so that "above zero" still holds where it held), NaN as 0.
 double finiteFigure(double x);
 
-// Shortest text of a number: whole numbers without a point ("12"), else the shortest
-// text that reads back as the same double ("12.5").
+// Shortest text of a number, as a script engine writes it: whole numbers without a point
+// ("12"), else the shortest text that reads back as the same double ("12.5", "0.0005");
+// exponent form from 10^21 and below 10^-6 ("1e+21", "1e-7").
 std::string jsNum(double x);
 
-// Shortest text that reads back as the same double, whole numbers with ".0" ("16.0").
+// As jsNum, but whole numbers below 10^21 end in ".0" ("16.0").
 std::string doubleText(double x);
 
 // Fixed decimals, the exact binary value rounded half away from zero ("18.2").

@@ -12,6 +12,9 @@
 
 namespace korvane {
 
+class CircuitIndex;
+struct Snapshot;
+
 struct StateDelta {
   OrderedMap<bool> changed;  // used as an ordered set of component ids
   OrderedMap<std::string> states;
@@ -40,6 +43,13 @@ struct StateDelta {
     const bool* e = energized.find(c.id);
     return e ? *e : c.energized;
   }
+
+  // The circuit numbered for the downstream searches: built on first need, then shared by
+  // the later behaviours of the pass (they change no wiring).
+  CircuitIndex& circuitIndex(const Snapshot& snapshot);
+
+ private:
+  std::shared_ptr<CircuitIndex> circuit_;
 };
 
 // Per-component scratch maps that live for one run.

@@ -234,6 +234,8 @@ void SimController::pushHistory() {
   redoStack_.clear();
 }
 
+void SimController::markDirty() { setDirty(true); }
+
 void SimController::undo() {
   if (undoStack_.empty()) return;
   cancelCountdown();

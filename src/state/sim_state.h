@@ -1,10 +1,13 @@
 // The live side of the simulator page: the open circuit, its run and stop, the 100 ms tick, the
-// edits with their undo and redo lists, and the scene every change is published as. The
+// edits with their undo and redo lists, the operating actions (sim_operate.cpp), loading and
+// saving the open project (sim_persistence.cpp), and the scene every change is published as. The
 // workspace creates one when the page opens and disposes it when the page closes; the canvas and
 // panels only read `notifier()`.
 #pragma once
 
+#include <QCoro/QCoroFwd>
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -17,6 +20,7 @@
 
 #include "core/notifier.h"
 #include "core/timer_source.h"
+#include "data/migration_report.h"
 #include "engine/clock.h"
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
@@ -27,7 +31,9 @@
 
 namespace korvane {
 
+class LocalSaveStorage;
 class SaveStorage;
+struct ProjectMeta;
 
 // Raised by the workspace's save routine when the user left the save dialog without saving; the
 // navigation guards catch it and stay on the page.
@@ -138,12 +144,75 @@ class SimController : public QObject {
   // Records the present circuit (at most 30 copies) and empties the redo list. The workspace
   // calls it when a drag starts.
   void pushHistory();
+  // Marks the project dirty without recording: a drag that left a component somewhere new
+  // (its undo entry was recorded when the drag started).
+  void markDirty();
   void undo();
   void redo();
 
   // Moves a "cont_aux" block against the right side of the nearest contactor closer than 120
   // units. Records, marks and publishes nothing: the caller does.
   void snapAuxToContactor(std::string_view id);
+
+  // ---- operating devices ----
+  // None records an undo entry. Each does nothing for an id that no component has, except
+  // setComponentState. The ones marked "stopped only" do nothing at all while running.
+
+  // Steps a cam or selector switch "0" -> "1" -> "2" -> "0", swaps a transfer switch between
+  // "main" and "gen" (remembering a hand choice of "gen" for the run), else "on" <-> "off".
+  // Marks dirty.
+  void togOn(std::string_view id);
+  // Flips one gang of a "on-off"-style state word; an index outside the gangs does nothing, not
+  // even a dirty mark.
+  void togGang(std::string_view id, int index);
+  // Stopped only: "on" <-> "off"; a solenoid stands at its end position. Marks dirty.
+  void togLoad(std::string_view id);
+  // Stopped only: energizes or releases a coil by hand, and the auxiliary blocks clipped to a
+  // contactor follow it without a solve. Marks dirty.
+  void togE(std::string_view id);
+  // Stopped only: previews one lamp ("R", "Y" or "G") of a tower light.
+  void togTowerLamp(std::string_view id, const std::string& lamp);
+  // "on" <-> "normal".
+  void setSensorState(std::string_view id);
+  // The properties panel's state choice; updates even when no component has the id.
+  void setComponentState(std::string_view id, const std::string& state);
+  void setCamPos(std::string_view id, const std::string& position);
+  void momentaryPress(std::string_view id);
+  void momentaryRelease(std::string_view id);
+  // An "olr" goes back to "normal"; any other device: "trip" resets to "off" (with its phases
+  // seen as dead), any other word trips it by hand.
+  void resetComp(std::string_view id);
+  void resetOvuv(std::string_view id);
+  void resetPhaseFail(std::string_view id);
+  // Only for on- and off-delay timers. While running the timer behaviour takes it as a start;
+  // while stopped the timer counts its "timeS" down in 50 ms steps, then switches over.
+  void triggerManualTimerStart(std::string_view id);
+
+  // ---- projects ----
+  // What fails to decode (FormatError; UnsupportedOperationError for a newer schema) fails
+  // before anything changes. A load stops the run, empties undo and redo and ends with a
+  // backup check whose offer arrives later through backupOfferNotifier().
+
+  // None, and nothing changes, when the store has no project of that name.
+  QCoro::Task<std::optional<MigrationReport>> loadProject(QString name);
+  QCoro::Task<MigrationReport> loadFromJson(QString text);
+  // Saves under the name with the open project's id. A failing store leaves the project dirty
+  // under its former name and the error reaches the caller.
+  QCoro::Task<void> saveProject(QString name);
+  // saveProject under the open name; nothing when the project has none yet.
+  QCoro::Task<void> saveProjectSilent();
+  // Saves under the name with the given id (saving over that project), or a new one; the saved
+  // project becomes the open one.
+  QCoro::Task<void> saveProjectAsNew(QString name,
+                                     std::optional<QString> overwriteProjectId = std::nullopt);
+  QCoro::Task<QList<ProjectMeta>> listProjects();
+  // Leaves the open circuit alone, even when it is the deleted project.
+  QCoro::Task<void> deleteProject(QString name);
+  // Opens the offered backup in place of the project. Never fails: an error is logged and
+  // reported to the error hooks, and what the steps before it did remains.
+  QCoro::Task<void> restoreBackup();
+  // Deletes the offered project's backups; an error of the deletion reaches the caller.
+  QCoro::Task<void> discardBackup();
 
  private:
   friend class SimControllerTestAccess;
@@ -160,6 +229,19 @@ class SimController : public QObject {
   void cancelCountdown();
   void record(std::vector<CircuitSnapshot>& stack);
 
+  // Operating steps.
+  void mirrorAuxContacts();
+  void startCountdown(const CompInstance& timer);
+  void countdownStep();
+  // Project steps.
+  MigrationReport applyDocument(const QString& text);
+  void checkForBackup();
+  QCoro::Task<void> offerBackup(QString projectId, std::shared_ptr<SaveStorage> store);
+  // Saves under the id; adoptId makes it the open project's id afterwards.
+  QCoro::Task<void> saveAs(QString name, QString projectId, bool adoptId);
+  SaveStorage& store() const;
+  LocalSaveStorage* localStore() const;
+
   std::shared_ptr<SaveStorage> storage_;
   std::unique_ptr<SolveDriver> driver_;
   const Clock* clock_;
@@ -171,6 +253,14 @@ class SimController : public QObject {
   std::optional<TimerHandle> runTimer_;
   // The countdown of a timer started by hand while stopped; run, stop, undo and redo end it.
   std::optional<TimerHandle> countdownTimer_;
+  // What the countdown counts: the timer by id, never by reference, since a load or an edit
+  // may replace the component meanwhile.
+  std::string countdownId_;
+  double countdownTimeS_ = 0;
+  double countdownElapsed_ = 0;
+  // Loads so far; the countdown's displays belong to the circuit it started in.
+  long long loadCount_ = 0;
+  long long countdownLoad_ = 0;
   std::optional<TimerHandle> flashTimer_;
   bool tickBusy_ = false;
   bool disposed_ = false;

@@ -124,7 +124,11 @@ TEST(QtTimerSourceTest, FiresSingleShotsRepeatsAndSleeps) {
   auto sooner = timers.singleShot(0, [&] { fired.append("sooner"); });
   auto cancelled = timers.singleShot(0, [&] { fired.append("cancelled"); });
   cancelled.cancel();
-  testing::runSync(timers.sleep(20));
+  // A loaded machine can pause the process past every due time at once; wait (bounded) until
+  // the repeating timer has had its three turns instead of trusting one short sleep.
+  for (int i = 0; i < 200 && (repeats < 3 || fired.size() < 2); ++i) {
+    testing::runSync(timers.sleep(10));
+  }
   EXPECT_EQ(fired, QStringList({"sooner", "later"}));
   EXPECT_EQ(repeats, 3);
   EXPECT_FALSE(later.isActive());

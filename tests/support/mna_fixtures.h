@@ -25,4 +25,15 @@ MnaNetwork seriesSources(int count, double volts = 12);
 // spread over the phases, each behind its own breaker and switch wiring (two nets a lamp).
 MnaNetwork lampBoard(int lamps);
 
+// The nodal system of a network whose sources all share one minus net (the reference), in
+// compressed columns: the matrix an external sparse solver gets for comparison.
+struct CscSystem {
+  int n = 0;
+  std::vector<int> colStart;
+  std::vector<int> rows;
+  std::vector<double> values;
+  std::vector<double> rhs;
+};
+CscSystem nodalSystem(const MnaNetwork& network);
+
 }  // namespace korvane::testing

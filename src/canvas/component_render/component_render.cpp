@@ -202,12 +202,15 @@ void paintComponent(QPainter& p, const CompInstance& c) {
   paintTerminals(p, c);
 }
 
-void paintTerminals(QPainter& p, const CompInstance& c) {
+void paintTerminalDot(QPainter& p, QPointF centre, QRgb color) {
   constexpr double kRadius = 6;
+  render::drawCircle(p, centre, kRadius, render::fill(color));
+  render::drawCircle(p, centre, kRadius, render::stroke(0xFFFFFFFF, 2));
+}
+
+void paintTerminals(QPainter& p, const CompInstance& c) {
   for (const TermDef& term : c.terms()) {
-    const QPointF centre(term.x, term.y);
-    render::drawCircle(p, centre, kRadius, render::fill(terminalDotColor(term.color)));
-    render::drawCircle(p, centre, kRadius, render::stroke(0xFFFFFFFF, 2));
+    paintTerminalDot(p, QPointF(term.x, term.y), terminalDotColor(term.color));
   }
 }
 

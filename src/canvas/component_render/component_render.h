@@ -44,6 +44,8 @@ void paintComponent(QPainter& p, const CompInstance& c);
 // A dot of radius 6 in the terminal's colour with a white ring of width 2, for every terminal in
 // list order.
 void paintTerminals(QPainter& p, const CompInstance& c);
+// One such dot centred on `centre`.
+void paintTerminalDot(QPainter& p, QPointF centre, QRgb color);
 
 // The grey box of a type without a picture.
 void placeholder(QPainter& p, const CompInstance& c);

@@ -1,7 +1,5 @@
 #include "engine/behaviors/downstream_search.h"
 
-#include <unordered_set>
-
 #include "engine/conduction.h"
 
 namespace korvane {
@@ -13,48 +11,39 @@ CompIndex indexById(const std::vector<CompInstance>& comps) {
   return index;
 }
 
-void walkDownstream(const CompInstance& device, std::span<const std::string_view> behind,
-                    std::span<const std::string_view> outgoing, const WireGraph& graph,
-                    const CompIndex& byId,
-                    const std::function<Reach(const CompInstance&, const std::string&)>& reach) {
-  std::unordered_set<std::string, TextHash, std::equal_to<>> visited;
-  std::vector<std::string> stack;
-  for (std::string_view tid : behind) visited.insert(terminalKey(device.id, tid));
-  for (std::string_view tid : outgoing) {
-    std::string key = terminalKey(device.id, tid);
-    visited.insert(key);
-    stack.push_back(std::move(key));
+void DownstreamWalker::start(const CompInstance& device, std::span<const std::string_view> behind,
+                             std::span<const std::string_view> outgoing) {
+  ++generation_;
+  stack_.clear();
+  std::vector<int> starts;
+  starts.reserve(behind.size() + outgoing.size());
+  for (std::string_view tid : behind) starts.push_back(index_.node(terminalKey(device.id, tid)));
+  for (std::string_view tid : outgoing) starts.push_back(index_.node(terminalKey(device.id, tid)));
+  fitMarks();
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    stamp_[static_cast<std::size_t>(starts[i])] = generation_;
+    // Outgoing terminals are walked even when also listed behind.
+    if (i >= behind.size()) stack_.push_back(starts[i]);
   }
-  const auto visit = [&](std::string key) {
-    if (visited.insert(key).second) stack.push_back(std::move(key));
-  };
+}
 
-  while (!stack.empty()) {
-    const std::string key = std::move(stack.back());
-    stack.pop_back();
-    const std::size_t colon = key.find(':');
-    const std::string_view compId = std::string_view(key).substr(0, colon);
-    const std::string_view tid =
-        colon == std::string::npos ? std::string_view() : std::string_view(key).substr(colon + 1);
-    const auto it = byId.find(compId);
-    if (it == byId.end()) continue;
-    const CompInstance& comp = *it->second;
-
-    const Reach how = reach(comp, key);
-    if (how == Reach::kStop) continue;
-    if (const auto* adjacent = graph.find(key)) {
-      for (const AdjEntry& a : *adjacent) visit(a.otherKey);
-    }
-    if (how == Reach::kWiresOnly) continue;
-    for (const TermPair& pair : getInternalPairs(comp)) {
-      const bool atFirst = pair.first == tid;
-      const bool atSecond = pair.second == tid;
-      if (!atFirst && !atSecond) continue;
-      if (!isConductive(comp, pair.first, pair.second)) continue;
-      if (atFirst) visit(terminalKey(comp.id, pair.second));
-      if (atSecond) visit(terminalKey(comp.id, pair.first));
-    }
+std::span<const std::pair<int, int>> DownstreamWalker::conductingPairs(int comp) {
+  const auto c = static_cast<std::size_t>(comp);
+  if (pairsRead_.size() <= c) {
+    pairsRead_.resize(index_.comps().size(), 0);
+    pairs_.resize(index_.comps().size());
   }
+  if (!pairsRead_[c]) {
+    pairsRead_[c] = 1;
+    const CompInstance& owner = index_.comps()[c];
+    for (const TermPair& pair : getInternalPairs(owner)) {
+      if (!isConductive(owner, pair.first, pair.second)) continue;
+      pairs_[c].emplace_back(index_.node(terminalKey(owner.id, pair.first)),
+                             index_.node(terminalKey(owner.id, pair.second)));
+    }
+    fitMarks();
+  }
+  return pairs_[c];
 }
 
 }  // namespace korvane

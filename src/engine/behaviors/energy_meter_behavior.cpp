@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/behaviors/downstream_search.h"
-#include "engine/graph.h"
 #include "engine/number_text.h"
 #include "engine/trace/trace_types.h"
 
@@ -25,43 +24,43 @@ constexpr double kWattPassesPerKwh = 3.6e7;
 
 // The powered loads the meter feeds; the search passes through breakers, fuses and other
 // meters, stops at sources and at loads.
-std::vector<std::string> loadsDownstream(const CompInstance& meter, const CompIndex& byId,
-                                         const WireGraph& graph, const SolveResult& result) {
+std::vector<int> loadsDownstream(const CompInstance& meter, DownstreamWalker& walker,
+                                 const SolveResult& result) {
   const bool three = meter.defId == "em3ph";
   using Terms = std::span<const std::string_view>;
   const Terms inputs = three ? Terms(kInputs3) : Terms(kInputs1);
   const Terms outputs = three ? Terms(kOutputs3) : Terms(kOutputs1);
-  std::vector<std::string> found;
-  walkDownstream(meter, inputs, outputs, graph, byId,
-                 [&](const CompInstance& comp, const std::string&) {
-                   const bool load = isLoadType(comp.defId);
-                   if (load && result.compPower().contains(comp.id)) {
-                     if (std::find(found.begin(), found.end(), comp.id) == found.end())
-                       found.push_back(comp.id);
-                     return Reach::kStop;
-                   }
-                   if (isSourceType(comp.defId)) return Reach::kStop;
-                   return load ? Reach::kWiresOnly : Reach::kOnward;
-                 });
+  const std::vector<CompInstance>& comps = walker.index().comps();
+  std::vector<int> found;
+  walker.walk(meter, inputs, outputs, [&](int c, int) {
+    const CompInstance& comp = comps[static_cast<std::size_t>(c)];
+    const bool load = isLoadType(comp.defId);
+    if (load && result.compPower().contains(comp.id)) {
+      if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+      return Reach::kStop;
+    }
+    if (isSourceType(comp.defId)) return Reach::kStop;
+    return load ? Reach::kWiresOnly : Reach::kOnward;
+  });
   return found;
 }
 
 }  // namespace
 
-void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta&,
-                                const Clock&, TransientStore& store, double) const {
+void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
+                                StateDelta& delta, const Clock&, TransientStore& store,
+                                double) const {
   bool anyMeter = false;
   for (const CompInstance& c : snapshot.comps)
     anyMeter = anyMeter || c.defId == "em1ph" || c.defId == "em3ph";
   if (!anyMeter) return;
-  const CompIndex byId = indexById(snapshot.comps);
-  const WireGraph graph = buildGraph(snapshot.wires);
+  DownstreamWalker walker(delta.circuitIndex(snapshot));
 
   for (CompInstance& meter : snapshot.comps) {
     if (meter.defId != "em1ph" && meter.defId != "em3ph") continue;
     double watts = 0;
-    for (const std::string& id : loadsDownstream(meter, byId, graph, result)) {
-      watts += result.compPower().at(id).kw * 1000;
+    for (const int load : loadsDownstream(meter, walker, result)) {
+      watts += result.compPower().at(snapshot.comps[static_cast<std::size_t>(load)].id).kw * 1000;
     }
     // Kilowatts near the double range overflow as watts: infinity shows as the largest
     // figure, an overflow both ways (NaN) as 0.

@@ -3,16 +3,16 @@
 // on every pass until the user resets them.
 #include "engine/behaviors/protection_behavior.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/behaviors/behavior_reading.h"
 #include "engine/behaviors/downstream_search.h"
 #include "engine/behaviors/phase_monitor.h"
-#include "engine/graph.h"
 #include "engine/mna_solver.h"
 #include "engine/number_text.h"
 #include "engine/trace/trace_types.h"
@@ -57,29 +57,65 @@ constexpr const char* kDash = " \u2014 ";
 
 // Where the downstream search and the current sum see a return: exactly 0 V or the neutral.
 
-// The loads fed through the breaker's load side, in the order found. A load is never
-// passed through, and the search ends at a load terminal on a return, at another breaker
-// or fuse and at a source.
-std::vector<std::string> downstreamLoads(const CompInstance& breaker, const WireGraph& graph,
-                                         const CompIndex& byId, const SolveResult& result) {
-  const BreakerSides* sides = breakerSides(breaker.defId);
-  if (!sides) return {};
-  std::vector<std::string> found;
-  std::unordered_set<std::string_view> foundSet;
-  walkDownstream(breaker, sides->line, sides->load, graph, byId,
-                 [&](const CompInstance& comp, const std::string& key) {
-                   const bool load = isLoadType(comp.defId);
-                   if (load) {
-                     if (result.compPower().contains(comp.id) && foundSet.insert(comp.id).second)
-                       found.push_back(comp.id);
-                     if (isReturn(result.nodeV().find(key))) return Reach::kStop;
-                   }
-                   if (comp.id != breaker.id && isBreaker(comp.defId)) return Reach::kStop;
-                   if (isSourceType(comp.defId)) return Reach::kStop;
-                   return load ? Reach::kWiresOnly : Reach::kOnward;
-                 });
-  return found;
-}
+// What the breakers' searches read of the circuit and the solve, per component and per
+// terminal, found once per pass rather than once per step.
+class BreakerSearch {
+ public:
+  BreakerSearch(CircuitIndex& index, const SolveResult& result) : walker_(index), result_(result) {
+    const std::vector<CompInstance>& comps = index.comps();
+    kind_.reserve(comps.size());
+    for (const CompInstance& c : comps) {
+      std::uint8_t k = 0;
+      if (isLoadType(c.defId)) k |= kLoad;
+      if (result.compPower().contains(c.id)) k |= kPowered;
+      if (isBreaker(c.defId)) k |= kBreaker;
+      if (isSourceType(c.defId)) k |= kSource;
+      kind_.push_back(k);
+    }
+    foundIn_.assign(comps.size(), 0);
+  }
+
+  // The loads fed through the breaker's load side, in the order found. A load is never
+  // passed through, and the search ends at a load terminal on a return, at another breaker
+  // or fuse and at a source.
+  std::vector<int> downstreamLoads(const CompInstance& breaker, const BreakerSides& sides) {
+    std::vector<int> found;
+    ++searches_;
+    const int self = walker_.index().compOf(breaker.id);
+    walker_.walk(breaker, sides.line, sides.load, [&](int comp, int node) {
+      const std::uint8_t k = kind_[static_cast<std::size_t>(comp)];
+      const bool load = k & kLoad;
+      if (load) {
+        if ((k & kPowered) && foundIn_[static_cast<std::size_t>(comp)] != searches_) {
+          foundIn_[static_cast<std::size_t>(comp)] = searches_;
+          found.push_back(comp);
+        }
+        if (returnAt(node)) return Reach::kStop;
+      }
+      if (comp != self && (k & kBreaker)) return Reach::kStop;
+      if (k & kSource) return Reach::kStop;
+      return load ? Reach::kWiresOnly : Reach::kOnward;
+    });
+    return found;
+  }
+
+ private:
+  static constexpr std::uint8_t kLoad = 1, kPowered = 2, kBreaker = 4, kSource = 8;
+
+  bool returnAt(int node) {
+    const auto n = static_cast<std::size_t>(node);
+    if (returns_.size() <= n) returns_.resize(walker_.index().nodeCount(), -1);
+    if (returns_[n] < 0) returns_[n] = isReturn(result_.nodeV().find(walker_.index().key(node)));
+    return returns_[n] == 1;
+  }
+
+  DownstreamWalker walker_;
+  const SolveResult& result_;
+  std::vector<std::uint8_t> kind_;
+  std::vector<std::int8_t> returns_;
+  std::vector<unsigned> foundIn_;  // the search that last found each load
+  unsigned searches_ = 0;
+};
 
 // A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
 bool hasReturn(const CompInstance& load, const OrderedMap<NodeV>& nodeV) {
@@ -91,16 +127,16 @@ bool hasReturn(const CompInstance& load, const OrderedMap<NodeV>& nodeV) {
 
 // Loads with a return count first; only when they draw nothing do the others (three-phase
 // loads without a neutral) count.
-double downstreamAmps(const std::vector<std::string>& loads, const CompIndex& byId,
+double downstreamAmps(const std::vector<int>& loads, const std::vector<CompInstance>& comps,
                       const SolveResult& result) {
   double withReturn = 0;
   double all = 0;
-  for (const std::string& id : loads) {
-    const CompPower* cp = result.compPower().find(id);
-    const auto it = byId.find(id);
-    if (!cp || it == byId.end()) continue;
+  for (const int l : loads) {
+    const CompInstance& load = comps[static_cast<std::size_t>(l)];
+    const CompPower* cp = result.compPower().find(load.id);
+    if (!cp) continue;
     all += cp->amps;
-    if (hasReturn(*it->second, result.nodeV())) withReturn += cp->amps;
+    if (hasReturn(load, result.nodeV())) withReturn += cp->amps;
   }
   return withReturn == 0 ? all : withReturn;
 }
@@ -124,9 +160,7 @@ void BreakerOvercurrentBehavior::apply(const Snapshot& snapshot, const SolveResu
                                        StateDelta& delta, const Clock&, TransientStore& store,
                                        double) const {
   // Built on first need: most ticks of a circuit without breakers never pay for them.
-  CompIndex byId;
-  WireGraph graph;
-  bool prepared = false;
+  std::optional<BreakerSearch> search;
   for (const CompInstance& c : snapshot.comps) {
     if (!isBreaker(c.defId)) continue;
     if (c.state == "trip") {
@@ -147,15 +181,11 @@ void BreakerOvercurrentBehavior::apply(const Snapshot& snapshot, const SolveResu
         continue;
       }
     }
-    if (!prepared) {
-      byId = indexById(snapshot.comps);
-      graph = buildGraph(snapshot.wires);
-      prepared = true;
-    }
+    if (!search) search.emplace(delta.circuitIndex(snapshot), result);
     const double rating = propOr(c, "rating", 16);
     // Finite load currents can still add up past the double range.
-    const double sum =
-        finiteFigure(downstreamAmps(downstreamLoads(c, graph, byId, result), byId, result));
+    const double sum = finiteFigure(
+        downstreamAmps(search->downstreamLoads(c, *breakerSides(c.defId)), snapshot.comps, result));
     delta.breakerCurrents.set(c.id, roundTo(sum, 2));
     const std::string amps = toFixed(sum, 1) + "A";
     const std::string ratingText = doubleText(rating) + "A";

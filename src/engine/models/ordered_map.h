@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -34,15 +35,15 @@ class OrderedMap {
 
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
-  bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
+  bool contains(std::string_view key) const { return slotOf(key, hashOf(key)).entry != kEmpty; }
 
   const V* find(std::string_view key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
+    const std::uint32_t e = slotOf(key, hashOf(key)).entry;
+    return e == kEmpty ? nullptr : &items_[e].second;
   }
   V* find(std::string_view key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
+    const std::uint32_t e = slotOf(key, hashOf(key)).entry;
+    return e == kEmpty ? nullptr : &items_[e].second;
   }
   const V& at(std::string_view key) const {
     const V* v = find(key);
@@ -52,37 +53,40 @@ class OrderedMap {
 
   // Replacing a value keeps the entry's place; a new key goes to the end.
   V& set(std::string_view key, V value) {
-    if (V* v = find(key)) {
-      *v = std::move(value);
-      return *v;
-    }
-    index_.emplace(std::string(key), items_.size());
-    items_.emplace_back(std::string(key), std::move(value));
-    return items_.back().second;
+    auto [v, added] = tryAdd(key);
+    *v = std::move(value);
+    return *v;
   }
 
-  V& operator[](std::string_view key) {
-    if (V* v = find(key)) return *v;
-    return set(key, V{});
+  V& operator[](std::string_view key) { return *tryAdd(key).first; }
+
+  // The entry of `key`, added at the end with a default value when missing; the flag says
+  // whether it was added. One hash and one probe, where find then set take two.
+  std::pair<V*, bool> tryAdd(std::string_view key) {
+    if (slots_.size() < 2 * (items_.size() + 1)) grow();
+    const std::size_t h = hashOf(key);
+    Slot& slot = const_cast<Slot&>(slotOf(key, h));
+    if (slot.entry != kEmpty) return {&items_[slot.entry].second, false};
+    slot = {h, static_cast<std::uint32_t>(items_.size())};
+    items_.emplace_back(std::string(key), V{});
+    return {&items_.back().second, true};
   }
 
   bool erase(std::string_view key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    const std::size_t pos = it->second;
-    index_.erase(it);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (std::size_t i = pos; i < items_.size(); ++i) index_[items_[i].first] = i;
+    const std::uint32_t e = slotOf(key, hashOf(key)).entry;
+    if (e == kEmpty) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(e));
+    rebuild(slots_.size());
     return true;
   }
 
   void clear() {
     items_.clear();
-    index_.clear();
+    slots_.clear();
   }
   void reserve(std::size_t n) {
     items_.reserve(n);
-    index_.reserve(n);
+    if (slots_.size() < 2 * n) rebuild(tableSizeFor(n));
   }
 
   const_iterator begin() const { return items_.begin(); }
@@ -98,8 +102,49 @@ class OrderedMap {
   }
 
  private:
+  // An open-addressing index over the entries: each slot holds a key's hash and its
+  // entry's place, so a lookup hashes once, allocates nothing and compares texts only
+  // where the hashes agree. At most half the slots are taken.
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t entry = kEmpty;
+  };
+
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::size_t tableSizeFor(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    return size;
+  }
+
+  // The key's slot, or the empty slot where it would go.
+  const Slot& slotOf(std::string_view key, std::size_t h) const {
+    static const Slot kNone;
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.entry == kEmpty) return s;
+      if (s.hash == h && items_[s.entry].first == key) return s;
+    }
+  }
+
+  void grow() { rebuild(tableSizeFor(items_.size() + 1)); }
+
+  void rebuild(std::size_t size) {
+    slots_.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (std::size_t e = 0; e < items_.size(); ++e) {
+      const std::size_t h = hashOf(items_[e].first);
+      std::size_t i = h & mask;
+      while (slots_[i].entry != kEmpty) i = (i + 1) & mask;
+      slots_[i] = {h, static_cast<std::uint32_t>(e)};
+    }
+  }
+
   std::vector<value_type> items_;
-  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace korvane

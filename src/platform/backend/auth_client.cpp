@@ -15,7 +15,7 @@
 #include "engine/clock.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
-#include "platform/backend/http_exchange.h"
+#include "platform/http_exchange.h"
 #include "platform/secret_store.h"
 
 namespace korvane {
@@ -47,7 +47,7 @@ bool isRetryableStatus(int status) { return status == 502 || status == 503 || st
 
 // The service's error object, in either of its two forms ({"error_code", "msg"} or {"error",
 // "error_description"}); a body that is neither leaves the status and its reason.
-AuthError authErrorFrom(const HttpAnswer& answer) {
+AuthError authErrorFrom(const HttpOutcome& answer) {
   const AuthJson body = AuthJson::parse(answer.body.toStdString(), nullptr, false);
   QString message, code;
   if (body.is_object()) {
@@ -167,7 +167,7 @@ AuthClient::AuthClient(BackendConfig config, SecretStore& secrets, const Clock& 
       clock_(clock),
       timers_(timers),
       options_(options),
-      network_(std::make_unique<QNetworkAccessManager>()) {
+      network_(std::make_shared<QNetworkAccessManager>()) {
   while (config_.url.endsWith(u'/')) config_.url.chop(1);
 }
 
@@ -415,38 +415,34 @@ QCoro::Task<AuthSession> AuthClient::requireSession() {
 QCoro::Task<AuthJson> AuthClient::call(Call request) {
   QUrl url(config_.url + QStringLiteral("/auth/v1") + request.path);
   if (!request.query.isEmpty()) url.setQuery(request.query);
-  HttpExchange exchange;
-  exchange.request = QNetworkRequest(url);
+  QNetworkRequest http(url);
   const QString bearer = request.accessToken ? *request.accessToken : config_.publishableKey;
-  exchange.request.setRawHeader("apikey", config_.publishableKey.toUtf8());
-  exchange.request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-  exchange.request.setRawHeader("Accept", "application/json");
+  http.setRawHeader("apikey", config_.publishableKey.toUtf8());
+  http.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+  http.setRawHeader("Accept", "application/json");
+  QByteArray payload;
   if (request.body) {
-    exchange.request.setHeader(QNetworkRequest::ContentTypeHeader,
-                               QStringLiteral("application/json"));
-    exchange.payload = QByteArray::fromStdString(request.body->dump());
+    http.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    payload = QByteArray::fromStdString(request.body->dump());
   }
-  exchange.method = request.method;
-  exchange.limitMs = config_.requestTimeoutMs;
-  exchange.logTag = kLogTag;
-  exchange.what = request.what.isEmpty() ? QString::fromLatin1(request.method) + u' ' + request.path
-                                         : request.what;
-  const QString what = exchange.what;
+  const QString what = request.what.isEmpty()
+                           ? QString::fromLatin1(request.method) + u' ' + request.path
+                           : request.what;
 
-  HttpAnswer answer;
-  std::optional<QString> unanswered;
+  const int limitMs = config_.requestTimeoutMs;
+  auto pending = exchangeHttp(network_, http, request.method, payload, timers_, limitMs);
+  const HttpOutcome outcome = co_await std::move(pending);
+  HttpOutcome answer;
   try {
-    auto pending = exchangeHttp(network_.get(), &timers_, std::move(exchange));
-    answer = co_await std::move(pending);
+    answer = requireAnswer(outcome, limitMs, kLogTag, what);
   } catch (const BackendError& error) {  // NetworkError, TimeoutError
-    unanswered = error.message();
+    throw AuthRetryableFetchError(error.message());
   }
-  if (unanswered) throw AuthRetryableFetchError(*unanswered);
   if (isRetryableStatus(answer.status)) {
     logLine(kLogTag, what + QStringLiteral(" failed: status %1").arg(answer.status));
     throw AuthRetryableFetchError(authErrorFrom(answer).message(), answer.status);
   }
-  if (answer.status < 200 || answer.status >= 300) {
+  if (!answer.succeeded()) {
     AuthError error = authErrorFrom(answer);
     QString line = what + QStringLiteral(" failed: status %1").arg(answer.status);
     if (!error.code().isEmpty()) line += u' ' + error.code();

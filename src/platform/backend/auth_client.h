@@ -145,7 +145,7 @@ class AuthClient final : public SessionSource {
   const Clock& clock_;
   TimerSource& timers_;
   AuthClientOptions options_;
-  std::unique_ptr<QNetworkAccessManager> network_;
+  std::shared_ptr<QNetworkAccessManager> network_;
   std::optional<AuthSession> session_;
   bool persists_ = false;
   // The verifier when there is no keyring to keep it in ("<verifier>" or

@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/timer_source.h"
-#include "platform/backend/http_exchange.h"
+#include "platform/http_exchange.h"
 
 namespace korvane {
 
@@ -201,7 +201,7 @@ BackendClient::BackendClient(BackendConfig config, SessionSource& sessions, Time
     : config_(std::move(config)),
       sessions_(sessions),
       timers_(timers),
-      network_(std::make_unique<QNetworkAccessManager>()) {
+      network_(std::make_shared<QNetworkAccessManager>()) {
   while (config_.url.endsWith(u'/')) config_.url.chop(1);
 }
 
@@ -255,9 +255,7 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
 
   QUrl url(config_.url + QStringLiteral("/rest/v1") + request.path);
   url.setQuery(request.query);
-  HttpExchange exchange;
-  exchange.request = QNetworkRequest(url);
-  QNetworkRequest& http = exchange.request;
+  QNetworkRequest http(url);
   const QString bearer = session ? session->accessToken : config_.publishableKey;
   http.setRawHeader("apikey", config_.publishableKey.toUtf8());
   http.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
@@ -265,18 +263,16 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
                                   ? kObjectMediaType
                                   : QByteArray("application/json"));
   if (!request.prefer.isEmpty()) http.setRawHeader("Prefer", request.prefer.join(','));
+  QByteArray payload;
   if (request.body) {
     http.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    exchange.payload = QByteArray::fromStdString(request.body->dump());
+    payload = QByteArray::fromStdString(request.body->dump());
   }
-  exchange.method = request.method;
-  exchange.limitMs = config_.requestTimeoutMs;
-  exchange.logTag = kRestLogTag;
-  exchange.what = what;
 
-  auto pending = exchangeHttp(network_.get(), &timers_, std::move(exchange));
-  const HttpAnswer answer = co_await std::move(pending);
-  if (answer.status < 200 || answer.status >= 300) {
+  const int limitMs = config_.requestTimeoutMs;
+  auto pending = exchangeHttp(network_, http, request.method, payload, timers_, limitMs);
+  const HttpOutcome answer = requireAnswer(co_await std::move(pending), limitMs, kRestLogTag, what);
+  if (!answer.succeeded()) {
     RestError error = restErrorFrom(answer.status, answer.body, answer.reason);
     QString line = what + QStringLiteral(" failed: status %1").arg(answer.status);
     if (!error.code().isEmpty()) line += u' ' + error.code();

@@ -114,7 +114,7 @@ class BackendClient {
   BackendConfig config_;
   SessionSource& sessions_;
   TimerSource& timers_;
-  std::unique_ptr<QNetworkAccessManager> network_;
+  std::shared_ptr<QNetworkAccessManager> network_;
 };
 
 // Adds key=value to the query so that the server reads the value back literally: QUrlQuery

@@ -14,7 +14,7 @@ static void initShellAssets() { Q_INIT_RESOURCE(shell_assets); }
 
 namespace korvane {
 
-QString readPackagedSvg(const QString& resourcePath) {
+QString readPackagedText(const QString& resourcePath) {
   static const bool initialised = (initShellAssets(), true);
   Q_UNUSED(initialised);
   QFile file(resourcePath);
@@ -22,7 +22,12 @@ QString readPackagedSvg(const QString& resourcePath) {
     logLine("assets", "cannot read " + resourcePath + ": " + file.errorString());
     return {};
   }
-  return preprocessSvg(QString::fromUtf8(file.readAll()));
+  return QString::fromUtf8(file.readAll());
+}
+
+QString readPackagedSvg(const QString& resourcePath) {
+  const QString text = readPackagedText(resourcePath);
+  return text.isEmpty() ? text : preprocessSvg(text);
 }
 
 ShellLogo::ShellLogo(double height, QWidget* parent) : QWidget(parent), height_(height) {

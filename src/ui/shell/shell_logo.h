@@ -12,6 +12,8 @@ namespace korvane {
 inline constexpr char kWordmarkAsset[] = ":/assets/Logo/Korvane Logo Top Navigation Bar.svg";
 inline constexpr char kAppIconAsset[] = ":/assets/Logo/Korvane Home Page icon.svg";
 
+// A packaged text asset as it is; empty (and logged) when it cannot be read.
+QString readPackagedText(const QString& resourcePath);
 // A packaged SVG's text after preprocessSvg; empty (and logged) when it cannot be read.
 QString readPackagedSvg(const QString& resourcePath);
 

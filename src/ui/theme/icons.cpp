@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 46> kMaterial{{
+constexpr std::array<MaterialIcon, 47> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -33,6 +33,7 @@ constexpr std::array<MaterialIcon, 46> kMaterial{{
     {"folder_open", 0xE2C8},
     {"home", 0xE88A},
     {"info", 0xE88E},
+    {"keyboard_arrow_down", 0xE313},
     {"lightbulb", 0xE0F0},
     {"local_gas_station", 0xE546},
     {"logout", 0xE9BA},

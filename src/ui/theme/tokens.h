@@ -129,3 +129,39 @@ inline constexpr TextStyle kDialogTitle{kFamilyHeading, 20, 600};
 inline constexpr TextStyle kDialogContent{kFamilyShell, 14, 400};
 
 }  // namespace korvane::tokens
+
+namespace korvane::tokens {
+
+// The calculators' type roles: the interface font and the numeric font put on a style, and the
+// field label.
+namespace AppType {
+inline constexpr TextStyle ui(TextStyle style) {
+  style.family = kFamilyInterface;
+  return style;
+}
+inline constexpr TextStyle num(TextStyle style) {
+  style.family = kFamilyNumbers;
+  return style;
+}
+inline constexpr TextStyle label{kFamilyInterface, 15, 600};
+inline constexpr QRgb kLabelColor = kInk;
+}  // namespace AppType
+
+// The calculators' translucent colours, each made once.
+namespace AppColors {
+// Drawing outlines and secondary lines: 596475 at 60 %.
+inline const QColor& slate2() {
+  static const QColor c = withOpacity(kInkSecondary, 0.60);
+  return c;
+}
+// Soft borders of panels and drawings: DFE5ED at 55 %.
+inline const QColor& borderSoft() {
+  static const QColor c = withOpacity(kLine, 0.55);
+  return c;
+}
+}  // namespace AppColors
+
+// The calculator pages' background.
+inline constexpr QRgb kCalcPage = 0xFFF5F7FA;
+
+}  // namespace korvane::tokens

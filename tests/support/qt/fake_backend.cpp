@@ -1,11 +1,6 @@
 #include "support/qt/fake_backend.h"
 
 #include <QDateTime>
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
 #include <algorithm>
 
 namespace korvane::testing {
@@ -35,11 +30,6 @@ FakeBackend::Answer refused(bool signedIn, const QString& message) {
   return error(signedIn ? 403 : 401, QStringLiteral("42501"), message);
 }
 
-QString decodeComponent(QByteArray raw) {
-  raw.replace('+', ' ');
-  return QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
-}
-
 // A cell equals a filter value when its text does (numbers and booleans by their JSON text).
 bool cellEquals(const FakeJson& row, const QString& column, const QString& value) {
   auto it = row.find(utf8(column));
@@ -67,47 +57,19 @@ QStringList columnList(const RecordedRequest& request) {
 
 }  // namespace
 
-QString RecordedRequest::param(const QString& key) const {
-  for (const auto& [k, v] : params) {
-    if (k == key) return v;
-  }
-  return {};
-}
-
-bool RecordedRequest::hasParam(const QString& key) const {
-  return std::any_of(params.begin(), params.end(), [&](const auto& p) { return p.first == key; });
-}
-
-FakeBackend::FakeBackend(const Clock& clock, TimerSource& timers) : clock_(clock), timers_(timers) {
+FakeBackend::FakeBackend(const Clock& clock, TimerSource& timers)
+    : clock_(clock),
+      http_(timers, [this](const RecordedRequest& request) { return handle(request); }) {
   for (const QString& table : kTables) tables_[table] = FakeJson::array();
+  // Counted on arrival, so a request whose connection is then cut still counts.
+  http_.setArrivalObserver([this](const RecordedRequest& request) { countExpiredToken(request); });
 }
 
 FakeBackend::~FakeBackend() { stop(); }
 
-bool FakeBackend::start() {
-  server_ = std::make_unique<QTcpServer>();
-  if (!server_->listen(QHostAddress::LocalHost, 0)) return false;
-  QObject::connect(server_.get(), &QTcpServer::newConnection, [this] { onConnection(); });
-  url_ = QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort());
-  return true;
-}
-
-void FakeBackend::stop() {
-  delayed_.clear();
-  if (server_) server_->close();
-  const auto sockets = buffers_.keys();
-  buffers_.clear();
-  for (QTcpSocket* socket : sockets) {
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
-  }
-  server_.reset();
-}
-
 BackendConfig FakeBackend::config(int requestTimeoutMs) const {
   BackendConfig config;
-  config.url = url_;
+  config.url = http_.url();
   config.publishableKey = QString::fromLatin1(kPublishableKey);
   config.requestTimeoutMs = requestTimeoutMs;
   return config;
@@ -136,129 +98,6 @@ void FakeBackend::seed(const QString& table, FakeJson row) {
 FakeJson FakeBackend::rows(const QString& table) const {
   auto it = tables_.find(table);
   return it == tables_.end() ? FakeJson::array() : it->second;
-}
-
-void FakeBackend::failNext(int status, QByteArray body) {
-  script_.push_back({Script::Fail, {status, std::move(body)}, 0});
-}
-void FakeBackend::dropNext() { script_.push_back({Script::Drop, {}, 0}); }
-void FakeBackend::stallNext() { script_.push_back({Script::Stall, {}, 0}); }
-void FakeBackend::delayNext(int ms) { script_.push_back({Script::Delay, {}, ms}); }
-
-bool FakeBackend::waitForRequests(int count, int ms) const {
-  return QTest::qWaitFor([&] { return requests_.size() >= count; }, ms);
-}
-
-// ---- HTTP/1.1 over the socket
-
-void FakeBackend::onConnection() {
-  while (QTcpSocket* socket = server_->nextPendingConnection()) {
-    buffers_.insert(socket, {});
-    QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { onData(socket); });
-    QObject::connect(socket, &QTcpSocket::disconnected, [this, socket] {
-      buffers_.remove(socket);
-      socket->deleteLater();
-    });
-  }
-}
-
-void FakeBackend::onData(QTcpSocket* socket) {
-  QByteArray& buffer = buffers_[socket];
-  buffer += socket->readAll();
-  for (;;) {
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0) return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    RecordedRequest request;
-    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
-    request.method = start.value(0);
-    const QByteArray target = start.value(1);
-    for (int i = 1; i < lines.size(); ++i) {
-      const int colon = lines[i].indexOf(':');
-      if (colon < 0) continue;
-      request.headers.insert(lines[i].left(colon).trimmed().toLower(),
-                             lines[i].mid(colon + 1).trimmed());
-    }
-    const int length = request.headers.value("content-length", "0").toInt();
-    if (buffer.size() < headerEnd + 4 + length) return;
-    request.body = buffer.mid(headerEnd + 4, length);
-    buffer.remove(0, headerEnd + 4 + length);
-
-    const int question = target.indexOf('?');
-    request.path = decodeComponent(question < 0 ? target : target.left(question));
-    if (question >= 0) {
-      for (const QByteArray& pair : target.mid(question + 1).split('&')) {
-        if (pair.isEmpty()) continue;
-        const int eq = pair.indexOf('=');
-        request.params.append({decodeComponent(eq < 0 ? pair : pair.left(eq)),
-                               eq < 0 ? QString() : decodeComponent(pair.mid(eq + 1))});
-      }
-    }
-    dispatch(socket, std::move(request));
-    if (!buffers_.contains(socket)) return;
-  }
-}
-
-void FakeBackend::dispatch(QTcpSocket* socket, RecordedRequest request) {
-  requests_.append(request);
-  countExpiredToken(request);
-  if (offline_) {
-    buffers_.remove(socket);
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
-    return;
-  }
-  std::optional<Scripted> scripted;
-  if (!script_.empty()) {
-    scripted = script_.front();
-    script_.pop_front();
-  }
-  if (scripted && scripted->kind == Script::Stall) return;
-  if (scripted && scripted->kind == Script::Drop) {
-    // Headers promise more than follows, so the client cannot take the cut for an answer.
-    socket->write(
-        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n[");
-    socket->flush();
-    buffers_.remove(socket);
-    socket->disconnect();
-    socket->disconnectFromHost();
-    socket->deleteLater();
-    return;
-  }
-  const Answer answer =
-      scripted && scripted->kind == Script::Fail ? scripted->answer : handle(request);
-  if (scripted && scripted->kind == Script::Delay) {
-    QPointer<QTcpSocket> guard(socket);
-    delayed_.push_back(timers_.singleShot(scripted->delayMs, [guard, answer] {
-      if (guard) send(guard, answer);
-    }));
-    return;
-  }
-  send(socket, answer);
-}
-
-void FakeBackend::send(QTcpSocket* socket, const Answer& answer) {
-  static const QMap<int, QByteArray> kReasons = {{200, "OK"},
-                                                 {201, "Created"},
-                                                 {204, "No Content"},
-                                                 {400, "Bad Request"},
-                                                 {401, "Unauthorized"},
-                                                 {403, "Forbidden"},
-                                                 {422, "Unprocessable Entity"},
-                                                 {429, "Too Many Requests"},
-                                                 {404, "Not Found"},
-                                                 {405, "Method Not Allowed"},
-                                                 {406, "Not Acceptable"},
-                                                 {409, "Conflict"},
-                                                 {500, "Internal Server Error"},
-                                                 {502, "Bad Gateway"},
-                                                 {503, "Service Unavailable"}};
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
-                    kReasons.value(answer.status, "Status") + "\r\n";
-  if (!answer.body.isEmpty()) head += "Content-Type: application/json; charset=utf-8\r\n";
-  head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
-  socket->write(head + answer.body);
 }
 
 // ---- The REST interface

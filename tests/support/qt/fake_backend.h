@@ -6,7 +6,7 @@
 // "email_pending_verification" and "delete_own_account". The server keeps "name" and
 // "updated_at" of "projects" ("updated_at" from the clock, to the microsecond, strictly
 // increasing). Tests script failures, delays on the timer source, expiry, and read the request
-// log. Nothing but loopback is ever opened.
+// log (the HTTP side is a LoopbackHttpServer). Nothing but loopback is ever opened.
 //
 // The authentication service ("/auth/v1", fake_backend_auth.cpp): anonymous and e-mail sign-up,
 // the token grants "password", "refresh_token" (rotating: a used refresh token is refused) and
@@ -32,26 +32,11 @@
 #include "engine/clock.h"
 #include "platform/backend/backend_config.h"
 #include "platform/backend/session_source.h"
-
-class QTcpServer;
-class QTcpSocket;
+#include "support/qt/loopback_http_server.h"
 
 namespace korvane::testing {
 
 using FakeJson = nlohmann::ordered_json;
-
-// One request as the server read it.
-struct RecordedRequest {
-  QByteArray method;
-  QString path;                               // "/rest/v1/projects"
-  QList<std::pair<QString, QString>> params;  // decoded as a server does ("+" is a blank)
-  QMap<QByteArray, QByteArray> headers;       // names in lower case
-  QByteArray body;
-
-  QString param(const QString& key) const;  // the first value, or empty
-  bool hasParam(const QString& key) const;
-  QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
-};
 
 class FakeBackend {
  public:
@@ -64,10 +49,10 @@ class FakeBackend {
   FakeBackend& operator=(const FakeBackend&) = delete;
 
   // Listens on 127.0.0.1 at a free port; false when it could not.
-  bool start();
+  bool start() { return http_.start(); }
   // Closes the port and every connection: later connections are refused.
-  void stop();
-  QString url() const { return url_; }
+  void stop() { http_.stop(); }
+  QString url() const { return http_.url(); }
   // A client configuration for this fake with the given time limit.
   BackendConfig config(int requestTimeoutMs = 30000) const;
 
@@ -97,7 +82,7 @@ class FakeBackend {
   // While on, resends are refused with 429 "over_email_send_rate_limit".
   void setResendRateLimited(bool limited) { resendLimited_ = limited; }
   // While on, every connection is cut as soon as its request has arrived.
-  void setOffline(bool offline) { offline_ = offline; }
+  void setOffline(bool offline) { http_.setOffline(offline); }
   // Requests (to any endpoint, answered or not) that carried an access token past its expiry.
   int expiredTokenRequests() const { return expiredTokenRequests_; }
   const QList<SentEmail>& sentEmails() const { return sentEmails_; }
@@ -110,35 +95,23 @@ class FakeBackend {
   void clearRows(const QString& table) { tables_[table] = FakeJson::array(); }
 
   // Each applies to the next request that arrives (in the order scripted).
-  void failNext(int status, QByteArray body);
-  void dropNext();         // the answer starts and the connection is then cut
-  void stallNext();        // never answered
-  void delayNext(int ms);  // answered ms later on the timer source
+  void failNext(int status, QByteArray body) { http_.failNext(status, std::move(body)); }
+  void dropNext() { http_.dropNext(); }    // the answer starts and the connection is then cut
+  void stallNext() { http_.stallNext(); }  // never answered
+  void delayNext(int ms) { http_.delayNext(ms); }  // answered ms later on the timer source
 
-  const QList<RecordedRequest>& requests() const { return requests_; }
-  void clearRequests() { requests_.clear(); }
+  const QList<RecordedRequest>& requests() const { return http_.requests(); }
+  void clearRequests() { http_.clearRequests(); }
   // Runs the event loop until at least count requests arrived or ms passed (real time).
-  bool waitForRequests(int count, int ms = 5000) const;
+  bool waitForRequests(int count, int ms = 5000) const { return http_.waitForRequests(count, ms); }
 
-  struct Answer {
-    int status = 200;
-    QByteArray body;
-  };
+  using Answer = LoopbackHttpServer::Answer;
 
  private:
-  enum class Script { Fail, Drop, Stall, Delay };
-  struct Scripted {
-    Script kind;
-    Answer answer;
-    int delayMs = 0;
-  };
   struct Caller {
     std::optional<QString> userId;  // none: the publishable key alone
   };
 
-  void onConnection();
-  void onData(QTcpSocket* socket);
-  void dispatch(QTcpSocket* socket, RecordedRequest request);
   Answer handle(const RecordedRequest& request);
   Answer handleAuth(const QString& endpoint, const RecordedRequest& request);
   Answer signUp(const RecordedRequest& request, const FakeJson& body);
@@ -185,16 +158,9 @@ class FakeBackend {
   bool mayWrite(const QString& table, const FakeJson& row, const Caller& caller) const;
   void stampServerColumns(const QString& table, FakeJson& row);
   QString nextTimestamp();
-  static void send(QTcpSocket* socket, const Answer& answer);
 
   const Clock& clock_;
-  TimerSource& timers_;
-  std::unique_ptr<QTcpServer> server_;
-  QString url_;
-  QMap<QTcpSocket*, QByteArray> buffers_;
-  QList<RecordedRequest> requests_;
-  std::deque<Scripted> script_;
-  std::vector<TimerHandle> delayed_;
+  LoopbackHttpServer http_;
   QMap<QString, QString> tokens_;  // access token -> user id
   QSet<QString> expired_;
   QSet<QString> pendingEmails_;
@@ -213,7 +179,6 @@ class FakeBackend {
   QList<SentEmail> sentEmails_;
   int accessLifetimeSecs_ = 3600;
   bool resendLimited_ = false;
-  bool offline_ = false;
   int expiredTokenRequests_ = 0;
   int authCounter_ = 0;
 };

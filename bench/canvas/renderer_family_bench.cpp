@@ -1,0 +1,75 @@
+// Component bodies of one renderer family through the type dispatch, round robin over the
+// family's types in their live and idle states, as the circuit painter calls them per frame.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <string_view>
+#include <vector>
+
+#include "canvas/component_render/component_render.h"
+#include "data/catalog/catalog.h"
+
+namespace korvane {
+namespace {
+
+constexpr int kBodies = 1000;
+
+std::vector<CompInstance> roundRobin(std::initializer_list<std::string_view> types,
+                                     std::string_view asType) {
+  std::vector<CompInstance> bodies;
+  bodies.reserve(kBodies);
+  const std::vector<std::string_view> list(types);
+  for (int i = 0; i < kBodies; ++i) {
+    CompInstance c = createComponent(list[i % list.size()], 0, 0);
+    c.id = std::to_string(i + 1);
+    // Every other round draws the live look, with a rotation for the motors' badge.
+    c.state = (i / list.size()) % 2 == 0 ? "on" : "off";
+    c.props["rotation"] = "FWD";
+    if (!asType.empty()) c.defId = std::string(asType);
+    bodies.push_back(std::move(c));
+  }
+  return bodies;
+}
+
+void paintBodies(benchmark::State& state, std::initializer_list<std::string_view> types,
+                 std::string_view asType = {}) {
+  const std::vector<CompInstance> bodies = roundRobin(types, asType);
+  QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+  double t = 0;
+  for (auto _ : state) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    for (const CompInstance& c : bodies) paintComponentBody(p, c, t);
+    t += 1.0 / 60;
+  }
+  state.counters["per_body"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBodies,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PowerBodies(benchmark::State& state) {
+  paintBodies(state, {"pwr3ph", "pwr1ph", "generator", "battery", "psu"});
+}
+void BM_MotorBodies(benchmark::State& state) {
+  paintBodies(state, {"mot3ph", "mot1ph", "mot_ind", "mot_dahl", "mot_vib"});
+}
+void BM_LoadBodies(benchmark::State& state) {
+  paintBodies(state, {"conveyor", "fancoil", "heater", "room_heater", "ac_unit"});
+}
+void BM_SocketBodies(benchmark::State& state) {
+  paintBodies(state, {"socket", "outlet", "socket3ph"});
+}
+
+BENCHMARK(BM_PowerBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MotorBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SocketBodies)->Unit(benchmark::kMillisecond);
+
+// The baseline: a grey box of the socket's size for a type id without a picture.
+void BM_PlaceholderBodies(benchmark::State& state) { paintBodies(state, {"socket"}, "no_picture"); }
+BENCHMARK(BM_PlaceholderBodies)->Unit(benchmark::kMillisecond);
+}  // namespace
+}  // namespace korvane

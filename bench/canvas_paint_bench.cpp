@@ -1,0 +1,147 @@
+// One frame of the canvas: the circuit painter over a whole scene, through the real renderer
+// dispatch, into a 1920 x 1080 image. The frame budget is 16 ms (60 Hz) for 200 components and
+// 300 running wires at zoom 1; 1,000 components and 1,500 wires at zoom 0.5 aim at 33 ms.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "canvas/circuit_painter.h"
+#include "data/catalog/catalog.h"
+#include "ui/theme/fonts.h"
+
+namespace korvane {
+namespace {
+
+// Fonts and the raster engine need an application object; the benchmarks make one once.
+void ensureApp() {
+  static std::unique_ptr<QGuiApplication> app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "canvas_paint_bench";
+    static char* argv[] = {name, nullptr};
+    auto made = std::make_unique<QGuiApplication>(argc, argv);
+    fonts::loadBundledFonts();
+    return made;
+  }();
+}
+
+// `count` components taken round robin over the catalogue, laid out in a grid that fills the
+// view, and `wires` wires between terminals of near neighbours (up to three cells apart in the
+// row, or in the next row), all live and carrying current, as circuits are drawn.
+Scene busyScene(int count, int wires, double cellW, double cellH, int columns, bool running) {
+  Scene scene;
+  auto def = kCatalog.begin();
+  for (int i = 0; i < count; ++i, ++def) {
+    if (def == kCatalog.end()) def = kCatalog.begin();
+    CompInstance c = createComponent(def->id, (i % columns) * cellW, (i / columns) * cellH);
+    c.id = "c" + std::to_string(i);
+    c.name = "X" + std::to_string(i);
+    c.state = "on";
+    scene.components.push_back(std::move(c));
+  }
+  SolveResultFields fields;
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int w = 0; w < wires;) {
+    const int ia = static_cast<int>(next() % scene.components.size());
+    const int hops[] = {1, 2, 3, columns - 1, columns, columns + 1};
+    const int ib = (ia + hops[next() % 6]) % count;
+    const auto& a = scene.components[static_cast<std::size_t>(ia)];
+    const auto& b = scene.components[static_cast<std::size_t>(ib)];
+    if (a.terms().empty() || b.terms().empty()) continue;
+    WireData wire;
+    wire.id = "w" + std::to_string(w);
+    wire.from = {a.id, a.terms()[next() % a.terms().size()].id};
+    wire.to = {b.id, b.terms()[next() % b.terms().size()].id};
+    static const char* colors[] = {"red", "blue", "brown", "black", "default", "green"};
+    wire.color = colors[w % 6];
+    fields.wireEnergy.set(
+        wire.id, WireEnergy{.live = true, .v = 230, .flowing = true, .fromIsHigh = w % 3 != 0});
+    scene.wires.push_back(std::move(wire));
+    ++w;
+  }
+  scene.running = running;
+  if (running) scene.result = SolveResult(std::move(fields));
+  scene.selectedWireId = "w7";
+  scene.selectedId = "c3";
+  return scene;
+}
+
+// The mean straight distance between the ends of the scene's wires, in world units.
+double meanWireSpan(const Scene& scene) {
+  double sum = 0;
+  for (const WireData& w : scene.wires) {
+    auto at = [&](const WireEnd& end) {
+      for (const CompInstance& c : scene.components) {
+        if (c.id == end.id) return c.terminalPosition(*c.terminal(end.tid));
+      }
+      return Point{};
+    };
+    const Point a = at(w.from), b = at(w.to);
+    sum += std::hypot(a.x - b.x, a.y - b.y);
+  }
+  return scene.wires.empty() ? 0 : sum / static_cast<double>(scene.wires.size());
+}
+
+void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view) {
+  ensureApp();
+  state.counters["wireSpan"] = meanWireSpan(scene);
+  QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  CircuitPaintCache cache;
+  double t = 0;
+  for (auto _ : state) {
+    image.fill(0xFFF8FAFC);
+    QPainter p(&image);
+    CircuitPainter({.scene = &scene, .viewport = view, .clock = t}, &cache)
+        .paint(p, QSizeF(1920, 1080));
+    p.end();
+    t += 1.0 / 60;  // the dashes move every frame
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+void paint200Running(benchmark::State& state) {
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
+  paintFrames(state, scene, {});
+}
+
+void paint200Stopped(benchmark::State& state) {
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, false);
+  paintFrames(state, scene, {});
+}
+
+void paint1000RunningHalfZoom(benchmark::State& state) {
+  static const Scene scene = busyScene(1000, 1500, 96, 86, 40, true);
+  paintFrames(state, scene, {0, 0, 0.5});
+}
+
+// An "xlarge" empty panel with a few devices on it, at zoom 3: the panel layer is the cost.
+void paintXlargePanelZoom3(benchmark::State& state) {
+  static const Scene scene = [] {
+    Scene s = busyScene(12, 10, 120, 130, 4, true);
+    CompInstance panel = createComponent("panel_empty", -40, -40);
+    panel.id = "panel";
+    panel.props["size"] = "xlarge";
+    panel.w = 1200;
+    panel.h = 820;
+    s.components.insert(s.components.begin(), std::move(panel));
+    return s;
+  }();
+  paintFrames(state, scene, {0, 0, 3});
+}
+
+#define KORVANE_FRAME_BENCH(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+
+KORVANE_FRAME_BENCH(paint200Running);
+KORVANE_FRAME_BENCH(paint200Stopped);
+KORVANE_FRAME_BENCH(paint1000RunningHalfZoom);
+KORVANE_FRAME_BENCH(paintXlargePanelZoom3);
+
+}  // namespace
+}  // namespace korvane

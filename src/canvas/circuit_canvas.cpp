@@ -1,0 +1,201 @@
+#include "canvas/circuit_canvas.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+
+namespace korvane {
+
+// ---- growth ----
+
+void GrowthAnimation::runTo(bool forward) {
+  const double target = forward ? 1 : 0;
+  if (!running() && progress_ == target) return;
+  if (running() && forward_ == forward) return;
+  frames_.reset();
+  end_.reset();
+  forward_ = forward;
+  durationMs_ = anim::scaledDuration(kDurationMs);
+  if (durationMs_ <= 0) {
+    finish();
+    return;
+  }
+  from_ = progress_;
+  const int remainingMs =
+      static_cast<int>(std::ceil(std::abs(target - progress_) * durationMs_ - 1e-9));
+  frames_ = timers_.ticker([this](std::int64_t elapsedMs) { step(elapsedMs); });
+  end_ = timers_.singleShot(remainingMs, [this] { finish(); });
+}
+
+double GrowthAnimation::value() const { return anim::kEaseOut.valueAt(progress_); }
+
+void GrowthAnimation::step(std::int64_t elapsedMs) {
+  const double moved = static_cast<double>(elapsedMs) / durationMs_;
+  progress_ = std::clamp(forward_ ? from_ + moved : from_ - moved, 0.0, 1.0);
+  changed_.notifyListeners();
+}
+
+void GrowthAnimation::finish() {
+  progress_ = forward_ ? 1 : 0;
+  frames_.reset();
+  end_.reset();
+  changed_.notifyListeners();
+}
+
+// ---- canvas ----
+
+CircuitCanvas::CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options, QWidget* parent)
+    : QWidget(parent),
+      sources_(sources),
+      timers_(options.timers ? *options.timers : TimerSource::system()),
+      showLabels_(options.showLabels),
+      growth_(timers_) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::NoFocus);
+  growthSub_ = growth_.frames().addListener([this] { update(); });
+  subscribe();
+  if (sources_.pending && sources_.pending->pending()) growth_.runTo(true);
+}
+
+CircuitCanvas::~CircuitCanvas() {
+  // Subscriptions and timers first, so nothing calls back into a half-destroyed view.
+  simSub_.reset();
+  viewportSub_.reset();
+  pendingSub_.reset();
+  hoverSub_.reset();
+  growthSub_.reset();
+  frameTicker_.reset();
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+}
+
+void CircuitCanvas::subscribe() {
+  auto repaint = [this] { update(); };
+  simSub_ = sources_.sim ? sources_.sim->addListener(repaint) : Subscription();
+  viewportSub_ = sources_.viewport ? sources_.viewport->addListener(repaint) : Subscription();
+  hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
+  pendingSub_ = sources_.pending ? sources_.pending->addListener([this] { onPendingChanged(); })
+                                 : Subscription();
+}
+
+void CircuitCanvas::setSources(CanvasSources sources) {
+  sources_ = sources;
+  subscribe();
+  growth_.runTo(sources_.pending && sources_.pending->pending());
+  update();
+}
+
+void CircuitCanvas::onPendingChanged() {
+  growth_.runTo(sources_.pending->pending());
+  update();
+}
+
+void CircuitCanvas::setShowLabels(bool show) {
+  if (show == showLabels_) return;
+  showLabels_ = show;
+  update();
+}
+
+double CircuitCanvas::clock() const {
+  const double seconds = static_cast<double>(clockBaseMs_ + tickerMs_) / 1000.0;
+  return std::fmod(seconds, kClockPeriodS);
+}
+
+void CircuitCanvas::freezeClock(double t) {
+  frozen_ = true;
+  frameTicker_.reset();
+  tickerMs_ = 0;
+  clockBaseMs_ = std::llround(std::fmod(std::max(0.0, t), kClockPeriodS) * 1000.0);
+  update();
+}
+
+void CircuitCanvas::unfreezeClock() {
+  frozen_ = false;
+  updateTicker();
+}
+
+void CircuitCanvas::updateTicker() {
+  const bool minimised = window() && window()->isMinimized();
+  const bool want = !frozen_ && isVisible() && !minimised;
+  if (want == frameTicker_.has_value()) return;
+  if (want) {
+    frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
+      tickerMs_ = elapsedMs;
+      update();
+    });
+  } else {
+    frameTicker_.reset();
+    clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
+    tickerMs_ = 0;
+  }
+}
+
+void CircuitCanvas::watchWindow() {
+  QWidget* w = window();
+  if (w == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = w;
+  if (w && w != this) w->installEventFilter(this);
+}
+
+void CircuitCanvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchWindow();
+  updateTicker();
+}
+
+void CircuitCanvas::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  updateTicker();
+}
+
+bool CircuitCanvas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) updateTicker();
+  return QWidget::eventFilter(watched, event);
+}
+
+bool CircuitCanvas::event(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange) updateTicker();
+  if (event->type() == QEvent::ParentChange) watchWindow();
+  if (event->type() == UiScale::changedEvent()) update();
+  return QWidget::event(event);
+}
+
+double CircuitCanvas::uiScale() const { return UiScale::of(this); }
+
+QPointF CircuitCanvas::widgetToWorld(QPointF widgetPos) const {
+  const double ui = uiScale();
+  const Point w =
+      sources_.viewport->state().screenToWorld({widgetPos.x() / ui, widgetPos.y() / ui});
+  return {w.x, w.y};
+}
+
+QPointF CircuitCanvas::worldToWidget(QPointF world) const {
+  const double ui = uiScale();
+  const Point s = sources_.viewport->state().worldToScreen({world.x(), world.y()});
+  return {s.x * ui, s.y * ui};
+}
+
+void CircuitCanvas::paintFrame(QPainter& p) {
+  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
+  const double ui = uiScale();
+  p.save();
+  p.setClipRect(rect());
+  p.scale(ui, ui);
+  const CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
+                               *sources_.hover, growth_.value(), showLabels_, &cache_);
+  painter.paint(p, QSizeF(width() / ui, height() / ui));
+  p.restore();
+  ++framesPainted_;
+}
+
+void CircuitCanvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintFrame(p);
+}
+
+}  // namespace korvane

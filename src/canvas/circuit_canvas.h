@@ -1,0 +1,139 @@
+// The view that shows the circuit: one widget painting the published scene in world
+// coordinates under the view transform, with the canvas's only time base, a clock of seconds
+// since the view was made (0 up to 168, then again), and the growth of the start terminal while
+// a wire is being drawn.
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+
+#include "canvas/circuit_painter.h"
+#include "canvas/hover_notifier.h"
+#include "canvas/pending_wire.h"
+#include "canvas/viewport.h"
+#include "core/notifier.h"
+#include "core/timer_source.h"
+#include "state/sim_notifier.h"
+
+namespace korvane {
+
+// The start terminal's growth: 0 to 1 over 150 ms eased out while a wire is pending, back to 0
+// when it ends, each run reversing from wherever the last one stood. Frames come from the timer
+// source's ticker; a single shot lands the end exactly on time.
+class GrowthAnimation {
+ public:
+  static constexpr int kDurationMs = 150;
+
+  explicit GrowthAnimation(TimerSource& timers) : timers_(timers) {}
+
+  // Runs toward 1 (forward) or 0; nothing when already there.
+  void runTo(bool forward);
+  double value() const;                          // eased
+  double progress() const { return progress_; }  // linear
+  bool running() const { return frames_.has_value(); }
+
+  ChangeNotifier& frames() { return changed_; }  // notified on every step
+
+ private:
+  void step(std::int64_t elapsedMs);
+  void finish();
+
+  TimerSource& timers_;
+  double progress_ = 0;
+  double from_ = 0;
+  bool forward_ = true;
+  int durationMs_ = kDurationMs;
+  std::optional<TimerHandle> frames_;
+  std::optional<TimerHandle> end_;
+  ChangeNotifier changed_;
+};
+
+struct CircuitCanvasOptions {
+  // The frame ticker and the growth animation's frames; null means TimerSource::system().
+  TimerSource* timers = nullptr;
+  bool showLabels = true;
+};
+
+// The notifiers a canvas draws from; the workspace owns them and outlives the canvas.
+struct CanvasSources {
+  SimNotifier* sim = nullptr;
+  ViewportNotifier* viewport = nullptr;
+  PendingWireNotifier* pending = nullptr;
+  HoverNotifier* hover = nullptr;
+};
+
+class CircuitCanvas : public QWidget {
+ public:
+  // Every source must be set.
+  CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options = {},
+                QWidget* parent = nullptr);
+  ~CircuitCanvas() override;
+
+  // Moves every subscription to the new notifiers (the growth follows the new pending wire).
+  void setSources(CanvasSources sources);
+  const CanvasSources& sources() const { return sources_; }
+
+  bool showLabels() const { return showLabels_; }
+  // A change repaints at once.
+  void setShowLabels(bool show);
+
+  // Seconds since the view was made, modulo 168 (the time the view spent hidden or frozen
+  // not counted).
+  double clock() const;
+  // Stops the frame ticker and holds the clock at `t` (screenshots, tests); unfreezing goes on
+  // from `t`.
+  void freezeClock(double t);
+  void unfreezeClock();
+  bool clockFrozen() const { return frozen_; }
+  // Whether the frame ticker runs: shown, not minimised, not frozen.
+  bool ticking() const { return frameTicker_.has_value(); }
+
+  double growth() const { return growth_.value(); }
+  const GrowthAnimation& growthAnimation() const { return growth_; }
+
+  // The view's logical pixels, in which the viewport's offsets are given, per widget pixel:
+  // the UI scale in force (the page's enlargement included).
+  double uiScale() const;
+  // A point of this widget (its own pixels) in world coordinates, and back.
+  QPointF widgetToWorld(QPointF widgetPos) const;
+  QPointF worldToWidget(QPointF world) const;
+
+  // Paints one frame into `p` as paintEvent does (the UI scale applied first).
+  void paintFrame(QPainter& p);
+  int framesPainted() const { return framesPainted_; }
+
+  // The clock's period: every animation drawn on the canvas repeats a whole number of times.
+  static constexpr double kClockPeriodS = 168;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void subscribe();
+  void onPendingChanged();
+  void updateTicker();
+  void watchWindow();
+
+  CanvasSources sources_;
+  TimerSource& timers_;
+  bool showLabels_;
+  GrowthAnimation growth_;
+  CircuitPaintCache cache_;
+
+  std::int64_t clockBaseMs_ = 0;  // clock time banked before the current ticker started
+  std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
+  bool frozen_ = false;
+  std::optional<TimerHandle> frameTicker_;
+  QWidget* watchedWindow_ = nullptr;
+  int framesPainted_ = 0;
+
+  Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
+};
+
+}  // namespace korvane

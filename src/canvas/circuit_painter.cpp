@@ -1,0 +1,673 @@
+#include "canvas/circuit_painter.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "canvas/color_tokens.h"
+#include "canvas/component_render/component_render.h"
+#include "canvas/component_render/svg_text.h"
+#include "canvas/wire_painter.h"
+
+namespace korvane {
+
+namespace {
+
+using namespace canvas_colors;
+
+constexpr std::string_view kPoweredLoadTypes[] = {
+    "mot3ph",      "mot1ph",   "mot_ind", "mot_dahl", "mot_vib",   "conveyor", "fancoil", "heater",
+    "room_heater", "ac_unit",  "bulb",    "plt_red",  "plt_grn",   "plt_blu",  "plt_yel", "buzzer",
+    "tower_l",     "tower_dc", "ledtube", "fluoro",   "starter_m", "sol_ac",   "sol_dc"};
+
+bool isPoweredLoad(std::string_view type) {
+  return std::find(std::begin(kPoweredLoadTypes), std::end(kPoweredLoadTypes), type) !=
+         std::end(kPoweredLoadTypes);
+}
+
+constexpr double kLabelSize = 9;
+constexpr double kBorderWidth = 2.5;
+constexpr double kSelectedWireWidth = 3.5;
+constexpr double kGlowWidth = 10;
+constexpr double kGlowSigma = 4;
+constexpr double kPendingWidth = 2;
+constexpr std::array<double, 2> kPendingDash = {7, 4};
+constexpr double kPendingOpacity = 0.7;
+// Renderers draw inside their box; dots, borders and antialiasing reach a little beyond it.
+constexpr double kCullMargin = 16;
+
+QColor argb(QRgb c) { return QColor::fromRgba(c); }
+
+// The world box a component covers on screen, turned with it.
+QRectF turnedBox(const CompInstance& c) {
+  const double r = c.rot * std::numbers::pi / 180.0;
+  const double cs = std::abs(std::cos(r));
+  const double sn = std::abs(std::sin(r));
+  const double hw = (c.w * cs + c.h * sn) / 2;
+  const double hh = (c.w * sn + c.h * cs) / 2;
+  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
+  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
+}
+
+// The painter's device transform without its world part: where logical pixels land.
+QTransform deviceMatrix(const QPainter& p) {
+  return p.worldTransform().inverted() * p.deviceTransform();
+}
+
+// Draws `image` so that its pixel (0, 0) lands on device pixel `topLeft`, one to one.
+void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
+  p.save();
+  p.setWorldTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()) *
+                      deviceMatrix(p).inverted());
+  p.drawImage(QPointF(0, 0), image);
+  p.restore();
+}
+
+QImage transparentImage(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+struct LabelLayout {
+  double width = 0;
+  double height = 0;
+  double ascent = 0;
+};
+
+}  // namespace
+
+// ---- border rules ----
+
+BorderRules::BorderRules(const Scene& scene) : scene_(scene) {
+  for (const SimFault& f : scene.result.faults()) {
+    if (f.level == "err") errored_.insert(f.compId);
+  }
+  const auto& energy = scene.result.wireEnergy();
+  std::unordered_map<std::string_view, int> voltmeterEnds;  // bit 1 "+", bit 2 "-"
+  for (const WireData& w : scene.wires) {
+    if (const WireEnergy* e = energy.find(w.id); e && e->live) {
+      onLiveWire_.insert(w.from.id);
+      onLiveWire_.insert(w.to.id);
+    }
+    auto note = [&](const WireEnd& end) {
+      if (end.tid == "+") voltmeterEnds[end.id] |= 1;
+      if (end.tid == "-") voltmeterEnds[end.id] |= 2;
+    };
+    note(w.from);
+    if (w.to.id != w.from.id) note(w.to);
+  }
+  for (const auto& [id, bits] : voltmeterEnds) {
+    if (bits == 3) voltmeterWired_.insert(id);
+  }
+}
+
+std::optional<QRgb> BorderRules::colorFor(const CompInstance& c) const {
+  if (scene_.selectedId && *scene_.selectedId == c.id) return kSelection;
+  if (errored_.contains(c.id)) return kError;
+  if (isPoweredLoad(c.defId)) {
+    const CompPower* power = scene_.result.compPower().find(c.id);
+    if (power && power->status == "ok") return kPoweredLoad;
+    return std::nullopt;
+  }
+  if (c.defId == "voltmeter") {
+    const auto it = c.props.find("_measV");
+    const double v = it != c.props.end() && it->is_number() ? it->get<double>() : 0.0;
+    if (voltmeterWired_.contains(c.id) && v > 0) return kLive;
+    return std::nullopt;
+  }
+  if (onLiveWire_.contains(c.id)) return kLive;
+  return std::nullopt;
+}
+
+QRectF labelChipRect(const CompInstance& c, double tw, double th) {
+  const double vh = (c.rot == 90 || c.rot == 270) ? c.w : c.h;
+  const double left = c.x + c.w / 2 - std::floor((tw + 10) / 2);
+  const double top = c.y + c.h / 2 + vh / 2 + 7;
+  return {left, top, tw + 10, th + 2};
+}
+
+// ---- cache ----
+
+struct CircuitPaintCache::Impl {
+  std::uint64_t generation = 0;
+
+  struct Polyline {
+    QPointF a, b;
+    double pixelsPerUnit = 0;
+    ContourMeasure measure{{}};
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, Polyline> polylines;
+
+  struct Layer {
+    std::string content;
+    QTransform frame;
+    QRect rect;
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, Layer> panels;
+
+  struct Glow {
+    QPointF a, b;
+    QTransform toDevice;
+    QRect rect;
+    QImage image;
+  };
+  std::optional<Glow> glow;
+
+  struct StaticWire {
+    QPointF a, b;
+    QRgb color;
+    double width;
+    friend bool operator==(const StaticWire&, const StaticWire&) = default;
+  };
+  struct WireLayer {
+    std::vector<StaticWire> wires;
+    QTransform toDevice;
+    QRect rect;
+    QImage image;
+  } wireLayer;
+
+  // Terminal dots by colour and quarter-pixel phase, at one zoom.
+  double dotsPixelsPerUnit = 0;
+  std::unordered_map<std::uint64_t, QImage> dots;
+
+  std::optional<SvgTextFace> labelFace;
+  QHash<QString, LabelLayout> labels;
+
+  template <typename Map>
+  void sweep(Map& map) {
+    std::erase_if(map, [&](const auto& entry) { return entry.second.used != generation; });
+  }
+};
+
+CircuitPaintCache::CircuitPaintCache() : impl_(std::make_unique<Impl>()) {}
+CircuitPaintCache::~CircuitPaintCache() = default;
+
+// ---- one paint ----
+
+struct CircuitPainter::Frame {
+  const Scene& scene;
+  std::unordered_map<std::string_view, const CompInstance*> byId;
+  QRectF worldView;     // the visible world, for culling
+  QRect deviceView;     // the visible device pixels
+  QTransform toDevice;  // world units to device pixels
+  double pixelsPerUnit = 1;
+  CircuitPaintCache::Impl* cache = nullptr;
+  mutable ContourMeasure scratch{{}};
+
+  const CompInstance* comp(std::string_view id) const {
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second;
+  }
+  const TermDef* term(const WireEnd& end) const {
+    const CompInstance* c = comp(end.id);
+    return c ? c->terminal(end.tid) : nullptr;
+  }
+  std::optional<QPointF> point(const WireEnd& end) const {
+    const CompInstance* c = comp(end.id);
+    const TermDef* t = c ? c->terminal(end.tid) : nullptr;
+    if (!t) return std::nullopt;
+    const Point pt = c->terminalPosition(*t);
+    return QPointF(pt.x, pt.y);
+  }
+  bool visible(const QRectF& world) const { return worldView.intersects(world); }
+  bool visible(const CompInstance& c) const {
+    return visible(turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin));
+  }
+
+  // The wire's flattened curve, from the cache when its ends and the zoom are unchanged.
+  const ContourMeasure& polyline(const std::string& key, QPointF a, QPointF b) const {
+    if (!cache) return scratch = wirePolyline(a, b, pixelsPerUnit);
+    auto& entry = cache->polylines[key];
+    if (entry.used == 0 || entry.a != a || entry.b != b || entry.pixelsPerUnit != pixelsPerUnit) {
+      entry.a = a;
+      entry.b = b;
+      entry.pixelsPerUnit = pixelsPerUnit;
+      entry.measure = wirePolyline(a, b, pixelsPerUnit);
+    }
+    entry.used = cache->generation;
+    return entry.measure;
+  }
+};
+
+CircuitPainter::CircuitPainter(const SimNotifier& sim, double clock,
+                               const ViewportNotifier& viewport, const PendingWireNotifier& pending,
+                               const HoverNotifier& hover, double growth, bool showLabels,
+                               CircuitPaintCache* cache)
+    : keep_(sim.sharedScene()), cache_(cache) {
+  inputs_.scene = keep_.get();
+  inputs_.viewport = viewport.state();
+  inputs_.pending = pending.state() ? &*pending.state() : nullptr;
+  inputs_.hover = hover.value().terminal;
+  inputs_.clock = clock;
+  inputs_.growth = growth;
+  inputs_.showLabels = showLabels;
+}
+
+CircuitPainter::CircuitPainter(CircuitPaintInputs inputs, CircuitPaintCache* cache)
+    : inputs_(inputs), cache_(cache) {}
+
+void CircuitPainter::paint(QPainter& p, QSizeF size) const {
+  if (!inputs_.scene) return;
+  const Scene& scene = *inputs_.scene;
+  p.save();
+  const QRectF view(QPointF(0, 0), size);
+  const QRect deviceView = p.deviceTransform().mapRect(view).toAlignedRect();
+  const ViewportState& v = inputs_.viewport;
+  p.translate(v.offsetX, v.offsetY);
+  p.scale(v.scale, v.scale);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  Frame f{
+      scene, {}, {}, deviceView, p.deviceTransform(), 1, cache_ ? cache_->impl_.get() : nullptr};
+  f.pixelsPerUnit = std::sqrt(std::abs(f.toDevice.determinant()));
+  f.worldView = QRectF(-v.offsetX / v.scale, -v.offsetY / v.scale, size.width() / v.scale,
+                       size.height() / v.scale);
+  f.byId.reserve(scene.components.size());
+  for (const CompInstance& c : scene.components) f.byId.emplace(c.id, &c);
+  if (f.cache) ++f.cache->generation;
+
+  if (inputs_.showLabels) paintLabels(p, f);
+  paintBodies(p, f);
+  paintWires(p, f);
+  paintPendingWire(p, f);
+  paintSelectedWire(p, f);
+  paintBorders(p, f);
+  paintTerminalDots(p, f);
+  paintMarks(p, f);
+
+  if (f.cache) {
+    f.cache->sweep(f.cache->polylines);
+    f.cache->sweep(f.cache->panels);
+    if (f.cache->labels.size() > 4096) f.cache->labels.clear();
+  }
+  p.restore();
+}
+
+void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
+  std::optional<SvgTextFace> ownFace;
+  std::optional<SvgTextFace>& face = f.cache ? f.cache->labelFace : ownFace;
+  if (!face) face = svgTextFace(kLabelSize, 400, true);
+  QHash<QString, LabelLayout> ownLabels;
+  QHash<QString, LabelLayout>& labels = f.cache ? f.cache->labels : ownLabels;
+  const QFontMetricsF metrics(face->font);
+
+  p.save();
+  p.setFont(face->font);
+  for (const CompInstance& c : f.scene.components) {
+    if (c.name.empty()) continue;
+    const QString text = QString::fromStdString(c.name);
+    auto it = labels.find(text);
+    if (it == labels.end()) {
+      it = labels.insert(text, {metrics.horizontalAdvance(text) * face->scale,
+                                metrics.height() * face->scale, metrics.ascent() * face->scale});
+    }
+    const QRectF chip = labelChipRect(c, it->width, it->height);
+    if (!f.visible(chip)) continue;
+    p.setPen(QPen(argb(kChipOutline), 1));
+    p.setBrush(argb(kChipFill));
+    p.drawRoundedRect(chip, 3, 3);
+    p.save();
+    p.translate(chip.left() + 5, chip.top() + 1 + it->ascent);
+    p.scale(face->scale, face->scale);
+    p.setPen(argb(kChipText));
+    p.drawText(QPointF(0, 0), text);
+    p.restore();
+  }
+  p.restore();
+}
+
+void CircuitPainter::paintBodies(QPainter& p, const Frame& f) const {
+  const double t = inputs_.clock;
+  for (const CompInstance& c : f.scene.components) {
+    if (c.defId == "panel_empty" && f.visible(c)) paintPanelLayer(p, f, c);
+  }
+  for (const CompInstance& c : f.scene.components) {
+    if (c.defId == "rosette" && f.visible(c)) {
+      inComponentFrame(p, c, [&] { paintComponentBody(p, c, t); });
+    }
+  }
+  for (const CompInstance& c : f.scene.components) {
+    if (c.defId == "panel_empty" || c.defId == "rosette" || !f.visible(c)) continue;
+    inComponentFrame(p, c, [&] { paintComponentBody(p, c, t); });
+  }
+}
+
+// The panel drawn whole into its own picture, then laid down at 85 %: one alpha for the whole
+// panel, not per primitive, so its overlapping parts do not show through each other.
+void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInstance& c) const {
+  inComponentFrame(p, c, [&] {
+    const QTransform frame = p.deviceTransform();
+    const QRect rect = frame.mapRect(QRectF(0, 0, c.w, c.h)).toAlignedRect() & f.deviceView;
+    if (rect.isEmpty()) return;
+    CircuitPaintCache::Impl::Layer fresh;
+    CircuitPaintCache::Impl::Layer& layer = f.cache ? f.cache->panels[c.id] : fresh;
+    std::string content = c.defId + '\n' + c.state + '\n' + c.name + '\n' + c.props.dump() + '\n' +
+                          std::to_string(c.w) + 'x' + std::to_string(c.h);
+    if (layer.image.isNull() || layer.content != content || layer.frame != frame ||
+        layer.rect != rect) {
+      layer.image = transparentImage(rect.size());
+      QPainter lp(&layer.image);
+      lp.setRenderHint(QPainter::Antialiasing);
+      lp.setTransform(frame * QTransform::fromTranslate(-rect.x(), -rect.y()));
+      lp.setClipRect(QRectF(0, 0, c.w, c.h));
+      paintComponentBody(lp, c, inputs_.clock);
+      lp.end();
+      layer.content = std::move(content);
+      layer.frame = frame;
+      layer.rect = rect;
+      if (cache_) ++cache_->panelRenders_;
+    }
+    if (f.cache) layer.used = f.cache->generation;
+    p.save();
+    p.setOpacity(kPanelLayerAlpha / 255.0);
+    drawDeviceImage(p, layer.image, rect.topLeft());
+    p.restore();
+  });
+}
+
+void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
+  const auto& energy = f.scene.result.wireEnergy();
+  struct Drawn {
+    const WireData* wire;
+    QPointF a, b;
+    WireStyle style;
+  };
+  std::vector<Drawn> wires;
+  wires.reserve(f.scene.wires.size());
+  for (const WireData& w : f.scene.wires) {
+    const auto a = f.point(w.from);
+    const auto b = f.point(w.to);
+    if (!a || !b) continue;
+    const QRectF bounds = buildWirePath(*a, *b).controlPointRect().adjusted(-2, -2, 2, 2);
+    if (!f.visible(bounds)) continue;
+    wires.push_back({&w, *a, *b, wireStyleFor(energy.find(w.id), w.color, f.scene.running)});
+  }
+  // Each wire is stroked on its own: Qt's rasterizer slows down sharply on one long path.
+  auto stroke = [&](QPainter& to, const Drawn& d) {
+    const QPainterPath piece =
+        wireStrokePath(f.polyline(d.wire->id, d.a, d.b), d.style, inputs_.clock);
+    if (!piece.isEmpty()) to.strokePath(piece, wirePen(d.style));
+  };
+  if (!f.cache) {
+    for (const Drawn& d : wires) stroke(p, d);
+    return;
+  }
+  // With a cache, the wires that do not move (all of them while stopped) are drawn once into a
+  // picture that is kept while their ends, looks and the view stay the same; the moving dashes
+  // go over it every frame.
+  auto& layer = f.cache->wireLayer;
+  std::vector<CircuitPaintCache::Impl::StaticWire> key;
+  QRectF reach;
+  for (const Drawn& d : wires) {
+    if (d.style.dash) continue;
+    key.push_back({d.a, d.b, d.style.color, d.style.width});
+    reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
+  }
+  const QRect rect =
+      key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
+  if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
+    layer.wires = std::move(key);
+    layer.toDevice = f.toDevice;
+    layer.rect = rect;
+    layer.image = QImage();
+    if (!rect.isEmpty()) {
+      layer.image = transparentImage(rect.size());
+      QPainter lp(&layer.image);
+      lp.setRenderHint(QPainter::Antialiasing);
+      lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+      for (const Drawn& d : wires) {
+        if (!d.style.dash) stroke(lp, d);
+      }
+    }
+    ++cache_->wireLayerRenders_;
+  }
+  if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
+  for (const Drawn& d : wires) {
+    if (d.style.dash) stroke(p, d);
+  }
+}
+
+void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
+  if (!inputs_.pending) return;
+  const auto from = f.point(inputs_.pending->from);
+  if (!from) return;
+  const QPointF cursor(inputs_.pending->cursor.x, inputs_.pending->cursor.y);
+  WireStyle style;
+  style.color =
+      render::withOpacity(wireStrokeColor(inputs_.pending->colorName), kPendingOpacity).rgba();
+  style.width = kPendingWidth;
+  style.dash = kPendingDash;
+  const QPainterPath dashes =
+      wireStrokePath(wirePolyline(*from, cursor, f.pixelsPerUnit), style, 0);
+  if (!dashes.isEmpty()) p.strokePath(dashes, wirePen(style));
+}
+
+void CircuitPainter::paintSelectedWire(QPainter& p, const Frame& f) const {
+  if (!f.scene.selectedWireId) return;
+  const auto it = std::find_if(f.scene.wires.begin(), f.scene.wires.end(),
+                               [&](const WireData& w) { return w.id == *f.scene.selectedWireId; });
+  if (it == f.scene.wires.end()) return;
+  const auto a = f.point(it->from);
+  const auto b = f.point(it->to);
+  if (!a || !b) return;
+  paintGlow(p, f, *a, *b);
+  const ContourMeasure line = wirePolyline(*a, *b, f.pixelsPerUnit);
+  p.strokePath(line.segment(0, line.length()), curvePen(kSelection, kSelectedWireWidth));
+}
+
+// The glow is a blurred picture of the stroke, made once per wire position and zoom.
+void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const {
+  const double sigmaPx = kGlowSigma * f.pixelsPerUnit;
+  const int reach = static_cast<int>(std::ceil(3 * sigmaPx));
+  const QPainterPath curve = buildWirePath(a, b);
+  const double half = kGlowWidth / 2;
+  const QRect rect = f.toDevice.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half))
+                         .toAlignedRect()
+                         .adjusted(-reach, -reach, reach, reach) &
+                     f.deviceView.adjusted(-reach, -reach, reach, reach);
+  if (rect.isEmpty()) return;
+  CircuitPaintCache::Impl::Glow fresh;
+  CircuitPaintCache::Impl::Glow* glow = &fresh;
+  if (f.cache) {
+    if (!f.cache->glow || f.cache->glow->a != a || f.cache->glow->b != b ||
+        f.cache->glow->toDevice != f.toDevice || f.cache->glow->rect != rect) {
+      f.cache->glow.reset();
+    }
+    if (!f.cache->glow) f.cache->glow.emplace();
+    glow = &*f.cache->glow;
+  }
+  if (glow->image.isNull()) {
+    glow->a = a;
+    glow->b = b;
+    glow->toDevice = f.toDevice;
+    glow->rect = rect;
+    glow->image = transparentImage(rect.size());
+    QPainter gp(&glow->image);
+    gp.setRenderHint(QPainter::Antialiasing);
+    gp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+    const ContourMeasure line = wirePolyline(a, b, f.pixelsPerUnit);
+    gp.strokePath(line.segment(0, line.length()), curvePen(kGlow, kGlowWidth));
+    gp.end();
+    boxBlur(glow->image, sigmaPx);
+    if (cache_) ++cache_->glowRenders_;
+  }
+  drawDeviceImage(p, glow->image, rect.topLeft());
+}
+
+void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
+  const BorderRules rules(f.scene);
+  p.save();
+  p.setBrush(Qt::NoBrush);
+  for (const CompInstance& c : f.scene.components) {
+    const auto color = rules.colorFor(c);
+    if (!color || !f.visible(c)) continue;
+    inComponentFrame(p, c, [&] {
+      p.setPen(QPen(argb(*color), kBorderWidth));
+      p.drawRoundedRect(QRectF(0, 0, c.w, c.h), 5, 5);
+      if (f.scene.selectedId && *f.scene.selectedId == c.id) {
+        p.setPen(QPen(argb(kSelectionRing), 1));
+        p.drawRoundedRect(QRectF(1, 1, c.w - 2, c.h - 2), 4, 4);
+      }
+    });
+  }
+  p.restore();
+}
+
+void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
+  if (!f.cache || f.toDevice.type() > QTransform::TxScale) {
+    for (const CompInstance& c : f.scene.components) {
+      if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
+      inComponentFrame(p, c, [&] { paintTerminals(p, c); });
+    }
+    return;
+  }
+  // A dot is a circle whatever the component's turn, so each is stamped from a small picture
+  // made once per colour and quarter-pixel phase: a thousand antialiased circles a frame cost
+  // more than the rest of the bodies.
+  auto& dots = f.cache->dots;
+  if (f.cache->dotsPixelsPerUnit != f.pixelsPerUnit) {
+    dots.clear();
+    f.cache->dotsPixelsPerUnit = f.pixelsPerUnit;
+  }
+  const int reach = static_cast<int>(std::ceil(7 * f.pixelsPerUnit)) + 1;
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  for (const CompInstance& c : f.scene.components) {
+    if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
+    for (const TermDef& t : c.terms()) {
+      const Point w = c.terminalPosition(t);
+      const QPointF d = f.toDevice.map(QPointF(w.x, w.y));
+      int ix = static_cast<int>(std::floor(d.x()));
+      int iy = static_cast<int>(std::floor(d.y()));
+      int qx = static_cast<int>(std::lround((d.x() - ix) * 4));
+      int qy = static_cast<int>(std::lround((d.y() - iy) * 4));
+      if (qx == 4) ++ix, qx = 0;
+      if (qy == 4) ++iy, qy = 0;
+      const QRgb color = terminalDotColor(t.color);
+      const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
+      auto it = dots.find(key);
+      if (it == dots.end()) {
+        QImage sprite = transparentImage(QSize(2 * reach + 2, 2 * reach + 2));
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.translate(reach + qx / 4.0, reach + qy / 4.0);
+        sp.scale(f.pixelsPerUnit, f.pixelsPerUnit);
+        paintTerminalDot(sp, QPointF(0, 0), color);
+        sp.end();
+        it = dots.emplace(key, std::move(sprite)).first;
+      }
+      p.drawImage(QPoint(ix - reach, iy - reach), it->second);
+    }
+  }
+  p.restore();
+}
+
+namespace {
+
+// A terminal mark: a dot in the terminal's colour with a white edge, then a ring around it.
+void terminalMark(QPainter& p, QPointF at, QRgb dot, double radius, double ringRadius,
+                  double ringWidth, QRgb ring) {
+  p.setPen(QPen(Qt::white, 2));
+  p.setBrush(argb(dot));
+  p.drawEllipse(at, radius, radius);
+  p.setPen(QPen(argb(ring), ringWidth));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(at, ringRadius, ringRadius);
+}
+
+}  // namespace
+
+void CircuitPainter::paintMarks(QPainter& p, const Frame& f) const {
+  p.save();
+  const PendingWireState* pending = inputs_.pending;
+  if (pending && pending->snapTarget) {
+    const TermDef* t = f.term(*pending->snapTarget);
+    if (const auto at = f.point(*pending->snapTarget); t && at) {
+      terminalMark(p, *at, terminalDotColor(t->color), 11, 13, 2.5, kLive);
+    }
+  }
+  if (pending && inputs_.growth > 0) {
+    const TermDef* t = f.term(pending->from);
+    if (const auto at = f.point(pending->from); t && at) {
+      const double r = 6 + 4.8 * inputs_.growth;
+      terminalMark(p, *at, terminalDotColor(t->color), r, r + 2, 2.5, kPulseRing);
+    }
+  }
+  if (inputs_.hover) {
+    const bool isSnap = pending && pending->snapTarget && *pending->snapTarget == *inputs_.hover;
+    const TermDef* t = f.term(*inputs_.hover);
+    if (const auto at = f.point(*inputs_.hover); !isSnap && t && at) {
+      terminalMark(p, *at, terminalDotColor(t->color), 9, 11, 3, kHoverRing);
+    }
+  }
+  p.restore();
+}
+
+// ---- blur ----
+
+namespace {
+
+// Widths of three boxes whose repeated blur approximates a Gaussian of `sigma`.
+std::array<int, 3> boxesForGauss(double sigma) {
+  constexpr int n = 3;
+  const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+  int wl = static_cast<int>(std::floor(ideal));
+  if (wl % 2 == 0) --wl;
+  const int wu = wl + 2;
+  const double mIdeal =
+      (12 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4);
+  const int m = static_cast<int>(std::lround(mIdeal));
+  std::array<int, 3> sizes{};
+  for (int i = 0; i < n; ++i) sizes[static_cast<std::size_t>(i)] = i < m ? wl : wu;
+  return sizes;
+}
+
+// One box pass over `count` pixels `stride` apart, outside pixels counting as transparent.
+void boxLine(QRgb* px, int count, int stride, int radius, std::vector<std::array<int, 4>>& sums) {
+  sums.assign(static_cast<std::size_t>(count) + 1, {0, 0, 0, 0});
+  for (int i = 0; i < count; ++i) {
+    const QRgb c = px[i * stride];
+    auto& s = sums[static_cast<std::size_t>(i) + 1];
+    const auto& prev = sums[static_cast<std::size_t>(i)];
+    s = {prev[0] + qAlpha(c), prev[1] + qRed(c), prev[2] + qGreen(c), prev[3] + qBlue(c)};
+  }
+  const int width = 2 * radius + 1;
+  for (int i = 0; i < count; ++i) {
+    const auto& hi = sums[static_cast<std::size_t>(std::min(count, i + radius + 1))];
+    const auto& lo = sums[static_cast<std::size_t>(std::max(0, i - radius))];
+    auto ch = [&](int k) { return (hi[k] - lo[k] + width / 2) / width; };
+    px[i * stride] = qRgba(ch(1), ch(2), ch(3), ch(0));
+  }
+}
+
+}  // namespace
+
+void boxBlur(QImage& image, double sigma) {
+  if (!(sigma > 0.3) || image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  const int w = image.width();
+  const int h = image.height();
+  const int stride = static_cast<int>(image.bytesPerLine() / 4);
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  std::vector<std::array<int, 4>> sums;
+  for (int box : boxesForGauss(sigma)) {
+    const int radius = (box - 1) / 2;
+    if (radius <= 0) continue;
+    for (int y = 0; y < h; ++y) boxLine(bits + y * stride, w, 1, radius, sums);
+    for (int x = 0; x < w; ++x) boxLine(bits + x, h, stride, radius, sums);
+  }
+}
+
+}  // namespace korvane

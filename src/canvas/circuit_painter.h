@@ -1,0 +1,152 @@
+// Draws the whole circuit of a scene under the view transform: label chips, component bodies
+// (empty panels beneath, then rosettes, then the rest), wires, the wire being drawn, the
+// selected wire, state borders, terminal dots and the snap, pulse and hover marks. It reads the
+// scene and the canvas notifiers and never decides or changes electrical state.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "canvas/hover_notifier.h"
+#include "canvas/path_geometry.h"
+#include "canvas/pending_wire.h"
+#include "canvas/viewport.h"
+#include "state/sim_notifier.h"
+
+namespace korvane {
+
+// Canvas state colours.
+namespace canvas_colors {
+inline constexpr QRgb kSelection = 0xFF1348D0;
+inline constexpr QRgb kSelectionRing = 0x331348D0;
+inline constexpr QRgb kError = 0xFFEF4444;
+inline constexpr QRgb kPoweredLoad = 0xFFF59E0B;
+inline constexpr QRgb kLive = 0xFF22C55E;
+inline constexpr QRgb kGlow = 0x551348D0;
+inline constexpr QRgb kPulseRing = 0x991348D0;
+inline constexpr QRgb kHoverRing = 0x591348D0;
+inline constexpr QRgb kChipFill = 0xE6FFFFFF;
+inline constexpr QRgb kChipOutline = 0xFFE2E8F0;
+inline constexpr QRgb kChipText = 0xFF475569;
+}  // namespace canvas_colors
+
+// Empty panels are composited at this alpha, beneath everything else.
+inline constexpr int kPanelLayerAlpha = 0xD9;
+
+// The border colour rules of one scene, with what they need from the wires worked out once.
+class BorderRules {
+ public:
+  explicit BorderRules(const Scene& scene);
+  // Selection, then an error fault, then a powered load's amber (loads stop there), then a
+  // voltmeter with a live reading, then any component on a live wire; none otherwise.
+  std::optional<QRgb> colorFor(const CompInstance& c) const;
+
+ private:
+  const Scene& scene_;
+  std::unordered_set<std::string_view> errored_;
+  std::unordered_set<std::string_view> onLiveWire_;
+  // Voltmeters with a wire on "+" and one on "-" (a wire's "from" end looked at first).
+  std::unordered_set<std::string_view> voltmeterWired_;
+};
+
+// The rounded label chip under a component's visible box, for a text tw wide and th high.
+QRectF labelChipRect(const CompInstance& c, double tw, double th);
+
+// What one paint can keep for the next: pictures whose keys hold everything they are drawn from
+// (so they never go stale), and text layouts. Entries a paint did not use are dropped at its end.
+// Owned by the canvas view; a painter without one draws everything afresh.
+class CircuitPaintCache {
+ public:
+  CircuitPaintCache();
+  ~CircuitPaintCache();
+  CircuitPaintCache(const CircuitPaintCache&) = delete;
+  CircuitPaintCache& operator=(const CircuitPaintCache&) = delete;
+
+  // Test-only counters: pictures drawn afresh since the cache was made.
+  int glowRenders() const { return glowRenders_; }
+  int panelRenders() const { return panelRenders_; }
+  int wireLayerRenders() const { return wireLayerRenders_; }
+
+ private:
+  friend class CircuitPainter;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int glowRenders_ = 0;
+  int panelRenders_ = 0;
+  int wireLayerRenders_ = 0;
+};
+
+struct CircuitPaintInputs {
+  const Scene* scene = nullptr;
+  ViewportState viewport;
+  const PendingWireState* pending = nullptr;  // none while no wire is being drawn
+  std::optional<WireEnd> hover;
+  double clock = 0;   // canvas seconds, 0 up to 168
+  double growth = 0;  // the pending start terminal's growth, 0..1
+  bool showLabels = true;
+};
+
+class CircuitPainter {
+ public:
+  CircuitPainter(const SimNotifier& sim, double clock, const ViewportNotifier& viewport,
+                 const PendingWireNotifier& pending, const HoverNotifier& hover, double growth,
+                 bool showLabels, CircuitPaintCache* cache = nullptr);
+  CircuitPainter(CircuitPaintInputs inputs, CircuitPaintCache* cache = nullptr);
+
+  // Paints into `size` logical units of the painter's current coordinates (its origin at the
+  // view's top-left); everything outside is culled. Leaves the painter as it found it.
+  void paint(QPainter& p, QSizeF size) const;
+
+  // Only the label switch is not carried by a repaint trigger.
+  bool shouldRepaint(const CircuitPainter& previous) const {
+    return inputs_.showLabels != previous.inputs_.showLabels;
+  }
+
+ private:
+  struct Frame;
+  void paintLabels(QPainter& p, const Frame& f) const;
+  void paintBodies(QPainter& p, const Frame& f) const;
+  void paintPanelLayer(QPainter& p, const Frame& f, const CompInstance& c) const;
+  void paintWires(QPainter& p, const Frame& f) const;
+  void paintPendingWire(QPainter& p, const Frame& f) const;
+  void paintSelectedWire(QPainter& p, const Frame& f) const;
+  void paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const;
+  void paintBorders(QPainter& p, const Frame& f) const;
+  void paintTerminalDots(QPainter& p, const Frame& f) const;
+  void paintMarks(QPainter& p, const Frame& f) const;
+
+  CircuitPaintInputs inputs_;
+  std::shared_ptr<const Scene> keep_;  // the scene of the notifier, held for the paint
+  CircuitPaintCache* cache_;
+};
+
+// Runs `step` in the component's frame: translated to its box, turned about the box centre.
+void inComponentFrame(QPainter& p, const CompInstance& c, const auto& step) {
+  p.save();
+  p.translate(c.x, c.y);
+  if (c.rot != 0) {
+    p.translate(c.w / 2, c.h / 2);
+    p.rotate(c.rot);
+    p.translate(-c.w / 2, -c.h / 2);
+  }
+  step();
+  p.restore();
+}
+
+// A σ-sigma Gaussian approximated by three box blurs, on a premultiplied ARGB image in place.
+void boxBlur(QImage& image, double sigma);
+
+}  // namespace korvane

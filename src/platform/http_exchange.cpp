@@ -1,0 +1,70 @@
+#include "platform/http_exchange.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include "core/log.h"
+#include "core/timer_source.h"
+#include "platform/backend/backend_errors.h"
+
+namespace korvane {
+
+namespace {
+
+struct DeleteLater {
+  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+}  // namespace
+
+QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
+                                      QNetworkRequest request, QByteArray method,
+                                      QByteArray payload, TimerSource& timers, int limitMs) {
+  std::unique_ptr<QNetworkReply, DeleteLater> reply(
+      network->sendCustomRequest(request, method, payload));
+  auto timedOut = std::make_shared<bool>(false);
+  TimerHandle deadline = timers.singleShot(limitMs, [timedOut, guard = QPointer(reply.get())] {
+    *timedOut = true;
+    if (guard) guard->abort();
+  });
+  co_await reply.get();
+  deadline.cancel();
+
+  HttpOutcome outcome;
+  if (*timedOut) {
+    outcome.kind = HttpOutcome::Kind::TimedOut;
+    outcome.errorText = QStringLiteral("no answer within %1 ms").arg(limitMs);
+    co_return outcome;
+  }
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const int errorKind = static_cast<int>(reply->error());
+  // Connection and proxy failures are below 200; above are answers the server gave.
+  if (!status.isValid() || (errorKind > 0 && errorKind < 200)) {
+    outcome.errorText = reply->errorString();
+    co_return outcome;
+  }
+  outcome.kind = HttpOutcome::Kind::Answered;
+  outcome.status = status.toInt();
+  outcome.body = reply->readAll();
+  outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+  co_return outcome;
+}
+
+HttpOutcome requireAnswer(HttpOutcome outcome, int limitMs, const QString& logTag,
+                          const QString& what) {
+  if (outcome.answered()) return outcome;
+  logLine(logTag, what + QStringLiteral(" failed: ") + outcome.errorText);
+  if (outcome.kind == HttpOutcome::Kind::TimedOut) {
+    throw TimeoutError(QStringLiteral("The backend did not answer within %1 ms").arg(limitMs));
+  }
+  throw NetworkError(outcome.errorText);
+}
+
+void abortRunningReplies(QNetworkAccessManager& network) {
+  const auto running = network.findChildren<QNetworkReply*>();
+  for (QNetworkReply* reply : running) reply->abort();
+}
+
+}  // namespace korvane

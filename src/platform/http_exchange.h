@@ -1,0 +1,46 @@
+// One HTTP request whose whole answer must arrive within a time limit on the timer source: a
+// timer aborts the reply (a transfer time-out would only limit silence). Never throws; the
+// outcome says what happened. The backend's clients, for which no answer is an error, pass the
+// outcome through requireAnswer.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QNetworkRequest>
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace korvane {
+
+class TimerSource;
+
+struct HttpOutcome {
+  enum class Kind { Answered, TimedOut, TransportFailed };
+  Kind kind = Kind::TransportFailed;
+  int status = 0;     // the HTTP status when answered
+  QByteArray body;    // the answer's body when answered
+  QString reason;     // the status line's reason phrase when answered
+  QString errorText;  // why it failed, for a log line
+
+  bool answered() const { return kind == Kind::Answered; }
+  bool succeeded() const { return answered() && status >= 200 && status < 300; }
+};
+
+// The manager is shared so that it outlives the reply however long the wait; the timers must
+// outlive the exchange.
+QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
+                                      QNetworkRequest request, QByteArray method,
+                                      QByteArray payload, TimerSource& timers, int limitMs);
+
+// The outcome when answered, whatever its status; otherwise TimeoutError or NetworkError (the
+// backend's failure kinds), logged under the tag as "<what> failed: ...". What names the
+// request and never holds a query, header or body.
+HttpOutcome requireAnswer(HttpOutcome outcome, int limitMs, const QString& logTag,
+                          const QString& what);
+
+// Aborts every reply of the manager still running: each of their exchanges ends as failed.
+void abortRunningReplies(QNetworkAccessManager& network);
+
+}  // namespace korvane

@@ -1,0 +1,245 @@
+// Loading and saving the open project through the controller's store, and the offer, restore
+// and discard of a newer local backup of it.
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <chrono>
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "core/owner_guard.h"
+#include "core/task_helpers.h"
+#include "core/utc_time.h"
+#include "core/uuid.h"
+#include "data/catalog/catalog.h"
+#include "data/project_serializer.h"
+#include "data/storage/local_save_storage.h"
+#include "state/sim_session.h"
+#include "state/sim_state.h"
+
+namespace korvane {
+
+namespace {
+
+QString readTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw StorageError(
+        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+  }
+  return QString::fromUtf8(file.readAll());
+}
+
+// A document's "savedAt": ISO-8601 with an offset as written by every store, else a local time
+// without one; none when it reads as neither.
+std::optional<QDateTime> readSavedAt(const QString& text) {
+  if (const auto utc = UtcTime::parse(text)) return utc->toDateTime();
+  const QDateTime local = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (local.isValid()) return local;
+  return std::nullopt;
+}
+
+void raiseListRevision() { projectListRevision().setValue(projectListRevision().value() + 1); }
+
+}  // namespace
+
+SaveStorage& SimController::store() const {
+  if (!storage_) throw StateError("The simulator has no project store");
+  return *storage_;
+}
+
+LocalSaveStorage* SimController::localStore() const {
+  return storage_ ? storage_->localStore() : nullptr;
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(QString name) {
+  OwnerGuard guard(this);
+  std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
+  auto loading = store().load(name);
+  const std::optional<QString> text = co_await std::move(loading);
+  if (!text || !guard) co_return std::nullopt;
+  co_return applyDocument(*text);
+}
+
+QCoro::Task<MigrationReport> SimController::loadFromJson(QString text) {
+  co_return applyDocument(text);
+}
+
+MigrationReport SimController::applyDocument(const QString& text) {
+  ProjectData project = ProjectSerializer::decode(text.toStdString());  // fails before any change
+
+  if (running()) stop();
+  undoStack_.clear();
+  redoStack_.clear();
+  circuit_.replaceCircuit(std::move(project.comps), std::move(project.wires));
+  circuit_.select(std::nullopt);  // the wire selection stays
+  ++loadCount_;
+  raiseIdCounters(project.idc);
+
+  projectName_ = QString::fromStdString(project.name);
+  projectNameNotifier_.setValue(projectName_);
+  if (project.projectId) {
+    overwriteProjectId_ = QString::fromStdString(*project.projectId);
+    setDirty(false);
+  } else {
+    // A document older than project ids becomes a project of its own on its first save.
+    overwriteProjectId_ = newUuidV4();
+    setDirty(true);
+  }
+  flashProjectName(projectName_);
+  repaint();
+  checkForBackup();
+  return std::move(project.report);
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+QCoro::Task<void> SimController::saveProject(QString name) {
+  auto saving = saveAs(std::move(name), overwriteProjectId_, false);
+  co_await std::move(saving);
+}
+
+QCoro::Task<void> SimController::saveProjectSilent() {
+  if (!projectName_) co_return;
+  auto saving = saveProject(*projectName_);
+  co_await std::move(saving);
+}
+
+QCoro::Task<void> SimController::saveProjectAsNew(QString name,
+                                                  std::optional<QString> overwriteProjectId) {
+  auto saving = saveAs(std::move(name), overwriteProjectId.value_or(newUuidV4()), true);
+  co_await std::move(saving);
+}
+
+QCoro::Task<void> SimController::saveAs(QString name, QString projectId, bool adoptId) {
+  OwnerGuard guard(this);
+  std::shared_ptr<SaveStorage> keep = storage_;
+  const std::string text = ProjectSerializer::encode(circuit_.components(), circuit_.wires(),
+                                                     name.toStdString(), projectId.toStdString(),
+                                                     std::chrono::microseconds(clock_->nowUs()));
+  auto saving = store().save(name, QString::fromStdString(text));
+  co_await std::move(saving);
+  if (!guard) {
+    raiseListRevision();  // the store changed, even though the page closed meanwhile
+    co_return;
+  }
+
+  if (adoptId) overwriteProjectId_ = projectId;
+  projectName_ = name;
+  projectNameNotifier_.setValue(projectName_);
+  setDirty(false);
+  raiseListRevision();
+  flashProjectName(projectName_);
+}
+
+// ---- listing and deleting -------------------------------------------------------------------
+
+QCoro::Task<QList<ProjectMeta>> SimController::listProjects() {
+  std::shared_ptr<SaveStorage> keep = storage_;
+  auto listing = store().list();
+  co_return co_await std::move(listing);
+}
+
+QCoro::Task<void> SimController::deleteProject(QString name) {
+  std::shared_ptr<SaveStorage> keep = storage_;
+  auto removing = store().remove(name);
+  co_await std::move(removing);
+  raiseListRevision();
+}
+
+// ---- backups --------------------------------------------------------------------------------
+
+void SimController::checkForBackup() {
+  if (!localStore()) {
+    backupOfferNotifier_.setValue(std::nullopt);
+    return;
+  }
+  // Not awaited: the load is done before the search is.
+  fireAndForget(offerBackup(overwriteProjectId_, storage_));
+}
+
+QCoro::Task<void> SimController::offerBackup(QString projectId,
+                                             std::shared_ptr<SaveStorage> store) {
+  OwnerGuard guard(this);
+  auto nextTurn = timers_->sleep(0);
+  co_await std::move(nextTurn);
+  if (!guard || disposed_) co_return;
+
+  std::optional<BackupFound> found;
+  try {
+    auto search = store->localStore()->findNewestBackup(projectId);
+    found = co_await std::move(search);
+  } catch (...) {
+    co_return;  // a failed search offers nothing and changes nothing
+  }
+  if (!guard || disposed_) co_return;
+  if (!found) {
+    backupOfferNotifier_.setValue(std::nullopt);
+    co_return;
+  }
+
+  const nlohmann::ordered_json& body = found->body;
+  const auto savedAtIt = body.find("savedAt");
+  const auto nameIt = body.find("name");
+  const bool hasSavedAt = savedAtIt != body.end() && !savedAtIt->is_null();
+  const bool hasName = nameIt != body.end() && !nameIt->is_null();
+  if ((hasSavedAt && !savedAtIt->is_string()) || (hasName && !nameIt->is_string())) co_return;
+
+  std::optional<QDateTime> savedAt;
+  if (hasSavedAt) savedAt = readSavedAt(QString::fromStdString(savedAtIt->get<std::string>()));
+  backupOfferNotifier_.setValue(BackupRecoveryInfo{
+      projectId,
+      found->path,
+      savedAt.value_or(QDateTime::fromMSecsSinceEpoch(clock_->nowMs())),
+      hasName ? QString::fromStdString(nameIt->get<std::string>()) : QString(),
+      projectName_.value_or(QString()),
+  });
+}
+
+QCoro::Task<void> SimController::restoreBackup() {
+  if (!backupOfferNotifier_.value()) co_return;
+  const BackupRecoveryInfo offer = *backupOfferNotifier_.value();
+  OwnerGuard guard(this);
+  std::shared_ptr<SaveStorage> keep = storage_;
+  LocalSaveStorage* local = localStore();
+  try {
+    const QString text = readTextFile(offer.backupPath);
+    if (local) {
+      // Filed under the backup's own projectId, so it replaces the project's local document.
+      auto saving = local->save(offer.backupName, text);
+      co_await std::move(saving);
+      if (!guard) co_return;
+    }
+    applyDocument(text);
+    projectName_ = offer.backupName;
+    projectNameNotifier_.setValue(projectName_);
+    setDirty(true);
+    if (local) {
+      auto deleting = local->deleteBackupsFor(offer.projectId);
+      co_await std::move(deleting);
+      if (!guard) co_return;
+    }
+    backupOfferNotifier_.setValue(std::nullopt);
+  } catch (...) {
+    // The caller hears nothing, but a step may already have replaced the local document.
+    const std::exception_ptr error = std::current_exception();
+    logLine(QStringLiteral("sim.restoreBackup"), describeException(error));
+    ErrorHooks::report(error);
+  }
+}
+
+QCoro::Task<void> SimController::discardBackup() {
+  if (!backupOfferNotifier_.value()) co_return;
+  const QString projectId = backupOfferNotifier_.value()->projectId;
+  OwnerGuard guard(this);
+  std::shared_ptr<SaveStorage> keep = storage_;
+  if (LocalSaveStorage* local = localStore()) {
+    auto deleting = local->deleteBackupsFor(projectId);
+    co_await std::move(deleting);
+    if (!guard) co_return;
+  }
+  backupOfferNotifier_.setValue(std::nullopt);
+}
+
+}  // namespace korvane

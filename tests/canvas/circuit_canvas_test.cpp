@@ -1,0 +1,190 @@
+#include "canvas/circuit_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "support/qt/fake_timer_source.h"
+#include "support/ui/widget_testing.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+
+namespace korvane {
+namespace {
+
+using testing::FakeTimerSource;
+
+// The growth tests run with real durations; the widget fixture sets them to 0.
+class GrowthAnimationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { anim::setDurationFactor(1); }
+  FakeTimerSource timers;
+  GrowthAnimation growth{timers};
+};
+
+TEST_F(GrowthAnimationTest, ReachesItsEndsWithinTheDuration) {
+  growth.runTo(true);
+  timers.advance(75);
+  EXPECT_GT(growth.value(), 0.5);  // eased out: more than half way at half time
+  EXPECT_LT(growth.value(), 1);
+  timers.advance(75);
+  EXPECT_EQ(growth.value(), 1);
+  EXPECT_FALSE(growth.running());
+
+  growth.runTo(true);  // an update while complete keeps it there
+  EXPECT_FALSE(growth.running());
+  EXPECT_EQ(growth.value(), 1);
+
+  growth.runTo(false);
+  timers.advance(150);
+  EXPECT_EQ(growth.value(), 0);
+  EXPECT_EQ(timers.pendingCount(), 0);
+}
+
+TEST_F(GrowthAnimationTest, AClearSoonAfterABeginReversesFromWhereItStood) {
+  growth.runTo(true);
+  timers.advance(50);
+  const double reached = growth.progress();
+  EXPECT_NEAR(reached, 48.0 / 150, 1e-9);  // the last frame before the clear
+  growth.runTo(false);
+  EXPECT_EQ(growth.progress(), reached);
+  timers.advance(16);
+  EXPECT_NEAR(growth.progress(), reached - 16.0 / 150, 1e-9);
+  timers.advance(34);  // back at 0 after as long as it had run
+  EXPECT_EQ(growth.value(), 0);
+  EXPECT_FALSE(growth.running());
+}
+
+TEST_F(GrowthAnimationTest, NotifiesEveryStep) {
+  int steps = 0;
+  const Subscription sub = growth.frames().addListener([&] { ++steps; });
+  growth.runTo(true);
+  timers.advance(150);
+  EXPECT_GE(steps, 9);
+}
+
+class CircuitCanvasTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    window.resize(400, 300);
+    canvas = new CircuitCanvas(sources(), {.timers = &timers}, &window);
+    canvas->resize(400, 300);
+  }
+  CanvasSources sources() { return {&sim, &viewport, &pending, &hover}; }
+
+  FakeTimerSource timers;
+  SimNotifier sim{Scene{}};
+  ViewportNotifier viewport;
+  PendingWireNotifier pending;
+  HoverNotifier hover;
+  QWidget window;
+  CircuitCanvas* canvas = nullptr;
+};
+
+TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileShown) {
+  EXPECT_FALSE(canvas->ticking());
+  timers.advance(500);
+  EXPECT_EQ(canvas->clock(), 0);
+
+  window.show();
+  EXPECT_TRUE(canvas->ticking());
+  timers.advance(1000);
+  EXPECT_NEAR(canvas->clock(), 0.992, 1e-9);  // the last whole frame
+
+  window.hide();
+  EXPECT_FALSE(canvas->ticking());
+  timers.advance(5000);
+  EXPECT_NEAR(canvas->clock(), 0.992, 1e-9);
+
+  window.show();
+  timers.advance(160);
+  EXPECT_NEAR(canvas->clock(), 1.152, 1e-9);
+
+  window.setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(canvas->ticking());
+  window.setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(canvas->ticking());
+}
+
+TEST_F(CircuitCanvasTest, AFrozenClockHoldsItsValue) {
+  window.show();
+  canvas->freezeClock(170.5);  // taken modulo the clock's period
+  EXPECT_DOUBLE_EQ(canvas->clock(), 2.5);
+  EXPECT_FALSE(canvas->ticking());
+  timers.advance(1000);
+  EXPECT_DOUBLE_EQ(canvas->clock(), 2.5);
+  canvas->unfreezeClock();
+  timers.advance(32);
+  EXPECT_NEAR(canvas->clock(), 2.532, 1e-9);
+}
+
+TEST_F(CircuitCanvasTest, APendingWireDrivesTheGrowth) {
+  anim::setDurationFactor(1);
+  pending.begin({"a", "t"}, {0, 0}, "red");
+  timers.advance(150);
+  EXPECT_EQ(canvas->growth(), 1);
+  pending.update({5, 5}, std::nullopt);
+  EXPECT_EQ(canvas->growth(), 1);
+  pending.clear();
+  timers.advance(150);
+  EXPECT_EQ(canvas->growth(), 0);
+
+  // After the view is gone, a notification reaches nobody.
+  delete canvas;
+  canvas = nullptr;
+  pending.begin({"a", "t"}, {0, 0}, "red");
+  EXPECT_FALSE(pending.hasListeners());
+  EXPECT_EQ(timers.pendingCount(), 0);
+}
+
+TEST_F(CircuitCanvasTest, TheSubscriptionsFollowNewSources) {
+  PendingWireNotifier other;
+  canvas->setSources({&sim, &viewport, &other, &hover});
+  EXPECT_FALSE(pending.hasListeners());
+  EXPECT_TRUE(other.hasListeners());
+  other.begin({"a", "t"}, {0, 0}, "red");  // durations are 0 in widget tests
+  EXPECT_EQ(canvas->growth(), 1);
+}
+
+TEST_F(CircuitCanvasTest, RepaintsOnNotificationsAndLabelChanges) {
+  window.show();
+  canvas->freezeClock(0);
+  testing::flushEvents();
+  const int before = canvas->framesPainted();
+  sim.update(Scene{});
+  testing::flushEvents();
+  EXPECT_GT(canvas->framesPainted(), before);
+  const int afterSim = canvas->framesPainted();
+  canvas->setShowLabels(false);
+  testing::flushEvents();
+  EXPECT_GT(canvas->framesPainted(), afterSim);
+}
+
+TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {
+  UiScale::setFactor(&window, 1.25);
+  canvas->resize(500, 500);
+  const CompInstance c{.id = "a", .defId = "test", .x = 100, .y = 100, .w = 40, .h = 40};
+  Scene scene;
+  scene.components = {c};
+  sim.update(scene);
+  viewport.set({10, 20, 2});
+
+  // World (100, 100) sits at logical (210, 220), widget pixel (262.5, 275).
+  EXPECT_EQ(canvas->worldToWidget({100, 100}), QPointF(262.5, 275));
+  EXPECT_EQ(canvas->widgetToWorld({262.5, 275}), QPointF(100, 100));
+
+  QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  canvas->paintFrame(p);
+  p.end();
+  // The placeholder body is inset 2 units: it starts at widget 262.5 + 2 * 2.5 = 267.5.
+  EXPECT_EQ(image.pixel(262, 320), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(270, 320), 0xFFF1F5F9);
+  EXPECT_EQ(image.pixel(258, 320), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,397 @@
+#include "canvas/circuit_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+
+#include "canvas/color_tokens.h"
+#include "canvas/component_render/component_render.h"
+
+namespace korvane {
+namespace {
+
+using namespace canvas_colors;
+
+// A component of its own type (drawn as the placeholder) with the terminals given.
+CompInstance box(std::string id, std::string type, double x, double y, double w, double h,
+                 std::vector<TermDef> terms = {}) {
+  CompInstance c;
+  c.id = std::move(id);
+  c.defId = std::move(type);
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.terminals = std::make_shared<const std::vector<TermDef>>(std::move(terms));
+  return c;
+}
+
+WireData wire(std::string id, std::string fromComp, std::string fromT, std::string toComp,
+              std::string toT) {
+  return {
+      std::move(id), {std::move(fromComp), std::move(fromT)}, {std::move(toComp), std::move(toT)}};
+}
+
+struct Shot {
+  CircuitPaintInputs inputs;
+  QSize size{400, 320};
+  QRgb background = 0xFFFFFFFF;
+};
+
+QImage render(const Scene& scene, Shot shot = {}) {
+  shot.inputs.scene = &scene;
+  QImage image(shot.size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor::fromRgba(shot.background));
+  QPainter p(&image);
+  CircuitPainter(shot.inputs).paint(p, QSizeF(shot.size));
+  p.end();
+  return image;
+}
+
+// Within `tolerance` on every channel.
+::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance = 2) {
+  const bool ok = std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+                  std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+                  std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::hex << "0x" << actual << " is not near 0x" << expected;
+}
+
+// `color` at its own alpha over an opaque background.
+QRgb over(QRgb color, QRgb background) {
+  const double a = qAlpha(color) / 255.0;
+  auto mix = [&](int c, int b) { return static_cast<int>(std::lround(c * a + b * (1 - a))); };
+  return qRgb(mix(qRed(color), qRed(background)), mix(qGreen(color), qGreen(background)),
+              mix(qBlue(color), qBlue(background)));
+}
+
+// The fill of the grey box that types without a picture (all of these tests' own) draw.
+constexpr QRgb kPlaceholderFill = 0xFFF1F5F9;
+
+SolveResult resultWith(SolveResultFields fields) { return SolveResult(std::move(fields)); }
+
+TEST(CircuitPainterGeometry, TurnedTerminalAndLabelChip) {
+  CompInstance c = box("K1", "test", 100, 100, 60, 40, {{"t", 0, 20, "r"}});
+  c.rot = 90;
+  const Point p = c.terminalPosition(c.terms()[0]);
+  EXPECT_NEAR(p.x, 130, 1e-9);
+  EXPECT_NEAR(p.y, 90, 1e-9);
+  EXPECT_DOUBLE_EQ(labelChipRect(c, 21, 11).top(), 157);
+  EXPECT_DOUBLE_EQ(labelChipRect(c, 21, 11).left(), 130 - 15);
+  c.rot = 0;
+  EXPECT_DOUBLE_EQ(labelChipRect(c, 21, 11).top(), 147);
+}
+
+TEST(BorderRules, FirstRuleThatAppliesWins) {
+  Scene scene;
+  scene.running = true;
+  scene.components = {
+      box("sel", "cont_std", 0, 0, 40, 40, {{"A1", 5, 5, "r"}}),
+      box("lamp", "bulb", 0, 0, 40, 40, {{"L", 5, 5, "r"}}),
+      box("k", "cont_std", 0, 0, 40, 40, {{"A1", 5, 5, "r"}}),
+      box("m", "mot3ph", 0, 0, 40, 40),
+      box("m2", "mot3ph", 0, 0, 40, 40),
+      box("vPlus", "voltmeter", 0, 0, 40, 40),
+      box("vBoth", "voltmeter", 0, 0, 40, 40),
+      box("vZero", "voltmeter", 0, 0, 40, 40),
+      box("vSelf", "voltmeter", 0, 0, 40, 40),
+      box("idle", "cont_std", 0, 0, 40, 40),
+  };
+  for (const char* id : {"vPlus", "vBoth", "vSelf"}) {
+    for (auto& c : scene.components) {
+      if (c.id == id) c.props["_measV"] = 230;
+    }
+  }
+  scene.wires = {
+      wire("w1", "S", "L", "lamp", "L"),
+      wire("w2", "S", "L", "k", "A1"),
+      wire("w3", "S", "L", "sel", "A1"),
+      wire("w4", "S", "L", "vPlus", "+"),
+      wire("w5", "S", "L", "vBoth", "+"),
+      wire("w6", "vBoth", "-", "S", "N"),
+      wire("w7", "S", "L", "vZero", "+"),
+      wire("w8", "vZero", "-", "S", "N"),
+      // One wire across the meter counts for "+" only: the "from" end is looked at first.
+      wire("w9", "vSelf", "+", "vSelf", "-"),
+  };
+  scene.selectedId = "sel";
+  SolveResultFields fields;
+  for (const char* w : {"w1", "w2", "w3", "w4", "w5", "w7"}) {
+    fields.wireEnergy.set(w, WireEnergy{.live = true, .v = 230});
+  }
+  fields.compPower.set("m", CompPower{.kw = 1, .status = "ok"});
+  fields.compPower.set("m2", CompPower{.status = "overload"});
+  fields.faults = {{"sel", "short", "err"}, {"idle", "low", "warn"}};
+  scene.result = resultWith(std::move(fields));
+
+  const BorderRules rules(scene);
+  const struct {
+    const char* id;
+    std::optional<QRgb> color;
+  } cases[] = {
+      {"sel", kSelection},     {"lamp", std::nullopt},  {"k", kLive},     {"m", kPoweredLoad},
+      {"m2", std::nullopt},    {"vPlus", std::nullopt}, {"vBoth", kLive}, {"vZero", std::nullopt},
+      {"vSelf", std::nullopt}, {"idle", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto it = std::find_if(scene.components.begin(), scene.components.end(),
+                                 [&](const CompInstance& x) { return x.id == c.id; });
+    EXPECT_EQ(rules.colorFor(*it), c.color) << c.id;
+  }
+
+  // An error fault on a component that is not selected.
+  scene.selectedId.reset();
+  EXPECT_EQ(BorderRules(scene).colorFor(scene.components[0]), kError);
+
+  // Stopped: the result is empty, only the selection is left.
+  Scene stopped = scene;
+  stopped.running = false;
+  stopped.result = SolveResult();
+  stopped.selectedId = "k";
+  for (CompInstance& c : stopped.components) c.props.erase("_measV");  // Stop clears readings
+  const BorderRules idle(stopped);
+  for (const CompInstance& c : stopped.components) {
+    EXPECT_EQ(idle.colorFor(c), c.id == "k" ? std::optional<QRgb>(kSelection) : std::nullopt)
+        << c.id;
+  }
+}
+
+TEST(CircuitPainter, SelectionBorderWithItsInnerRing) {
+  // Zoomed 4 times: the border (2.5 wide on the box edge) covers device x 395..405 and the
+  // inner ring (1 wide on x = 101) 402..406, so device column 405 shows the ring alone.
+  Scene scene;
+  scene.components = {box("a", "test", 100, 100, 60, 40)};
+  scene.selectedId = "a";
+  scene.running = true;
+  SolveResultFields fields;
+  fields.faults = {{"a", "short", "err"}};
+  scene.result = resultWith(std::move(fields));
+  Shot shot;
+  shot.inputs.viewport = {0, 0, 4};
+  shot.size = {800, 700};
+  const QImage selected = render(scene, shot);
+  EXPECT_EQ(selected.pixel(398, 480), kSelection);
+  EXPECT_TRUE(near(selected.pixel(405, 480), over(kSelectionRing, 0xFFFFFFFF)));
+
+  scene.selectedId.reset();
+  const QImage errored = render(scene, shot);
+  EXPECT_EQ(errored.pixel(398, 480), kError);
+  EXPECT_EQ(errored.pixel(405, 480), qRgb(255, 255, 255));
+}
+
+TEST(CircuitPainter, EmptyPanelsLieBeneathAtTheirLayerAlpha) {
+  Scene scene;
+  scene.components = {box("a", "test", 100, 100, 60, 40), box("p", "panel_empty", 0, 0, 300, 250)};
+  RenderCallRecorder calls;
+  const QImage image = render(scene, {.background = 0xFF000000});
+  ASSERT_EQ(calls.calls().size(), 2u);
+  EXPECT_EQ(calls.calls()[0].typeId, "panel_empty");
+  EXPECT_EQ(calls.calls()[1].typeId, "test");
+
+  // The panel's own picture, laid over black at 0xD9: every channel times 0xD9 / 255.
+  QImage alone(image.size(), QImage::Format_ARGB32_Premultiplied);
+  alone.fill(Qt::transparent);
+  {
+    QPainter p(&alone);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintComponentBody(p, scene.components[1], 0);
+  }
+  for (const QPoint at : {QPoint(250, 200), QPoint(40, 40), QPoint(150, 30)}) {
+    const QRgb body = alone.pixel(at);
+    const double a = kPanelLayerAlpha / 255.0;
+    const QRgb expected = qRgb(static_cast<int>(qRed(body) * a), static_cast<int>(qGreen(body) * a),
+                               static_cast<int>(qBlue(body) * a));
+    EXPECT_TRUE(near(image.pixel(at), expected)) << at.x() << "," << at.y();
+  }
+}
+
+TEST(CircuitPainter, AWireToAMissingComponentIsNeitherDrawnNorGlowing) {
+  Scene scene;
+  scene.running = true;
+  scene.components = {box("a", "test", 100, 100, 60, 40, {{"t", 60, 20, "r"}})};
+  const QImage without = render(scene);
+  scene.wires = {wire("w1", "a", "t", "ghost", "t"), wire("w2", "a", "nope", "a", "t")};
+  scene.selectedWireId = "w1";
+  EXPECT_EQ(render(scene), without);
+}
+
+TEST(CircuitPainter, TheSnapTargetUnderTheMouseGetsOnlyTheSnapLook) {
+  // Terminals centred on pixel centres; 10.5 to the right lies inside the snap dot's white
+  // edge (10..12) and inside the hover ring (9.5..12.5).
+  Scene scene;
+  scene.components = {box("a", "test", 180, 130, 40, 40, {{"t", 20.5, 20.5, "r"}}),
+                      box("b", "test", 20, 20, 40, 40, {{"t", 20.5, 20.5, "b"}}),
+                      box("c", "test", 300, 230, 40, 40, {{"t", 20.5, 20.5, "y"}})};
+  PendingWireState pending{{"b", "t"}, {200.5, 150.5}, "red", WireEnd{"a", "t"}};
+  Shot shot;
+  shot.inputs.pending = &pending;
+  shot.inputs.hover = WireEnd{"a", "t"};
+  const QImage snapHovered = render(scene, shot);
+  EXPECT_EQ(snapHovered.pixel(211, 150), qRgb(255, 255, 255));
+  EXPECT_EQ(snapHovered.pixel(200 + 13, 150), kLive);  // the green ring at 13
+
+  // Another terminal under the mouse gets the hover ring.
+  shot.inputs.hover = WireEnd{"c", "t"};
+  const QImage otherHovered = render(scene, shot);
+  EXPECT_TRUE(near(otherHovered.pixel(320 + 11, 250), over(kHoverRing, kPlaceholderFill), 3));
+  EXPECT_EQ(otherHovered.pixel(211, 150), qRgb(255, 255, 255));
+}
+
+TEST(CircuitPainter, PulseGrowsWithG) {
+  Scene scene;
+  scene.components = {box("b", "test", 20, 20, 40, 40, {{"t", 20.5, 20.5, "b"}})};
+  PendingWireState pending{{"b", "t"}, {40.5, 300}, "red", std::nullopt};  // leaves downward
+  Shot shot;
+  shot.inputs.pending = &pending;
+  // At g = 1 the ring (radius 12.8) covers 11.55..14.05 from the centre (40.5, 40.5).
+  shot.inputs.growth = 1;
+  EXPECT_TRUE(near(render(scene, shot).pixel(40 + 13, 40), over(kPulseRing, kPlaceholderFill), 3));
+  shot.inputs.growth = 0;
+  EXPECT_EQ(render(scene, shot).pixel(40 + 13, 40), kPlaceholderFill);
+}
+
+TEST(CircuitPainter, LabelChipsOnlyWhenShown) {
+  Scene scene;
+  scene.components = {box("k", "test", 100, 100, 60, 40), box("n", "test", 200, 100, 60, 40)};
+  scene.components[0].name = "K1";
+  Shot shot;
+  shot.background = 0xFF000000;
+  // Chip top 100 + 20 + 20 + 7 = 147; its fill just inside the left edge, before the text.
+  const QImage labelled = render(scene, shot);
+  int left = -1;
+  for (int x = 100; x < 130; ++x) {
+    if (qRed(labelled.pixel(x, 152)) > 100) {
+      left = x;
+      break;
+    }
+  }
+  ASSERT_GT(left, 100);
+  EXPECT_TRUE(near(labelled.pixel(left + 2, 152), over(kChipFill, 0xFF000000)));
+  EXPECT_EQ(labelled.pixel(left + 2, 145), qRgb(0, 0, 0));  // nothing above the chip
+  EXPECT_EQ(labelled.pixel(230, 152), qRgb(0, 0, 0));       // an empty label gets no chip
+  shot.inputs.showLabels = false;
+  EXPECT_EQ(render(scene, shot).pixel(left + 2, 152), qRgb(0, 0, 0));
+}
+
+QtMessageHandler previousHandler = nullptr;
+int painterWarnings = 0;
+
+TEST(CircuitPainter, LeavesThePainterAsItFoundIt) {
+  previousHandler =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains("QPainter")) ++painterWarnings;
+      });
+  Scene busy;
+  busy.running = true;
+  busy.components = {box("a", "test", 10, 10, 40, 40, {{"t", 20, 20, "r"}}),
+                     box("p", "panel_empty", 0, 0, 100, 100)};
+  busy.components[0].name = "A";
+  busy.wires = {wire("w", "a", "t", "a", "t")};
+  busy.selectedWireId = "w";
+  for (const Scene* scene : {new Scene(), &busy}) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.translate(7, 9);
+    p.setPen(Qt::red);
+    p.setOpacity(0.5);
+    CircuitPainter({.scene = scene, .hover = WireEnd{"a", "t"}}).paint(p, QSizeF(100, 100));
+    EXPECT_EQ(p.transform(), QTransform::fromTranslate(7, 9));
+    EXPECT_EQ(p.pen().color(), QColor(Qt::red));
+    EXPECT_EQ(p.opacity(), 0.5);
+    EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
+    p.end();
+    if (scene != &busy) delete scene;
+  }
+  qInstallMessageHandler(previousHandler);
+  EXPECT_EQ(painterWarnings, 0);
+}
+
+TEST(CircuitPaintCache, KeepsTheGlowUntilTheWireOrTheViewMoves) {
+  Scene scene;
+  scene.components = {box("a", "test", 10, 10, 40, 40, {{"t", 40, 20, "r"}}),
+                      box("b", "test", 200, 100, 40, 40, {{"t", 0, 20, "r"}})};
+  scene.wires = {wire("w", "a", "t", "b", "t")};
+  scene.selectedWireId = "w";
+  CircuitPaintCache cache;
+  QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+  auto paint = [&](ViewportState v) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CircuitPainter({.scene = &scene, .viewport = v}, &cache).paint(p, QSizeF(300, 200));
+  };
+  paint({});
+  const QImage first = image;
+  paint({});
+  EXPECT_EQ(cache.glowRenders(), 1);
+  EXPECT_EQ(image, first);  // the cached picture lands where the fresh one did
+  paint({5, 0, 1});
+  EXPECT_EQ(cache.glowRenders(), 2);
+
+  // The glow is visible beside the stroke: blurred blue, fading with the distance.
+  const QRgb nearStroke = first.pixel(125, 64 + 5);
+  EXPECT_LT(qRed(nearStroke), 250);
+  EXPECT_GT(qBlue(nearStroke), qRed(nearStroke));
+}
+
+TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
+  // Stopped: every wire is still, so the cached paint lays them down as one kept picture, and
+  // the terminal dots are stamped (to a quarter pixel) instead of drawn.
+  Scene scene;
+  for (int i = 0; i < 6; ++i) {
+    scene.components.push_back(box("c" + std::to_string(i), "test", 30 + 70 * (i % 3),
+                                   30 + 120 * (i / 3), 40, 50,
+                                   {{"a", 7.3, 0, "r"}, {"b", 33.1, 50, "bk"}}));
+  }
+  for (int i = 0; i < 5; ++i) {
+    scene.wires.push_back(wire("w" + std::to_string(i), "c" + std::to_string(i), "b",
+                               "c" + std::to_string(i + 1), "a"));
+  }
+  scene.wires[2].color = "blue";
+  CircuitPaintCache cache;
+  QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
+  const ViewportState view{3.25, 1.5, 1.3};
+  for (int frame = 0; frame < 2; ++frame) {
+    cached.fill(Qt::white);
+    QPainter p(&cached);
+    CircuitPainter({.scene = &scene, .viewport = view}, &cache).paint(p, QSizeF(300, 300));
+  }
+  EXPECT_EQ(cache.wireLayerRenders(), 1);
+  const QImage fresh = render(scene, {.inputs = {.viewport = view}, .size = {300, 300}});
+  long total = 0;
+  int worst = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const QRgb a = cached.pixel(x, y), b = fresh.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      total += d;
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LT(static_cast<double>(total) / (300 * 300), 0.2);
+  EXPECT_LE(worst, 64);  // an antialiased edge a fraction of a pixel apart at most
+}
+
+TEST(BoxBlur, SpreadsAndKeepsTheTotal) {
+  QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  for (int y = 16; y <= 24; ++y) {
+    for (int x = 16; x <= 24; ++x) image.setPixel(x, y, qRgba(0, 0, 255, 255));
+  }
+  boxBlur(image, 4);
+  long total = 0;
+  for (int y = 0; y < 41; ++y) {
+    for (int x = 0; x < 41; ++x) total += qAlpha(image.pixel(x, y));
+  }
+  // Rounding in each of six passes moves a little; the block spreads symmetrically.
+  EXPECT_NEAR(total, 81 * 255, 81 * 255 * 0.03);
+  EXPECT_GT(qAlpha(image.pixel(10, 20)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(15, 20)), qAlpha(image.pixel(25, 20)));
+  EXPECT_EQ(qAlpha(image.pixel(20, 15)), qAlpha(image.pixel(20, 25)));
+  EXPECT_GT(qAlpha(image.pixel(20, 20)), qAlpha(image.pixel(24, 20)));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "data/project_serializer.h"
+#include "data/storage/local_save_storage.h"
+#include "state/sim_controller_fixture.h"
+#include "support/qt/run_sync.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+using OJson = nlohmann::ordered_json;
+
+constexpr std::int64_t kNowMs = 1'700'000'000'000;
+
+// A store whose saves fail as a full disk would, wrapped around a working local store the way
+// the cloud-mirrored store wraps one: backups are still reached through localStore().
+class FailingStore final : public SaveStorage {
+ public:
+  explicit FailingStore(std::shared_ptr<LocalSaveStorage> local) : local_(std::move(local)) {}
+
+  QCoro::Task<QList<ProjectMeta>> list() override { return local_->list(); }
+  QCoro::Task<QList<ProjectMeta>> listAll() override { return local_->listAll(); }
+  QCoro::Task<std::optional<QString>> load(QString name) override { return local_->load(name); }
+  QCoro::Task<void> save(QString, QString) override {
+    throw StorageError("Cannot write: disk full");
+    co_return;
+  }
+  QCoro::Task<void> remove(QString name) override { return local_->remove(name); }
+  QCoro::Task<void> rename(QString from, QString to) override { return local_->rename(from, to); }
+  QCoro::Task<QString> duplicate(QString name) override { return local_->duplicate(name); }
+  ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
+    return local_->syncStatusNotifier();
+  }
+  LocalSaveStorage* localStore() override { return local_.get(); }
+
+ private:
+  std::shared_ptr<LocalSaveStorage> local_;
+};
+
+class SimPersistenceTest : public SimControllerTest {
+ protected:
+  std::shared_ptr<SaveStorage> makeStorage() override {
+    clock.setNowMs(kNowMs);
+    local = std::make_shared<LocalSaveStorage>(
+        std::nullopt, LocalStoreOptions{.root = root.path(), .clock = &clock});
+    return local;
+  }
+
+  // A document holding one bulb (id "7"); no "projectId" when id is none.
+  static QString document(const std::string& name, std::optional<std::string> id,
+                          std::optional<long long> idc = std::nullopt) {
+    CompInstance bulb = createComponent("bulb", 10, 20);
+    bulb.id = "7";
+    OJson doc = OJson::parse(ProjectSerializer::encode({bulb}, {}, name, id.value_or("x"),
+                                                       std::chrono::microseconds(0)));
+    if (!id) doc.erase("projectId");
+    if (idc) doc["idc"] = *idc;
+    return QString::fromStdString(doc.dump());
+  }
+
+  // A controller over another store (or none), in place of the fixture's.
+  void useStore(std::shared_ptr<SaveStorage> store) {
+    publishes.reset();
+    sim = std::make_unique<SimController>(std::move(store),
+                                          SimControllerOptions{.clock = &clock, .timers = &timers});
+  }
+
+  QString partition() const { return root.path() + "/_guest"; }
+  QString documentPath(const QString& projectId) const {
+    return partition() + "/" + projectId + ".korvan";
+  }
+  // A conflict backup of the project, written an hour ago.
+  QString writeBackup(const QString& projectId, const OJson& body) {
+    const QString path = partition() + "/" + projectId + ".local-backup-" +
+                         QString::number(kNowMs - 3'600'000) + ".json";
+    QDir().mkpath(partition());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(body.dump()));
+    return path;
+  }
+  OJson backupBody(const std::string& name, const std::string& projectId) const {
+    OJson body = OJson::parse(document(name, projectId).toStdString());
+    body["comps"] = OJson::array();  // tell it apart from the saved project
+    body["savedAt"] = "2023-11-14T22:13:20.000Z";
+    return body;
+  }
+  // Opens a saved project "A" whose conflict backup is then offered.
+  void givenABackupOffered(const OJson& body) {
+    givenTheProjectSaved();
+    writeBackup("p-1", body);
+    runSync(sim->loadProject("A"));
+  }
+  void givenTheProjectSaved() {
+    runSync(sim->loadFromJson(document("A", "p-1")));
+    runSync(sim->saveProject("A"));
+  }
+
+  QTemporaryDir root;
+  std::shared_ptr<LocalSaveStorage> local;
+};
+
+// ---- opening ----------------------------------------------------------------------------------
+
+TEST_F(SimPersistenceTest, ADocumentWithoutIdLoadsDirtyAndItsFirstSaveGivesItOne) {
+  runSync(sim->loadFromJson(document("Old", std::nullopt)));
+  const QString id = sim->overwriteProjectId();
+  EXPECT_TRUE(sim->isDirty());
+  EXPECT_EQ(id.size(), 36);
+
+  runSync(sim->saveProject("Old"));
+  ASSERT_TRUE(QFile::exists(documentPath(id)));
+
+  sim->togOn("7");
+  const auto report = runSync(sim->loadProject("Old"));
+  ASSERT_TRUE(report.has_value());
+  EXPECT_FALSE(sim->isDirty());
+  EXPECT_EQ(sim->overwriteProjectId(), id);
+}
+
+TEST_F(SimPersistenceTest, ALoadStopsEmptiesTheHistoryAndKeepsOnlyTheWireSelection) {
+  const std::string a = add("bulb");
+  sim->placeComponent("bulb", 50, 0);
+  sim->undo();
+  sim->placeComponent("bulb", 50, 0);
+  sim->undo();
+  sim->circuit().select(a);
+  sim->circuit().selectWire("w9");
+  sim->run();
+
+  runSync(sim->loadFromJson(document("A", "p-1")));
+
+  EXPECT_FALSE(sim->running());
+  EXPECT_EQ(Access::undoDepth(*sim), 0u);
+  EXPECT_EQ(Access::redoDepth(*sim), 0u);
+  EXPECT_EQ(sim->circuit().selectedId(), std::nullopt);
+  EXPECT_EQ(sim->circuit().selectedWireId(), "w9");
+  ASSERT_EQ(sim->circuit().components().size(), 1u);
+  EXPECT_EQ(sim->circuit().components()[0].id, "7");
+  EXPECT_EQ(sim->projectName(), "A");
+  EXPECT_EQ(sim->projectNameNotifier().value(), "A");
+  EXPECT_EQ(sim->overwriteProjectId(), "p-1");
+  EXPECT_FALSE(sim->isDirty());
+  EXPECT_EQ(sim->notifier().scene().components.size(), 1u);
+  EXPECT_FALSE(sim->notifier().scene().running);
+}
+
+TEST_F(SimPersistenceTest, LoadingRaisesTheIdCountersButNeverLowersThem) {
+  const QString first = document("A", "p-1", 40);
+  const QString second = document("B", "p-2", 5);
+  raiseIdCounters(12);
+  runSync(sim->loadFromJson(first));
+  EXPECT_EQ(componentIdCounter(), 40);
+  EXPECT_EQ(wireIdCounter(), 40);
+
+  runSync(sim->loadFromJson(second));
+  EXPECT_EQ(componentIdCounter(), 40);
+  EXPECT_EQ(sim->placeComponent("bulb", 0, 0), "41");
+}
+
+TEST_F(SimPersistenceTest, ADocumentThatCannotBeOpenedChangesNothing) {
+  const std::string a = add("bulb");
+  runSync(sim->saveProject("Mine"));
+  sim->circuit().select(a);
+  const QString id = sim->overwriteProjectId();
+
+  OJson newer = OJson::parse(document("New", "p-9").toStdString());
+  newer["schemaVersion"] = 7;
+  try {
+    runSync(sim->loadFromJson(QString::fromStdString(newer.dump())));
+    ADD_FAILURE() << "a newer schema must fail";
+  } catch (const UnsupportedOperationError& e) {
+    EXPECT_STREQ(e.what(),
+                 "This project was created with a newer version of Korvane (schema v7). Please "
+                 "update the app.");
+  }
+  EXPECT_THROW(runSync(sim->loadFromJson("not json")), FormatError);
+  EXPECT_EQ(runSync(sim->loadProject("Nobody")), std::nullopt);
+
+  EXPECT_EQ(sim->circuit().components().size(), 1u);
+  EXPECT_EQ(sim->circuit().selectedId(), a);
+  EXPECT_EQ(sim->projectName(), "Mine");
+  EXPECT_EQ(sim->overwriteProjectId(), id);
+  EXPECT_FALSE(sim->isDirty());
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+TEST_F(SimPersistenceTest, ASaveFilesTheProjectClearsDirtyRaisesTheRevisionAndFlashesTheName) {
+  add("bulb");
+  const long long revision = projectListRevision().value();
+
+  runSync(sim->saveProject("A"));
+
+  const auto rows = runSync(sim->listProjects());
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].name, "A");
+  EXPECT_EQ(rows[0].projectId, sim->overwriteProjectId());
+  EXPECT_EQ(rows[0].components, 1);
+  EXPECT_FALSE(sim->isDirty());
+  EXPECT_FALSE(simIsDirty().value());
+  EXPECT_EQ(sim->projectName(), "A");
+  EXPECT_EQ(projectListRevision().value(), revision + 1);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), "A");
+  timers.advance(2199);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), "A");
+  timers.advance(1);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), std::nullopt);
+}
+
+TEST_F(SimPersistenceTest, ASaveSoonAfterALoadShowsItsNameForTheFullTime) {
+  runSync(sim->loadFromJson(document("Loaded", "p-1")));
+  timers.advance(2000);
+  runSync(sim->saveProject("Saved"));
+  timers.advance(2199);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), "Saved");
+  timers.advance(1);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), std::nullopt);
+}
+
+TEST_F(SimPersistenceTest, AFailingSaveLeavesTheProjectDirtyUnderItsFormerName) {
+  useStore(std::make_shared<FailingStore>(local));
+  runSync(sim->loadFromJson(document("Before", "p-1")));
+  sim->togOn("7");
+  const long long revision = projectListRevision().value();
+
+  EXPECT_THROW(runSync(sim->saveProject("After")), StorageError);
+
+  EXPECT_TRUE(sim->isDirty());
+  EXPECT_EQ(sim->projectName(), "Before");
+  EXPECT_EQ(projectListRevision().value(), revision);
+  EXPECT_EQ(sim->nameFlashNotifier().value(), "Before");
+}
+
+TEST_F(SimPersistenceTest, ASilentSaveNeedsANameAndThenSavesUnderIt) {
+  add("bulb");
+  const long long revision = projectListRevision().value();
+  runSync(sim->saveProjectSilent());
+  EXPECT_TRUE(sim->isDirty());
+  EXPECT_EQ(projectListRevision().value(), revision);
+  EXPECT_TRUE(runSync(sim->listProjects()).isEmpty());
+
+  runSync(sim->loadFromJson(document("A", "p-1")));
+  sim->togOn("7");
+  runSync(sim->saveProjectSilent());
+  EXPECT_FALSE(sim->isDirty());
+  EXPECT_TRUE(QFile::exists(documentPath("p-1")));
+}
+
+TEST_F(SimPersistenceTest, SaveAsNewGivesANewIdThatTheNextSaveReplaces) {
+  givenTheProjectSaved();
+  const QByteArray original = [&] {
+    QFile f(documentPath("p-1"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+
+  runSync(sim->saveProjectAsNew("Copy"));
+  const QString copyId = sim->overwriteProjectId();
+  EXPECT_NE(copyId, "p-1");
+  EXPECT_EQ(sim->projectName(), "Copy");
+
+  sim->togOn("7");
+  runSync(sim->saveProjectSilent());
+  QFile f(documentPath("p-1"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), original) << "the project opened before stays as it was";
+  EXPECT_EQ(runSync(sim->listProjects()).size(), 2);
+
+  runSync(sim->saveProjectAsNew("Over", QString("p-1")));
+  EXPECT_EQ(sim->overwriteProjectId(), "p-1");
+  EXPECT_EQ(runSync(sim->listProjects()).size(), 2) << "saved over p-1";
+}
+
+TEST_F(SimPersistenceTest, DeletingRaisesTheRevisionAndLeavesTheOpenCircuit) {
+  givenTheProjectSaved();
+  const long long revision = projectListRevision().value();
+
+  runSync(sim->deleteProject("A"));
+
+  EXPECT_TRUE(runSync(sim->listProjects()).isEmpty());
+  EXPECT_EQ(projectListRevision().value(), revision + 1);
+  EXPECT_EQ(sim->circuit().components().size(), 1u);
+  EXPECT_EQ(sim->projectName(), "A");
+  EXPECT_FALSE(sim->isDirty());
+}
+
+// ---- backups ----------------------------------------------------------------------------------
+
+TEST_F(SimPersistenceTest, TheBackupOfferArrivesAfterTheLoadWithItsFiveFields) {
+  givenTheProjectSaved();
+  const QString path = writeBackup("p-1", backupBody("A (other device)", "p-1"));
+
+  runSync(sim->loadProject("A"));
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "the load does not wait";
+  timers.advance(0);
+
+  const auto offer = sim->backupOfferNotifier().value();
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_EQ(offer->projectId, "p-1");
+  EXPECT_EQ(offer->backupPath, path);
+  EXPECT_EQ(offer->savedAt, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC));
+  EXPECT_EQ(offer->backupName, "A (other device)");
+  EXPECT_EQ(offer->currentName, "A");
+}
+
+TEST_F(SimPersistenceTest, MissingOrUnreadableBackupFieldsHaveTheirFallbacks) {
+  OJson body = backupBody("First", "p-1");
+  body["savedAt"] = "yesterday";
+  givenABackupOffered(body);
+  timers.advance(0);
+  ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
+  EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
+
+  body.erase("name");
+  writeBackup("p-1", body);
+  runSync(sim->loadProject("A"));
+  timers.advance(0);
+  EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
+
+  body["name"] = 5;  // not a text: the check ends and the offer stays as it was
+  body["savedAt"] = "2023-11-14T22:13:20Z";
+  writeBackup("p-1", body);
+  runSync(sim->loadProject("A"));
+  timers.advance(0);
+  EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
+  EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
+}
+
+TEST_F(SimPersistenceTest, AnOfferArrivingAfterTheControllerWasDisposedIsDropped) {
+  givenTheProjectSaved();
+  writeBackup("p-1", backupBody("B", "p-1"));
+  runSync(sim->loadProject("A"));
+  sim->dispose();
+  timers.advance(0);
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
+
+  runSync(sim->loadProject("A"));
+  sim.reset();  // the page closed
+  timers.advance(0);
+}
+
+TEST_F(SimPersistenceTest, RestoringOpensTheBackupUnderItsNameDirtyAndRemovesTheBackups) {
+  givenABackupOffered(backupBody("A (backup)", "p-1"));
+  timers.advance(0);
+  ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
+
+  runSync(sim->restoreBackup());
+
+  EXPECT_TRUE(sim->circuit().components().empty()) << "the backup's circuit";
+  EXPECT_EQ(sim->projectName(), "A (backup)");
+  EXPECT_EQ(sim->projectNameNotifier().value(), "A (backup)");
+  EXPECT_TRUE(sim->isDirty());
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
+  EXPECT_FALSE(runSync(local->hasBackupFor("p-1")));
+  EXPECT_TRUE(runSync(local->load("A (backup)")).has_value()) << "the local document replaced";
+  EXPECT_EQ(runSync(sim->listProjects()).size(), 1);
+  timers.advance(0);
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "nothing offered again";
+}
+
+TEST_F(SimPersistenceTest, RestoringABackupWithoutANameLeavesTheProjectNamedEmpty) {
+  OJson body = backupBody("x", "p-1");
+  body.erase("name");
+  givenABackupOffered(body);
+  timers.advance(0);
+  runSync(sim->restoreBackup());
+  EXPECT_EQ(sim->projectName(), "");
+  EXPECT_TRUE(sim->isDirty());
+}
+
+TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
+  std::vector<QString> reports;
+  ErrorHooks::setHandler([&](std::exception_ptr e) { reports.push_back(describeException(e)); });
+  givenABackupOffered(backupBody("B", "p-1"));
+  timers.advance(0);
+  QFile::remove(sim->backupOfferNotifier().value()->backupPath);
+  LogCapture log;
+
+  EXPECT_NO_THROW(runSync(sim->restoreBackup()));
+
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].startsWith("Cannot read")) << reports[0].toStdString();
+  EXPECT_TRUE(log.contains("[sim.restoreBackup] Cannot read"))
+      << log.lines().join("\n").toStdString();
+  EXPECT_EQ(sim->projectName(), "A") << "nothing before the failing step changed it";
+  EXPECT_TRUE(sim->backupOfferNotifier().value().has_value());
+}
+
+TEST_F(SimPersistenceTest, DiscardingClearsTheOfferEvenWithNoBackupLeft) {
+  givenABackupOffered(backupBody("B", "p-1"));
+  timers.advance(0);
+  QFile::remove(sim->backupOfferNotifier().value()->backupPath);
+
+  runSync(sim->discardBackup());
+
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
+  EXPECT_EQ(sim->projectName(), "A");
+}
+
+TEST_F(SimPersistenceTest, BackupsAreReachedThroughAWrappingStoresLocalStore) {
+  givenTheProjectSaved();
+  writeBackup("p-1", backupBody("B", "p-1"));
+  useStore(std::make_shared<FailingStore>(local));
+  runSync(sim->loadProject("A"));
+  timers.advance(0);
+  ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
+
+  runSync(sim->discardBackup());
+
+  EXPECT_FALSE(runSync(local->hasBackupFor("p-1")));
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
+}
+
+TEST_F(SimPersistenceTest, WithoutALocalStoreNoBackupIsOffered) {
+  useStore(nullptr);
+  writeBackup("p-1", backupBody("B", "p-1"));
+  runSync(sim->loadFromJson(document("A", "p-1")));
+  timers.advance(0);
+  EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
+  runSync(sim->discardBackup());  // nothing offered: nothing to do
+  EXPECT_TRUE(QDir(partition()).entryList(QDir::Files).size() == 1);
+}
+
+}  // namespace
+}  // namespace korvane
