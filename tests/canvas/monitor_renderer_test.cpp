@@ -53,87 +53,56 @@ TEST(MonitorRenderer, PhaseFailureFaultLookForFaultAndOff) {
   }
 }
 
+// What the voltage relay shows for a status: text, colour, outline width, NO and NC labels.
+struct OvuvLook {
+  const char* status;
+  QRgb color;
+  double outline;
+  QRgb no;
+  QRgb nc;
+};
+
+constexpr OvuvLook kNoInput{"NO INPUT", 0xFF475569, 1.5, 0xFF94A3B8, 0xFF94A3B8};
+constexpr OvuvLook kNormal{"NORMAL", 0xFF22C55E, 1.5, 0xFF94A3B8, 0xFFDC2626};
+constexpr OvuvLook kOverVoltage{"OV FAULT", 0xFFDC2626, 2, 0xFF22C55E, 0xFF94A3B8};
+constexpr OvuvLook kUnderVoltage{"UV FAULT", 0xFFF59E0B, 2, 0xFF22C55E, 0xFF94A3B8};
+
 TEST(MonitorRenderer, VoltageRelayShowsStatusAndReading) {
   const struct {
     Json props;
     const char* reading;
-    const char* status;
-    QRgb color;
-    double outline;
-    QRgb no;
-    QRgb nc;
+    OvuvLook look;
   } cases[] = {
-      {Json::object(), "---", "NO INPUT", 0xFF475569, 1.5, 0xFF94A3B8, 0xFF94A3B8},
-      {{{"_ovuvStatus", ""}, {"_measV", 231}},
-       "231V",
-       "NO INPUT",
-       0xFF475569,
-       1.5,
-       0xFF94A3B8,
-       0xFF94A3B8},
-      {{{"_ovuvStatus", "ok"}, {"_measV", 231}},
-       "231V",
-       "NORMAL",
-       0xFF22C55E,
-       1.5,
-       0xFF94A3B8,
-       0xFFDC2626},
-      {{{"_ovuvStatus", "ov"}, {"_measV", 262.5}},
-       "263V",
-       "OV FAULT",
-       0xFFDC2626,
-       2,
-       0xFF22C55E,
-       0xFF94A3B8},
-      {{{"_ovuvStatus", "uv"}, {"_measV", " 180.4 "}},
-       "180V",
-       "UV FAULT",
-       0xFFF59E0B,
-       2,
-       0xFF22C55E,
-       0xFF94A3B8},
-      {{{"_ovuvStatus", "off"}, {"_measV", 0}},
-       "0V",
-       "NO INPUT",
-       0xFF475569,
-       1.5,
-       0xFF94A3B8,
-       0xFF94A3B8},
-      {{{"_ovuvStatus", "OV"}, {"_measV", "231V"}},
-       "---",
-       "NO INPUT",
-       0xFF475569,
-       1.5,
-       0xFF94A3B8,
-       0xFF94A3B8},
-      {{{"_ovuvStatus", true}, {"_measV", true}},
-       "---",
-       "NO INPUT",
-       0xFF475569,
-       1.5,
-       0xFF94A3B8,
-       0xFF94A3B8},
-      {{{"_measV", -0.4}}, "0V", "NO INPUT", 0xFF475569, 1.5, 0xFF94A3B8, 0xFF94A3B8},
+      {Json::object(), "---", kNoInput},
+      {{{"_ovuvStatus", ""}, {"_measV", 231}}, "231V", kNoInput},
+      {{{"_ovuvStatus", "ok"}, {"_measV", 231}}, "231V", kNormal},
+      {{{"_ovuvStatus", "ov"}, {"_measV", 262.5}}, "263V", kOverVoltage},
+      {{{"_ovuvStatus", "uv"}, {"_measV", " 180.4 "}}, "180V", kUnderVoltage},
+      {{{"_ovuvStatus", "off"}, {"_measV", 0}}, "0V", kNoInput},
+      {{{"_ovuvStatus", "OV"}, {"_measV", "231V"}}, "---", kNoInput},
+      {{{"_ovuvStatus", true}, {"_measV", true}}, "---", kNoInput},
+      {{{"_measV", -0.4}}, "0V", kNoInput},
   };
   for (const auto& c : cases) {
     const CompInstance relay = device("ovuv", "normal", c.props);
     SvgTextRecorder recorder;
     const auto image = paintBody(relay);
     EXPECT_EQ(recorder.texts(),
-              (QStringList{"Over/Under V", c.reading, c.status, "COM", "NO", "NC"}))
+              (QStringList{"Over/Under V", c.reading, c.look.status, "COM", "NO", "NC"}))
         << c.props.dump();
-    EXPECT_EQ(recorder.find(c.status)->color, QColor(c.color)) << c.props.dump();
-    EXPECT_EQ(recorder.find("NO")->color, QColor(c.no)) << c.props.dump();
-    EXPECT_EQ(recorder.find("NC")->color, QColor(c.nc)) << c.props.dump();
+    EXPECT_EQ(recorder.find(c.look.status)->color, QColor(c.look.color)) << c.props.dump();
+    EXPECT_EQ(recorder.find("NO")->color, QColor(c.look.no)) << c.props.dump();
+    EXPECT_EQ(recorder.find("NC")->color, QColor(c.look.nc)) << c.props.dump();
     EXPECT_EQ(recorder.find(c.reading)->color, QColor(0xFF22D3EE));
     // The outline, and just inside it for the wider one.
-    EXPECT_EQ(image.at(0.1, 0.5 * relay.h), c.color) << c.props.dump();
-    EXPECT_EQ(image.at(0.9, 0.5 * relay.h) == c.color, c.outline == 2) << c.props.dump();
+    EXPECT_EQ(image.at(0.1, 0.5 * relay.h), c.look.color) << c.props.dump();
+    EXPECT_EQ(image.at(0.9, 0.5 * relay.h) == c.look.color, c.look.outline == 2) << c.props.dump();
     // The status plate: the status colour at alpha 0x22 over the body.
     const QRgb plate = image.at(0.1 * relay.w, 0.63 * relay.h);
     auto mix = [](int top, int under) { return (top * 0x22 + under * (255 - 0x22) + 127) / 255; };
-    EXPECT_TRUE(nearColor(plate, qRgb(mix(qRed(c.color), 0xF8), mix(qGreen(c.color), 0xFA),
-                                      mix(qBlue(c.color), 0xFC))))
+    EXPECT_TRUE(
+        nearColor(plate, qRgb(mix(qRed(c.look.color), 0xF8), mix(qGreen(c.look.color), 0xFA),
+                              mix(qBlue(c.look.color), 0xFC))))
         << c.props.dump();
   }
 }
