@@ -68,6 +68,22 @@ BENCHMARK(BM_MotorBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketBodies)->Unit(benchmark::kMillisecond);
 
+void BM_ProtectionBodies(benchmark::State& state) {
+  paintBodies(state, {"mcb1p", "mcb2p", "mcb3p", "mcb4p", "fuse1p", "fuse2p", "fuse3p", "fuse4p",
+                      "rcd2p", "rcd3p", "rcd4p", "olr", "mccb3p", "mccb4p", "mpcb", "spd"});
+}
+void BM_IndicatorBodies(benchmark::State& state) {
+  paintBodies(state,
+              {"pb_grn", "pb_red", "pb_blu", "pb_yel", "pb_wht", "pb_led_g", "pb_led_r", "plt_red",
+               "plt_grn", "plt_blu", "plt_yel", "buzzer", "tower_l", "tower_dc", "starter_m"});
+}
+void BM_MonitorBodies(benchmark::State& state) {
+  paintBodies(state, {"phase_fail", "ovuv", "ats3p", "ats1p"});
+}
+BENCHMARK(BM_ProtectionBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndicatorBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorBodies)->Unit(benchmark::kMillisecond);
+
 // The baseline: a grey box of the socket's size for a type id without a picture.
 void BM_PlaceholderBodies(benchmark::State& state) { paintBodies(state, {"socket"}, "no_picture"); }
 BENCHMARK(BM_PlaceholderBodies)->Unit(benchmark::kMillisecond);
