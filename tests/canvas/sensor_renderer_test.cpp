@@ -9,56 +9,38 @@
 #include "data/catalog/catalog.h"
 #include "support/canvas/body_image.h"
 #include "support/canvas/contact_sheet.h"
+#include "support/canvas/render_fixture.h"
 
 namespace korvane {
 namespace {
 
+using testing::blendOver;
+using testing::bodyTexts;
 using testing::nearColor;
 using testing::paintBody;
-
-CompInstance sensor(std::string_view typeId, std::string_view state, Json props = Json::object()) {
-  CompInstance c = createComponent(typeId, 0, 0);
-  c.state = std::string(state);
-  for (auto it = props.begin(); it != props.end(); ++it) c.props[it.key()] = it.value();
-  return c;
-}
-
-QStringList textsOf(const CompInstance& c) {
-  SvgTextRecorder recorder;
-  paintBody(c);
-  return recorder.texts();
-}
-
-// `top` at `opacity` over an opaque `under`.
-QRgb blend(QRgb top, double opacity, QRgb under) {
-  auto mix = [&](int a, int b) {
-    return static_cast<int>(std::lround(a * opacity + b * (1 - opacity)));
-  };
-  return qRgb(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)),
-              mix(qBlue(top), qBlue(under)));
-}
+using testing::stateComponent;
 
 constexpr QRgb kGreen = 0xFF22C55E;
 constexpr QRgb kRed = 0xFFEF4444;
 constexpr QRgb kGrey = 0xFF94A3B8;
 constexpr QRgb kTank = 0xFFF1F5F9;
-const QRgb kWaterInTank = blend(0xFF60A5FA, 0.7, kTank);
+const QRgb kWaterInTank = blendOver(0xFF60A5FA, 0.7, kTank);
 
 TEST(SensorRenderer, ProximityAndPhotoelectricNeverChange) {
   for (const char* type : {"prox_npn", "prox_pnp", "photo_pnp", "photo_npn"}) {
-    const QImage normal = paintBody(sensor(type, "normal")).image;
+    const QImage normal = paintBody(stateComponent(type, "normal")).image;
     for (const char* state : {"on", "tripped", "", "off"}) {
-      EXPECT_EQ(paintBody(sensor(type, state, {{"range", "30mm"}})).image, normal)
+      EXPECT_EQ(paintBody(stateComponent(type, state, {{"range", "30mm"}})).image, normal)
           << type << " " << state;
     }
   }
   SvgTextRecorder recorder;
-  paintBody(sensor("prox_pnp", "on"));
-  paintBody(sensor("photo_npn", "on"));
+  paintBody(stateComponent("prox_pnp", "on"));
+  paintBody(stateComponent("photo_npn", "on"));
   EXPECT_EQ(recorder.texts(), (QStringList{"PNP", "NPN"}));
   EXPECT_EQ(recorder.calls()[0].weight, 700);
   EXPECT_EQ(recorder.calls()[1].weight, 400);
-  const CompInstance prox = sensor("prox_npn", "");
+  const CompInstance prox = stateComponent("prox_npn", "");
   const auto image = paintBody(prox);
   EXPECT_EQ(image.at(0.24 * prox.w, 0.5 * prox.h), 0xFF92400Eu);  // sensing face centre
   EXPECT_EQ(image.at(0.3 * prox.w, 0.5 * prox.h), 0xFFD97706u);
@@ -86,7 +68,7 @@ TEST(SensorRenderer, LevelSwitchContactFollowsTripAndKind) {
       {"level_nc", "tripped", {kRed, 0xFFF8FAFC, kRed}, true},
   };
   for (const auto& k : cases) {
-    const CompInstance c = sensor(k.type, k.state);
+    const CompInstance c = stateComponent(k.type, k.state);
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     const double w = c.w;
@@ -120,7 +102,8 @@ TEST(SensorRenderer, LevelSwitchWaterAndTexts) {
       {"full", 0, nullptr, 0},
   };
   for (const auto& k : cases) {
-    const CompInstance c = sensor("level_no", "normal", {{"level", k.level}, {"setpoint", 50}});
+    const CompInstance c =
+        stateComponent("level_no", "normal", {{"level", k.level}, {"setpoint", 50}});
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     const double w = c.w;
@@ -143,8 +126,8 @@ TEST(SensorRenderer, LevelSwitchWaterAndTexts) {
     EXPECT_DOUBLE_EQ(set->y, 0.58 * h - 0.26 * h - 1);
   }
   // Setpoints are clamped and written short.
-  EXPECT_TRUE(textsOf(sensor("level_nc", "", {{"setpoint", 250}})).contains("100%"));
-  EXPECT_TRUE(textsOf(sensor("level_nc", "", {{"setpoint", "37.5"}})).contains("37.5%"));
+  EXPECT_TRUE(bodyTexts(stateComponent("level_nc", "", {{"setpoint", 250}})).contains("100%"));
+  EXPECT_TRUE(bodyTexts(stateComponent("level_nc", "", {{"setpoint", "37.5"}})).contains("37.5%"));
 }
 
 TEST(SensorRenderer, FloatBallAndContact) {
@@ -163,7 +146,7 @@ TEST(SensorRenderer, FloatBallAndContact) {
       {"float_nc", "tripped", 80, true, true, kRed},
   };
   for (const auto& k : cases) {
-    const CompInstance c = sensor(k.type, k.state, {{"level", k.level}, {"setpoint", 50}});
+    const CompInstance c = stateComponent(k.type, k.state, {{"level", k.level}, {"setpoint", 50}});
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     const double w = c.w;
@@ -193,7 +176,8 @@ TEST(SensorRenderer, PressureGauge) {
       {0.5, 0, 90, "1", "1"},    {-5, 50, 0, "0", "50"},        {"x", "y", 0, "0", "50"},
   };
   for (const auto& k : cases) {
-    const CompInstance c = sensor("pressure", "normal", {{"psi", k.psi}, {"setpsi", k.setpsi}});
+    const CompInstance c =
+        stateComponent("pressure", "normal", {{"psi", k.psi}, {"setpsi", k.setpsi}});
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     EXPECT_EQ(recorder.texts(), (QStringList{k.reading, "PSI", k.set, "NC"}))
@@ -207,7 +191,7 @@ TEST(SensorRenderer, PressureGauge) {
           << k.psi.dump() << " / " << k.setpsi.dump() << " at " << angle;
     }
   }
-  const CompInstance tripped = sensor("pressure", "tripped", {{"psi", 25}, {"setpsi", 50}});
+  const CompInstance tripped = stateComponent("pressure", "tripped", {{"psi", 25}, {"setpsi", 50}});
   const auto image = paintBody(tripped);
   const QPointF q(0.5 * tripped.w + 0.18 * tripped.w, 0.44 * tripped.h);
   EXPECT_EQ(image.at(q.x(), q.y()), 0xFFEF4444u);  // red needle
@@ -233,7 +217,8 @@ TEST(SensorRenderer, TemperatureControllerScale) {
       {200, 22.5, 1, 0.5, "200.0°C", "SP:22.5°C"},
   };
   for (const auto& k : cases) {
-    const CompInstance c = sensor("temp_ctrl", "off", {{"temp", k.temp}, {"setpoint", k.setpoint}});
+    const CompInstance c =
+        stateComponent("temp_ctrl", "off", {{"temp", k.temp}, {"setpoint", k.setpoint}});
     SvgTextRecorder recorder;
     const auto image = paintBody(c, 0, 8);
     const double w = c.w;
@@ -253,13 +238,14 @@ TEST(SensorRenderer, TemperatureControllerScale) {
     EXPECT_NE(image.at(0.061 * w + 0.2, mark + 1), 0xFFDC2626u) << k.setpoint.dump();
   }
   SvgTextRecorder recorder;
-  const CompInstance on = sensor("temp_ctrl", "on");
+  const CompInstance on = stateComponent("temp_ctrl", "on");
   const auto image = paintBody(on);
   EXPECT_EQ(recorder.find(QString::fromUtf8("COM↔NO"))->color, QColor(kRed));
   EXPECT_EQ(recorder.find("20.0°C")->color, QColor(kRed));
   EXPECT_EQ(image.at(0.13 * on.w, 0.45 * on.h), 0xFFEF4444u);  // heating column
   EXPECT_EQ(image.at(0.3, 0.5 * on.h), 0xFFEF4444u);           // outline
-  EXPECT_TRUE(textsOf(sensor("temp_ctrl", "normal")).contains(QString::fromUtf8("COM↔NC")));
+  EXPECT_TRUE(
+      bodyTexts(stateComponent("temp_ctrl", "normal")).contains(QString::fromUtf8("COM↔NC")));
 }
 
 TEST(SensorRenderer, FloatlessRelayProbeAndPower) {
@@ -277,7 +263,7 @@ TEST(SensorRenderer, FloatlessRelayProbeAndPower) {
       {"on", "Uncovered", {"Floatless", "FULL", "SUBM.", "COM↔NC", "A1", "A2"}, 0xFF3B82F6},
   };
   for (const auto& k : cases) {
-    CompInstance c = sensor("floatless", k.state);
+    CompInstance c = stateComponent("floatless", k.state);
     c.props.erase("probe");
     if (!k.probe.is_null()) c.props["probe"] = k.probe;
     SvgTextRecorder recorder;
@@ -292,7 +278,7 @@ TEST(SensorRenderer, FloatlessRelayProbeAndPower) {
 TEST(SensorRenderer, RotaryPaddleTurnsWhenOn) {
   for (const char* state : {"on", "off", "", "tripped"}) {
     const bool on = std::string_view(state) == "on";
-    const CompInstance c = sensor("rotary", state);
+    const CompInstance c = stateComponent("rotary", state);
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     const QPointF hub(0.5 * c.w, 0.3 * c.h);
@@ -311,15 +297,15 @@ TEST(SensorRenderer, RotaryPaddleTurnsWhenOn) {
 TEST(SensorRenderer, SafetyCurtainInterruptedOnlyForOn) {
   for (const char* state : {"on", "off", "", "normal"}) {
     const bool cut = std::string_view(state) == "on";
-    const CompInstance c = sensor("safety_c", state);
+    const CompInstance c = stateComponent("safety_c", state);
     SvgTextRecorder recorder;
     const auto image = paintBody(c);
     EXPECT_EQ(recorder.texts(), QStringList{cut ? "INTR." : "OK"}) << state;
     // The cross's centre, and a beam away from it.
     EXPECT_EQ(image.at(0.5 * c.w, 0.45 * c.h) == kRed, cut) << state;
     const QRgb beam = image.at(0.31 * c.w, 0.12 * c.h);
-    EXPECT_TRUE(
-        nearColor(beam, cut ? blend(kRed, 0.2, 0xFF1C0A0A) : blend(0xFFFBBF24, 0.9, 0xFFF0FDF4)))
+    EXPECT_TRUE(nearColor(
+        beam, cut ? blendOver(kRed, 0.2, 0xFF1C0A0A) : blendOver(0xFFFBBF24, 0.9, 0xFFF0FDF4)))
         << state << " " << std::hex << beam;
   }
 }

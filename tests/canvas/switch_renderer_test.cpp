@@ -10,36 +10,18 @@
 #include "data/catalog/catalog.h"
 #include "support/canvas/body_image.h"
 #include "support/canvas/contact_sheet.h"
+#include "support/canvas/render_fixture.h"
 
 namespace korvane {
 namespace {
 
+using testing::blendOver;
+using testing::bodyTexts;
 using testing::nearColor;
 using testing::paintBody;
-
-CompInstance device(std::string_view typeId, std::string_view state, Json props = Json::object()) {
-  CompInstance c = createComponent(typeId, 0, 0);
-  c.state = std::string(state);
-  for (auto it = props.begin(); it != props.end(); ++it) c.props[it.key()] = it.value();
-  return c;
-}
-
-QStringList textsOf(const CompInstance& c, double t = 0) {
-  SvgTextRecorder recorder;
-  paintBody(c, t);
-  return recorder.texts();
-}
+using testing::stateComponent;
 
 constexpr QRgb kLever = 0xFF475569;
-
-// `top` at `opacity` over an opaque `under`.
-QRgb blend(QRgb top, double opacity, QRgb under) {
-  auto mix = [&](int a, int b) {
-    return static_cast<int>(std::lround(a * opacity + b * (1 - opacity)));
-  };
-  return qRgb(mix(qRed(top), qRed(under)), mix(qGreen(top), qGreen(under)),
-              mix(qBlue(top), qBlue(under)));
-}
 
 // The pixel a fraction `along` of the way from a to b.
 QRgb along(const testing::BodyImage& image, QPointF a, QPointF b, double f) {
@@ -57,7 +39,7 @@ TEST(SwitchRenderer, TwoGangLeversFollowTheirGangWords) {
                {"ON-on", false, true}, {"-on", false, true},      {"on-on-off", true, true},
                {"on-", true, false}};
   for (const auto& k : cases) {
-    const CompInstance c = device("sw4w_2g", k.state);
+    const CompInstance c = stateComponent("sw4w_2g", k.state);
     const auto image = paintBody(c);
     const double h = c.h;
     for (int gang = 0; gang < 2; ++gang) {
@@ -77,26 +59,27 @@ TEST(SwitchRenderer, TwoGangLeversFollowTheirGangWords) {
       EXPECT_EQ(image.at(other.x() + 2, other.y()), 0xFFCBD5E1u) << k.state;
     }
   }
-  EXPECT_EQ(textsOf(device("sw4w_2g", "")), (QStringList{"COM", "L1", "L2", "COM", "L1", "L2"}));
+  EXPECT_EQ(bodyTexts(stateComponent("sw4w_2g", "")),
+            (QStringList{"COM", "L1", "L2", "COM", "L1", "L2"}));
 }
 
 TEST(SwitchRenderer, OneGangSwitchesShowOnlyTheWordOn) {
   for (const char* state : {"on", "off", "", "1", "On"}) {
     const bool on = std::string_view(state) == "on";
-    const CompInstance rocker = device("sw1w_1g", state);
+    const CompInstance rocker = stateComponent("sw1w_1g", state);
     const auto r = paintBody(rocker);
     // The rocker covers the upper half when on, the lower half otherwise.
     EXPECT_EQ(r.at(0.3 * rocker.w, 0.2 * rocker.h), on ? 0xFF94A3B8u : 0xFFE2E8F0u) << state;
     EXPECT_EQ(r.at(0.3 * rocker.w, 0.8 * rocker.h), on ? 0xFFE2E8F0u : 0xFF94A3B8u) << state;
     EXPECT_EQ(r.at(0.5 * rocker.w, (on ? 0.31 : 0.69) * rocker.h), 0xFF64748Bu) << state;
 
-    const CompInstance twoWay = device("sw2w_1g", state);
+    const CompInstance twoWay = stateComponent("sw2w_1g", state);
     const auto t = paintBody(twoWay);
     const QPointF com(0.5 * twoWay.w, 0.25 * twoWay.h);
     const QPointF l2(0.78 * twoWay.w, 0.78 * twoWay.h);
     EXPECT_EQ(along(t, com, l2, 0.5) == kLever, on) << state;
 
-    const CompInstance inter = device("sw_inter", state);
+    const CompInstance inter = stateComponent("sw_inter", state);
     const auto i = paintBody(inter);
     // Crossed contacts meet in the middle; straight ones leave it bare.
     EXPECT_EQ(i.at(0.35 * inter.w, 0.325 * inter.h) == kLever, on) << state;
@@ -108,15 +91,15 @@ TEST(SwitchRenderer, OneGangSwitchesShowOnlyTheWordOn) {
 }
 
 TEST(SwitchRenderer, KeycardIsAmberWithTheCardIn) {
-  const CompInstance on = device("keycard", "on");
+  const CompInstance on = stateComponent("keycard", "on");
   const auto lit = paintBody(on);
-  const auto dark = paintBody(device("keycard", "off"));
+  const auto dark = paintBody(stateComponent("keycard", "off"));
   EXPECT_EQ(lit.at(0.2 * on.w, 0.6 * on.h), 0xFFFEF3C7u);  // slot
   EXPECT_EQ(dark.at(0.2 * on.w, 0.6 * on.h), 0xFFE2E8F0u);
   // The card at opacity 0.7 over the slot.
-  EXPECT_TRUE(nearColor(lit.at(0.3 * on.w, 0.3 * on.h), blend(0xFFF59E0B, 0.7, 0xFFFEF3C7)));
-  EXPECT_TRUE(nearColor(dark.at(0.3 * on.w, 0.3 * on.h), blend(0xFF94A3B8, 0.7, 0xFFE2E8F0)));
-  EXPECT_EQ(textsOf(on), (QStringList{"KEY", "Energy Sv."}));
+  EXPECT_TRUE(nearColor(lit.at(0.3 * on.w, 0.3 * on.h), blendOver(0xFFF59E0B, 0.7, 0xFFFEF3C7)));
+  EXPECT_TRUE(nearColor(dark.at(0.3 * on.w, 0.3 * on.h), blendOver(0xFF94A3B8, 0.7, 0xFFE2E8F0)));
+  EXPECT_EQ(bodyTexts(on), (QStringList{"KEY", "Energy Sv."}));
 }
 
 TEST(SwitchRenderer, ThermostatShowsItsTemperatureAndSetpoint) {
@@ -139,15 +122,15 @@ TEST(SwitchRenderer, ThermostatShowsItsTemperatureAndSetpoint) {
        "SET: 25°C"},
   };
   for (const auto& k : cases) {
-    CompInstance c = device("thermostat", "on");
+    CompInstance c = stateComponent("thermostat", "on");
     c.props.erase("temp");
     c.props.erase("setpoint");
     for (auto it = k.props.begin(); it != k.props.end(); ++it) c.props[it.key()] = it.value();
-    EXPECT_EQ(textsOf(c), (QStringList{QString::fromUtf8(k.reading), QString::fromUtf8(k.set)}))
+    EXPECT_EQ(bodyTexts(c), (QStringList{QString::fromUtf8(k.reading), QString::fromUtf8(k.set)}))
         << k.props.dump();
   }
   SvgTextRecorder recorder;
-  paintBody(device("thermostat", "normal"));
+  paintBody(stateComponent("thermostat", "normal"));
   EXPECT_EQ(recorder.find(QString::fromUtf8("22°C"))->color, QColor(0xFF22D3EE));
   EXPECT_TRUE(recorder.find(QString::fromUtf8("22°C"))->mono);
 }
@@ -170,7 +153,7 @@ TEST(SwitchRenderer, CamSwitchPositions) {
                {"3", "OFF", 0xFF64748B, 0},   {"on", "OFF", 0xFF64748B, 0}};
   for (const char* type : {"camswitch3ph", "camswitch1ph"}) {
     for (const auto& k : cases) {
-      const CompInstance c = device(type, k.state);
+      const CompInstance c = stateComponent(type, k.state);
       SvgTextRecorder recorder;
       const auto image = paintBody(c);
       EXPECT_EQ(recorder.texts(),
@@ -195,7 +178,7 @@ TEST(SwitchRenderer, SelectorPointsUpUnlessInPositionOneOrTwo) {
     double angle;
   } cases[] = {{"", 0}, {"0", 0}, {"1", -30}, {"2", 30}, {"on", 0}, {"II", 0}};
   for (const auto& k : cases) {
-    const CompInstance c = device("selector", k.state);
+    const CompInstance c = stateComponent("selector", k.state);
     const auto image = paintBody(c);
     const QPointF centre(0.5 * c.w, 0.38 * c.h);
     // Near the bar's far end, 0.14h + 0.05w from the top.
@@ -207,11 +190,11 @@ TEST(SwitchRenderer, SelectorPointsUpUnlessInPositionOneOrTwo) {
           << k.state << " at " << angle;
     }
   }
-  EXPECT_EQ(textsOf(device("selector", "1")), QStringList{"0   I   II"});
+  EXPECT_EQ(bodyTexts(stateComponent("selector", "1")), QStringList{"0   I   II"});
 }
 
 TEST(SwitchRenderer, ControlStationRingPulsesOnlyWhenOn) {
-  const CompInstance on = device("ctl_stn2", "on");
+  const CompInstance on = stateComponent("ctl_stn2", "on");
   // A probe on the ring's line, left of the green button: ring over the body.
   const QPointF ring(0.3 * on.w - 0.22 * on.w, 0.3 * on.h);
   const struct {
@@ -221,50 +204,50 @@ TEST(SwitchRenderer, ControlStationRingPulsesOnlyWhenOn) {
   for (const auto& k : cases) {
     const auto image = paintBody(on, k.t);
     const QRgb px = image.at(ring.x(), ring.y());
-    EXPECT_TRUE(nearColor(px, blend(0xFF4ADE80, k.opacity, 0xFF374151)))
+    EXPECT_TRUE(nearColor(px, blendOver(0xFF4ADE80, k.opacity, 0xFF374151)))
         << "t " << k.t << " got " << std::hex << px;
   }
   for (const char* state : {"off", "", "ON"}) {
     for (const double t : {0.0, 0.3}) {
-      const auto image = paintBody(device("ctl_stn2", state), t);
+      const auto image = paintBody(stateComponent("ctl_stn2", state), t);
       EXPECT_EQ(image.at(ring.x(), ring.y()), 0xFF374151u) << state << " t " << t;
     }
   }
-  EXPECT_EQ(textsOf(on), QStringList{"CTL"});
+  EXPECT_EQ(bodyTexts(on), QStringList{"CTL"});
 }
 
 TEST(SwitchRenderer, EstopHeadIsPaleExactlyWhilePressed) {
   for (const char* state : {"on", "off", "", "pressed", "ON"}) {
-    const CompInstance c = device("estop", state);
+    const CompInstance c = stateComponent("estop", state);
     const auto image = paintBody(c);
     const double r = 0.33 * c.w;
     // Inside the head, away from the shine and the arrows.
     const QRgb head = image.at(0.5 * c.w, 0.43 * c.h + 0.85 * r);
     EXPECT_EQ(head, std::string_view(state) == "on" ? 0xFFFCA5A5u : 0xFFDC2626u) << state;
-    EXPECT_EQ(textsOf(c), QStringList{"E-STOP"});
+    EXPECT_EQ(bodyTexts(c), QStringList{"E-STOP"});
   }
 }
 
 TEST(SwitchRenderer, FieldSwitchesIgnoreTheirState) {
   for (const char* type : {"footno", "footnc", "limitswitch", "microswitch"}) {
-    const QImage normal = paintBody(device(type, "normal")).image;
+    const QImage normal = paintBody(stateComponent(type, "normal")).image;
     for (const char* state : {"on", "off", "", "tripped"}) {
-      EXPECT_EQ(paintBody(device(type, state)).image, normal) << type << " " << state;
+      EXPECT_EQ(paintBody(stateComponent(type, state)).image, normal) << type << " " << state;
     }
   }
   SvgTextRecorder recorder;
-  paintBody(device("footnc", "on"));
+  paintBody(stateComponent("footnc", "on"));
   EXPECT_EQ(recorder.texts(), (QStringList{"Foot Sw.", "NC"}));
   EXPECT_EQ(recorder.find("NC")->color, QColor(0xFFDC2626));
   recorder.clear();
-  paintBody(device("footno", "on"));
+  paintBody(stateComponent("footno", "on"));
   EXPECT_EQ(recorder.find("NO")->color, QColor(0xFF16A34A));
 }
 
 TEST(SwitchRenderer, DisconnectTogglesUpWhenOn) {
-  const CompInstance c = device("disconnect", "on");
+  const CompInstance c = stateComponent("disconnect", "on");
   const auto up = paintBody(c);
-  const auto down = paintBody(device("disconnect", "off"));
+  const auto down = paintBody(stateComponent("disconnect", "off"));
   const QRgb poles[] = {0xFFDC2626, 0xFFCA8A04, 0xFF1D4ED8};
   for (int i = 0; i < 3; ++i) {
     const double x = (0.18 + 0.3 * i) * c.w;

@@ -4,6 +4,7 @@
 // of the output contact.
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QRgb>
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,25 @@ QRgb tankArmColor(const TankReading& r, bool normallyClosed) {
   return normallyClosed ? kOpen : kClosed;
 }
 
+// The tank with its water column standing on the bottom and the dashed setpoint line across it
+// from x0 to x1 (dashes `dash` long, gaps 2); returns the water's depth and the line's y.
+struct TankMarks {
+  double depth;
+  double setpointY;
+};
+
+TankMarks tank(QPainter& p, const TankReading& r, const QRectF& box, double x0, double x1,
+               double dash) {
+  rrect(p, kTankFill, box.x(), box.y(), box.width(), box.height(), 2, kTankOutline);
+  const double depth = box.height() * r.level / 100;
+  if (r.level > 0) {
+    rrect(p, withOpacity(kWater, 0.7), box.x(), box.bottom() - depth, box.width(), depth, 1);
+  }
+  const double ys = box.bottom() - box.height() * r.setpoint / 100;
+  render::dline(p, {x0, ys}, {x1, ys}, render::stroke(kSetpoint, 1), {dash, 2});
+  return {depth, ys};
+}
+
 // A reading rounded to a whole number, halves away from zero.
 std::string wholeText(double x) { return render::fmtNum(std::round(x)); }
 
@@ -162,12 +182,7 @@ void paintLevelsensor(QPainter& p, const CompInstance& c, bool normallyClosed) {
   const double bottom = 0.58 * h;
 
   body(p, w, h, 3, r.tripped ? k : kIdleOutline, r.tripped ? 1.5 : 1);
-  rrect(p, kTankFill, 0.15 * w, 0.06 * h, 0.7 * w, 0.52 * h, 2, kTankOutline);
-  const double l = 0.52 * h * r.level / 100;
-  if (r.level > 0) rrect(p, withOpacity(kWater, 0.7), 0.15 * w, bottom - l, 0.7 * w, l, 1);
-
-  const double ys = bottom - 0.52 * h * r.setpoint / 100;
-  render::dline(p, {0.12 * w, ys}, {0.88 * w, ys}, render::stroke(kSetpoint, 1), {3, 2});
+  const auto [l, ys] = tank(p, r, {0.15 * w, 0.06 * h, 0.7 * w, 0.52 * h}, 0.12 * w, 0.88 * w, 3);
   drawSvgText(p, render::fmtNum(r.setpoint) + "%", 0.88 * w, ys - 1, 5, kSetpoint, TxtAnchor::end,
               400, true);
   // Just above the tank bottom, or lower down under a shallow surface so the text stays in it.
@@ -189,12 +204,7 @@ void paintFloatswitch(QPainter& p, const CompInstance& c, bool normallyClosed) {
   const double bottom = 0.52 * h;
 
   body(p, w, h, 3, r.tripped ? arm : kIdleOutline, r.tripped ? 1.5 : 1);
-  rrect(p, kTankFill, 0.35 * w, 0.04 * h, 0.3 * w, 0.48 * h, 2, kTankOutline);
-  const double l = 0.48 * h * r.level / 100;
-  if (r.level > 0) rrect(p, withOpacity(kWater, 0.7), 0.35 * w, bottom - l, 0.3 * w, l, 1);
-
-  const double ys = bottom - 0.48 * h * r.setpoint / 100;
-  render::dline(p, {0.3 * w, ys}, {0.7 * w, ys}, render::stroke(kSetpoint, 1), {2, 2});
+  const auto [l, ys] = tank(p, r, {0.35 * w, 0.04 * h, 0.3 * w, 0.48 * h}, 0.3 * w, 0.7 * w, 2);
   const QPointF ball(0.5 * w, bottom - l - 0.12 * w);
   ellipse(p, ball.x(), ball.y(), 0.12 * w, 0.12 * w,
           r.level > r.setpoint - 2 ? 0xFFFBBF24 : 0xFFBFDBFE, 0xFF64748B, 1);

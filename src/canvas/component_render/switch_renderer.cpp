@@ -56,6 +56,12 @@ void innerPlate(QPainter& p, double x, double y, double w, double h) {
   rrect(p, 0xFFE2E8F0, x, y, w, h, 3, kPale, 0.8);
 }
 
+// The wall plate with the one-gang inner plate.
+void oneGangPlates(QPainter& p, double w, double h) {
+  wallPlate(p, w, h);
+  innerPlate(p, 0.1 * w, 0.08 * h, 0.8 * w, 0.84 * h);
+}
+
 void fieldPlate(QPainter& p, double w, double h, double outlineWidth = 1) {
   rrect(p, 0xFFF8FAFC, 0, 0, w, h, 3, 0xFFE2E8F0, outlineWidth);
 }
@@ -139,15 +145,13 @@ void paintSwitch1w(QPainter& p, const CompInstance& c) {
   const double w = c.w;
   const double h = c.h;
   const bool on = isOn(c);
-  wallPlate(p, w, h);
-  innerPlate(p, 0.1 * w, 0.08 * h, 0.8 * w, 0.84 * h);
+  oneGangPlates(p, w, h);
   rrect(p, kLight, 0.2 * w, (on ? 0.12 : 0.5) * h, 0.6 * w, 0.38 * h, 2);
   dot(p, 0.5 * w, (on ? 0.31 : 0.69) * h, 0.06 * w, kPoint);
 }
 
 void paintSwitch2w(QPainter& p, const CompInstance& c) {
-  wallPlate(p, c.w, c.h);
-  innerPlate(p, 0.1 * c.w, 0.08 * c.h, 0.8 * c.w, 0.84 * c.h);
+  oneGangPlates(p, c.w, c.h);
   tiltGang(p, isOn(c), c.h, 0, c.w, 6.5);
 }
 
@@ -171,8 +175,7 @@ void paintSwitchInter(QPainter& p, const CompInstance& c) {
   const double w = c.w;
   const double h = c.h;
   const bool on = isOn(c);
-  wallPlate(p, w, h);
-  innerPlate(p, 0.1 * w, 0.08 * h, 0.8 * w, 0.84 * h);
+  oneGangPlates(p, w, h);
   const QPointF a(0.2 * w, 0.15 * h);
   const QPointF b(0.8 * w, 0.15 * h);
   const QPointF cc(0.2 * w, 0.85 * h);
