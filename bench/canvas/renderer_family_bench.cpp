@@ -63,10 +63,23 @@ void BM_SocketBodies(benchmark::State& state) {
   paintBodies(state, {"socket", "outlet", "socket3ph"});
 }
 
+void BM_SwitchBodies(benchmark::State& state) {
+  paintBodies(state, {"sw1w_1g", "sw2w_1g", "sw4w_2g", "sw_inter", "keycard", "thermostat",
+                      "camswitch3ph", "camswitch1ph", "footno", "footnc", "limitswitch",
+                      "microswitch", "estop", "selector", "ctl_stn2", "disconnect"});
+}
+void BM_SensorBodies(benchmark::State& state) {
+  paintBodies(state,
+              {"prox_npn", "prox_pnp", "photo_pnp", "photo_npn", "level_nc", "level_no", "float",
+               "float_nc", "floatless", "pressure", "rotary", "temp_ctrl", "safety_c"});
+}
+
 BENCHMARK(BM_PowerBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MotorBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBodies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SocketBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SensorBodies)->Unit(benchmark::kMillisecond);
 
 void BM_ProtectionBodies(benchmark::State& state) {
   paintBodies(state, {"mcb1p", "mcb2p", "mcb3p", "mcb4p", "fuse1p", "fuse2p", "fuse3p", "fuse4p",
