@@ -115,14 +115,14 @@ void ViewportGestureLayer::watch(QWidget* widget) {
 // Qt hands an ignored mouse or wheel event on to each ancestor as a fresh copy with the same
 // type, time and global position; only the first delivery counts.
 bool ViewportGestureLayer::alreadySeen(QObject* watched, QEvent* event) {
-  const auto* pe = static_cast<const QPointerEvent*>(event);
+  auto* pe = static_cast<QPointerEvent*>(event);
   SeenEvent seen{event->type(), pe->timestamp(),
                  pe->pointCount() > 0 ? pe->point(0).globalPosition() : QPointF(), watched};
   const auto* receiver = qobject_cast<QWidget*>(lastSeen_.receiver.data());
   const auto* ancestor = qobject_cast<QWidget*>(watched);
-  const bool copy = !event->spontaneous() && receiver && ancestor &&
-                    seen.type == lastSeen_.type && seen.timestamp == lastSeen_.timestamp &&
-                    seen.global == lastSeen_.global && ancestor->isAncestorOf(receiver);
+  const bool copy = !event->spontaneous() && receiver && ancestor && seen.type == lastSeen_.type &&
+                    seen.timestamp == lastSeen_.timestamp && seen.global == lastSeen_.global &&
+                    ancestor->isAncestorOf(receiver);
   if (!copy) lastSeen_ = seen;
   return copy;
 }
@@ -242,7 +242,12 @@ bool ViewportGestureLayer::handleTouch(QTouchEvent* event) {
     const QWidget* under = childAt(event->point(0).position().toPoint());
     if (takesClickFocus(under)) return false;
   }
-  // Moves first, then new contacts, then lifted ones, so one event reads as its steps in order.
+  // Every contact's new position first, so a pinch zooms once per event from where all the
+  // fingers now are; then moves, new contacts and lifted ones, in that order.
+  for (const QEventPoint& point : event->points()) {
+    if (point.state() != QEventPoint::Updated) continue;
+    if (ActivePointer* active = findPointer(point.id())) active->pos = toScreen(point.position());
+  }
   for (const QEventPoint::State state :
        {QEventPoint::Updated, QEventPoint::Pressed, QEventPoint::Released}) {
     for (const QEventPoint& point : event->points()) {

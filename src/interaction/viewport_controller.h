@@ -93,8 +93,8 @@ struct ViewportGestureLayerOptions {
 // clicks), takes touches itself, and holds the keyboard focus for Space, Delete and Backspace.
 class ViewportGestureLayer : public QWidget {
  public:
-  static constexpr double kDragThreshold = 3;  // logical points
-  static constexpr double kAutoPanBand = 30;   // logical points from an edge
+  static constexpr double kDragThreshold = 3;   // logical points
+  static constexpr double kAutoPanBand = 30;    // logical points from an edge
   static constexpr double kAutoPanSpeed = 120;  // logical points a second
   static constexpr int kLongPressMs = 500;
 

@@ -1,11 +1,12 @@
 #include "support/interaction/gesture_harness.h"
 
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <cmath>
 
 #include "engine/number_text.h"
@@ -13,9 +14,20 @@
 
 namespace korvane::testing {
 
+namespace {}  // namespace
+
+std::string pointText(Point p) {
+  // Whole numbers without a fraction, so scripted expectations read as the points they name.
+  const auto number = [](double v) {
+    return std::trunc(v) == v && std::abs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
+                                                    : doubleText(v);
+  };
+  return "(" + number(p.x) + ", " + number(p.y) + ")";
+}
+
 namespace {
 
-std::string text(Point p) { return "(" + doubleText(p.x) + ", " + doubleText(p.y) + ")"; }
+std::string text(Point p) { return pointText(p); }
 std::string text(const std::optional<std::string>& s) { return s.value_or("none"); }
 std::string text(const std::optional<Point>& p) { return p ? text(*p) : "none"; }
 std::string text(bool b) { return b ? "true" : "false"; }
@@ -34,7 +46,8 @@ QPointingDevice* touchScreen() {
 std::string GestureCall::text() const { return name + "(" + args + ")"; }
 
 GestureHarness::GestureHarness(Options options) : uiScale_(options.uiScale) {
-  const QSize size = pixels({options.logicalSize.width(), options.logicalSize.height()});
+  const QPoint corner = pixels({options.logicalSize.width(), options.logicalSize.height()});
+  const QSize size(corner.x(), corner.y());
   UiScale::setFactor(&host, options.uiScale);
   host.resize(size.width(), size.height() + 30);
 
@@ -87,8 +100,8 @@ ViewportGestureCallbacks GestureHarness::record() {
   cb.onDragUpdate = [log](Point world) { log("onDragUpdate", text(world)); };
   cb.onDragEnd = [log] { log("onDragEnd"); };
   cb.onSelect = [log](std::optional<std::string> id) { log("onSelect", text(id)); };
-  cb.onComponentTap = [log](const std::string& id, std::chrono::milliseconds duration,
-                            Point world, bool wasSelected) {
+  cb.onComponentTap = [log](const std::string& id, std::chrono::milliseconds duration, Point world,
+                            bool wasSelected) {
     log("onComponentTap", id + ", " + std::to_string(duration.count()) + "ms, " + text(world) +
                               ", " + text(wasSelected));
   };
@@ -198,8 +211,8 @@ void GestureHarness::wheel(Point p, QPoint angleDelta, QPoint pixelDelta) {
   const QPoint at = layer->mapTo(&host, pixels(p));
   QWidget* target = host.childAt(at);
   if (!target) target = &host;
-  QWheelEvent event(target->mapFrom(&host, QPointF(at)), host.mapToGlobal(QPointF(at)),
-                    pixelDelta, angleDelta, held_, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent event(target->mapFrom(&host, QPointF(at)), host.mapToGlobal(QPointF(at)), pixelDelta,
+                    angleDelta, held_, Qt::NoModifier, Qt::NoScrollPhase, false);
   event.setTimestamp(timestamp_ += 10);
   QSpontaneKeyEvent::setSpontaneous(&event);
   QApplication::instance()->notify(target, &event);

@@ -20,6 +20,9 @@
 
 namespace korvane::testing {
 
+// "(x, y)" as the log writes points.
+std::string pointText(Point p);
+
 struct GestureCall {
   std::string name;
   std::string args;
@@ -48,8 +51,8 @@ class GestureHarness {
   bool wiring = false;                  // what isWiring answers
 
   // --- The log ---
-  std::vector<GestureCall> calls;    // the 16 notifications, in order
-  std::vector<GestureCall> queries;  // the 6 questions, in order
+  std::vector<GestureCall> calls;          // the 16 notifications, in order
+  std::vector<GestureCall> queries;        // the 6 questions, in order
   std::vector<std::string> texts() const;  // calls as "name(args)"
   std::vector<std::string> names() const;
   void clear();
@@ -76,11 +79,11 @@ class GestureHarness {
   FakeTimerSource timers{&clock};
   ViewportNotifier viewport;
   ViewportController controller{viewport};
-  QWidget host;                        // the page
-  QWidget* stack = nullptr;            // the canvas stack under the layer
-  QPushButton* zoomButton = nullptr;   // a button of the stack, at its top right corner
+  QWidget host;                       // the page
+  QWidget* stack = nullptr;           // the canvas stack under the layer
+  QPushButton* zoomButton = nullptr;  // a button of the stack, at its top right corner
   ViewportGestureLayer* layer = nullptr;
-  QLineEdit* field = nullptr;          // a field of the page outside the layer
+  QLineEdit* field = nullptr;  // a field of the page outside the layer
   int buttonClicks = 0;
 
  private:
