@@ -192,13 +192,18 @@ bool ViewportGestureLayer::event(QEvent* event) {
 
 void ViewportGestureLayer::handleMouse(QWidget* source, QMouseEvent* event) {
   const QInputDevice::DeviceType device = event->device()->type();
-  // Touches arrive as touch events; the mouse events Qt makes of unhandled ones are not ours.
-  if (device == QInputDevice::DeviceType::TouchScreen) return;
   const PointerKind kind = device == QInputDevice::DeviceType::Stylus ||
                                    device == QInputDevice::DeviceType::Airbrush ||
                                    device == QInputDevice::DeviceType::Puck
                                ? PointerKind::stylus
                                : PointerKind::mouse;
+  // Touches arrive as touch events; the mouse events Qt makes of unhandled ones (the move to
+  // the touch point included, which comes from the core pointer) are not ours. A stylus reaches
+  // widgets only as such mouse events.
+  if (kind == PointerKind::mouse && (device == QInputDevice::DeviceType::TouchScreen ||
+                                     event->source() == Qt::MouseEventSynthesizedByQt)) {
+    return;
+  }
   const Point pos = fromWidget(source, event->position());
   const bool active = findPointer(kMousePointerId) != nullptr;
   focusAllowed_ = !(source != this && takesClickFocus(source));

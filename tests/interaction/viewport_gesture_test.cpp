@@ -342,6 +342,15 @@ TEST_F(GestureLayerTest, ButtonsOfTheStackStillGetTheirClicks) {
   EXPECT_EQ(h->texts(), (Calls{"onPointerRelease()", "onWireTap(none, none)", "onSelect(none)"}));
 }
 
+TEST_F(GestureLayerTest, ATouchOnAButtonOfTheStackIsTheButtonsClick) {
+  h->touch().press(0, h->pixels({380, 20}), h->layer);
+  h->touch().release(0, h->pixels({380, 20}), h->layer);
+  EXPECT_EQ(h->buttonClicks, 1);
+  // The mouse events Qt made of the touch are not taken for a mouse.
+  EXPECT_EQ(h->texts(), Calls{});
+  EXPECT_EQ(h->layer->activePointerCount(), 0);
+}
+
 TEST_F(GestureLayerTest, CursorFollowsWhatLiesUnderTheMouse) {
   struct Case {
     Point at;
