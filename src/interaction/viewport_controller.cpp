@@ -33,11 +33,6 @@ void ViewportController::panBy(double dx, double dy) {
 
 void ViewportController::reset() { viewport_.set(ViewportState{}); }
 
-const char* gestureModeName(GestureMode mode) {
-  static constexpr const char* kNames[] = {"none", "pan", "wire", "wireSelect", "entity", "pinch"};
-  return kNames[static_cast<int>(mode)];
-}
-
 namespace {
 
 // Touch contacts carry their own ids (0 and up); the mouse is one pointer of its own.

@@ -47,7 +47,6 @@ class ViewportController {
 };
 
 enum class GestureMode { none, pan, wire, wireSelect, entity, pinch };
-const char* gestureModeName(GestureMode mode);
 
 enum class PointerKind { mouse, touch, stylus };
 
