@@ -6,25 +6,16 @@
 #include "canvas/component_render/svg_text.h"
 #include "renderer_probe.h"
 #include "support/canvas/contact_sheet.h"
+#include "text_probe.h"
 
 namespace korvane {
 namespace {
 
 using testing::component;
+using testing::drawn;
+using testing::expectText;
 using testing::paintBody;
 using testing::probe;
-
-const SvgTextCall* drawn(const SvgTextRecorder& texts, const char* text) {
-  const SvgTextCall* call = texts.find(QString::fromUtf8(text));
-  EXPECT_NE(call, nullptr) << text << " not among " << texts.texts().join("|").toStdString();
-  return call;
-}
-
-void expectText(const SvgTextRecorder& texts, const char* text, QRgb color) {
-  if (const SvgTextCall* call = drawn(texts, text)) {
-    EXPECT_EQ(call->color.rgba(), color) << text;
-  }
-}
 
 CompInstance sized(std::string_view typeId, double w, std::string_view state) {
   CompInstance c = component(typeId, Json::object(), state);

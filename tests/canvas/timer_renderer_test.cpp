@@ -10,11 +10,14 @@
 #include "renderer_probe.h"
 #include "support/canvas/contact_sheet.h"
 #include "support/fake_clock.h"
+#include "text_probe.h"
 
 namespace korvane {
 namespace {
 
 using testing::component;
+using testing::drawn;
+using testing::expectText;
 using testing::paintBody;
 using testing::probe;
 
@@ -22,18 +25,6 @@ constexpr QRgb kGreen = 0xFF22C55E;
 constexpr QRgb kRed = 0xFFEF4444;
 constexpr QRgb kRing = 0xFF334155;
 constexpr QRgb kGrey = 0xFF475569;
-
-const SvgTextCall* drawn(const SvgTextRecorder& texts, const char* text) {
-  const SvgTextCall* call = texts.find(QString::fromUtf8(text));
-  EXPECT_NE(call, nullptr) << text << " not among " << texts.texts().join("|").toStdString();
-  return call;
-}
-
-void expectText(const SvgTextRecorder& texts, const char* text, QRgb color) {
-  if (const SvgTextCall* call = drawn(texts, text)) {
-    EXPECT_EQ(call->color.rgba(), color) << text;
-  }
-}
 
 // The pixel on a circle at `turns` of a full turn clockwise from 12 o'clock.
 QRgb onCircle(const QImage& image, QPointF centre, double r, double turns) {

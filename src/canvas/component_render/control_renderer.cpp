@@ -59,6 +59,13 @@ void ringedDisc(QPainter& p, QPointF centre, double r, QRgb fillColor, QRgb ring
   drawCircle(p, centre, r, stroke(ring, 1));
 }
 
+// The whole box with radius 4, outlined in the live look's colour and width when on.
+void outlinedBody(QPainter& p, const CompInstance& c, QRgb fillColor, bool on, QRgb onOutline,
+                  double onWidth, QRgb idleOutline, double idleWidth) {
+  rrect(p, fillColor, 0, 0, c.w, c.h, 4, Color(on ? onOutline : idleOutline),
+        on ? onWidth : idleWidth);
+}
+
 double clamp01(double x) { return x > 0 ? std::min(x, 1.0) : 0; }
 
 // The auxiliary contact of a one-contact contactor, in the strip right of the main body.
@@ -182,11 +189,7 @@ void paintAuxblock(QPainter& p, const CompInstance& c) {
   const double h = c.h;
   const bool on = isOn(c);
 
-  if (on) {
-    rrect(p, kPanel, 0, 0, w, h, 4, Color(kLiveText), 1.5);
-  } else {
-    rrect(p, kDarkBody, 0, 0, w, h, 4, Color(kHeader), 1.5);
-  }
+  rrect(p, on ? kPanel : kDarkBody, 0, 0, w, h, 4, Color(on ? kLiveText : kHeader), 1.5);
   rrect(p, withOpacity(on ? 0xFF1A2E1A : 0xFF263040, 0.6), 0.15 * w, 0.3 * h, 0.7 * w, 0.4 * h, 3);
   text(p, "AUX", 0.5 * w, 0.5 * h + 4, 0.22 * w, on ? kLiveText : kMuted, 600);
 
@@ -200,11 +203,7 @@ void paintRelay(QPainter& p, const CompInstance& c, bool dc) {
   const bool on = isOn(c);
   const QRgb accent = dc ? 0xFFF59E0B : 0xFF60A5FA;
 
-  if (on) {
-    rrect(p, kDarkBody, 0, 0, w, h, 4, Color(accent), 2);
-  } else {
-    rrect(p, kDarkBody, 0, 0, w, h, 4, Color(kIdlePart), 1.2);
-  }
+  outlinedBody(p, c, kDarkBody, on, accent, 2, kIdlePart, 1.2);
   rrect(p, kHeader, 2, 2, w - 4, 0.14 * h, 3);
   text(p, dc ? "INT. RELAY DC" : "INT. RELAY AC", 0.5 * w, 0.115 * h, 7.5, kIdleText, 400, false);
   rrect(p, kPanel, 0.04 * w, 0.18 * h, 0.92 * w, 0.55 * h, 3);
@@ -245,11 +244,11 @@ void paintVfd(QPainter& p, const CompInstance& c) {
   const bool inputLive = flagSet(c, "_inputLive");
   const bool running = on && inputLive && f > 0;
 
-  if (running) {
-    rrect(p, kPanel, 0, 0, w, h, 5, Color(kLive), 2);
-  } else {
-    rrect(p, kPanel, 0, 0, w, h, 5, Color(on ? kIdlePart : kDarkBody), 1.5);
-  }
+  rrect(p, kPanel, 0, 0, w, h, 5,
+        Color(running ? kLive
+              : on    ? kIdlePart
+                      : kDarkBody),
+        running ? 2 : 1.5);
   rrect(p, 0xFF0D1117, 3, 3, w - 6, 0.36 * h, 3);
 
   constexpr QRgb kDisplay = 0xFF041428;
@@ -291,11 +290,7 @@ void paintSolenoid(QPainter& p, const CompInstance& c, bool dc) {
   const QRgb accent = dc ? 0xFFFBBF24 : 0xFF60A5FA;
   const QRgb strong = dc ? 0xFFF59E0B : 0xFF3B82F6;
 
-  if (on) {
-    rrect(p, kLightBody, 0, 0, w, h, 4, Color(strong), 2);
-  } else {
-    rrect(p, kLightBody, 0, 0, w, h, 4, Color(kLightOutline), 1);
-  }
+  outlinedBody(p, c, kLightBody, on, strong, 2, kLightOutline, 1);
   text(p, dc ? "DC" : "AC", 0.5 * w, 0.1 * h, 0.1 * w, kMuted, 600, false);
   rrect(p, kIdleText, 0.22 * w, 0.12 * h, 0.56 * w, 0.18 * h, 2);
   disc(p, 0.5 * w, 0.21 * h, 0.09 * w, on ? kLive : 0xFFDC2626);
@@ -325,11 +320,7 @@ void paintSsr(QPainter& p, const CompInstance& c, std::string_view kind) {
   const bool on = isOn(c);
   const QRgb k = on ? kLive : 0xFFF87171;
 
-  if (on) {
-    rrect(p, kDarkBody, 0, 0, w, h, 4, Color(kLive), 2);
-  } else {
-    rrect(p, kDarkBody, 0, 0, w, h, 4, Color(kPanel), 1.5);
-  }
+  outlinedBody(p, c, kDarkBody, on, kLive, 2, kPanel, 1.5);
   rrect(p, kHeader, 2, 2, w - 4, 0.2 * h, 3);
   text(p, "SSR " + std::string(kind), 0.5 * w, 0.15 * h, 0.1 * w, kIdleText, 600, false);
   rrect(p, kPanel, 0.06 * w, 0.24 * h, 0.88 * w, 0.46 * h, 3);
@@ -353,11 +344,7 @@ void paintAutoRelay(QPainter& p, const CompInstance& c) {
   const double h = c.h;
   const bool on = isOn(c);
 
-  if (on) {
-    rrect(p, kLightBody, 0, 0, w, h, 4, Color(kLive), 2);
-  } else {
-    rrect(p, kLightBody, 0, 0, w, h, 4, Color(kLightOutline), 1);
-  }
+  outlinedBody(p, c, kLightBody, on, kLive, 2, kLightOutline, 1);
   rrect(p, kDarkBody, 2, 2, w - 4, 0.12 * h, 2);
   text(p, "AUTO RELAY", 0.5 * w, 0.097 * h, 7, kIdleText);
 
