@@ -1,8 +1,14 @@
 // Starts the application: the bundled fonts, one main window titled "Korvane", one running
-// instance per user.
+// instance per user, the preferences and the router's pages from "/".
 #include <QApplication>
+#include <memory>
 
+#include "core/task_helpers.h"
+#include "platform/ini_key_value_store.h"
+#include "services/auth_service.h"
 #include "ui/shell/app_window.h"
+#include "ui/shell/prefs.h"
+#include "ui/shell/router_config.h"
 #include "ui/theme/fonts.h"
 
 #include "platform/deep_link_source.h"
@@ -22,6 +28,20 @@ void registerUrlSchemes() {
 #else
   korvane::DesktopSchemeRegistrar().registerSchemes();
 #endif
+}
+
+// The objects that live as long as the window: the preferences and the router over them.
+struct Shell {
+  korvane::IniKeyValueStore store;
+  std::unique_ptr<korvane::AppPrefsNotifier> prefs;
+  std::unique_ptr<korvane::Router> router;
+};
+
+QCoro::Task<void> showPages(korvane::AppWindow* window, Shell* shell) {
+  using namespace korvane;
+  shell->prefs = co_await AppPrefsNotifier::load(shell->store);
+  shell->router = buildRouter(*shell->prefs, AuthService::instance());
+  window->setPage(shell->router->view());
 }
 
 }  // namespace
@@ -44,6 +64,8 @@ int main(int argc, char** argv) {
   fonts::loadBundledFonts();
   AppWindow window;
   window.setPage(makePlaceholderPage());
+  Shell shell;  // after the window: the router goes first and takes its pages along
+  fireAndForget(showPages(&window, &shell));
   window.resize(1280, 720);
   window.setMinimumSize(956, 748);
   window.show();

@@ -380,6 +380,15 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   EXPECT_EQ(router->location(), "/settings");
 }
 
+TEST_F(RouterTest, PicturesOfTheLandingPlaceholderAndTheFrame) {
+  auth.givenNobody();
+  start();
+  router->view()->resize(1100, 700);
+  EXPECT_FALSE(testing::grabToPng(router->view(), "router_landing").isEmpty());
+  router->go("/calculators");
+  EXPECT_FALSE(testing::grabToPng(router->view(), "router_calculators_tab").isEmpty());
+}
+
 // Transitions at duration factor 1, timed by the fake timer source.
 class RouterTransitionTest : public RouterTest {
  protected:
