@@ -82,18 +82,8 @@ class DialogButton : public QAbstractButton {
 class DialogCard : public QWidget {
  public:
   DialogCard(const QString& title, const QString& message, std::vector<PageDialogButton> buttons) {
-    title_ = new QLabel(this);
-    title_->setObjectName("dialog_title");
-    title_->setTextFormat(Qt::PlainText);
-    title_->setText(title);
-    title_->setWordWrap(true);
-    title_->setStyleSheet(colorCss(tokens::kInk));
-    message_ = new QLabel(this);
-    message_->setObjectName("dialog_message");
-    message_->setTextFormat(Qt::PlainText);
-    message_->setText(message);
-    message_->setWordWrap(true);
-    message_->setStyleSheet(colorCss(tokens::kInkSecondary));
+    title_ = plainLabel("dialog_title", title, tokens::kInk);
+    message_ = plainLabel("dialog_message", message, tokens::kInkSecondary);
 
     row_ = new QHBoxLayout;
     row_->addStretch(1);
@@ -133,6 +123,17 @@ class DialogCard : public QWidget {
     row_->setSpacing(UiScale::px(this, kButtonGap));
     title_->setFont(fonts::make(tokens::kFamilyShell, 18, 600, scale));
     message_->setFont(fonts::make(tokens::kFamilyShell, 14, 400, scale));
+  }
+
+  // Text from the project or a user: shown as it stands, never as rich text.
+  QLabel* plainLabel(const char* key, const QString& text, QRgb color) {
+    auto* label = new QLabel(this);
+    label->setObjectName(key);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(colorCss(color));
+    return label;
   }
 
   QLabel* title_;
