@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,7 +142,7 @@ class AuthService : public ChangeNotifier {
 
   void onAuthState(AuthState state);
   QCoro::Task<void> handleAuthState(AuthState state);
-  QCoro::Task<void> restorePendingEmail();
+  void restorePendingEmail();
   QCoro::Task<bool> restoredSessionIsDead();
   QCoro::Task<void> establishGuestSingleFlight(std::function<QCoro::Task<void>()> create);
   QCoro::Task<void> doReturnToGuestOrMint();
@@ -151,6 +152,7 @@ class AuthService : public ChangeNotifier {
   // the token back and reaches the caller.
   QCoro::Task<bool> restoreStashedGuest();
   QCoro::Task<void> fetchDisplayName(QString userId);
+  QCoro::Task<void> fetchDisplayNameAndNotify(QString userId);
   QCoro::Task<void> removePendingPreference();
   QString localGuestId();
 
@@ -158,6 +160,8 @@ class AuthService : public ChangeNotifier {
   std::shared_ptr<GuestCreation> guestCreation_;
   Subscription authEvents_;
   std::optional<QString> localGuestId_;
+  // Counts signed-in and password-recovery events: a link's exchange watches for one.
+  std::uint64_t signInEvents_ = 0;
   // Lets work that outlives the service (a running coroutine) see that it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
