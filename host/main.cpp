@@ -4,16 +4,15 @@
 #include <memory>
 
 #include "core/task_helpers.h"
+#include "platform/deep_link_source.h"
 #include "platform/ini_key_value_store.h"
 #include "services/auth_service.h"
+#include "services/instance_hand_over.h"
+#include "services/windows_single_instance.h"
 #include "ui/shell/app_window.h"
 #include "ui/shell/prefs.h"
 #include "ui/shell/router_config.h"
 #include "ui/theme/fonts.h"
-
-#include "platform/deep_link_source.h"
-#include "services/instance_hand_over.h"
-#include "services/windows_single_instance.h"
 #ifdef Q_OS_WIN
 #include "services/windows_scheme_registrar.h"
 #else
