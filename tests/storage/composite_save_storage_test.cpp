@@ -57,7 +57,8 @@ TEST_F(CompositeStoreTest, ASlowUploadShowsSyncingAt300MsThenCloudWithTheRowsTim
   EXPECT_EQ(sidecar, (Json{{"projectId", "p1"},
                            {"serverUpdatedAt", timeOf(*row).toIsoString().toStdString()}}));
   EXPECT_EQ(UtcTime::parse(QString::fromStdString(sidecar["serverUpdatedAt"])), timeOf(*row));
-  EXPECT_EQ(timeOf(*row).micros() % 1000, 456) << "the row's microseconds: " << isoOf(*row).toStdString();
+  EXPECT_EQ(timeOf(*row).micros() % 1000, 456)
+      << "the row's microseconds: " << isoOf(*row).toStdString();
   EXPECT_EQ(store->serverTime("p1"), timeOf(*row));
 }
 
@@ -103,8 +104,8 @@ TEST_F(CompositeStoreTest, ATerminalFailureShowsErrorWithItsTextUntilALaterSucce
 
 TEST_F(CompositeStoreTest, ADocumentWithoutProjectIdIsRefusedAndNothingIsWritten) {
   const int before = requestCount();
-  for (const QString& text : {QString(R"({"name":"Panel"})"), QString(R"({"projectId":7})"),
-                              QString("not json")}) {
+  for (const QString& text :
+       {QString(R"({"name":"Panel"})"), QString(R"({"projectId":7})"), QString("not json")}) {
     SCOPED_TRACE(text.toStdString());
     try {
       runSync(store->save("Panel", text));
@@ -120,8 +121,7 @@ TEST_F(CompositeStoreTest, ADocumentWithoutProjectIdIsRefusedAndNothingIsWritten
 TEST_F(CompositeStoreTest, WithoutACloudStoreEveryOperationStaysLocal) {
   store = makeStore(nullptr);
   const int before = requestCount();
-  writeFile("p9.sync", R"({"projectId":"p9","serverUpdatedAt":"2024-05-01T10:00:00Z"})",
-            folder());
+  writeFile("p9.sync", R"({"projectId":"p9","serverUpdatedAt":"2024-05-01T10:00:00Z"})", folder());
 
   runSync(store->save("Panel", doc("Panel", "p1", "2024-05-01T08:00:00Z")));
   runSync(store->save("Old", doc("Old", "p9", "2024-04-01T08:00:00Z")));

@@ -56,7 +56,8 @@ class CompositeStoreTest : public LocalStoreTest {
   QString folder() const { return partition(userId); }
   QString fileOf(const QString& id) const { return id + ".korvan"; }
 
-  void save(const QString& name, const QString& id, const QString& savedAt = "2024-05-01T09:00:00Z") {
+  void save(const QString& name, const QString& id,
+            const QString& savedAt = "2024-05-01T09:00:00Z") {
     runSync(store->save(name, doc(name, id, savedAt)));
   }
   // A document that no earlier save of the project wrote: its "savedAt" tells them apart.
