@@ -15,6 +15,7 @@
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
+#include "data/storage/digit_text.h"
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
 #include "engine/clock.h"
@@ -96,21 +97,7 @@ bool isBackupOf(const QString& fileName, const QString& projectId) {
   return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
 }
 
-bool allAsciiDigits(QStringView text) {
-  return !text.isEmpty() &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-std::optional<std::int64_t> readMillis(QStringView digits) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
-  for (const QChar c : digits) {
-    const int d = c.unicode() - u'0';
-    if (value > (kMax - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  return value;
-}
+using storage_text::allAsciiDigits;
 
 // The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
 // ".json". Digits too long for 64 bits read as 0.
@@ -122,7 +109,7 @@ std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString&
   const QStringView digits =
       QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
   if (!allAsciiDigits(digits)) return std::nullopt;
-  return readMillis(digits).value_or(0);
+  return storage_text::readDigitRun(digits).value_or(0);
 }
 
 // The time in the name of a backup of any project: ".local-backup-", digits, ".json" at the end.
@@ -137,7 +124,7 @@ std::optional<std::int64_t> anyBackupTime(const QString& fileName) {
   if (firstDigit == stem.size() || !stem.first(firstDigit).endsWith(kBackupMark)) {
     return std::nullopt;
   }
-  return readMillis(stem.mid(firstDigit));
+  return storage_text::readDigitRun(stem.mid(firstDigit));
 }
 
 // Deletes every backup of projectId in the folder; a file that cannot be deleted is left.

@@ -2,22 +2,13 @@
 
 #include <limits>
 
+#include "data/storage/digit_text.h"
+
 namespace korvane {
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The value of a run of ASCII digits; none when it does not fit 64 bits.
-std::optional<std::int64_t> readCount(QStringView digits) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
-  for (const QChar c : digits) {
-    const int d = c.unicode() - u'0';
-    if (value > (kMax - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  return value;
-}
+using storage_text::isAsciiDigit;
+using storage_text::readDigitRun;
 
 // Where a trailing "<white space>(<digits>)" begins in text, or -1 when text has none.
 qsizetype numberSuffixStart(QStringView text) {
@@ -43,7 +34,7 @@ QString computeDuplicateName(const QString& name, const QStringList& existingNam
     if (existing.size() <= base.size() || !existing.startsWith(base)) continue;
     const QStringView rest = QStringView(existing).mid(base.size());
     if (numberSuffixStart(rest) != 0) continue;  // exactly one white space, "(", digits, ")"
-    const auto n = readCount(rest.mid(2, rest.size() - 3));
+    const auto n = readDigitRun(rest.mid(2, rest.size() - 3));
     if (n && *n > highest) highest = *n;
   }
   // One past the largest 64-bit count still has a name.

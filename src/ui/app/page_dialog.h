@@ -1,0 +1,29 @@
+// The simulator page's own small dialogs: a white card with a title, a plain-text message and a
+// row of buttons at its right, shown through the overlay's modal presenter.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace korvane {
+
+struct PageDialogButton {
+  QString key;  // objectName, for tests and checks
+  QString label;
+  bool primary = false;  // the filled look; the others are flat
+  std::function<void()> onTap;
+};
+
+// The card; `key` becomes its objectName.
+QWidget* makePageDialogCard(const QString& key, const QString& title, const QString& message,
+                            std::vector<PageDialogButton> buttons);
+
+// The alert "Error" with the message and one "OK" button, over the window of `context`;
+// completes once it has closed.
+QCoro::Task<void> showPageAlert(QWidget* context, QString message);
+
+}  // namespace korvane

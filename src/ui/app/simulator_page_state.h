@@ -1,0 +1,157 @@
+// Everything one open simulator page owns and decides, apart from its widgets: the simulation
+// controller of the open circuit, the canvas notifiers and the interaction controllers, the
+// opening load, the process-wide save hook, the page's keys, when the fault log shows, and the
+// offer to restore offline changes. The page widget builds its views over it; tests drive it
+// without showing anything.
+#pragma once
+
+#include <QCoro/QCoroFwd>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/notifier.h"
+#include "core/timer_source.h"
+#include "core/utc_time.h"
+#include "engine/models/component.h"
+#include "engine/models/wire.h"
+#include "state/sim_state.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace korvane {
+
+class CanvasController;
+class HoverNotifier;
+class PendingPlacementNotifier;
+class PendingWireNotifier;
+class ViewportController;
+class ViewportNotifier;
+class WiringController;
+
+// What the page asks of dialogs and messages that other parts of the application provide. An
+// empty member takes its default (defaultSimulatorPageServices); tests replace them with fakes.
+struct SimulatorPageServices {
+  // Opens the save dialog for the controller over `context` and completes once it has closed.
+  std::function<QCoro::Task<void>(QWidget* context, SimController& controller)> showSaveDialog;
+  // The relative-time text of an instant ("Just now", "5m ago", ...).
+  std::function<QString(UtcTime time)> relativeTime;
+  std::function<void(QWidget* context, const QString& message)> showErrorToast;
+  // An alert over `context`; runs on without being awaited.
+  std::function<void(QWidget* context, const QString& message)> showAlert;
+};
+
+// The production services: the save dialog of the workspace's modal kit (until it lands, a
+// dialog that saves nothing, so an unnamed circuit stays unsaved and the page stays), the
+// shell's relative time on the system clock, the shell's error toast and the page's own alert.
+SimulatorPageServices defaultSimulatorPageServices();
+
+struct SimulatorPageOptions {
+  // For the page's simulation controller.
+  SimControllerOptions controller;
+  // The fault-log timer and the after-a-frame steps; null means TimerSource::system().
+  TimerSource* timers = nullptr;
+  SimulatorPageServices services;
+};
+
+enum class PageKeyAction { undo, redo, deleteSelection };
+
+class SimulatorPageState : public QObject {
+ public:
+  static constexpr int kFaultLogMs = 4000;
+
+  // Runs the opening steps: binds a new controller to the store in force now, makes the
+  // notifiers and controllers, listens to the scene and the backup offer, takes the keys and the
+  // save hook, and loads the named project after the first frame. `context` (the page widget)
+  // anchors dialogs, toasts and the modal check; it must outlive the state.
+  SimulatorPageState(std::optional<QString> projectName, QWidget* context,
+                     SimulatorPageOptions options = {});
+  // The closing steps: the session's dirty flag and save hook cleared, every listener, the key
+  // filter and the timer gone, the controller disposed.
+  ~SimulatorPageState() override;
+  SimulatorPageState(const SimulatorPageState&) = delete;
+  SimulatorPageState& operator=(const SimulatorPageState&) = delete;
+
+  const std::optional<QString>& projectName() const { return projectName_; }
+  QWidget* context() const { return context_; }
+
+  SimController& controller() { return *ctrl_; }
+  ViewportNotifier& viewport() { return *viewport_; }
+  PendingWireNotifier& pendingWire() { return *pendingWire_; }
+  HoverNotifier& hover() { return *hover_; }
+  CanvasController& canvasController() { return *canvasCtrl_; }
+  PendingPlacementNotifier& pendingPlacement() { return *pendingPlace_; }
+  // Where the tap-to-place ghost is drawn, in the canvas area's own coordinates.
+  ValueNotifier<std::optional<Point>>& ghostPosition() { return *ghostPosition_; }
+  ViewportController& viewportController() { return *viewportCtrl_; }
+  WiringController& wiringController() { return *wireCtrl_; }
+  ValueNotifier<bool>& showFaultLog() { return *showFaultLog_; }
+  // Phone layout only.
+  ValueNotifier<bool>& librarySheetOpen() { return *librarySheetOpen_; }
+  ValueNotifier<bool>& propertiesSheetOpen() { return *propertiesSheetOpen_; }
+  // The terminal whose tooltip a touch long press asked for.
+  ValueNotifier<std::optional<WireEnd>>& longPressTip() { return *longPressTip_; }
+  // Where the wire-delete bubble stands, in world coordinates.
+  ValueNotifier<std::optional<Point>>& wireBubbleAnchor() { return *wireBubbleAnchor_; }
+
+  // The save hook: opens the save dialog for an unnamed circuit (raising
+  // SaveCancelledException when it is still unsaved afterwards) or saves a named one under its
+  // name, whose failure reaches the caller. Nothing once the page is gone.
+  static QCoro::Task<void> doSave(QPointer<SimulatorPageState> page);
+
+  // The row of the page's key table that a key press matches, or none.
+  static std::optional<PageKeyAction> keyAction(int key, Qt::KeyboardModifiers modifiers);
+  // Whether the page handled a key press (and so consumed it).
+  bool handleKey(const QKeyEvent& event);
+
+  // The recovery dialog's text: the same-name text with the backup's relative time, or the
+  // renamed text.
+  static QString recoveryMessage(const BackupRecoveryInfo& offer, const QString& savedAgo);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, QString name);
+  static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page);
+  static QCoro::Task<void> presentRecovery(QPointer<SimulatorPageState> page,
+                                           BackupRecoveryInfo offer);
+  void onSimNotify();
+  void onBackupChecked();
+  bool editableTextFocused() const;
+  bool modalOpen() const;
+
+  std::optional<QString> projectName_;
+  QPointer<QWidget> context_;
+  TimerSource* timers_;
+  SimulatorPageServices services_;
+
+  // The table of owned objects, in the order they are made.
+  std::unique_ptr<SimController> ctrl_;
+  std::unique_ptr<ViewportNotifier> viewport_;
+  std::unique_ptr<PendingWireNotifier> pendingWire_;
+  std::unique_ptr<HoverNotifier> hover_;
+  std::unique_ptr<CanvasController> canvasCtrl_;
+  std::unique_ptr<PendingPlacementNotifier> pendingPlace_;
+  std::unique_ptr<ValueNotifier<std::optional<Point>>> ghostPosition_;
+  std::unique_ptr<ViewportController> viewportCtrl_;
+  std::unique_ptr<WiringController> wireCtrl_;
+  std::unique_ptr<ValueNotifier<bool>> showFaultLog_;
+  std::unique_ptr<ValueNotifier<bool>> librarySheetOpen_;
+  std::unique_ptr<ValueNotifier<bool>> propertiesSheetOpen_;
+  std::unique_ptr<ValueNotifier<std::optional<WireEnd>>> longPressTip_;
+  std::unique_ptr<ValueNotifier<std::optional<Point>>> wireBubbleAnchor_;
+  TimerHandle faultLogTimer_;
+  bool previousError_ = false;
+  Subscription backupListener_;
+
+  Subscription pendingPlaceListener_;
+  Subscription simListener_;
+  bool keysInstalled_ = false;
+};
+
+}  // namespace korvane
