@@ -20,12 +20,8 @@ QString isoOf(const Json& row) { return QString::fromStdString(row["updated_at"]
 // ---- direct uploads ------------------------------------------------------------------------
 
 TEST_F(CompositeStoreTest, AnUploadAnsweringIn100MsPublishesCloudOnceAndNeverSyncing) {
-  // given
-  backend.fake.delayNext(100);
-  const int before = requestCount();
   // when
-  auto saving = store->save("Panel", doc("Panel", "p1"));
-  waitForRequests(before + 1);
+  auto saving = startHeld(100, [&] { return store->save("Panel", doc("Panel", "p1")); });
   backend.timers.advance(100);
   runSync(std::move(saving));
   // then
@@ -36,11 +32,7 @@ TEST_F(CompositeStoreTest, AnUploadAnsweringIn100MsPublishesCloudOnceAndNeverSyn
 }
 
 TEST_F(CompositeStoreTest, ASlowUploadShowsSyncingAt300MsThenCloudWithTheRowsTimeInTheSidecar) {
-  backend.fake.delayNext(2000);
-  const int before = requestCount();
-
-  auto saving = store->save("Panel", doc("Panel", "p1"));
-  waitForRequests(before + 1);
+  auto saving = startHeld(2000, [&] { return store->save("Panel", doc("Panel", "p1")); });
   backend.timers.advance(299);
   EXPECT_TRUE(published.empty());
   backend.timers.advance(1);
@@ -361,13 +353,10 @@ TEST_P(ThreeEntriesTest, TheSecondEntrysFailureDecidesTheRest) {
   givenQueued("C", "c");
   // The first entry's two requests wait on the timers, so the failure lands on the third.
   backend.fake.delayNext(10);
-  backend.fake.delayNext(10);
-  const int before = requestCount();
-
-  auto draining = store->drainIfOnline();
-  waitForRequests(before + 1);
+  auto draining = startHeld(10, [&] { return store->drainIfOnline(); });
+  const int upsertOfA = requestCount() + 1;
   backend.timers.advance(10);
-  waitForRequests(before + 2);
+  waitForRequests(upsertOfA);
   switch (c.failure) {
     case Failure::network:
       backend.fake.dropNext();
@@ -448,12 +437,8 @@ TEST_F(CompositeStoreTest, AnotherUsersSignInDoesNotReArmUploads) {
 
 TEST_F(CompositeStoreTest, CallsDuringAPassShareItAndCallsWithin300MsGiveExactlyOneMore) {
   givenQueued("Panel", "p1");
-  backend.fake.delayNext(1000);
-  const int before = requestCount();
   markRequests();
-
-  auto first = store->drainIfOnline();
-  waitForRequests(before + 1);
+  auto first = startHeld(1000, [&] { return store->drainIfOnline(); });
   std::vector<QCoro::Task<void>> joined;
   for (int i = 0; i < 5; ++i) joined.push_back(store->drainIfOnline());
   QCoreApplication::processEvents();
@@ -515,11 +500,9 @@ TEST_F(CompositeStoreTest, ConnectivityStartsAPassOnlyWhenOnlineWithAQueue) {
 
 TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBodyOffTheBackend) {
   givenQueued("Panel", "p1", 1);
-  backend.fake.delayNext(1000);  // the pass's look at the row
-  const int before = requestCount();
   markRequests();
-  auto draining = store->drainIfOnline();
-  waitForRequests(before + 1);
+  // The pass waits on the network for its look at the row.
+  auto draining = startHeld(1000, [&] { return store->drainIfOnline(); });
 
   backend.fake.dropNext();  // the new save fails for the network and replaces the entry
   runSync(store->save("Panel", version("Panel", "p1", 2)));
@@ -540,10 +523,7 @@ TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBody
 }
 
 TEST_F(CompositeStoreTest, ASlowSuccessfulSaveDoesNotDropANewerQueuedBody) {
-  backend.fake.delayNext(1000);
-  const int before = requestCount();
-  auto older = store->save("Panel", version("Panel", "p1", 1));
-  waitForRequests(before + 1);
+  auto older = startHeld(1000, [&] { return store->save("Panel", version("Panel", "p1", 1)); });
   backend.fake.dropNext();
   runSync(store->save("Panel", version("Panel", "p1", 2)));  // fails and queues the newer body
   backend.timers.advance(1000);
@@ -557,11 +537,9 @@ TEST_F(CompositeStoreTest, ASlowSuccessfulSaveDoesNotDropANewerQueuedBody) {
 TEST_F(CompositeStoreTest, AGatedAndAListPassOverOneQueueUploadEachEntryOnce) {
   givenQueued("A", "a");
   givenQueued("B", "b");
-  backend.fake.delayNext(1000);  // the gated pass's look at a's row
-  const int before = requestCount();
   markRequests();
-  auto gated = store->drainIfOnline();
-  waitForRequests(before + 1);
+  // The gated pass waits on the network for its look at a's row.
+  auto gated = startHeld(1000, [&] { return store->drainIfOnline(); });
 
   const auto rows = runSync(store->list());  // its pass leaves a alone and settles b
   EXPECT_EQ(statusOf("b"), Status::cloud);
@@ -592,10 +570,7 @@ TEST_F(CompositeStoreTest, ListWaitsTenSecondsAtMostForItsPass) {
 
 TEST_F(CompositeStoreTest, APassKeepsTheStoreAliveWhenItsOwnerDropsIt) {
   givenQueued("A", "a");
-  backend.fake.delayNext(1000);
-  const int before = requestCount();
-  auto draining = store->drainIfOnline();
-  waitForRequests(before + 1);
+  auto draining = startHeld(1000, [&] { return store->drainIfOnline(); });
   std::weak_ptr<CompositeSaveStorage> weak = store;
   store.reset();
   EXPECT_FALSE(weak.expired());

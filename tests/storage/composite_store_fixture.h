@@ -89,6 +89,16 @@ class CompositeStoreTest : public LocalStoreTest {
   }
 
   int requestCount() const { return backend.fake.requests().size(); }
+  // Starts the operation with its first request answered ms later on the timers, and gives it
+  // back once that request has reached the fake.
+  template <typename Start>
+  auto startHeld(int ms, Start start) {
+    backend.fake.delayNext(ms);
+    const int before = requestCount();
+    auto task = start();
+    EXPECT_TRUE(backend.fake.waitForRequests(before + 1));
+    return task;
+  }
   void waitForRequests(int count) { ASSERT_TRUE(backend.fake.waitForRequests(count)); }
   // From now on uploadsOf() counts.
   void markRequests() { mark = requestCount(); }
