@@ -157,7 +157,8 @@ const std::vector<CondPair>& TraceState::pairsOf(const CompInstance& comp) {
   const PairList pairs = getInternalPairs(comp);
   out.reserve(pairs.size());
   for (const TermPair& p : pairs) {
-    out.push_back({p.first, p.second, isConductive(comp, p.first, p.second)});
+    out.push_back({p.first, p.second, isConductive(comp, p.first, p.second), termKey(comp, p.first),
+                   termKey(comp, p.second)});
   }
   pairsReady_[idx] = 1;
   return out;

@@ -40,6 +40,9 @@ struct CondPair {
   std::string_view first;
   std::string_view second;
   bool conducts = false;
+  // The keys of the pair's ends, where the circuit numbers them (else kNoKey).
+  KeyId firstKey = kNoKey;
+  KeyId secondKey = kNoKey;
 };
 
 // Phases 5 to 9: what a drive, transformer or chopper made of its input (by component id).
@@ -114,6 +117,11 @@ struct TraceState {
   int liveHopOr(std::string_view key, int fallback) const;
   // getInternalPairs of the component with isConductive of each pair, cached.
   const std::vector<CondPair>& pairsOf(const CompInstance& comp);
+  // The key of one end of a pair of pairsOf(comp), numbering it when it is new.
+  KeyId pairKey(const CompInstance& comp, const CondPair& p, bool second) {
+    const KeyId k = second ? p.secondKey : p.firstKey;
+    return k != kNoKey ? k : internTermKey(comp, second ? p.second : p.first);
+  }
   WireEnergy* wireRecord(std::string_view wireId) { return wireEnergy.find(wireId); }
 
   // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
