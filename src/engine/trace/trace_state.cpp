@@ -116,7 +116,10 @@ NodeV& TraceState::setNode(KeyId k, NodeV nv) {
     return *existing;
   }
   nodeSlot_[k] = static_cast<int>(nodeV.size());
-  NodeV& made = nodeV.set(text(k), std::move(nv));
+  const std::string& t = text(k);
+  NodeV& made =
+      *nodeV.tryAdd(t, isBase(k) ? base_->keyHash[k] : OrderedMap<NodeV>::hashOf(t)).first;
+  made = std::move(nv);
   nodeSynced_ = nodeV.size();
   return made;
 }

@@ -59,6 +59,8 @@ void TraceTopology::build(const Snapshot& s) {
     }
   }
   buildAdjacency();
+  keyHash.reserve(keyText.size());
+  for (const std::string& text : keyText) keyHash.push_back(OrderedMap<NodeV>::hashOf(text));
 
   wiresData_ = wires.data();
   compSigs_.reserve(comps.size());

@@ -51,9 +51,10 @@ struct TraceTopology {
   std::size_t indexOf(const CompInstance& comp) const;
   std::span<const KeyAdj> adj(KeyId k) const;
 
-  KeyMap<CompInstance*> compIndex;  // a later component with a repeated id wins
-  std::deque<std::string> keyText;  // a deque: views of a text survive new keys
-  KeyMap<KeyId> keyIds;             // keys that are no terminal of their component
+  KeyMap<CompInstance*> compIndex;   // a later component with a repeated id wins
+  std::deque<std::string> keyText;   // a deque: views of a text survive new keys
+  std::vector<std::size_t> keyHash;  // OrderedMap::hashOf of each text, for the records by key
+  KeyMap<KeyId> keyIds;              // keys that are no terminal of their component
   std::vector<CompInstance*> keyComp;
   std::vector<std::uint32_t> keyColon;  // position of the first ':' (the size when none)
   std::vector<std::uint32_t> adjStart;  // by key, one more than keys: into adjList
