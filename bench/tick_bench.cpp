@@ -26,7 +26,7 @@ void runTicks(benchmark::State& state, CircuitBuilder circuit) {
   static const ForceSecondSolve kForce;
   BehaviorList behaviors = behaviorList();
   behaviors.push_back(&kForce);
-  TickOrchestrator orchestrator(tracePower, behaviors);
+  TickOrchestrator orchestrator(cachedTracePower(), behaviors);
   testing::FakeClock clock;
   TransientStore store;
   const Snapshot snapshot = circuit.snapshot();
@@ -97,7 +97,9 @@ struct Settled {
   TransientStore store;
 };
 
-enum class Part { kTick, kTrace, kBehaviors };
+// kTrace numbers the circuit afresh, as after an edit; kReusedTrace keeps the numbering, as
+// the tick's solves do.
+enum class Part { kTick, kTrace, kReusedTrace, kBehaviors };
 
 // One part of the tick on a circuit of state.range(0) components.
 template <CircuitBuilder (*Make)(int), Part What>
@@ -108,9 +110,12 @@ void BM_Scale(benchmark::State& state) {
   } else {
     Settled s(std::move(circuit));
     const SolveResult result = tracePower(s.snapshot);
+    TraceCache cache;
     for (auto _ : state) {
       if constexpr (What == Part::kTrace) {
         benchmark::DoNotOptimize(tracePower(s.snapshot));
+      } else if constexpr (What == Part::kReusedTrace) {
+        benchmark::DoNotOptimize(tracePower(s.snapshot, cache));
       } else {
         StateDelta delta = applyBehaviors(s.snapshot, result, s.clock, s.store, 0.1);
         benchmark::DoNotOptimize(delta);
@@ -123,6 +128,12 @@ BENCHMARK(BM_Scale<scaledBoard, Part::kTick>)->Name("BM_ScaleTickBoard")->Apply(
 BENCHMARK(BM_Scale<scaledLadder, Part::kTick>)->Name("BM_ScaleTickLadder")->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledBoard, Part::kTrace>)->Name("BM_ScaleTraceBoard")->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledLadder, Part::kTrace>)->Name("BM_ScaleTraceLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kReusedTrace>)
+    ->Name("BM_ScaleReusedTraceBoard")
+    ->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kReusedTrace>)
+    ->Name("BM_ScaleReusedTraceLadder")
+    ->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledBoard, Part::kBehaviors>)
     ->Name("BM_ScaleBehaviorsBoard")
     ->Apply(scaleSizes);

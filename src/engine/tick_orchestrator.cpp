@@ -1,5 +1,6 @@
 #include "engine/tick_orchestrator.h"
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -34,7 +35,12 @@ void writeBack(const Snapshot& snapshot, const StateDelta& delta) {
   }
 }
 
-TickOrchestrator::TickOrchestrator() : TickOrchestrator(tracePower) {}
+TickOrchestrator::SolveFn cachedTracePower() {
+  auto cache = std::make_shared<TraceCache>();
+  return [cache](const Snapshot& snapshot) { return tracePower(snapshot, *cache); };
+}
+
+TickOrchestrator::TickOrchestrator() : TickOrchestrator(cachedTracePower()) {}
 TickOrchestrator::TickOrchestrator(SolveFn solve)
     : TickOrchestrator(std::move(solve), behaviorList()) {}
 TickOrchestrator::TickOrchestrator(SolveFn solve, BehaviorList behaviors)

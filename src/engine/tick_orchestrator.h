@@ -29,7 +29,7 @@ class TickOrchestrator {
  public:
   using SolveFn = std::function<SolveResult(const Snapshot&)>;
 
-  TickOrchestrator();  // solves with tracePower
+  TickOrchestrator();  // solves with cachedTracePower()
   explicit TickOrchestrator(SolveFn solve);
   // Tests drive the pipeline with behaviours of their own; the product uses the fixed list.
   TickOrchestrator(SolveFn solve, BehaviorList behaviors);
@@ -46,6 +46,10 @@ class TickOrchestrator {
   BehaviorList behaviors_;
   long long solveCount_ = 0;
 };
+
+// tracePower with a TraceCache of its own, so the solves of a tick (and of the ticks after
+// it) number the circuit once while its structure stays the same. Copies share the cache.
+TickOrchestrator::SolveFn cachedTracePower();
 
 class SolveDriver {
  public:

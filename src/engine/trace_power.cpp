@@ -4,8 +4,24 @@
 
 namespace korvane {
 
-SolveResult tracePower(const Snapshot& snapshot) {
-  trace::TraceState s(snapshot);
+TraceCache::TraceCache() = default;
+TraceCache::~TraceCache() = default;
+
+std::shared_ptr<const trace::TraceTopology> TraceCache::topologyFor(const Snapshot& snapshot) {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock.owns_lock() && topology_ && topology_->matches(snapshot)) return topology_;
+  auto made = std::make_shared<trace::TraceTopology>();
+  made->build(snapshot);
+  if (lock.owns_lock()) {
+    topology_ = made;
+    ++builds_;
+  }
+  return made;
+}
+
+namespace {
+
+SolveResult runPhases(trace::TraceState& s) {
   trace::setup(s);
   trace::seedSources(s);
   trace::neutralSearch(s);
@@ -32,6 +48,18 @@ SolveResult tracePower(const Snapshot& snapshot) {
   trace::converterProps(s);
   trace::pushButtonLamps(s);
   return trace::result(s);
+}
+
+}  // namespace
+
+SolveResult tracePower(const Snapshot& snapshot) {
+  trace::TraceState s(snapshot);
+  return runPhases(s);
+}
+
+SolveResult tracePower(const Snapshot& snapshot, TraceCache& cache) {
+  trace::TraceState s(snapshot, cache.topologyFor(snapshot));
+  return runPhases(s);
 }
 
 }  // namespace korvane

@@ -33,6 +33,8 @@ class OrderedMap {
     for (const auto& [k, v] : init) set(k, v);
   }
 
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   bool contains(std::string_view key) const { return slotOf(key, hashOf(key)).entry != kEmpty; }
@@ -62,9 +64,10 @@ class OrderedMap {
 
   // The entry of `key`, added at the end with a default value when missing; the flag says
   // whether it was added. One hash and one probe, where find then set take two.
-  std::pair<V*, bool> tryAdd(std::string_view key) {
+  std::pair<V*, bool> tryAdd(std::string_view key) { return tryAdd(key, hashOf(key)); }
+  // The same with the key's hash made beforehand by hashOf, for keys looked up often.
+  std::pair<V*, bool> tryAdd(std::string_view key, std::size_t h) {
     if (slots_.size() < 2 * (items_.size() + 1)) grow();
-    const std::size_t h = hashOf(key);
     Slot& slot = const_cast<Slot&>(slotOf(key, h));
     if (slot.entry != kEmpty) return {&items_[slot.entry].second, false};
     slot = {h, static_cast<std::uint32_t>(items_.size())};
@@ -111,7 +114,6 @@ class OrderedMap {
     std::uint32_t entry = kEmpty;
   };
 
-  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
   static std::size_t tableSizeFor(std::size_t n) {
     std::size_t size = 16;
     while (size < 2 * n) size *= 2;

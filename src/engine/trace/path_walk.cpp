@@ -330,8 +330,8 @@ class PathWalker {
       for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
         const CondPair& p = pairs[i];
         if (!isLoad && !p.conducts) continue;
-        if (p.first == tid) addMove(id, s_.internTermKey(*comp, p.second), kind, i);
-        if (p.second == tid) addMove(id, s_.internTermKey(*comp, p.first), kind, i);
+        if (p.first == tid) addMove(id, s_.pairKey(*comp, p, true), kind, i);
+        if (p.second == tid) addMove(id, s_.pairKey(*comp, p, false), kind, i);
       }
     }
     for (const KeyAdj& e : s_.adj(id)) {

@@ -134,8 +134,8 @@ class FlowSearch {
         const std::string_view tid = s_.tidOf(k);
         for (const CondPair& p : s_.pairsOf(*c)) {
           if (!p.conducts) continue;
-          if (p.first == tid) visit(s_.internTermKey(*c, p.second));
-          if (p.second == tid) visit(s_.internTermKey(*c, p.first));
+          if (p.first == tid) visit(s_.pairKey(*c, p, true));
+          if (p.second == tid) visit(s_.pairKey(*c, p, false));
         }
       }
       for (const KeyAdj& a : s_.adj(k)) visit(a.other);

@@ -219,7 +219,7 @@ void nets(TraceState& s) {
       continue;
     }
     for (const CondPair& p : s.pairsOf(c)) {
-      if (p.conducts) s.nets.unite(terminalId(s, c, p.first), terminalId(s, c, p.second));
+      if (p.conducts) s.nets.unite(s.pairKey(c, p, false), s.pairKey(c, p, true));
     }
   }
   for (const CompInstance& c : s.snapshot.comps) {

@@ -89,12 +89,13 @@ bool markNeutral(TraceState& s, KeyId k) {
   return true;
 }
 
-// The terminal paired with `tid` in a conducting internal pair, or an empty view.
-std::string_view conductingPartner(const CondPair& p, std::string_view tid) {
-  if (!p.conducts) return {};
-  if (p.first == tid) return p.second;
-  if (p.second == tid) return p.first;
-  return {};
+// The key paired with `tid` in a conducting internal pair of `comp`, or kNoKey.
+KeyId conductingPartner(TraceState& s, const CompInstance& comp, const CondPair& p,
+                        std::string_view tid) {
+  if (!p.conducts) return kNoKey;
+  if (p.first == tid) return p.second.empty() ? kNoKey : s.pairKey(comp, p, true);
+  if (p.second == tid) return p.first.empty() ? kNoKey : s.pairKey(comp, p, false);
+  return kNoKey;
 }
 
 }  // namespace
@@ -140,9 +141,8 @@ void neutralSearch(TraceState& s) {
     if (!comp || !(s.flagsOf(*comp) & kPassThroughFlag)) continue;
     const std::string_view tid = s.tidOf(item);
     for (const CondPair& p : s.pairsOf(*comp)) {
-      const std::string_view other = conductingPartner(p, tid);
-      if (other.empty()) continue;
-      const KeyId k = s.internTermKey(*comp, other);
+      const KeyId k = conductingPartner(s, *comp, p, tid);
+      if (k == kNoKey) continue;
       markNeutral(s, k);
       if (s.neutralHops[k] == kUnsetHop) {
         s.neutralHops[k] = hop + 1;
@@ -184,9 +184,8 @@ void liveSearch(TraceState& s) {
       const std::string_view tid = s.tidOf(item);
       for (const CondPair& p : s.pairsOf(*comp)) {
         // Conduction depends only on the two terminals, so a repeat can be dropped here.
-        const std::string_view other = conductingPartner(p, tid);
-        if (other.empty()) continue;
-        const KeyId k = s.internTermKey(*comp, other);
+        const KeyId k = conductingPartner(s, *comp, p, tid);
+        if (k == kNoKey) continue;
         if (std::find(others.begin(), others.end(), k) == others.end()) others.push_back(k);
       }
     }

@@ -1,114 +1,56 @@
 #include "engine/trace/trace_state.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/trace/trace_types.h"
 
 namespace korvane::trace {
 
+namespace {
+
+const std::shared_ptr<const TraceTopology>& emptyTopology() {
+  static const std::shared_ptr<const TraceTopology> kEmpty = std::make_shared<TraceTopology>();
+  return kEmpty;
+}
+
+}  // namespace
+
+TraceState::TraceState(const Snapshot& s, std::shared_ptr<const TraceTopology> topology)
+    : snapshot(s), base_(topology ? std::move(topology) : emptyTopology()) {}
+
 void TraceState::build() {
-  const std::vector<CompInstance>& comps = snapshot.comps;
-  compIndex.reserve(comps.size());
-  for (CompInstance& c : snapshot.comps) compIndex[c.id] = &c;
-
-  // The terminals of each indexed component are numbered in a row without hashing; a
-  // repeated id shares the keys of the component that the index holds.
-  compFlags_.resize(comps.size());
-  compKeyStart_.resize(comps.size() + 1);
-  for (std::size_t i = 0; i < comps.size(); ++i) {
-    compKeyStart_[i + 1] = compKeyStart_[i] + static_cast<std::uint32_t>(comps[i].terms().size());
+  if (base_ == emptyTopology()) {
+    auto made = std::make_shared<TraceTopology>();
+    made->build(snapshot);
+    base_ = std::move(made);
   }
-  compKeys_.assign(compKeyStart_.back(), kNoKey);
-  keyComp_.reserve(compKeys_.size() + 8);
-  keyColon_.reserve(compKeys_.size() + 8);
-  std::vector<std::size_t> later;
-  for (std::size_t i = 0; i < comps.size(); ++i) {
-    const CompInstance& c = comps[i];
-    compFlags_[i] = typeFlags(c.defId);
-    CompInstance* owner = compIndex.find(c.id)->second;
-    if (owner != &c || c.id.find(':') != std::string::npos) {
-      later.push_back(i);
-      continue;
-    }
-    KeyId* ids = compKeys_.data() + compKeyStart_[i];
-    for (const TermDef& t : c.terms()) *ids++ = addKey(nk(c.id, t.id), owner, c.id.size());
+  const TraceTopology& t = *base_;
+  baseKeys_ = t.keyCount();
+  built_ = true;
+  extraText_.clear();
+  extraIds_.clear();
+  extraComp_.clear();
+  extraColon_.clear();
+  wireFrom = t.wireFrom;
+  wireTo = t.wireTo;
+  liveHops.assign(baseKeys_, kUnsetHop);
+  neutralHops.assign(baseKeys_, kUnsetHop);
+  nodeSlot_.assign(baseKeys_, -1);
+  // The records never move from here on, so their addresses can be kept.
+  wireEnergy = t.wireRecords;
+  wireRecords_.resize(t.wireEntry.size());
+  for (std::size_t w = 0; w < wireRecords_.size(); ++w) {
+    wireRecords_[w] = &(wireEnergy.begin() + static_cast<std::ptrdiff_t>(t.wireEntry[w]))->second;
   }
-  liveHops.assign(keyText_.size(), kUnsetHop);
-  neutralHops.assign(keyText_.size(), kUnsetHop);
-  nodeSlot_.assign(keyText_.size(), -1);
-  for (const std::size_t i : later) {
-    const CompInstance& c = comps[i];
-    KeyId* ids = compKeys_.data() + compKeyStart_[i];
-    for (const TermDef& t : c.terms()) *ids++ = internKey(nk(c.id, t.id));
-  }
-
-  const std::vector<WireData>& wires = snapshot.wires;
-  wireFrom.resize(wires.size());
-  wireTo.resize(wires.size());
-  // Reserved for every wire, so the records never move and their addresses can be kept;
-  // a repeated wire id gets the one record back.
-  wireEnergy.reserve(wires.size());
-  wireRecords_.resize(wires.size());
-  for (std::size_t w = 0; w < wires.size(); ++w) {
-    wireFrom[w] = endKey(wires[w].from);
-    wireTo[w] = endKey(wires[w].to);
-    wireRecords_[w] = &wireEnergy.set(wires[w].id, WireEnergy{});
-  }
-  buildAdjacency();
-  nodeV.reserve(keyText_.size());
-}
-
-void TraceState::buildAdjacency() {
-  // One flat list, each key's run in wire order, as buildGraph orders its lists.
-  const std::size_t keys = keyText_.size();
-  adjStart_.assign(keys + 1, 0);
-  for (std::size_t w = 0; w < wireFrom.size(); ++w) {
-    ++adjStart_[wireFrom[w] + 1];
-    ++adjStart_[wireTo[w] + 1];
-  }
-  for (std::size_t k = 0; k < keys; ++k) adjStart_[k + 1] += adjStart_[k];
-  adjList_.resize(adjStart_.back());
-  std::vector<std::uint32_t> fill(adjStart_.begin(), adjStart_.end() - 1);
-  for (std::size_t w = 0; w < wireFrom.size(); ++w) {
-    const int wire = static_cast<int>(w);
-    adjList_[fill[wireFrom[w]]++] = {wireTo[w], wire};
-    adjList_[fill[wireTo[w]]++] = {wireFrom[w], wire};
-  }
-}
-
-KeyId TraceState::addKey(std::string text, CompInstance* comp, std::size_t colon) {
-  const KeyId k = static_cast<KeyId>(keyText_.size());
-  keyText_.push_back(std::move(text));
-  keyComp_.push_back(comp);
-  keyColon_.push_back(static_cast<std::uint32_t>(colon));
-  return k;
-}
-
-KeyId TraceState::endKey(const WireEnd& end) {
-  auto it = compIndex.find(end.id);
-  if (it != compIndex.end()) {
-    const KeyId k = termKey(*it->second, end.tid);
-    if (k != kNoKey) return k;
-  }
-  return internKey(nk(end.id, end.tid));
+  nodeV.reserve(baseKeys_);
 }
 
 KeyId TraceState::key(std::string_view text) const {
-  const std::size_t colon = text.find(':');
-  if (colon != std::string_view::npos) {
-    auto it = compIndex.find(text.substr(0, colon));
-    if (it != compIndex.end()) {
-      const CompInstance& c = *it->second;
-      const std::string_view tid = text.substr(colon + 1);
-      const std::vector<TermDef>& terms = c.terms();
-      const std::span<const KeyId> ids = termKeys(c);
-      for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (terms[i].id == tid && ids[i] != kNoKey) return ids[i];
-      }
-    }
-  }
-  auto it = keyIds_.find(text);
-  return it == keyIds_.end() ? kNoKey : it->second;
+  const KeyId k = base_->key(text);
+  if (k != kNoKey || extraIds_.empty()) return k;
+  auto it = extraIds_.find(text);
+  return it == extraIds_.end() ? kNoKey : it->second;
 }
 
 KeyId TraceState::key(std::string_view compId, std::string_view tid) const {
@@ -118,35 +60,24 @@ KeyId TraceState::key(std::string_view compId, std::string_view tid) const {
 KeyId TraceState::internKey(std::string_view text) {
   const KeyId found = key(text);
   if (found != kNoKey) return found;
-  const KeyId k = addKey(std::string(text), compOf(text), std::min(text.find(':'), text.size()));
-  keyIds_.emplace(std::string(text), k);
+  const KeyId k = static_cast<KeyId>(keyCount());
+  extraText_.emplace_back(text);
+  extraComp_.push_back(compOf(text));
+  extraColon_.push_back(static_cast<std::uint32_t>(std::min(text.find(':'), text.size())));
+  extraIds_.emplace(std::string(text), k);
   liveHops.push_back(kUnsetHop);
   neutralHops.push_back(kUnsetHop);
   nodeSlot_.push_back(-1);
-  // A key made after the wire graph has no wires.
-  if (!adjStart_.empty()) adjStart_.push_back(adjStart_.back());
   return k;
 }
 
 std::span<const KeyId> TraceState::termKeys(const CompInstance& comp) const {
-  const std::size_t idx = compIndexOf(comp);
-  if (idx + 1 >= compKeyStart_.size()) return {};
-  return std::span<const KeyId>(compKeys_).subspan(compKeyStart_[idx],
-                                                   compKeyStart_[idx + 1] - compKeyStart_[idx]);
+  return base_->termKeys(base_->indexOf(comp));
 }
 
 KeyId TraceState::termKey(const CompInstance& comp, std::string_view tid) const {
-  const std::vector<TermDef>& terms = comp.terms();
-  const std::span<const KeyId> ids = termKeys(comp);
-  for (std::size_t i = 0; i < ids.size() && i < terms.size(); ++i) {
-    if (terms[i].id == tid && ids[i] != kNoKey) return ids[i];
-  }
-  return key(nk(comp.id, tid));
-}
-
-std::span<const KeyAdj> TraceState::adj(KeyId k) const {
-  if (k == kNoKey || static_cast<std::size_t>(k) + 1 >= adjStart_.size()) return {};
-  return std::span<const KeyAdj>(adjList_).subspan(adjStart_[k], adjStart_[k + 1] - adjStart_[k]);
+  const KeyId k = base_->ownTermKey(base_->indexOf(comp), comp, tid);
+  return k != kNoKey ? k : key(nk(comp.id, tid));
 }
 
 KeyId TraceState::internTermKey(const CompInstance& comp, std::string_view tid) {
@@ -155,13 +86,13 @@ KeyId TraceState::internTermKey(const CompInstance& comp, std::string_view tid) 
 }
 
 std::string_view TraceState::tidOf(KeyId k) const {
-  const std::string& text = keyText_[k];
-  const std::size_t colon = keyColon_[k];
-  return colon < text.size() ? std::string_view(text).substr(colon + 1) : std::string_view{};
+  const std::string& t = text(k);
+  const std::size_t colon = colonOf(k);
+  return colon < t.size() ? std::string_view(t).substr(colon + 1) : std::string_view{};
 }
 
 std::string_view TraceState::compIdOf(KeyId k) const {
-  return std::string_view(keyText_[k]).substr(0, keyColon_[k]);
+  return std::string_view(text(k)).substr(0, colonOf(k));
 }
 
 void TraceState::syncNodes() {
@@ -185,7 +116,10 @@ NodeV& TraceState::setNode(KeyId k, NodeV nv) {
     return *existing;
   }
   nodeSlot_[k] = static_cast<int>(nodeV.size());
-  NodeV& made = nodeV.set(keyText_[k], std::move(nv));
+  const std::string& t = text(k);
+  NodeV& made =
+      *nodeV.tryAdd(t, isBase(k) ? base_->keyHash[k] : OrderedMap<NodeV>::hashOf(t)).first;
+  made = std::move(nv);
   nodeSynced_ = nodeV.size();
   return made;
 }
@@ -205,19 +139,16 @@ int TraceState::neutralHopOr(KeyId k, int fallback) const {
   return neutralHops[k];
 }
 
-std::size_t TraceState::compIndexOf(const CompInstance& comp) const {
-  const CompInstance* first = snapshot.comps.data();
-  if (&comp < first || &comp >= first + snapshot.comps.size()) return snapshot.comps.size();
-  return static_cast<std::size_t>(&comp - first);
-}
-
 unsigned TraceState::flagsOf(const CompInstance& comp) const {
-  const std::size_t idx = compIndexOf(comp);
-  return idx < compFlags_.size() ? compFlags_[idx] : typeFlags(comp.defId);
+  const std::size_t idx = base_->indexOf(comp);
+  return idx < base_->compFlags.size() ? base_->compFlags[idx] : typeFlags(comp.defId);
 }
 
 const std::vector<CondPair>& TraceState::pairsOf(const CompInstance& comp) {
-  const std::size_t idx = compIndexOf(comp);
+  const CompInstance* first = snapshot.comps.data();
+  const std::size_t idx = &comp < first || &comp >= first + snapshot.comps.size()
+                              ? snapshot.comps.size()
+                              : static_cast<std::size_t>(&comp - first);
   if (pairs_.size() < snapshot.comps.size() + 1) {
     pairs_.resize(snapshot.comps.size() + 1);
     pairsReady_.resize(snapshot.comps.size() + 1, 0);
@@ -229,15 +160,17 @@ const std::vector<CondPair>& TraceState::pairsOf(const CompInstance& comp) {
   const PairList pairs = getInternalPairs(comp);
   out.reserve(pairs.size());
   for (const TermPair& p : pairs) {
-    out.push_back({p.first, p.second, isConductive(comp, p.first, p.second)});
+    out.push_back({p.first, p.second, isConductive(comp, p.first, p.second), termKey(comp, p.first),
+                   termKey(comp, p.second)});
   }
   pairsReady_[idx] = 1;
   return out;
 }
 
 CompInstance* TraceState::compOf(std::string_view key) const {
-  auto it = compIndex.find(trace::compIdOf(key));
-  return it == compIndex.end() ? nullptr : it->second;
+  const KeyMap<CompInstance*>& index = base_->compIndex;
+  auto it = index.find(trace::compIdOf(key));
+  return it == index.end() ? nullptr : it->second;
 }
 
 const WireGraph& TraceState::wireGraph() const {
@@ -253,7 +186,7 @@ const std::vector<AdjEntry>& TraceState::adjacency(std::string_view key) const {
 
 bool TraceState::wired(std::string_view text) const {
   // Before phase 1 has numbered the keys (a state filled by hand) the text graph answers.
-  if (adjStart_.empty()) return wireGraph().contains(text);
+  if (!built_) return wireGraph().contains(text);
   return wired(key(text));
 }
 

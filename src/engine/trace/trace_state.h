@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,30 +26,23 @@
 #include "engine/models/snapshot.h"
 #include "engine/models/solve_result.h"
 #include "engine/trace/nets.h"
+#include "engine/trace/trace_topology.h"
 
 namespace korvane::trace {
 
 using KeySet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-template <class V>
-using KeyMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
 
-// The number of a terminal key within one call.
-using KeyId = int;
-inline constexpr KeyId kNoKey = -1;
 // A missing hop.
 inline constexpr int kUnsetHop = -1;
-
-// One wire seen from one of its ends: the far end and the wire's index in the snapshot.
-struct KeyAdj {
-  KeyId other;
-  int wire;
-};
 
 // An internal pair of a component with its conduction in the component's present state.
 struct CondPair {
   std::string_view first;
   std::string_view second;
   bool conducts = false;
+  // The keys of the pair's ends, where the circuit numbers them (else kNoKey).
+  KeyId firstKey = kNoKey;
+  KeyId secondKey = kNoKey;
 };
 
 // Phases 5 to 9: what a drive, transformer or chopper made of its input (by component id).
@@ -69,12 +63,13 @@ struct ChopperOut {
 };
 
 struct TraceState {
-  explicit TraceState(const Snapshot& s) : snapshot(s) {}
+  // A topology given here must have been built from (or match) the snapshot; without
+  // one, phase 1 builds its own.
+  explicit TraceState(const Snapshot& s, std::shared_ptr<const TraceTopology> topology = nullptr);
 
   const Snapshot& snapshot;
 
   // Phases 1 to 4.
-  KeyMap<CompInstance*> compIndex;    // a later component with a repeated id wins
   OrderedMap<NodeV> nodeV;            // only ever grows: records are replaced, never erased
   OrderedMap<WireEnergy> wireEnergy;  // one record per wire id, all made in phase 1
   OrderedMap<CompPower> compPower;
@@ -85,8 +80,8 @@ struct TraceState {
   std::vector<int> liveHops;     // by key; kUnsetHop when none
 
   // By wire index: the keys of the wire's ends.
-  std::vector<KeyId> wireFrom;
-  std::vector<KeyId> wireTo;
+  std::span<const KeyId> wireFrom;
+  std::span<const KeyId> wireTo;
 
   // Phases 5 to 9: drives, sensor outputs, PLC inputs, transformers and choppers.
   KeyMap<DriveOut> driveOut;
@@ -122,6 +117,11 @@ struct TraceState {
   int liveHopOr(std::string_view key, int fallback) const;
   // getInternalPairs of the component with isConductive of each pair, cached.
   const std::vector<CondPair>& pairsOf(const CompInstance& comp);
+  // The key of one end of a pair of pairsOf(comp), numbering it when it is new.
+  KeyId pairKey(const CompInstance& comp, const CondPair& p, bool second) {
+    const KeyId k = second ? p.secondKey : p.firstKey;
+    return k != kNoKey ? k : internTermKey(comp, second ? p.second : p.first);
+  }
   WireEnergy* wireRecord(std::string_view wireId) { return wireEnergy.find(wireId); }
 
   // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
@@ -152,8 +152,10 @@ struct TraceState {
   // phase 1 are rare (records seeded on terminals that a component's type lacks), so a
   // per-key array of a later phase sizes itself by keyCount() and checks its bounds.
   KeyId internKey(std::string_view text);
-  std::size_t keyCount() const { return keyText_.size(); }
-  const std::string& text(KeyId k) const { return keyText_[k]; }
+  std::size_t keyCount() const { return baseKeys_ + extraText_.size(); }
+  const std::string& text(KeyId k) const {
+    return isBase(k) ? base_->keyText[k] : extraText_[k - baseKeys_];
+  }
   // The key of a component's terminal (a component of snapshot.comps), or kNoKey when
   // neither the component nor any wire has it.
   KeyId termKey(const CompInstance& comp, std::string_view tid) const;
@@ -164,9 +166,12 @@ struct TraceState {
   std::string_view tidOf(KeyId k) const;
   std::string_view compIdOf(KeyId k) const;
   // The key's component as compOf(text) finds it, or null.
-  CompInstance* compOf(KeyId k) const { return k == kNoKey ? nullptr : keyComp_[k]; }
+  CompInstance* compOf(KeyId k) const {
+    if (k == kNoKey) return nullptr;
+    return isBase(k) ? base_->keyComp[k] : extraComp_[k - baseKeys_];
+  }
   // The wires at a key, in wire order (a wire with both ends on the key appears twice).
-  std::span<const KeyAdj> adj(KeyId k) const;
+  std::span<const KeyAdj> adj(KeyId k) const { return base_->adj(k); }
   bool wired(KeyId k) const { return !adj(k).empty(); }
   // The record of a wire by its index in snapshot.wires.
   WireEnergy* wireRecord(int wireIndex) const { return wireRecords_[wireIndex]; }
@@ -183,22 +188,22 @@ struct TraceState {
   unsigned flagsOf(const CompInstance& comp) const;
 
  private:
-  std::size_t compIndexOf(const CompInstance& comp) const;
-  KeyId addKey(std::string text, CompInstance* comp, std::size_t colon);
-  KeyId endKey(const WireEnd& end);
-  void buildAdjacency();
+  bool isBase(KeyId k) const { return static_cast<std::size_t>(k) < baseKeys_; }
+  std::uint32_t colonOf(KeyId k) const {
+    return isBase(k) ? base_->keyColon[k] : extraColon_[k - baseKeys_];
+  }
   void syncNodes();
 
-  std::deque<std::string> keyText_;  // a deque: views of a text survive new keys
-  KeyMap<KeyId> keyIds_;             // keys that are no terminal of their component
-  std::vector<CompInstance*> keyComp_;
-  std::vector<std::uint32_t> keyColon_;  // position of the first ':' (the size when none)
-  std::vector<std::uint32_t> adjStart_;  // by key, one more than keys: into adjList_
-  std::vector<KeyAdj> adjList_;
-  std::vector<WireEnergy*> wireRecords_;     // by wire index; a repeated id shares one record
-  std::vector<std::uint32_t> compKeyStart_;  // by component list index: into compKeys_
-  std::vector<KeyId> compKeys_;
-  std::vector<unsigned> compFlags_;  // typeFlags by component list index
+  // The circuit's numbering, shared and read only; keys numbered during this call (rare)
+  // follow it in the extra lists.
+  std::shared_ptr<const TraceTopology> base_;
+  std::size_t baseKeys_ = 0;
+  bool built_ = false;
+  std::deque<std::string> extraText_;
+  KeyMap<KeyId> extraIds_;
+  std::vector<CompInstance*> extraComp_;
+  std::vector<std::uint32_t> extraColon_;
+  std::vector<WireEnergy*> wireRecords_;  // by wire index; a repeated id shares one record
 
   mutable std::optional<WireGraph> graph_;
   std::vector<int> nodeSlot_;  // by key: position of the key's record in nodeV, -1 none

@@ -1,0 +1,122 @@
+// A solve that reuses the cached numbering of a circuit gives exactly the result of a fresh
+// solve, and any change to the circuit's structure makes the cache number it again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "engine/trace/trace_topology.h"
+#include "engine/trace_power.h"
+#include "random_circuit.h"
+
+namespace korvane {
+namespace {
+
+using testing::CircuitBuilder;
+
+template <class V>
+void expectSameMap(const OrderedMap<V>& cached, const OrderedMap<V>& fresh, const char* what) {
+  ASSERT_EQ(cached.keys(), fresh.keys()) << what;
+  auto f = fresh.begin();
+  for (const auto& [key, value] : cached) {
+    EXPECT_TRUE(value == f->second) << what << " " << key;
+    ++f;
+  }
+}
+
+// Solves `cachedCircuit` through the cache and a copy of it afresh, and compares the
+// results and the run-time properties that the solves wrote.
+void expectSameSolve(CircuitBuilder& cachedCircuit, TraceCache& cache) {
+  CircuitBuilder freshCircuit = cachedCircuit;
+  const SolveResult cached = tracePower(cachedCircuit.snapshot(), cache);
+  const SolveResult fresh = tracePower(freshCircuit.snapshot());
+  expectSameMap(cached.nodeV(), fresh.nodeV(), "nodeV");
+  expectSameMap(cached.wireEnergy(), fresh.wireEnergy(), "wireEnergy");
+  expectSameMap(cached.compPower(), fresh.compPower(), "compPower");
+  expectSameMap(cached.motorRotation(), fresh.motorRotation(), "motorRotation");
+  for (std::size_t i = 0; i < freshCircuit.comps.size(); ++i) {
+    EXPECT_EQ(cachedCircuit.comps[i].props, freshCircuit.comps[i].props) << i;
+  }
+}
+
+void shuffleStates(CircuitBuilder& b, std::mt19937& rng) {
+  static constexpr const char* kStates[] = {"on", "off", "trip", ""};
+  for (CompInstance& c : b.comps) {
+    if (testing::chance(rng, 0.5)) c.state = kStates[rng() % 4];
+    if (testing::chance(rng, 0.3)) c.energized = !c.energized;
+  }
+}
+
+TEST(TraceCache, ReusedNumberingGivesTheFreshResultAsStatesChange) {
+  std::mt19937 rng(4242);
+  for (int circuit = 0; circuit < 150; ++circuit) {
+    CircuitBuilder b;
+    testing::randomCircuit(b, rng);
+    TraceCache cache;
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE("circuit " + std::to_string(circuit) + " round " + std::to_string(round));
+      expectSameSolve(b, cache);
+      shuffleStates(b, rng);
+      if (round == 3 && !b.comps.empty()) b.comps.back().props["voltage"] = 110;
+    }
+    EXPECT_EQ(cache.builds(), 1) << "states and properties alone keep the numbering";
+  }
+}
+
+TEST(TraceCache, StructuralChangesNumberTheCircuitAgain) {
+  struct Change {
+    const char* what;
+    std::function<void(CircuitBuilder&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"component renamed", [](CircuitBuilder& b) { b.comps[1].id = "renamed"; }},
+      {"component type changed", [](CircuitBuilder& b) { b.comps[2].defId = "heater"; }},
+      {"terminal list replaced",
+       [](CircuitBuilder& b) {
+         b.comps[1].terminals = std::make_shared<const std::vector<TermDef>>(b.comps[1].terms());
+       }},
+      {"wire end moved", [](CircuitBuilder& b) { b.wires[0].to.tid = "N"; }},
+      {"wire renamed", [](CircuitBuilder& b) { b.wires[1].id = "other"; }},
+      {"wire removed", [](CircuitBuilder& b) { b.wires.pop_back(); }},
+      {"component added",
+       [](CircuitBuilder& b) {
+         b.comps.reserve(b.comps.size() + 8);  // may keep the list where it is
+         b.add("bulb", "extra");
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    CircuitBuilder b;
+    b.add("pwr1ph", "S").state = "on";
+    b.add("mcb1p", "Q").state = "on";
+    b.add("bulb", "B");
+    b.wire("S:L", "Q:T");
+    b.wire("Q:B", "B:L");
+    b.wire("B:N", "S:N");
+    TraceCache cache;
+    expectSameSolve(b, cache);
+    change.apply(b);
+    expectSameSolve(b, cache);
+    EXPECT_EQ(cache.builds(), 2);
+  }
+}
+
+TEST(TraceCache, ALostListAtTheSameAddressIsComparedByContent) {
+  // The cache keeps the address of the lists; a list rebuilt in place with other content
+  // must not be taken for the old one.
+  CircuitBuilder b;
+  b.add("pwr1ph", "S").state = "on";
+  b.add("bulb", "B");
+  b.wire("S:L", "B:L");
+  b.wire("B:N", "S:N");
+  TraceCache cache;
+  expectSameSolve(b, cache);
+  // Same ids, supply poles swapped.
+  b.wires[0] = WireData{.id = b.wires[0].id, .from = {"S", "N"}, .to = {"B", "L"}};
+  b.wires[1] = WireData{.id = b.wires[1].id, .from = {"B", "N"}, .to = {"S", "L"}};
+  expectSameSolve(b, cache);
+  EXPECT_EQ(cache.builds(), 2);
+}
+
+}  // namespace
+}  // namespace korvane
