@@ -13,6 +13,7 @@
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
+#include "canvas/dash_raster.h"
 #include "canvas/wire_painter.h"
 
 namespace korvane {
@@ -176,6 +177,19 @@ struct CircuitPaintCache::Impl {
     QImage image;
   } wireLayer;
 
+  // The pixels of each flowing wire, kept while its ends, width and the view stay the same, and
+  // the view-sized layer their dashes are blended into (transparent between paints).
+  struct DashWire {
+    QPointF a, b;
+    double width = 0;
+    QTransform toDevice;
+    QRect view;
+    DashTrack track;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, DashWire> dashWires;
+  QImage dashLayer;
+
   // Terminal dots by colour and quarter-pixel phase, at one zoom.
   double dotsPixelsPerUnit = 0;
   std::unordered_map<std::uint64_t, QImage> dots;
@@ -288,6 +302,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
+    f.cache->sweep(f.cache->dashWires);
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
   p.restore();
@@ -432,9 +447,47 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
     ++cache_->wireLayerRenders_;
   }
   if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
-  for (const Drawn& d : wires) {
-    if (d.style.dash) stroke(p, d);
+  // Our own dash raster needs pixels square with the world; anything else goes through Qt.
+  const QTransform& m = f.toDevice;
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) {
+    for (const Drawn& d : wires) {
+      if (d.style.dash) stroke(p, d);
+    }
+    return;
   }
+  auto& dash = *f.cache;
+  const QSize viewSize = f.deviceView.size();
+  if (dash.dashLayer.size() != viewSize) dash.dashLayer = transparentImage(viewSize);
+  std::vector<const DashTrack*> drawn;
+  QRect touched;
+  for (const Drawn& d : wires) {
+    if (!d.style.dash) continue;
+    auto& entry = dash.dashWires[d.wire->id];
+    if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width ||
+        entry.toDevice != m || entry.view != f.deviceView) {
+      const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
+      std::vector<QPointF> points;
+      points.reserve(world.size());
+      for (const QPointF& q : world) points.push_back(m.map(q));
+      entry = {d.a,           d.b,
+               d.style.width, m,
+               f.deviceView,  buildDashTrack(points, d.style.width * m.m11() / 2, f.deviceView)};
+    }
+    entry.used = dash.generation;
+    const auto& pattern = *d.style.dash;
+    blendDashes(dash.dashLayer, entry.track, d.style.color,
+                {pattern[0] * m.m11(), pattern[1] * m.m11()},
+                wireDashOffset(d.style, inputs_.clock) * m.m11());
+    drawn.push_back(&entry.track);
+    touched |= entry.track.bounds;
+  }
+  if (touched.isEmpty()) return;
+  // A view of the touched part of the layer, drawn once over everything beneath.
+  const QImage part(dash.dashLayer.constScanLine(touched.top()) + touched.left() * 4,
+                    touched.width(), touched.height(), dash.dashLayer.bytesPerLine(),
+                    QImage::Format_ARGB32_Premultiplied);
+  drawDeviceImage(p, part, f.deviceView.topLeft() + touched.topLeft());
+  for (const DashTrack* t : drawn) clearDashes(dash.dashLayer, *t);
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
