@@ -9,8 +9,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/circuit_painter.h"
+#include "canvas/dash_raster.h"
+#include "canvas/wire_painter.h"
 #include "data/catalog/catalog.h"
 #include "ui/theme/fonts.h"
 
@@ -88,6 +92,22 @@ double meanWireSpan(const Scene& scene) {
   return scene.wires.empty() ? 0 : sum / static_cast<double>(scene.wires.size());
 }
 
+// The two ends of every wire of the scene, in world units.
+std::vector<std::pair<QPointF, QPointF>> wireEnds(const Scene& scene) {
+  std::vector<std::pair<QPointF, QPointF>> ends;
+  for (const WireData& w : scene.wires) {
+    auto at = [&](const WireEnd& end) {
+      for (const CompInstance& c : scene.components) {
+        if (c.id == end.id) return c.terminalPosition(*c.terminal(end.tid));
+      }
+      return Point{};
+    };
+    const Point a = at(w.from), b = at(w.to);
+    ends.emplace_back(QPointF(a.x, a.y), QPointF(b.x, b.y));
+  }
+  return ends;
+}
+
 void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view) {
   ensureApp();
   state.counters["wireSpan"] = meanWireSpan(scene);
@@ -135,6 +155,34 @@ void paintXlargePanelZoom3(benchmark::State& state) {
   paintFrames(state, scene, {0, 0, 3});
 }
 
+// The moving dashes alone: 300 flowing wires blended tile by tile and drawn over a view, the
+// part of a running frame that the wires' pixels (kept between frames) leave to do.
+void blendDashes300(benchmark::State& state) {
+  ensureApp();
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
+  const QRect view(0, 0, 1920, 1080);
+  std::vector<DashTrack> tracks;
+  for (const auto& [a, b] : wireEnds(scene)) {
+    tracks.push_back(buildDashTrack(wirePolyline(a, b, 1).points(), 1.4, view));
+  }
+  std::size_t texels = 0;
+  for (const DashTrack& t : tracks) texels += t.texels.size();
+  state.counters["texels"] = static_cast<double>(texels);
+  QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(0xFFF8FAFC);  // the dashes pile up frame on frame; only the time matters here
+  double offset = 0;
+  for (auto _ : state) {
+    std::vector<DashStroke> strokes;
+    for (const DashTrack& t : tracks) strokes.push_back({&t, 0xFFDC2626, {10, 4}, offset});
+    QPainter p(&image);
+    blendDashTiles(strokes, view.size(),
+                   [&](const QImage& tile, QPoint at) { p.drawImage(at, tile); });
+    p.end();
+    offset -= 28.0 / 0.6 / 60;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
 #define KORVANE_FRAME_BENCH(fn) \
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
@@ -142,6 +190,7 @@ KORVANE_FRAME_BENCH(paint200Running);
 KORVANE_FRAME_BENCH(paint200Stopped);
 KORVANE_FRAME_BENCH(paint1000RunningHalfZoom);
 KORVANE_FRAME_BENCH(paintXlargePanelZoom3);
+KORVANE_FRAME_BENCH(blendDashes300);
 
 }  // namespace
 }  // namespace korvane

@@ -177,8 +177,7 @@ struct CircuitPaintCache::Impl {
     QImage image;
   } wireLayer;
 
-  // The pixels of each flowing wire, kept while its ends, width and the view stay the same, and
-  // the view-sized layer their dashes are blended into (transparent between paints).
+  // The pixels of each flowing wire, kept while its ends, width and the view stay the same.
   struct DashWire {
     QPointF a, b;
     double width = 0;
@@ -188,7 +187,6 @@ struct CircuitPaintCache::Impl {
     std::uint64_t used = 0;
   };
   std::unordered_map<std::string, DashWire> dashWires;
-  QImage dashLayer;
 
   // Terminal dots by colour and quarter-pixel phase, at one zoom.
   double dotsPixelsPerUnit = 0;
@@ -455,14 +453,11 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
     }
     return;
   }
-  auto& dash = *f.cache;
-  const QSize viewSize = f.deviceView.size();
-  if (dash.dashLayer.size() != viewSize) dash.dashLayer = transparentImage(viewSize);
-  std::vector<const DashTrack*> drawn;
-  QRect touched;
+  auto& cache = *f.cache;
+  std::vector<DashStroke> strokes;
   for (const Drawn& d : wires) {
     if (!d.style.dash) continue;
-    auto& entry = dash.dashWires[d.wire->id];
+    auto& entry = cache.dashWires[d.wire->id];
     if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width ||
         entry.toDevice != m || entry.view != f.deviceView) {
       const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
@@ -473,21 +468,19 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
                d.style.width, m,
                f.deviceView,  buildDashTrack(points, d.style.width * m.m11() / 2, f.deviceView)};
     }
-    entry.used = dash.generation;
+    entry.used = cache.generation;
     const auto& pattern = *d.style.dash;
-    blendDashes(dash.dashLayer, entry.track, d.style.color,
-                {pattern[0] * m.m11(), pattern[1] * m.m11()},
-                wireDashOffset(d.style, inputs_.clock) * m.m11());
-    drawn.push_back(&entry.track);
-    touched |= entry.track.bounds;
+    strokes.push_back({&entry.track,
+                       d.style.color,
+                       {pattern[0] * m.m11(), pattern[1] * m.m11()},
+                       wireDashOffset(d.style, inputs_.clock) * m.m11()});
   }
-  if (touched.isEmpty()) return;
-  // A view of the touched part of the layer, drawn once over everything beneath.
-  const QImage part(dash.dashLayer.constScanLine(touched.top()) + touched.left() * 4,
-                    touched.width(), touched.height(), dash.dashLayer.bytesPerLine(),
-                    QImage::Format_ARGB32_Premultiplied);
-  drawDeviceImage(p, part, f.deviceView.topLeft() + touched.topLeft());
-  for (const DashTrack* t : drawn) clearDashes(dash.dashLayer, *t);
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  blendDashTiles(strokes, f.deviceView.size(), [&](const QImage& tile, QPoint at) {
+    p.drawImage(f.deviceView.topLeft() + at, tile);
+  });
+  p.restore();
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {

@@ -25,6 +25,11 @@ inline float coverage(float d, float halfWidth) {
   return std::min(d + 0.5f, halfWidth) - std::max(d - 0.5f, -halfWidth);
 }
 
+inline std::uint32_t alpha(float d, float halfWidth) {
+  const float cov = coverage(d, halfWidth);
+  return cov <= 0 ? 0 : static_cast<std::uint32_t>(std::min(cov, 1.0f) * 255.0f + 0.5f);
+}
+
 }  // namespace
 
 DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect clip) {
@@ -49,6 +54,7 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
                         static_cast<int>(std::ceil(y1 + reach)))) &
            clip;
   };
+  const auto hw = static_cast<float>(halfWidth);
   const QRect box = boxOf(pts);
   if (box.isEmpty()) return track;
 
@@ -87,83 +93,152 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
     }
   }
   const QPoint origin = box.topLeft() - clip.topLeft();
-  track.texels.reserve(cells / 2);
+  track.tilesAcross = (clip.width() + kDashTile - 1) / kDashTile;
+  std::vector<std::pair<std::uint32_t, DashTexel>> found;
+  found.reserve(cells / 2);
   int x0 = w, x1 = -1, y0 = box.height(), y1 = -1;
   for (int y = 0; y < box.height(); ++y) {
     for (int x = 0; x < w; ++x) {
       const std::size_t cell = static_cast<std::size_t>(y) * w + x;
       if (best[cell] == kFar) continue;
-      track.texels.push_back({static_cast<std::uint16_t>(origin.x() + x),
-                              static_cast<std::uint16_t>(origin.y() + y), along[cell],
-                              across[cell]});
+      const int cx = origin.x() + x, cy = origin.y() + y;
+      const auto tile =
+          static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile);
+      found.push_back({tile,
+                       {static_cast<std::uint16_t>(cx), static_cast<std::uint16_t>(cy), along[cell],
+                        across[cell], alpha(across[cell], hw)}});
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
   }
   if (x1 >= 0) track.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1)).translated(origin);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& u, const auto& v) { return u.first < v.first; });
+  track.texels.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i == 0 || found[i].first != found[i - 1].first) {
+      track.tiles.push_back({found[i].first, static_cast<std::uint32_t>(i), 0});
+    }
+    track.texels.push_back(found[i].second);
+    track.tiles.back().end = static_cast<std::uint32_t>(i + 1);
+  }
   return track;
 }
 
-void blendDashes(QImage& layer, const DashTrack& track, QRgb color, std::array<double, 2> pattern,
-                 double offset) {
-  if (track.texels.empty()) return;
-  const double on = std::max(pattern[0], 0.0);
-  const double period = on + std::max(pattern[1], 0.0);
-  const bool solid = !(period > 0);
-  const double start = solid ? 0 : -floorMod(offset, period);
-  const double length = track.length;
-  const auto hw = static_cast<float>(track.halfWidth);
-  const double reach = track.halfWidth + 0.5;
-  const std::uint32_t premul = qPremultiply(color);
-  auto* bits = reinterpret_cast<std::uint32_t*>(layer.bits());
-  const auto stride = static_cast<std::size_t>(layer.bytesPerLine() / 4);
+namespace {
 
+// What one stroke needs per pixel, worked out once a frame.
+class StrokeBlend {
+ public:
+  explicit StrokeBlend(const DashStroke& stroke)
+      : track_(*stroke.track), premul_(qPremultiply(stroke.color)) {
+    on_ = std::max(stroke.pattern[0], 0.0);
+    period_ = on_ + std::max(stroke.pattern[1], 0.0);
+    solid_ = !(period_ > 0);
+    start_ = solid_ ? 0 : -floorMod(stroke.offset, period_);
+    reach_ = track_.halfWidth + 0.5;
+    // Away from the ends the pattern is plainly periodic: the phase within a period, taken from
+    // a shifted origin that keeps it positive so truncation floors.
+    fOn_ = static_cast<float>(on_);
+    fPeriod_ = static_cast<float>(solid_ ? 1 : period_);
+    inverse_ = 1.0f / fPeriod_;
+    shift_ = static_cast<float>(solid_ ? 0 : period_ * std::ceil(reach_ / period_ + 1) - start_);
+    fReach_ = static_cast<float>(reach_);
+    innerEnd_ = static_cast<float>(track_.length - reach_);
+    hw_ = static_cast<float>(track_.halfWidth);
+  }
+
+  // Blends the texels [begin, end) into a tile whose pixel (0, 0) is a multiple of the tile.
+  void blend(std::uint32_t* tile, std::uint32_t begin, std::uint32_t end) const {
+    constexpr int kMask = kDashTile - 1;
+    // Held in locals: the tile's stores could otherwise be taken to change the members.
+    const bool periodic = !solid_;
+    const float on = fOn_, period = fPeriod_, inverse = inverse_, shift = shift_;
+    const float reach = fReach_, innerEnd = innerEnd_, hw = hw_;
+    const std::uint32_t premul = premul_;
+    const DashTexel* texels = track_.texels.data();
+    for (std::uint32_t i = begin; i < end; ++i) {
+      const DashTexel& t = texels[i];
+      float gap;
+      if (periodic && t.along >= reach && t.along <= innerEnd) {
+        float u = t.along + shift;
+        u -= period * static_cast<float>(static_cast<int>(u * inverse));
+        gap = u <= on ? 0.0f : std::min(u - on, period - u);
+      } else {
+        gap = static_cast<float>(gapNearEnds(t.along));
+      }
+      if (!(gap < reach)) continue;
+      const std::uint32_t a =
+          gap > 0 ? alpha(std::sqrt(gap * gap + t.across * t.across), hw) : t.inside;
+      if (a == 0) continue;
+      const std::uint32_t src = byteMul(premul, a);
+      std::uint32_t& dst = tile[(t.y & kMask) * kDashTile + (t.x & kMask)];
+      dst = src + byteMul(dst, 255 - qAlpha(src));
+    }
+  }
+
+ private:
   // The distance along the curve from s to the nearest drawn piece, cut to the curve; infinite
   // when none is near.
-  auto gapNearEnds = [&](double s) -> double {
-    if (solid) return std::max({-s, 0.0, s - length});
+  double gapNearEnds(double s) const {
+    const double length = track_.length;
+    if (solid_) return std::max({-s, 0.0, s - length});
     double gap = std::numeric_limits<double>::infinity();
-    const auto first = static_cast<long long>(std::floor((s - reach - start) / period));
-    const auto lastK = static_cast<long long>(std::floor((s + reach - start) / period));
-    for (long long k = first; k <= lastK; ++k) {
-      const double a = std::max(start + static_cast<double>(k) * period, 0.0);
-      const double b = std::min(start + static_cast<double>(k) * period + on, length);
+    const auto first = static_cast<long long>(std::floor((s - reach_ - start_) / period_));
+    const auto last = static_cast<long long>(std::floor((s + reach_ - start_) / period_));
+    for (long long k = first; k <= last; ++k) {
+      const double a = std::max(start_ + static_cast<double>(k) * period_, 0.0);
+      const double b = std::min(start_ + static_cast<double>(k) * period_ + on_, length);
       if (b > a) gap = std::min(gap, std::max({a - s, 0.0, s - b}));
     }
     return gap;
-  };
-  // Away from the ends the pattern is plainly periodic: the phase within a period, taken from a
-  // shifted origin that keeps it positive so truncation floors.
-  const auto fOn = static_cast<float>(on);
-  const auto fPeriod = static_cast<float>(solid ? 1 : period);
-  const float inverse = 1.0f / fPeriod;
-  const auto shift = static_cast<float>(solid ? 0 : period * std::ceil(reach / period + 1) - start);
-  const auto fReach = static_cast<float>(reach);
-  const auto innerEnd = static_cast<float>(length - reach);
-
-  for (const DashTexel& t : track.texels) {
-    float gap;
-    if (!solid && t.along >= fReach && t.along <= innerEnd) {
-      float u = t.along + shift;
-      u -= fPeriod * static_cast<float>(static_cast<int>(u * inverse));
-      gap = u <= fOn ? 0.0f : std::min(u - fOn, fPeriod - u);
-    } else {
-      gap = static_cast<float>(gapNearEnds(t.along));
-    }
-    if (!(gap < fReach)) continue;
-    const float d = gap > 0 ? std::sqrt(gap * gap + t.across * t.across) : t.across;
-    const float cov = coverage(d, hw);
-    if (cov <= 0) continue;
-    const auto a = static_cast<std::uint32_t>(std::min(cov, 1.0f) * 255.0f + 0.5f);
-    const std::uint32_t src = byteMul(premul, a);
-    std::uint32_t& dst = bits[t.y * stride + t.x];
-    dst = src + byteMul(dst, 255 - qAlpha(src));
   }
-}
 
-void clearDashes(QImage& layer, const DashTrack& track) {
-  auto* bits = reinterpret_cast<std::uint32_t*>(layer.bits());
-  const auto stride = static_cast<std::size_t>(layer.bytesPerLine() / 4);
-  for (const DashTexel& t : track.texels) bits[t.y * stride + t.x] = 0;
+  const DashTrack& track_;
+  std::uint32_t premul_;
+  double on_, period_, start_, reach_;
+  bool solid_;
+  float fOn_, fPeriod_, inverse_, shift_, fReach_, innerEnd_, hw_;
+};
+
+}  // namespace
+
+void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
+                    const std::function<void(const QImage&, QPoint)>& draw) {
+  struct Job {
+    std::uint32_t tile, stroke, begin, end;
+  };
+  std::vector<Job> jobs;
+  std::vector<StrokeBlend> blends;
+  blends.reserve(strokes.size());
+  int across = 0;
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    const DashTrack& track = *strokes[i].track;
+    blends.emplace_back(strokes[i]);
+    if (!track.tiles.empty()) across = track.tilesAcross;
+    for (const DashTrack::Span& span : track.tiles) {
+      jobs.push_back({span.tile, static_cast<std::uint32_t>(i), span.begin, span.end});
+    }
+  }
+  if (jobs.empty()) return;
+  // Stable: within a tile the strokes stay in their order.
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const Job& u, const Job& v) { return u.tile < v.tile; });
+  QImage tile(kDashTile, kDashTile, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  auto* bits = reinterpret_cast<std::uint32_t*>(tile.bits());
+  for (std::size_t i = 0; i < jobs.size();) {
+    const std::uint32_t index = jobs[i].tile;
+    for (; i < jobs.size() && jobs[i].tile == index; ++i) {
+      blends[jobs[i].stroke].blend(bits, jobs[i].begin, jobs[i].end);
+    }
+    const QPoint at(static_cast<int>(index % across) * kDashTile,
+                    static_cast<int>(index / across) * kDashTile);
+    const int w = std::min(kDashTile, clip.width() - at.x());
+    const int h = std::min(kDashTile, clip.height() - at.y());
+    draw(QImage(tile.constBits(), w, h, tile.bytesPerLine(), QImage::Format_ARGB32_Premultiplied),
+         at);
+    std::fill(bits, bits + kDashTile * kDashTile, 0u);
+  }
 }
 
 }  // namespace korvane

@@ -9,8 +9,10 @@
 #include <QPointF>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace korvane {
 struct DashTexel {
   std::uint16_t x, y;
   float along, across;
+  std::uint32_t inside;  // the coverage (0..255) where a dash runs past the pixel
 };
 
 // The pixels that a stroke of `halfWidth` pixels along the device polyline can touch, within
@@ -31,18 +34,33 @@ struct DashTrack {
   double length = 0;
   double halfWidth = 0;
   QRect bounds;  // of the texels, from the clip's top-left
+  int tilesAcross = 0;
+  // Grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in, row
+  // by row within one.
   std::vector<DashTexel> texels;
+  struct Span {
+    std::uint32_t tile, begin, end;
+  };
+  std::vector<Span> tiles;
 };
 DashTrack buildDashTrack(std::span<const QPointF> devicePoints, double halfWidth, QRect clip);
 
-// Blends the dashes of `pattern` ([drawn, skipped] in pixels, walking from -floorMod(offset,
-// period) like `dashIntervals`, each cut to the curve) in `color` over `layer`, a premultiplied
-// image whose pixel (0, 0) is the track's clip top-left. Source-over, so wires drawn in turn
-// overlap as their strokes would.
-void blendDashes(QImage& layer, const DashTrack& track, QRgb color, std::array<double, 2> pattern,
-                 double offset);
+inline constexpr int kDashTile = 64;
 
-// Sets the track's pixels of `layer` back to transparent.
-void clearDashes(QImage& layer, const DashTrack& track);
+// One wire's dashes in a frame: `pattern` ([drawn, skipped] in pixels, walking from
+// -floorMod(offset, period) like `dashIntervals`, each cut to the curve) in `color`.
+struct DashStroke {
+  const DashTrack* track = nullptr;
+  QRgb color = 0;
+  std::array<double, 2> pattern{};
+  double offset = 0;
+};
+
+// Blends the strokes in turn (source-over, so wires overlap as their strokes would), one tile at
+// a time so the pixels stay in the cache, and hands every tile any of them touches to `draw`:
+// a premultiplied image, transparent where no dash lies, whose pixel (0, 0) is `topLeft` from
+// the clip's top-left. The image is only valid during the call.
+void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
+                    const std::function<void(const QImage&, QPoint)>& draw);
 
 }  // namespace korvane
