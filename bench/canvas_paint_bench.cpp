@@ -166,7 +166,7 @@ void blendDashes300(benchmark::State& state) {
     tracks.push_back(buildDashTrack(wirePolyline(a, b, 1).points(), 1.4, view));
   }
   std::size_t texels = 0;
-  for (const DashTrack& t : tracks) texels += t.texels.size();
+  for (const DashTrack& t : tracks) texels += t.size();
   state.counters["texels"] = static_cast<double>(texels);
   QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(0xFFF8FAFC);  // the dashes pile up frame on frame; only the time matters here

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvas/path_geometry.h"
 
 namespace korvane {
@@ -54,7 +58,6 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
                         static_cast<int>(std::ceil(y1 + reach)))) &
            clip;
   };
-  const auto hw = static_cast<float>(halfWidth);
   const QRect box = boxOf(pts);
   if (box.isEmpty()) return track;
 
@@ -94,7 +97,12 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
   }
   const QPoint origin = box.topLeft() - clip.topLeft();
   track.tilesAcross = (clip.width() + kDashTile - 1) / kDashTile;
-  std::vector<std::pair<std::uint32_t, DashTexel>> found;
+  struct Found {
+    std::uint32_t tile;
+    std::uint16_t cell;
+    float along, across;
+  };
+  std::vector<Found> found;
   found.reserve(cells / 2);
   int x0 = w, x1 = -1, y0 = box.height(), y1 = -1;
   for (int y = 0; y < box.height(); ++y) {
@@ -102,23 +110,28 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
       const std::size_t cell = static_cast<std::size_t>(y) * w + x;
       if (best[cell] == kFar) continue;
       const int cx = origin.x() + x, cy = origin.y() + y;
-      const auto tile =
-          static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile);
-      found.push_back({tile,
-                       {static_cast<std::uint16_t>(cx), static_cast<std::uint16_t>(cy), along[cell],
-                        across[cell], alpha(across[cell], hw)}});
+      found.push_back(
+          {static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile),
+           static_cast<std::uint16_t>((cy % kDashTile) * kDashTile + cx % kDashTile), along[cell],
+           across[cell]});
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
   }
   if (x1 >= 0) track.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1)).translated(origin);
   std::stable_sort(found.begin(), found.end(),
-                   [](const auto& u, const auto& v) { return u.first < v.first; });
-  track.texels.reserve(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i == 0 || found[i].first != found[i - 1].first) {
-      track.tiles.push_back({found[i].first, static_cast<std::uint32_t>(i), 0});
+                   [](const Found& u, const Found& v) { return u.tile < v.tile; });
+  const std::size_t n = found.size();
+  track.along.reserve(n), track.across.reserve(n), track.cell.reserve(n);
+  track.nearEnd.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Found& t = found[i];
+    if (i == 0 || t.tile != found[i - 1].tile) {
+      track.tiles.push_back({t.tile, static_cast<std::uint32_t>(i), 0});
     }
-    track.texels.push_back(found[i].second);
+    track.along.push_back(t.along);
+    track.across.push_back(t.across);
+    track.cell.push_back(t.cell);
+    track.nearEnd.push_back(t.along < reach || t.along > track.length - reach ? 1 : 0);
     track.tiles.back().end = static_cast<std::uint32_t>(i + 1);
   }
   return track;
@@ -138,66 +151,91 @@ class StrokeBlend {
     reach_ = track_.halfWidth + 0.5;
     // Away from the ends the pattern is plainly periodic: the phase within a period, taken from
     // a shifted origin that keeps it positive so truncation floors.
-    fOn_ = static_cast<float>(on_);
+    fOn_ = static_cast<float>(solid_ ? 1 : on_);
     fPeriod_ = static_cast<float>(solid_ ? 1 : period_);
-    inverse_ = 1.0f / fPeriod_;
     shift_ = static_cast<float>(solid_ ? 0 : period_ * std::ceil(reach_ / period_ + 1) - start_);
-    fReach_ = static_cast<float>(reach_);
-    innerEnd_ = static_cast<float>(track_.length - reach_);
     hw_ = static_cast<float>(track_.halfWidth);
   }
 
-  // Blends the texels [begin, end) into a tile whose pixel (0, 0) is a multiple of the tile.
-  void blend(std::uint32_t* tile, std::uint32_t begin, std::uint32_t end) const {
-    constexpr int kMask = kDashTile - 1;
-    // Held in locals: the tile's stores could otherwise be taken to change the members.
-    const bool periodic = !solid_;
-    const float on = fOn_, period = fPeriod_, inverse = inverse_, shift = shift_;
-    const float reach = fReach_, innerEnd = innerEnd_, hw = hw_;
+  // Blends the pixels [begin, end) into a tile.
+  void blend(std::uint32_t* tile, std::uint32_t begin, std::uint32_t end,
+             std::vector<std::uint8_t>& alphas) const {
+    const std::uint32_t count = end - begin;
+    alphas.resize(count + 4);
+    periodicAlphas(track_.along.data() + begin, track_.across.data() + begin, count, alphas.data());
+    const std::uint8_t* nearEnd = track_.nearEnd.data() + begin;
+    const std::uint16_t* cells = track_.cell.data() + begin;
     const std::uint32_t premul = premul_;
-    const DashTexel* texels = track_.texels.data();
-    for (std::uint32_t i = begin; i < end; ++i) {
-      const DashTexel& t = texels[i];
-      float gap;
-      if (periodic && t.along >= reach && t.along <= innerEnd) {
-        float u = t.along + shift;
-        u -= period * static_cast<float>(static_cast<int>(u * inverse));
-        gap = u <= on ? 0.0f : std::min(u - on, period - u);
-      } else {
-        gap = static_cast<float>(gapNearEnds(t.along));
-      }
-      if (!(gap < reach)) continue;
-      const std::uint32_t a =
-          gap > 0 ? alpha(std::sqrt(gap * gap + t.across * t.across), hw) : t.inside;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      std::uint32_t a = alphas[k];
+      if (solid_ || nearEnd[k])
+        a = alphaNearEnds(track_.along[begin + k], track_.across[begin + k]);
       if (a == 0) continue;
       const std::uint32_t src = byteMul(premul, a);
-      std::uint32_t& dst = tile[(t.y & kMask) * kDashTile + (t.x & kMask)];
+      std::uint32_t& dst = tile[cells[k]];
       dst = src + byteMul(dst, 255 - qAlpha(src));
     }
   }
 
  private:
-  // The distance along the curve from s to the nearest drawn piece, cut to the curve; infinite
-  // when none is near.
-  double gapNearEnds(double s) const {
-    const double length = track_.length;
-    if (solid_) return std::max({-s, 0.0, s - length});
-    double gap = std::numeric_limits<double>::infinity();
-    const auto first = static_cast<long long>(std::floor((s - reach_ - start_) / period_));
-    const auto last = static_cast<long long>(std::floor((s + reach_ - start_) / period_));
-    for (long long k = first; k <= last; ++k) {
-      const double a = std::max(start_ + static_cast<double>(k) * period_, 0.0);
-      const double b = std::min(start_ + static_cast<double>(k) * period_ + on_, length);
-      if (b > a) gap = std::min(gap, std::max({a - s, 0.0, s - b}));
+  // The coverage of each pixel by the nearest dash of the endless pattern.
+  void periodicAlphas(const float* along, const float* across, std::uint32_t count,
+                      std::uint8_t* out) const {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128 shift = _mm_set1_ps(shift_), period = _mm_set1_ps(fPeriod_);
+    const __m128 inverse = _mm_set1_ps(1.0f / fPeriod_), on = _mm_set1_ps(fOn_);
+    const __m128 hw = _mm_set1_ps(hw_), minusHw = _mm_set1_ps(-hw_), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    for (; k + 4 <= count; k += 4) {
+      __m128 u = _mm_add_ps(_mm_loadu_ps(along + k), shift);
+      u = _mm_sub_ps(u,
+                     _mm_mul_ps(period, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(u, inverse)))));
+      const __m128 gap = _mm_max_ps(zero, _mm_min_ps(_mm_sub_ps(u, on), _mm_sub_ps(period, u)));
+      const __m128 n = _mm_loadu_ps(across + k);
+      const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gap, gap), _mm_mul_ps(n, n)));
+      __m128 cov =
+          _mm_sub_ps(_mm_min_ps(_mm_add_ps(d, half), hw), _mm_max_ps(_mm_sub_ps(d, half), minusHw));
+      cov = _mm_min_ps(_mm_max_ps(cov, zero), one);
+      const __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cov, full), half));
+      alignas(16) std::int32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
+      for (int j = 0; j < 4; ++j) out[k + j] = static_cast<std::uint8_t>(lanes[j]);
     }
-    return gap;
+#endif
+    for (; k < count; ++k) {
+      float u = along[k] + shift_;
+      u -= fPeriod_ * static_cast<float>(static_cast<int>(u / fPeriod_));
+      const float gap = std::max(0.0f, std::min(u - fOn_, fPeriod_ - u));
+      out[k] = static_cast<std::uint8_t>(alpha(std::sqrt(gap * gap + across[k] * across[k]), hw_));
+    }
+  }
+
+  // Near the ends, where the dashes are cut to the curve: the distance along it to the nearest
+  // drawn piece.
+  std::uint32_t alphaNearEnds(float along, float across) const {
+    const double s = along, length = track_.length;
+    double gap = std::numeric_limits<double>::infinity();
+    if (solid_) {
+      gap = std::max({-s, 0.0, s - length});
+    } else {
+      const auto first = static_cast<long long>(std::floor((s - reach_ - start_) / period_));
+      const auto last = static_cast<long long>(std::floor((s + reach_ - start_) / period_));
+      for (long long k = first; k <= last; ++k) {
+        const double a = std::max(start_ + static_cast<double>(k) * period_, 0.0);
+        const double b = std::min(start_ + static_cast<double>(k) * period_ + on_, length);
+        if (b > a) gap = std::min(gap, std::max({a - s, 0.0, s - b}));
+      }
+    }
+    if (!(gap < reach_)) return 0;
+    return alpha(static_cast<float>(std::sqrt(gap * gap + double(across) * across)), hw_);
   }
 
   const DashTrack& track_;
   std::uint32_t premul_;
   double on_, period_, start_, reach_;
   bool solid_;
-  float fOn_, fPeriod_, inverse_, shift_, fReach_, innerEnd_, hw_;
+  float fOn_, fPeriod_, shift_, hw_;
 };
 
 }  // namespace
@@ -226,10 +264,11 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
   QImage tile(kDashTile, kDashTile, QImage::Format_ARGB32_Premultiplied);
   tile.fill(Qt::transparent);
   auto* bits = reinterpret_cast<std::uint32_t*>(tile.bits());
+  std::vector<std::uint8_t> alphas;
   for (std::size_t i = 0; i < jobs.size();) {
     const std::uint32_t index = jobs[i].tile;
     for (; i < jobs.size() && jobs[i].tile == index; ++i) {
-      blends[jobs[i].stroke].blend(bits, jobs[i].begin, jobs[i].end);
+      blends[jobs[i].stroke].blend(bits, jobs[i].begin, jobs[i].end, alphas);
     }
     const QPoint at(static_cast<int>(index % across) * kDashTile,
                     static_cast<int>(index / across) * kDashTile);

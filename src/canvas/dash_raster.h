@@ -18,30 +18,25 @@
 
 namespace korvane {
 
-// One device pixel near a wire: its place (from the clip's top-left), the arc length of its nearest
-// point on the curve (below 0 or past the length beyond the ends) and its distance across the
-// curve, both in pixels.
-struct DashTexel {
-  std::uint16_t x, y;
-  float along, across;
-  std::uint32_t inside;  // the coverage (0..255) where a dash runs past the pixel
-};
-
 // The pixels that a stroke of `halfWidth` pixels along the device polyline can touch, within
-// `clip`. Adjacent chords meet with round joins, which on a flattened smooth curve cover what a
-// miter covers.
+// `clip`, grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in
+// and row by row within one. For each: the arc length of its nearest point on the curve (below
+// 0 or past the length beyond the ends) and its distance across the curve, both in pixels.
+// Adjacent chords meet with round joins, which on a flattened smooth curve cover what a miter
+// covers.
 struct DashTrack {
   double length = 0;
   double halfWidth = 0;
-  QRect bounds;  // of the texels, from the clip's top-left
+  QRect bounds;  // of the pixels, from the clip's top-left
   int tilesAcross = 0;
-  // Grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in, row
-  // by row within one.
-  std::vector<DashTexel> texels;
+  std::vector<float> along, across;
+  std::vector<std::uint16_t> cell;    // y * kDashTile + x within the pixel's tile
+  std::vector<std::uint8_t> nearEnd;  // where cutting the dashes to the curve can matter
   struct Span {
     std::uint32_t tile, begin, end;
   };
   std::vector<Span> tiles;
+  std::size_t size() const { return along.size(); }
 };
 DashTrack buildDashTrack(std::span<const QPointF> devicePoints, double halfWidth, QRect clip);
 
