@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -68,6 +69,21 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
                       deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), image);
   p.restore();
+}
+
+// A device point as a whole pixel and a quarter-pixel phase (0..3 each way): stamped pictures
+// are made once per phase, and land within an eighth of a pixel of where they belong.
+struct QuarterPixel {
+  QPoint pixel;
+  int qx, qy;
+};
+QuarterPixel quarterPixel(QPointF d) {
+  QuarterPixel q{{static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y()))}, 0, 0};
+  q.qx = static_cast<int>(std::lround((d.x() - q.pixel.x()) * 4));
+  q.qy = static_cast<int>(std::lround((d.y() - q.pixel.y()) * 4));
+  if (q.qx == 4) q.pixel.rx() += 1, q.qx = 0;
+  if (q.qy == 4) q.pixel.ry() += 1, q.qy = 0;
+  return q;
 }
 
 QImage transparentImage(QSize size) {
@@ -187,6 +203,22 @@ struct CircuitPaintCache::Impl {
     std::uint64_t used = 0;
   };
   std::unordered_map<std::string, DashWire> dashWires;
+
+  // Component borders by size, turn, colour, selection and quarter-pixel phase, at one zoom.
+  struct BorderKey {
+    double w, h;
+    int rot;
+    QRgb color;
+    bool selected;
+    int qx, qy;
+    auto operator<=>(const BorderKey&) const = default;
+  };
+  struct BorderSprite {
+    QImage image;
+    QPoint centre;  // the pixel the component's centre lies in (before its phase)
+  };
+  double bordersPixelsPerUnit = 0;
+  std::map<BorderKey, BorderSprite> borders;
 
   // Terminal dots by colour and quarter-pixel phase, at one zoom.
   double dotsPixelsPerUnit = 0;
@@ -552,19 +584,64 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
 
 void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
   const BorderRules rules(f.scene);
+  // In the component's frame.
+  auto border = [](QPainter& to, const CompInstance& c, QRgb color, bool selected) {
+    to.setBrush(Qt::NoBrush);
+    to.setPen(QPen(argb(color), kBorderWidth));
+    to.drawRoundedRect(QRectF(0, 0, c.w, c.h), 5, 5);
+    if (selected) {
+      to.setPen(QPen(argb(kSelectionRing), 1));
+      to.drawRoundedRect(QRectF(1, 1, c.w - 2, c.h - 2), 4, 4);
+    }
+  };
+  auto isSelected = [&](const CompInstance& c) {
+    return f.scene.selectedId && *f.scene.selectedId == c.id;
+  };
+  if (!f.cache || f.toDevice.type() > QTransform::TxScale) {
+    p.save();
+    for (const CompInstance& c : f.scene.components) {
+      const auto color = rules.colorFor(c);
+      if (!color || !f.visible(c)) continue;
+      inComponentFrame(p, c, [&] { border(p, c, *color, isSelected(c)); });
+    }
+    p.restore();
+    return;
+  }
+  // Like the terminal dots, each border is stamped from a picture made once per size, turn,
+  // look and quarter-pixel phase of its centre: hundreds of antialiased rounded outlines a
+  // frame cost more than the moving dashes.
+  auto& sprites = f.cache->borders;
+  if (f.cache->bordersPixelsPerUnit != f.pixelsPerUnit || sprites.size() > 4096) {
+    sprites.clear();
+    f.cache->bordersPixelsPerUnit = f.pixelsPerUnit;
+  }
   p.save();
-  p.setBrush(Qt::NoBrush);
+  p.setWorldTransform(deviceMatrix(p).inverted());
   for (const CompInstance& c : f.scene.components) {
     const auto color = rules.colorFor(c);
     if (!color || !f.visible(c)) continue;
-    inComponentFrame(p, c, [&] {
-      p.setPen(QPen(argb(*color), kBorderWidth));
-      p.drawRoundedRect(QRectF(0, 0, c.w, c.h), 5, 5);
-      if (f.scene.selectedId && *f.scene.selectedId == c.id) {
-        p.setPen(QPen(argb(kSelectionRing), 1));
-        p.drawRoundedRect(QRectF(1, 1, c.w - 2, c.h - 2), 4, 4);
-      }
-    });
+    const QRectF box = turnedBox(c);
+    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(box.center()));
+    const bool selected = isSelected(c);
+    const CircuitPaintCache::Impl::BorderKey key{c.w, c.h, c.rot, *color, selected, qx, qy};
+    auto it = sprites.find(key);
+    if (it == sprites.end()) {
+      // Half the turned box and the outline's reach beyond it, in whole pixels.
+      const QPoint half(static_cast<int>(std::ceil(box.width() / 2 * f.pixelsPerUnit)) + 3,
+                        static_cast<int>(std::ceil(box.height() / 2 * f.pixelsPerUnit)) + 3);
+      QImage sprite = transparentImage(QSize(2 * half.x() + 2, 2 * half.y() + 2));
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.translate(half.x() + qx / 4.0, half.y() + qy / 4.0);
+      sp.scale(f.pixelsPerUnit, f.pixelsPerUnit);
+      sp.rotate(c.rot);
+      sp.translate(-c.w / 2, -c.h / 2);
+      border(sp, c, *color, selected);
+      sp.end();
+      it = sprites.emplace(key, CircuitPaintCache::Impl::BorderSprite{std::move(sprite), half})
+               .first;
+    }
+    p.drawImage(at - it->second.centre, it->second.image);
   }
   p.restore();
 }
@@ -592,13 +669,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
     if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
     for (const TermDef& t : c.terms()) {
       const Point w = c.terminalPosition(t);
-      const QPointF d = f.toDevice.map(QPointF(w.x, w.y));
-      int ix = static_cast<int>(std::floor(d.x()));
-      int iy = static_cast<int>(std::floor(d.y()));
-      int qx = static_cast<int>(std::lround((d.x() - ix) * 4));
-      int qy = static_cast<int>(std::lround((d.y() - iy) * 4));
-      if (qx == 4) ++ix, qx = 0;
-      if (qy == 4) ++iy, qy = 0;
+      const auto [at, qx, qy] = quarterPixel(f.toDevice.map(QPointF(w.x, w.y)));
       const QRgb color = terminalDotColor(t.color);
       const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
       auto it = dots.find(key);
@@ -612,7 +683,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
         sp.end();
         it = dots.emplace(key, std::move(sprite)).first;
       }
-      p.drawImage(QPoint(ix - reach, iy - reach), it->second);
+      p.drawImage(at - QPoint(reach, reach), it->second);
     }
   }
   p.restore();
