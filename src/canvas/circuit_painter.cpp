@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "canvas/color_tokens.h"
@@ -204,6 +205,17 @@ struct CircuitPaintCache::Impl {
   };
   std::unordered_map<std::string, DashWire> dashWires;
 
+  // Label chips by text and quarter-pixel phase, at one zoom.
+  struct ChipKey {
+    QString text;
+    int qx, qy;
+    bool operator<(const ChipKey& o) const {
+      return std::tie(text, qx, qy) < std::tie(o.text, o.qx, o.qy);
+    }
+  };
+  double chipsPixelsPerUnit = 0;
+  std::map<ChipKey, QImage> chips;
+
   // Component borders by size, turn, colour, selection and quarter-pixel phase, at one zoom.
   struct BorderKey {
     double w, h;
@@ -346,8 +358,28 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
   QHash<QString, LabelLayout>& labels = f.cache ? f.cache->labels : ownLabels;
   const QFontMetricsF metrics(face->font);
 
+  auto drawChip = [&](QPainter& to, const QRectF& chip, const QString& text,
+                      const LabelLayout& layout) {
+    to.setPen(QPen(argb(kChipOutline), 1));
+    to.setBrush(argb(kChipFill));
+    to.drawRoundedRect(chip, 3, 3);
+    to.save();
+    to.translate(chip.left() + 5, chip.top() + 1 + layout.ascent);
+    to.scale(face->scale, face->scale);
+    to.setPen(argb(kChipText));
+    to.drawText(QPointF(0, 0), text);
+    to.restore();
+  };
+  const bool stamp = f.cache && f.toDevice.type() <= QTransform::TxScale;
+  const double ppu = f.pixelsPerUnit;
+  constexpr int kChipPad = 2;  // pixels around a stamped chip for its outline's antialiasing
+  if (stamp && (f.cache->chipsPixelsPerUnit != ppu || f.cache->chips.size() > 4096)) {
+    f.cache->chips.clear();
+    f.cache->chipsPixelsPerUnit = ppu;
+  }
   p.save();
   p.setFont(face->font);
+  if (stamp) p.setWorldTransform(deviceMatrix(p).inverted());
   for (const CompInstance& c : f.scene.components) {
     if (c.name.empty()) continue;
     const QString text = QString::fromStdString(c.name);
@@ -358,15 +390,29 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
     }
     const QRectF chip = labelChipRect(c, it->width, it->height);
     if (!f.visible(chip)) continue;
-    p.setPen(QPen(argb(kChipOutline), 1));
-    p.setBrush(argb(kChipFill));
-    p.drawRoundedRect(chip, 3, 3);
-    p.save();
-    p.translate(chip.left() + 5, chip.top() + 1 + it->ascent);
-    p.scale(face->scale, face->scale);
-    p.setPen(argb(kChipText));
-    p.drawText(QPointF(0, 0), text);
-    p.restore();
+    if (!stamp) {
+      drawChip(p, chip, text, *it);
+      continue;
+    }
+    // Stamped from a picture per text and quarter-pixel phase, like the terminal dots: shaping
+    // and drawing hundreds of texts a frame costs more than the moving dashes.
+    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(chip.topLeft()));
+    const CircuitPaintCache::Impl::ChipKey key{text, qx, qy};
+    auto sprite = f.cache->chips.find(key);
+    if (sprite == f.cache->chips.end()) {
+      QImage image = transparentImage(QSize(static_cast<int>(std::ceil(chip.width() * ppu)) + 5,
+                                            static_cast<int>(std::ceil(chip.height() * ppu)) + 5));
+      QPainter sp(&image);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.setFont(face->font);
+      sp.translate(kChipPad + qx / 4.0, kChipPad + qy / 4.0);
+      sp.scale(ppu, ppu);
+      sp.translate(-chip.topLeft());
+      drawChip(sp, chip, text, *it);
+      sp.end();
+      sprite = f.cache->chips.emplace(key, std::move(image)).first;
+    }
+    p.drawImage(at - QPoint(kChipPad, kChipPad), sprite->second);
   }
   p.restore();
 }

@@ -391,7 +391,8 @@ std::pair<double, int> difference(const QImage& a, const QImage& b) {
 }
 
 TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
-  // Running: the cached paint blends the moving dashes with its own raster. Frame after frame
+  // Running: the cached paint blends the moving dashes with its own raster and stamps borders
+  // and label chips from kept pictures. Frame after frame
   // (the clock moving, the view zoomed and panned, wires running off the view and both ways)
   // it must look like strokes drawn afresh, up to antialiasing.
   Scene scene;
@@ -399,7 +400,9 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
     scene.components.push_back(box("c" + std::to_string(i), "test", -20 + 110 * (i % 3),
                                    30 + 130 * (i / 3), 40, 50,
                                    {{"a", 7.3, 0, "r"}, {"b", 33.1, 50, "bk"}}));
+    scene.components.back().name = "K" + std::to_string(i);
   }
+  scene.selectedId = "c4";
   SolveResultFields fields;
   for (int i = 0; i < 5; ++i) {
     const std::string id = "w" + std::to_string(i);
