@@ -76,22 +76,6 @@ Scene busyScene(int count, int wires, double cellW, double cellH, int columns, b
   return scene;
 }
 
-// The mean straight distance between the ends of the scene's wires, in world units.
-double meanWireSpan(const Scene& scene) {
-  double sum = 0;
-  for (const WireData& w : scene.wires) {
-    auto at = [&](const WireEnd& end) {
-      for (const CompInstance& c : scene.components) {
-        if (c.id == end.id) return c.terminalPosition(*c.terminal(end.tid));
-      }
-      return Point{};
-    };
-    const Point a = at(w.from), b = at(w.to);
-    sum += std::hypot(a.x - b.x, a.y - b.y);
-  }
-  return scene.wires.empty() ? 0 : sum / static_cast<double>(scene.wires.size());
-}
-
 // The two ends of every wire of the scene, in world units.
 std::vector<std::pair<QPointF, QPointF>> wireEnds(const Scene& scene) {
   std::vector<std::pair<QPointF, QPointF>> ends;
@@ -108,7 +92,16 @@ std::vector<std::pair<QPointF, QPointF>> wireEnds(const Scene& scene) {
   return ends;
 }
 
-void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view) {
+// The mean straight distance between the ends of the scene's wires, in world units.
+double meanWireSpan(const Scene& scene) {
+  double sum = 0;
+  const auto ends = wireEnds(scene);
+  for (const auto& [a, b] : ends) sum += std::hypot(a.x() - b.x(), a.y() - b.y());
+  return ends.empty() ? 0 : sum / static_cast<double>(ends.size());
+}
+
+void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view,
+                 double panPerFrame = 0) {
   ensureApp();
   state.counters["wireSpan"] = meanWireSpan(scene);
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -121,6 +114,7 @@ void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view
         .paint(p, QSizeF(1920, 1080));
     p.end();
     t += 1.0 / 60;  // the dashes move every frame
+    view.offsetX += panPerFrame;
     benchmark::DoNotOptimize(image.constBits());
   }
 }
@@ -128,6 +122,12 @@ void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view
 void paint200Running(benchmark::State& state) {
   static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
   paintFrames(state, scene, {});
+}
+
+// Dragged by a third of a pixel a frame: nothing kept for the old view can be used.
+void paint200RunningPanning(benchmark::State& state) {
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
+  paintFrames(state, scene, {}, 1.0 / 3);
 }
 
 void paint200Stopped(benchmark::State& state) {
@@ -187,6 +187,7 @@ void blendDashes300(benchmark::State& state) {
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
 KORVANE_FRAME_BENCH(paint200Running);
+KORVANE_FRAME_BENCH(paint200RunningPanning);
 KORVANE_FRAME_BENCH(paint200Stopped);
 KORVANE_FRAME_BENCH(paint1000RunningHalfZoom);
 KORVANE_FRAME_BENCH(paintXlargePanelZoom3);

@@ -65,7 +65,16 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
   const int w = box.width();
   const auto cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(box.height());
   constexpr float kFar = std::numeric_limits<float>::infinity();
-  std::vector<float> best(cells, kFar), along(cells), across(cells);
+  // Kept between calls (a wire's box within the view at most) and left all far again, so a
+  // rebuild of every wire while the view pans touches only the cells near each curve.
+  thread_local std::vector<float> best, along, across;
+  thread_local std::vector<std::uint32_t> touched;
+  if (best.size() < cells) {
+    best.assign(cells, kFar);
+    along.resize(cells);
+    across.resize(cells);
+  }
+  touched.clear();
   const double reach2 = reach * reach;
   const std::size_t last = pts.size() - 2;
   for (std::size_t i = 0; i <= last; ++i) {
@@ -89,6 +98,7 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
         const double off = proj - std::clamp(proj, 0.0, len);
         const double dist2 = off * off + perp * perp;
         if (dist2 >= reach2 || dist2 >= best[cell]) continue;
+        if (best[cell] == kFar) touched.push_back(static_cast<std::uint32_t>(cell));
         best[cell] = static_cast<float>(dist2);
         along[cell] = static_cast<float>(at[i] + q);
         across[cell] = static_cast<float>(q == proj ? perp : std::sqrt(dist2));
@@ -103,19 +113,18 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
     float along, across;
   };
   std::vector<Found> found;
-  found.reserve(cells / 2);
+  found.reserve(touched.size());
+  std::sort(touched.begin(), touched.end());  // row by row
   int x0 = w, x1 = -1, y0 = box.height(), y1 = -1;
-  for (int y = 0; y < box.height(); ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::size_t cell = static_cast<std::size_t>(y) * w + x;
-      if (best[cell] == kFar) continue;
-      const int cx = origin.x() + x, cy = origin.y() + y;
-      found.push_back(
-          {static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile),
-           static_cast<std::uint16_t>((cy % kDashTile) * kDashTile + cx % kDashTile), along[cell],
-           across[cell]});
-      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+  for (const std::uint32_t cell : touched) {
+    const int x = static_cast<int>(cell % w), y = static_cast<int>(cell / w);
+    const int cx = origin.x() + x, cy = origin.y() + y;
+    found.push_back(
+        {static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile),
+         static_cast<std::uint16_t>((cy % kDashTile) * kDashTile + cx % kDashTile), along[cell],
+         across[cell]});
+    best[cell] = kFar;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
   }
   if (x1 >= 0) track.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1)).translated(origin);
   std::stable_sort(found.begin(), found.end(),
