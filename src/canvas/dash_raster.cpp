@@ -114,7 +114,7 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
   };
   std::vector<Found> found;
   found.reserve(touched.size());
-  std::sort(touched.begin(), touched.end());  // row by row
+  // In the order the chords found them, which keeps a tile's pixels near one another.
   int x0 = w, x1 = -1, y0 = box.height(), y1 = -1;
   for (const std::uint32_t cell : touched) {
     const int x = static_cast<int>(cell % w), y = static_cast<int>(cell / w);

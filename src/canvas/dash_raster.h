@@ -19,11 +19,10 @@
 namespace korvane {
 
 // The pixels that a stroke of `halfWidth` pixels along the device polyline can touch, within
-// `clip`, grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in
-// and row by row within one. For each: the arc length of its nearest point on the curve (below
-// 0 or past the length beyond the ends) and its distance across the curve, both in pixels.
-// Adjacent chords meet with round joins, which on a flattened smooth curve cover what a miter
-// covers.
+// `clip`, grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in.
+// For each: the arc length of its nearest point on the curve (below 0 or past the length beyond the
+// ends) and its distance across the curve, both in pixels. Adjacent chords meet with round joins,
+// which on a flattened smooth curve cover what a miter covers.
 struct DashTrack {
   double length = 0;
   double halfWidth = 0;
