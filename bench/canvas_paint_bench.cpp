@@ -9,8 +9,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "canvas/circuit_painter.h"
+#include "canvas/dash_raster.h"
+#include "canvas/wire_painter.h"
 #include "data/catalog/catalog.h"
 #include "ui/theme/fonts.h"
 
@@ -72,9 +76,9 @@ Scene busyScene(int count, int wires, double cellW, double cellH, int columns, b
   return scene;
 }
 
-// The mean straight distance between the ends of the scene's wires, in world units.
-double meanWireSpan(const Scene& scene) {
-  double sum = 0;
+// The two ends of every wire of the scene, in world units.
+std::vector<std::pair<QPointF, QPointF>> wireEnds(const Scene& scene) {
+  std::vector<std::pair<QPointF, QPointF>> ends;
   for (const WireData& w : scene.wires) {
     auto at = [&](const WireEnd& end) {
       for (const CompInstance& c : scene.components) {
@@ -83,12 +87,21 @@ double meanWireSpan(const Scene& scene) {
       return Point{};
     };
     const Point a = at(w.from), b = at(w.to);
-    sum += std::hypot(a.x - b.x, a.y - b.y);
+    ends.emplace_back(QPointF(a.x, a.y), QPointF(b.x, b.y));
   }
-  return scene.wires.empty() ? 0 : sum / static_cast<double>(scene.wires.size());
+  return ends;
 }
 
-void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view) {
+// The mean straight distance between the ends of the scene's wires, in world units.
+double meanWireSpan(const Scene& scene) {
+  double sum = 0;
+  const auto ends = wireEnds(scene);
+  for (const auto& [a, b] : ends) sum += std::hypot(a.x() - b.x(), a.y() - b.y());
+  return ends.empty() ? 0 : sum / static_cast<double>(ends.size());
+}
+
+void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view,
+                 double panPerFrame = 0) {
   ensureApp();
   state.counters["wireSpan"] = meanWireSpan(scene);
   QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
@@ -101,6 +114,7 @@ void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view
         .paint(p, QSizeF(1920, 1080));
     p.end();
     t += 1.0 / 60;  // the dashes move every frame
+    view.offsetX += panPerFrame;
     benchmark::DoNotOptimize(image.constBits());
   }
 }
@@ -108,6 +122,12 @@ void paintFrames(benchmark::State& state, const Scene& scene, ViewportState view
 void paint200Running(benchmark::State& state) {
   static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
   paintFrames(state, scene, {});
+}
+
+// Dragged by a third of a pixel a frame: nothing kept for the old view can be used.
+void paint200RunningPanning(benchmark::State& state) {
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
+  paintFrames(state, scene, {}, 1.0 / 3);
 }
 
 void paint200Stopped(benchmark::State& state) {
@@ -135,13 +155,43 @@ void paintXlargePanelZoom3(benchmark::State& state) {
   paintFrames(state, scene, {0, 0, 3});
 }
 
+// The moving dashes alone: 300 flowing wires blended tile by tile and drawn over a view, the
+// part of a running frame that the wires' pixels (kept between frames) leave to do.
+void blendDashes300(benchmark::State& state) {
+  ensureApp();
+  static const Scene scene = busyScene(200, 300, 96, 108, 20, true);
+  const QRect view(0, 0, 1920, 1080);
+  std::vector<DashTrack> tracks;
+  for (const auto& [a, b] : wireEnds(scene)) {
+    tracks.push_back(buildDashTrack(wirePolyline(a, b, 1).points(), 1.4, view));
+  }
+  std::size_t texels = 0;
+  for (const DashTrack& t : tracks) texels += t.size();
+  state.counters["texels"] = static_cast<double>(texels);
+  QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(0xFFF8FAFC);  // the dashes pile up frame on frame; only the time matters here
+  double offset = 0;
+  for (auto _ : state) {
+    std::vector<DashStroke> strokes;
+    for (const DashTrack& t : tracks) strokes.push_back({&t, 0xFFDC2626, {10, 4}, offset});
+    QPainter p(&image);
+    blendDashTiles(strokes, view.size(),
+                   [&](const QImage& tile, QPoint at) { p.drawImage(at, tile); });
+    p.end();
+    offset -= 28.0 / 0.6 / 60;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
 #define KORVANE_FRAME_BENCH(fn) \
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
 KORVANE_FRAME_BENCH(paint200Running);
+KORVANE_FRAME_BENCH(paint200RunningPanning);
 KORVANE_FRAME_BENCH(paint200Stopped);
 KORVANE_FRAME_BENCH(paint1000RunningHalfZoom);
 KORVANE_FRAME_BENCH(paintXlargePanelZoom3);
+KORVANE_FRAME_BENCH(blendDashes300);
 
 }  // namespace
 }  // namespace korvane

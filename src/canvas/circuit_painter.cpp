@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
+#include "canvas/dash_raster.h"
 #include "canvas/wire_painter.h"
 
 namespace korvane {
@@ -67,6 +70,21 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
                       deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), image);
   p.restore();
+}
+
+// A device point as a whole pixel and a quarter-pixel phase (0..3 each way): stamped pictures
+// are made once per phase, and land within an eighth of a pixel of where they belong.
+struct QuarterPixel {
+  QPoint pixel;
+  int qx, qy;
+};
+QuarterPixel quarterPixel(QPointF d) {
+  QuarterPixel q{{static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y()))}, 0, 0};
+  q.qx = static_cast<int>(std::lround((d.x() - q.pixel.x()) * 4));
+  q.qy = static_cast<int>(std::lround((d.y() - q.pixel.y()) * 4));
+  if (q.qx == 4) q.pixel.rx() += 1, q.qx = 0;
+  if (q.qy == 4) q.pixel.ry() += 1, q.qy = 0;
+  return q;
 }
 
 QImage transparentImage(QSize size) {
@@ -175,6 +193,44 @@ struct CircuitPaintCache::Impl {
     QRect rect;
     QImage image;
   } wireLayer;
+
+  // The pixels of each flowing wire, kept while its ends, width and the view stay the same.
+  struct DashWire {
+    QPointF a, b;
+    double width = 0;
+    QTransform toDevice;
+    QRect view;
+    DashTrack track;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, DashWire> dashWires;
+
+  // Label chips by text and quarter-pixel phase, at one zoom.
+  struct ChipKey {
+    QString text;
+    int qx, qy;
+    bool operator<(const ChipKey& o) const {
+      return std::tie(text, qx, qy) < std::tie(o.text, o.qx, o.qy);
+    }
+  };
+  double chipsPixelsPerUnit = 0;
+  std::map<ChipKey, QImage> chips;
+
+  // Component borders by size, turn, colour, selection and quarter-pixel phase, at one zoom.
+  struct BorderKey {
+    double w, h;
+    int rot;
+    QRgb color;
+    bool selected;
+    int qx, qy;
+    auto operator<=>(const BorderKey&) const = default;
+  };
+  struct BorderSprite {
+    QImage image;
+    QPoint centre;  // the pixel the component's centre lies in (before its phase)
+  };
+  double bordersPixelsPerUnit = 0;
+  std::map<BorderKey, BorderSprite> borders;
 
   // Terminal dots by colour and quarter-pixel phase, at one zoom.
   double dotsPixelsPerUnit = 0;
@@ -288,6 +344,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
+    f.cache->sweep(f.cache->dashWires);
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
   p.restore();
@@ -301,8 +358,28 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
   QHash<QString, LabelLayout>& labels = f.cache ? f.cache->labels : ownLabels;
   const QFontMetricsF metrics(face->font);
 
+  auto drawChip = [&](QPainter& to, const QRectF& chip, const QString& text,
+                      const LabelLayout& layout) {
+    to.setPen(QPen(argb(kChipOutline), 1));
+    to.setBrush(argb(kChipFill));
+    to.drawRoundedRect(chip, 3, 3);
+    to.save();
+    to.translate(chip.left() + 5, chip.top() + 1 + layout.ascent);
+    to.scale(face->scale, face->scale);
+    to.setPen(argb(kChipText));
+    to.drawText(QPointF(0, 0), text);
+    to.restore();
+  };
+  const bool stamp = f.cache && f.toDevice.type() <= QTransform::TxScale;
+  const double ppu = f.pixelsPerUnit;
+  constexpr int kChipPad = 2;  // pixels around a stamped chip for its outline's antialiasing
+  if (stamp && (f.cache->chipsPixelsPerUnit != ppu || f.cache->chips.size() > 4096)) {
+    f.cache->chips.clear();
+    f.cache->chipsPixelsPerUnit = ppu;
+  }
   p.save();
   p.setFont(face->font);
+  if (stamp) p.setWorldTransform(deviceMatrix(p).inverted());
   for (const CompInstance& c : f.scene.components) {
     if (c.name.empty()) continue;
     const QString text = QString::fromStdString(c.name);
@@ -313,15 +390,29 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
     }
     const QRectF chip = labelChipRect(c, it->width, it->height);
     if (!f.visible(chip)) continue;
-    p.setPen(QPen(argb(kChipOutline), 1));
-    p.setBrush(argb(kChipFill));
-    p.drawRoundedRect(chip, 3, 3);
-    p.save();
-    p.translate(chip.left() + 5, chip.top() + 1 + it->ascent);
-    p.scale(face->scale, face->scale);
-    p.setPen(argb(kChipText));
-    p.drawText(QPointF(0, 0), text);
-    p.restore();
+    if (!stamp) {
+      drawChip(p, chip, text, *it);
+      continue;
+    }
+    // Stamped from a picture per text and quarter-pixel phase, like the terminal dots: shaping
+    // and drawing hundreds of texts a frame costs more than the moving dashes.
+    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(chip.topLeft()));
+    const CircuitPaintCache::Impl::ChipKey key{text, qx, qy};
+    auto sprite = f.cache->chips.find(key);
+    if (sprite == f.cache->chips.end()) {
+      QImage image = transparentImage(QSize(static_cast<int>(std::ceil(chip.width() * ppu)) + 5,
+                                            static_cast<int>(std::ceil(chip.height() * ppu)) + 5));
+      QPainter sp(&image);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.setFont(face->font);
+      sp.translate(kChipPad + qx / 4.0, kChipPad + qy / 4.0);
+      sp.scale(ppu, ppu);
+      sp.translate(-chip.topLeft());
+      drawChip(sp, chip, text, *it);
+      sp.end();
+      sprite = f.cache->chips.emplace(key, std::move(image)).first;
+    }
+    p.drawImage(at - QPoint(kChipPad, kChipPad), sprite->second);
   }
   p.restore();
 }
@@ -432,9 +523,42 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
     ++cache_->wireLayerRenders_;
   }
   if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
-  for (const Drawn& d : wires) {
-    if (d.style.dash) stroke(p, d);
+  // Our own dash raster needs pixels square with the world; anything else goes through Qt.
+  const QTransform& m = f.toDevice;
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) {
+    for (const Drawn& d : wires) {
+      if (d.style.dash) stroke(p, d);
+    }
+    return;
   }
+  auto& cache = *f.cache;
+  std::vector<DashStroke> strokes;
+  for (const Drawn& d : wires) {
+    if (!d.style.dash) continue;
+    auto& entry = cache.dashWires[d.wire->id];
+    if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width ||
+        entry.toDevice != m || entry.view != f.deviceView) {
+      const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
+      std::vector<QPointF> points;
+      points.reserve(world.size());
+      for (const QPointF& q : world) points.push_back(m.map(q));
+      entry = {d.a,           d.b,
+               d.style.width, m,
+               f.deviceView,  buildDashTrack(points, d.style.width * m.m11() / 2, f.deviceView)};
+    }
+    entry.used = cache.generation;
+    const auto& pattern = *d.style.dash;
+    strokes.push_back({&entry.track,
+                       d.style.color,
+                       {pattern[0] * m.m11(), pattern[1] * m.m11()},
+                       wireDashOffset(d.style, inputs_.clock) * m.m11()});
+  }
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  blendDashTiles(strokes, f.deviceView.size(), [&](const QImage& tile, QPoint at) {
+    p.drawImage(f.deviceView.topLeft() + at, tile);
+  });
+  p.restore();
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
@@ -506,19 +630,64 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
 
 void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
   const BorderRules rules(f.scene);
+  // In the component's frame.
+  auto border = [](QPainter& to, const CompInstance& c, QRgb color, bool selected) {
+    to.setBrush(Qt::NoBrush);
+    to.setPen(QPen(argb(color), kBorderWidth));
+    to.drawRoundedRect(QRectF(0, 0, c.w, c.h), 5, 5);
+    if (selected) {
+      to.setPen(QPen(argb(kSelectionRing), 1));
+      to.drawRoundedRect(QRectF(1, 1, c.w - 2, c.h - 2), 4, 4);
+    }
+  };
+  auto isSelected = [&](const CompInstance& c) {
+    return f.scene.selectedId && *f.scene.selectedId == c.id;
+  };
+  if (!f.cache || f.toDevice.type() > QTransform::TxScale) {
+    p.save();
+    for (const CompInstance& c : f.scene.components) {
+      const auto color = rules.colorFor(c);
+      if (!color || !f.visible(c)) continue;
+      inComponentFrame(p, c, [&] { border(p, c, *color, isSelected(c)); });
+    }
+    p.restore();
+    return;
+  }
+  // Like the terminal dots, each border is stamped from a picture made once per size, turn,
+  // look and quarter-pixel phase of its centre: hundreds of antialiased rounded outlines a
+  // frame cost more than the moving dashes.
+  auto& sprites = f.cache->borders;
+  if (f.cache->bordersPixelsPerUnit != f.pixelsPerUnit || sprites.size() > 4096) {
+    sprites.clear();
+    f.cache->bordersPixelsPerUnit = f.pixelsPerUnit;
+  }
   p.save();
-  p.setBrush(Qt::NoBrush);
+  p.setWorldTransform(deviceMatrix(p).inverted());
   for (const CompInstance& c : f.scene.components) {
     const auto color = rules.colorFor(c);
     if (!color || !f.visible(c)) continue;
-    inComponentFrame(p, c, [&] {
-      p.setPen(QPen(argb(*color), kBorderWidth));
-      p.drawRoundedRect(QRectF(0, 0, c.w, c.h), 5, 5);
-      if (f.scene.selectedId && *f.scene.selectedId == c.id) {
-        p.setPen(QPen(argb(kSelectionRing), 1));
-        p.drawRoundedRect(QRectF(1, 1, c.w - 2, c.h - 2), 4, 4);
-      }
-    });
+    const QRectF box = turnedBox(c);
+    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(box.center()));
+    const bool selected = isSelected(c);
+    const CircuitPaintCache::Impl::BorderKey key{c.w, c.h, c.rot, *color, selected, qx, qy};
+    auto it = sprites.find(key);
+    if (it == sprites.end()) {
+      // Half the turned box and the outline's reach beyond it, in whole pixels.
+      const QPoint half(static_cast<int>(std::ceil(box.width() / 2 * f.pixelsPerUnit)) + 3,
+                        static_cast<int>(std::ceil(box.height() / 2 * f.pixelsPerUnit)) + 3);
+      QImage sprite = transparentImage(QSize(2 * half.x() + 2, 2 * half.y() + 2));
+      QPainter sp(&sprite);
+      sp.setRenderHint(QPainter::Antialiasing);
+      sp.translate(half.x() + qx / 4.0, half.y() + qy / 4.0);
+      sp.scale(f.pixelsPerUnit, f.pixelsPerUnit);
+      sp.rotate(c.rot);
+      sp.translate(-c.w / 2, -c.h / 2);
+      border(sp, c, *color, selected);
+      sp.end();
+      it = sprites.emplace(key, CircuitPaintCache::Impl::BorderSprite{std::move(sprite), half})
+               .first;
+    }
+    p.drawImage(at - it->second.centre, it->second.image);
   }
   p.restore();
 }
@@ -546,13 +715,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
     if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
     for (const TermDef& t : c.terms()) {
       const Point w = c.terminalPosition(t);
-      const QPointF d = f.toDevice.map(QPointF(w.x, w.y));
-      int ix = static_cast<int>(std::floor(d.x()));
-      int iy = static_cast<int>(std::floor(d.y()));
-      int qx = static_cast<int>(std::lround((d.x() - ix) * 4));
-      int qy = static_cast<int>(std::lround((d.y() - iy) * 4));
-      if (qx == 4) ++ix, qx = 0;
-      if (qy == 4) ++iy, qy = 0;
+      const auto [at, qx, qy] = quarterPixel(f.toDevice.map(QPointF(w.x, w.y)));
       const QRgb color = terminalDotColor(t.color);
       const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
       auto it = dots.find(key);
@@ -566,7 +729,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
         sp.end();
         it = dots.emplace(key, std::move(sprite)).first;
       }
-      p.drawImage(QPoint(ix - reach, iy - reach), it->second);
+      p.drawImage(at - QPoint(reach, reach), it->second);
     }
   }
   p.restore();

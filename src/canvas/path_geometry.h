@@ -19,6 +19,7 @@ class ContourMeasure {
   explicit ContourMeasure(std::vector<QPointF> points);
 
   double length() const { return lengths_.empty() ? 0 : lengths_.back(); }
+  const std::vector<QPointF>& points() const { return points_; }
   QPointF pointAt(double distance) const;
   // The piece between the distances a and b (held to 0..length) as an open polyline path;
   // empty when b <= a.

@@ -374,6 +374,69 @@ TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
   EXPECT_LE(worst, 64);  // an antialiased edge a fraction of a pixel apart at most
 }
 
+// The mean and the worst channel difference between two images of one size.
+std::pair<double, int> difference(const QImage& a, const QImage& b) {
+  long total = 0;
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+      const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                              std::abs(qBlue(u) - qBlue(v))});
+      total += d;
+      worst = std::max(worst, d);
+    }
+  }
+  return {static_cast<double>(total) / (a.width() * a.height()), worst};
+}
+
+TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
+  // Running: the cached paint blends the moving dashes with its own raster and stamps borders
+  // and label chips from kept pictures. Frame after frame
+  // (the clock moving, the view zoomed and panned, wires running off the view and both ways)
+  // it must look like strokes drawn afresh, up to antialiasing.
+  Scene scene;
+  for (int i = 0; i < 6; ++i) {
+    scene.components.push_back(box("c" + std::to_string(i), "test", -20 + 110 * (i % 3),
+                                   30 + 130 * (i / 3), 40, 50,
+                                   {{"a", 7.3, 0, "r"}, {"b", 33.1, 50, "bk"}}));
+    scene.components.back().name = "K" + std::to_string(i);
+  }
+  scene.selectedId = "c4";
+  SolveResultFields fields;
+  for (int i = 0; i < 5; ++i) {
+    const std::string id = "w" + std::to_string(i);
+    scene.wires.push_back(wire(id, "c" + std::to_string(i), "b", "c" + std::to_string(i + 1), "a"));
+    fields.wireEnergy.set(
+        id, WireEnergy{.live = true, .v = 230, .flowing = true, .fromIsHigh = i % 2 == 0});
+  }
+  scene.wires[2].color = "blue";
+  scene.running = true;
+  scene.result = resultWith(std::move(fields));
+  CircuitPaintCache cache;
+  struct Frame {
+    ViewportState view;
+    double clock;
+  };
+  const Frame frames[] = {{{3.25, 1.5, 1.3}, 0},
+                          {{3.25, 1.5, 1.3}, 0.137},
+                          {{-40, 10, 2.1}, 5.5},
+                          {{0, 0, 0.5}, 101.02}};
+  for (const Frame& frame : frames) {
+    QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
+    cached.fill(Qt::white);
+    QPainter p(&cached);
+    CircuitPainter({.scene = &scene, .viewport = frame.view, .clock = frame.clock}, &cache)
+        .paint(p, QSizeF(300, 300));
+    p.end();
+    const QImage fresh = render(
+        scene, {.inputs = {.viewport = frame.view, .clock = frame.clock}, .size = {300, 300}});
+    const auto [mean, worst] = difference(cached, fresh);
+    EXPECT_LT(mean, 0.3) << frame.clock;
+    EXPECT_LE(worst, 80) << frame.clock;  // an antialiased edge, not a dash out of place
+  }
+}
+
 TEST(BoxBlur, SpreadsAndKeepsTheTotal) {
   QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);

@@ -1,0 +1,292 @@
+#include "canvas/dash_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "canvas/path_geometry.h"
+
+namespace korvane {
+
+namespace {
+
+// Each channel of a premultiplied pixel times a/255, rounded.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffu) * a;
+  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+  return x | t;
+}
+
+// The share of a one-pixel box centred `d` from the centre line that a line `halfWidth` to
+// either side covers: what an antialiasing rasterizer gives a straight edge.
+inline float coverage(float d, float halfWidth) {
+  return std::min(d + 0.5f, halfWidth) - std::max(d - 0.5f, -halfWidth);
+}
+
+inline std::uint32_t alpha(float d, float halfWidth) {
+  const float cov = coverage(d, halfWidth);
+  return cov <= 0 ? 0 : static_cast<std::uint32_t>(std::min(cov, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect clip) {
+  DashTrack track;
+  track.halfWidth = halfWidth;
+  if (pts.size() < 2) return track;
+  std::vector<double> at(pts.size(), 0.0);
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    at[i] = at[i - 1] + std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
+  }
+  track.length = at.back();
+  const double reach = halfWidth + 0.5;
+  auto boxOf = [&](std::span<const QPointF> span) {
+    double x0 = span[0].x(), x1 = x0, y0 = span[0].y(), y1 = y0;
+    for (const QPointF& q : span) {
+      x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+      y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+    }
+    return QRect(QPoint(static_cast<int>(std::floor(x0 - reach)),
+                        static_cast<int>(std::floor(y0 - reach))),
+                 QPoint(static_cast<int>(std::ceil(x1 + reach)),
+                        static_cast<int>(std::ceil(y1 + reach)))) &
+           clip;
+  };
+  const QRect box = boxOf(pts);
+  if (box.isEmpty()) return track;
+
+  // The nearest chord of every pixel in the box, by squared distance.
+  const int w = box.width();
+  const auto cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(box.height());
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  // Kept between calls (a wire's box within the view at most) and left all far again, so a
+  // rebuild of every wire while the view pans touches only the cells near each curve.
+  thread_local std::vector<float> best, along, across;
+  thread_local std::vector<std::uint32_t> touched;
+  if (best.size() < cells) {
+    best.assign(cells, kFar);
+    along.resize(cells);
+    across.resize(cells);
+  }
+  touched.clear();
+  const double reach2 = reach * reach;
+  const std::size_t last = pts.size() - 2;
+  for (std::size_t i = 0; i <= last; ++i) {
+    const QPointF p0 = pts[i];
+    const QPointF d = pts[i + 1] - p0;
+    const double len = at[i + 1] - at[i];
+    if (!(len > 0)) continue;
+    const double tx = d.x() / len, ty = d.y() / len;
+    const QRect chord = boxOf(pts.subspan(i, 2));
+    for (int y = chord.top(); y <= chord.bottom(); ++y) {
+      const double ry = y + 0.5 - p0.y();
+      std::size_t cell = static_cast<std::size_t>(y - box.top()) * w + (chord.left() - box.left());
+      for (int x = chord.left(); x <= chord.right(); ++x, ++cell) {
+        const double rx = x + 0.5 - p0.x();
+        const double proj = rx * tx + ry * ty;
+        const double perp = std::abs(ry * tx - rx * ty);
+        // Past the curve's ends the chord runs on, so the caps there are measured along it.
+        double q = proj;
+        if (i != 0) q = std::max(q, 0.0);
+        if (i != last) q = std::min(q, len);
+        const double off = proj - std::clamp(proj, 0.0, len);
+        const double dist2 = off * off + perp * perp;
+        if (dist2 >= reach2 || dist2 >= best[cell]) continue;
+        if (best[cell] == kFar) touched.push_back(static_cast<std::uint32_t>(cell));
+        best[cell] = static_cast<float>(dist2);
+        along[cell] = static_cast<float>(at[i] + q);
+        across[cell] = static_cast<float>(q == proj ? perp : std::sqrt(dist2));
+      }
+    }
+  }
+  const QPoint origin = box.topLeft() - clip.topLeft();
+  track.tilesAcross = (clip.width() + kDashTile - 1) / kDashTile;
+  struct Found {
+    std::uint32_t tile;
+    std::uint16_t cell;
+    float along, across;
+  };
+  std::vector<Found> found;
+  found.reserve(touched.size());
+  // In the order the chords found them, which keeps a tile's pixels near one another.
+  int x0 = w, x1 = -1, y0 = box.height(), y1 = -1;
+  for (const std::uint32_t cell : touched) {
+    const int x = static_cast<int>(cell % w), y = static_cast<int>(cell / w);
+    const int cx = origin.x() + x, cy = origin.y() + y;
+    found.push_back(
+        {static_cast<std::uint32_t>(cy / kDashTile * track.tilesAcross + cx / kDashTile),
+         static_cast<std::uint16_t>((cy % kDashTile) * kDashTile + cx % kDashTile), along[cell],
+         across[cell]});
+    best[cell] = kFar;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (x1 >= 0) track.bounds = QRect(QPoint(x0, y0), QPoint(x1, y1)).translated(origin);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& u, const Found& v) { return u.tile < v.tile; });
+  const std::size_t n = found.size();
+  track.along.reserve(n), track.across.reserve(n), track.cell.reserve(n);
+  track.nearEnd.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Found& t = found[i];
+    if (i == 0 || t.tile != found[i - 1].tile) {
+      track.tiles.push_back({t.tile, static_cast<std::uint32_t>(i), 0});
+    }
+    track.along.push_back(t.along);
+    track.across.push_back(t.across);
+    track.cell.push_back(t.cell);
+    track.nearEnd.push_back(t.along < reach || t.along > track.length - reach ? 1 : 0);
+    track.tiles.back().end = static_cast<std::uint32_t>(i + 1);
+  }
+  return track;
+}
+
+namespace {
+
+// What one stroke needs per pixel, worked out once a frame.
+class StrokeBlend {
+ public:
+  explicit StrokeBlend(const DashStroke& stroke)
+      : track_(*stroke.track), premul_(qPremultiply(stroke.color)) {
+    on_ = std::max(stroke.pattern[0], 0.0);
+    period_ = on_ + std::max(stroke.pattern[1], 0.0);
+    solid_ = !(period_ > 0);
+    start_ = solid_ ? 0 : -floorMod(stroke.offset, period_);
+    reach_ = track_.halfWidth + 0.5;
+    // Away from the ends the pattern is plainly periodic: the phase within a period, taken from
+    // a shifted origin that keeps it positive so truncation floors.
+    fOn_ = static_cast<float>(solid_ ? 1 : on_);
+    fPeriod_ = static_cast<float>(solid_ ? 1 : period_);
+    shift_ = static_cast<float>(solid_ ? 0 : period_ * std::ceil(reach_ / period_ + 1) - start_);
+    hw_ = static_cast<float>(track_.halfWidth);
+  }
+
+  // Blends the pixels [begin, end) into a tile.
+  void blend(std::uint32_t* tile, std::uint32_t begin, std::uint32_t end,
+             std::vector<std::uint8_t>& alphas) const {
+    const std::uint32_t count = end - begin;
+    alphas.resize(count + 4);
+    periodicAlphas(track_.along.data() + begin, track_.across.data() + begin, count, alphas.data());
+    const std::uint8_t* nearEnd = track_.nearEnd.data() + begin;
+    const std::uint16_t* cells = track_.cell.data() + begin;
+    const std::uint32_t premul = premul_;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      std::uint32_t a = alphas[k];
+      if (solid_ || nearEnd[k])
+        a = alphaNearEnds(track_.along[begin + k], track_.across[begin + k]);
+      if (a == 0) continue;
+      const std::uint32_t src = byteMul(premul, a);
+      std::uint32_t& dst = tile[cells[k]];
+      dst = src + byteMul(dst, 255 - qAlpha(src));
+    }
+  }
+
+ private:
+  // The coverage of each pixel by the nearest dash of the endless pattern.
+  void periodicAlphas(const float* along, const float* across, std::uint32_t count,
+                      std::uint8_t* out) const {
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128 shift = _mm_set1_ps(shift_), period = _mm_set1_ps(fPeriod_);
+    const __m128 inverse = _mm_set1_ps(1.0f / fPeriod_), on = _mm_set1_ps(fOn_);
+    const __m128 hw = _mm_set1_ps(hw_), minusHw = _mm_set1_ps(-hw_), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    for (; k + 4 <= count; k += 4) {
+      __m128 u = _mm_add_ps(_mm_loadu_ps(along + k), shift);
+      u = _mm_sub_ps(u,
+                     _mm_mul_ps(period, _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(u, inverse)))));
+      const __m128 gap = _mm_max_ps(zero, _mm_min_ps(_mm_sub_ps(u, on), _mm_sub_ps(period, u)));
+      const __m128 n = _mm_loadu_ps(across + k);
+      const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gap, gap), _mm_mul_ps(n, n)));
+      __m128 cov =
+          _mm_sub_ps(_mm_min_ps(_mm_add_ps(d, half), hw), _mm_max_ps(_mm_sub_ps(d, half), minusHw));
+      cov = _mm_min_ps(_mm_max_ps(cov, zero), one);
+      const __m128i a = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cov, full), half));
+      alignas(16) std::int32_t lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), a);
+      for (int j = 0; j < 4; ++j) out[k + j] = static_cast<std::uint8_t>(lanes[j]);
+    }
+#endif
+    for (; k < count; ++k) {
+      float u = along[k] + shift_;
+      u -= fPeriod_ * static_cast<float>(static_cast<int>(u / fPeriod_));
+      const float gap = std::max(0.0f, std::min(u - fOn_, fPeriod_ - u));
+      out[k] = static_cast<std::uint8_t>(alpha(std::sqrt(gap * gap + across[k] * across[k]), hw_));
+    }
+  }
+
+  // Near the ends, where the dashes are cut to the curve: the distance along it to the nearest
+  // drawn piece.
+  std::uint32_t alphaNearEnds(float along, float across) const {
+    const double s = along, length = track_.length;
+    double gap = std::numeric_limits<double>::infinity();
+    if (solid_) {
+      gap = std::max({-s, 0.0, s - length});
+    } else {
+      const auto first = static_cast<long long>(std::floor((s - reach_ - start_) / period_));
+      const auto last = static_cast<long long>(std::floor((s + reach_ - start_) / period_));
+      for (long long k = first; k <= last; ++k) {
+        const double a = std::max(start_ + static_cast<double>(k) * period_, 0.0);
+        const double b = std::min(start_ + static_cast<double>(k) * period_ + on_, length);
+        if (b > a) gap = std::min(gap, std::max({a - s, 0.0, s - b}));
+      }
+    }
+    if (!(gap < reach_)) return 0;
+    return alpha(static_cast<float>(std::sqrt(gap * gap + double(across) * across)), hw_);
+  }
+
+  const DashTrack& track_;
+  std::uint32_t premul_;
+  double on_, period_, start_, reach_;
+  bool solid_;
+  float fOn_, fPeriod_, shift_, hw_;
+};
+
+}  // namespace
+
+void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
+                    const std::function<void(const QImage&, QPoint)>& draw) {
+  struct Job {
+    std::uint32_t tile, stroke, begin, end;
+  };
+  std::vector<Job> jobs;
+  std::vector<StrokeBlend> blends;
+  blends.reserve(strokes.size());
+  int across = 0;
+  for (std::size_t i = 0; i < strokes.size(); ++i) {
+    const DashTrack& track = *strokes[i].track;
+    blends.emplace_back(strokes[i]);
+    if (!track.tiles.empty()) across = track.tilesAcross;
+    for (const DashTrack::Span& span : track.tiles) {
+      jobs.push_back({span.tile, static_cast<std::uint32_t>(i), span.begin, span.end});
+    }
+  }
+  if (jobs.empty()) return;
+  // Stable: within a tile the strokes stay in their order.
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const Job& u, const Job& v) { return u.tile < v.tile; });
+  QImage tile(kDashTile, kDashTile, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  auto* bits = reinterpret_cast<std::uint32_t*>(tile.bits());
+  std::vector<std::uint8_t> alphas;
+  for (std::size_t i = 0; i < jobs.size();) {
+    const std::uint32_t index = jobs[i].tile;
+    for (; i < jobs.size() && jobs[i].tile == index; ++i) {
+      blends[jobs[i].stroke].blend(bits, jobs[i].begin, jobs[i].end, alphas);
+    }
+    const QPoint at(static_cast<int>(index % across) * kDashTile,
+                    static_cast<int>(index / across) * kDashTile);
+    const int w = std::min(kDashTile, clip.width() - at.x());
+    const int h = std::min(kDashTile, clip.height() - at.y());
+    draw(QImage(tile.constBits(), w, h, tile.bytesPerLine(), QImage::Format_ARGB32_Premultiplied),
+         at);
+    std::fill(bits, bits + kDashTile * kDashTile, 0u);
+  }
+}
+
+}  // namespace korvane
