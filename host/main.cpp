@@ -1,13 +1,14 @@
-// Starts the application: the bundled fonts, one main window titled "Korvane", one running
-// instance per user.
+// Starts the application: one running instance per user, the bundled fonts, then the services
+// and the main window in their fixed order.
 #include <QApplication>
 
-#include "ui/shell/app_window.h"
-#include "ui/theme/fonts.h"
-
+#include "core/task_helpers.h"
 #include "platform/deep_link_source.h"
 #include "services/instance_hand_over.h"
 #include "services/windows_single_instance.h"
+#include "ui/shell/error_hooks.h"
+#include "ui/shell/startup.h"
+#include "ui/theme/fonts.h"
 #ifdef Q_OS_WIN
 #include "services/windows_scheme_registrar.h"
 #else
@@ -28,7 +29,7 @@ void registerUrlSchemes() {
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  QApplication app(argc, argv);
+  KorvaneApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
 
   // Before any window: a running instance takes this launch's link, and this one ends.
@@ -42,10 +43,7 @@ int main(int argc, char** argv) {
     forwardHandedOverLinks(WindowsSingleInstance::instance(), *claim.channel, links);
 
   fonts::loadBundledFonts();
-  AppWindow window;
-  window.setPage(makePlaceholderPage());
-  window.resize(1280, 720);
-  window.setMinimumSize(956, 748);
-  window.show();
+  ApplicationStartup startup;
+  fireAndForget(runApplication(startup));
   return QApplication::exec();
 }
