@@ -179,6 +179,15 @@ void CrashReportClient::capture(const QString& exceptionType, const QString& mes
   sendSaved();
 }
 
+int CrashReportClient::deleteSaved() {
+  const QDir folder(state_->options.folder);
+  int left = 0;
+  for (const QString& name : savedEnvelopes(state_->options.folder)) {
+    if (!QFile::remove(folder.filePath(name))) ++left;
+  }
+  return left;
+}
+
 void CrashReportClient::sendSaved() {
   if (state_->running || state_->stopped) return;
   state_->running = std::make_shared<Completion<void>>();

@@ -99,6 +99,9 @@ class CrashReportClient {
   // Completes when no send pass is running.
   QCoro::Task<void> flush();
 
+  // Deletes every saved report, so none is sent later; gives how many could not be deleted.
+  int deleteSaved();
+
  private:
   struct State;
   static QCoro::Task<void> sendPass(std::shared_ptr<State> state);

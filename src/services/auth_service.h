@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "core/notifier.h"
+#include "core/timer_source.h"
 #include "platform/backend/auth_types.h"
 
 namespace korvane {
@@ -45,6 +47,26 @@ inline constexpr char kAuthCallbackUrl[] = "app.korvan.simulator://login-callbac
 
 // Sets (a user id) or clears (none) the user of the crash reports.
 using CrashUserSetter = std::function<QCoro::Task<void>(std::optional<QString>)>;
+// Deletes a user's local project partition; the id has been checked as a safe folder name.
+using PartitionWipe = std::function<QCoro::Task<void>(QString userId)>;
+
+// The whole text is an e-mail address of the form the account pages accept: a local part of
+// letters, digits and . _ % + -, one "@", dot-separated labels of letters, digits and inner
+// hyphens, the last of two or more letters. Callers trim first.
+bool isValidEmail(const QString& text);
+
+// A verification e-mail was not sent: the local cooldown runs (serverRateLimited false) or the
+// backend refused it for its rate limit (true, and the cooldown starts).
+class ResendCooldownException : public std::runtime_error {
+ public:
+  ResendCooldownException(int secondsRemaining, bool serverRateLimited);
+  int secondsRemaining() const { return secondsRemaining_; }
+  bool serverRateLimited() const { return serverRateLimited_; }
+
+ private:
+  int secondsRemaining_;
+  bool serverRateLimited_;
+};
 
 struct AuthServiceDeps {
   // None: no backend configured; the service then gives the local guest.
@@ -60,6 +82,8 @@ struct AuthServiceDeps {
   // For the resend cooldown of the e-mail operations; none: the system's.
   const Clock* clock = nullptr;
   TimerSource* timers = nullptr;
+  // None: the user's partition under the documents folder's project root.
+  PartitionWipe wipePartition;
 };
 
 class AuthService : public ChangeNotifier {
@@ -123,6 +147,46 @@ class AuthService : public ChangeNotifier {
   // first "@", else none.
   static std::optional<QString> resolveDisplayName(const AuthUser& user);
 
+  // ---- E-mail accounts (auth_service_email.cpp). Without a backend the operations that need
+  // one fail with an AuthError (the ones giving a message give it as their message).
+  // A guest's session is set aside first (kept when the sign-in fails), so a later sign-out can
+  // return to it. The backend's authentication error reaches the caller unchanged.
+  virtual QCoro::Task<AuthResponse> signInWithEmail(QString email, QString password);
+  // Records the address as waiting for verification before asking; the cooldown starts only on
+  // success. The metadata holds "display_name" only when a name is given.
+  virtual QCoro::Task<AuthResponse> signUpWithEmail(QString email, QString password,
+                                                    std::optional<QString> displayName);
+  // A guest keeps its id: its user gets the address, the password and the name, and stays a
+  // guest until the address is confirmed; the answer holds the updated user and no session.
+  // Anybody else signs up.
+  virtual QCoro::Task<AuthResponse> upgradeAnonymousAccount(QString email, QString password,
+                                                            std::optional<QString> displayName);
+  // Records the address as waiting for verification, without a notification.
+  virtual void markPendingVerification(QString email);
+  // Whether the backend knows an account of that address still waiting for its verification;
+  // false on every failure.
+  virtual QCoro::Task<bool> emailPendingVerification(QString email);
+  // Forgets a recorded address (notifying) once a guest upgrade has been confirmed.
+  virtual QCoro::Task<void> clearPendingVerification();
+  // Forgets the address, recorded or not, and notifies: a guest backed out of the upgrade.
+  virtual QCoro::Task<void> cancelPendingUpgrade();
+  // Sends the sign-up confirmation again; ResendCooldownException during the cooldown or when
+  // the backend's rate limit hits; other errors reach the caller.
+  virtual QCoro::Task<void> resendVerificationEmail(QString email);
+  // Whole seconds left of the resend cooldown (0 to 60); notifies every second while it runs.
+  virtual int resendCooldownSecs() const;
+  bool inResendCooldown() const { return resendCooldownSecs() > 0; }
+  // Asks for a password-recovery e-mail whose link leads back into the application.
+  virtual QCoro::Task<void> sendPasswordReset(QString email);
+  // These give none on success, else the message to show; they never throw for backend failures.
+  // Ends the password recovery on success; a network failure is retried once at once.
+  virtual QCoro::Task<std::optional<QString>> updatePassword(QString password);
+  // The metadata first, then the "profiles" row; an empty name stores null.
+  virtual QCoro::Task<std::optional<QString>> updateDisplayName(QString name);
+  // Deletes the account on the server, then cleans up locally (partition, crash reports,
+  // sign-out, a guest session); a failing clean-up step is logged and skipped.
+  virtual QCoro::Task<std::optional<QString>> deleteAccount();
+
  protected:
   // What the e-mail operations share with the session operations.
   const AuthServiceDeps& deps() const { return deps_; }
@@ -156,12 +220,25 @@ class AuthService : public ChangeNotifier {
   QCoro::Task<void> removePendingPreference();
   QString localGuestId();
 
+  // E-mail accounts.
+  AuthClient& requireClient() const;
+  QCoro::Task<void> stashGuestIfAnonymous();
+  void recordPendingEmail(const QString& email);
+  void startResendCooldown();
+  static bool isRetryableAuthError(const std::exception& error);
+  QCoro::Task<void> cleanUpDeletedAccount(QString userId);
+  QCoro::Task<void> closeCrashReports();
+  QCoro::Task<void> wipePartition(QString userId);
+
   AuthServiceDeps deps_;
   std::shared_ptr<GuestCreation> guestCreation_;
   Subscription authEvents_;
   std::optional<QString> localGuestId_;
   // Counts signed-in and password-recovery events: a link's exchange watches for one.
   std::uint64_t signInEvents_ = 0;
+  // The resend cooldown: its end on the clock (ms) and its one-second ticker.
+  std::optional<std::int64_t> resendCooldownEndMs_;
+  TimerHandle resendTimer_;
   // Lets work that outlives the service (a running coroutine) see that it is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -109,6 +109,13 @@ QCoro::Task<void> WindowsCrashReporter::setUser(std::optional<QString> id) {
 
 QCoro::Task<void> WindowsCrashReporter::clearUser() { return setUser(std::nullopt); }
 
+QCoro::Task<void> WindowsCrashReporter::deleteUnsentReports() {
+  if (!backend_) co_return;
+  if (const int left = backend_->deleteSaved(); left > 0) {
+    logLine(kLogTag, QStringLiteral("%1 unsent report(s) could not be deleted").arg(left));
+  }
+}
+
 QCoro::Task<void> WindowsCrashReporter::close() {
   if (!backend_) co_return;
   // Off from here on: a report made while the client closes is dropped.

@@ -47,6 +47,8 @@ class WindowsCrashReporter {
   // The user id of later reports; none attaches no user.
   QCoro::Task<void> setUser(std::optional<QString> id);
   QCoro::Task<void> clearUser();
+  // Deletes the reports saved and not yet sent (they name the user whose account is going).
+  QCoro::Task<void> deleteUnsentReports();
   // Waits at most 1 s for reports still being sent (what is left stays on disk for the next
   // start); the reporter is off afterwards.
   QCoro::Task<void> close();

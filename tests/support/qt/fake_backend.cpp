@@ -389,6 +389,7 @@ FakeBackend::Answer FakeBackend::handleRpc(const QString& name, const RecordedRe
                                 }),
                  rows.end());
     }
+    deleteUser(*caller.userId);  // the account itself goes too, with every session of it
     return {204, {}};
   }
   return unknown();
