@@ -1,17 +1,13 @@
-// Starts the application: the bundled fonts, one main window titled "Korvane", one running
-// instance per user, the preferences and the router's pages from "/".
+// Starts the application: one running instance per user, the bundled fonts, then the services
+// and the main window in their fixed order.
 #include <QApplication>
-#include <memory>
 
 #include "core/task_helpers.h"
 #include "platform/deep_link_source.h"
-#include "platform/ini_key_value_store.h"
-#include "services/auth_service.h"
 #include "services/instance_hand_over.h"
 #include "services/windows_single_instance.h"
-#include "ui/shell/app_window.h"
-#include "ui/shell/prefs.h"
-#include "ui/shell/router_config.h"
+#include "ui/shell/error_hooks.h"
+#include "ui/shell/startup.h"
 #include "ui/theme/fonts.h"
 #ifdef Q_OS_WIN
 #include "services/windows_scheme_registrar.h"
@@ -29,25 +25,11 @@ void registerUrlSchemes() {
 #endif
 }
 
-// The objects that live as long as the window: the preferences and the router over them.
-struct Shell {
-  korvane::IniKeyValueStore store;
-  std::unique_ptr<korvane::AppPrefsNotifier> prefs;
-  std::unique_ptr<korvane::Router> router;
-};
-
-QCoro::Task<void> showPages(korvane::AppWindow* window, Shell* shell) {
-  using namespace korvane;
-  shell->prefs = co_await AppPrefsNotifier::load(shell->store);
-  shell->router = buildRouter(*shell->prefs, AuthService::instance());
-  window->setPage(shell->router->view());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  QApplication app(argc, argv);
+  KorvaneApplication app(argc, argv);
   QApplication::setApplicationName("Korvane");
 
   // Before any window: a running instance takes this launch's link, and this one ends.
@@ -61,12 +43,7 @@ int main(int argc, char** argv) {
     forwardHandedOverLinks(WindowsSingleInstance::instance(), *claim.channel, links);
 
   fonts::loadBundledFonts();
-  AppWindow window;
-  window.setPage(makePlaceholderPage());
-  Shell shell;  // after the window: the router goes first and takes its pages along
-  fireAndForget(showPages(&window, &shell));
-  window.resize(1280, 720);
-  window.setMinimumSize(956, 748);
-  window.show();
+  ApplicationStartup startup;
+  fireAndForget(runApplication(startup));
   return QApplication::exec();
 }

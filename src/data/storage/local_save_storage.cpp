@@ -17,6 +17,7 @@
 #include "core/uuid.h"
 #include "data/storage/digit_text.h"
 #include "data/storage/document_summary.h"
+#include "data/storage/file_write.h"
 #include "engine/clock.h"
 
 namespace korvane {
@@ -26,7 +27,6 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 const QString kDocumentSuffix = QStringLiteral(".korvan");
-const QString kTempSuffix = QStringLiteral(".tmp");
 const QString kSidecarSuffix = QStringLiteral(".sync");
 const QString kBackupMark = QStringLiteral(".local-backup-");
 const QString kBackupSuffix = QStringLiteral(".json");
@@ -91,28 +91,6 @@ std::optional<Json> readObject(const QString& path, QByteArray* bytesOut = nullp
 }
 
 QByteArray encode(const Json& doc) { return QByteArray::fromStdString(doc.dump()); }
-
-void renameReplacing(const QString& from, const QString& to) {
-  std::error_code ec;
-  fs::rename(toFsPath(from), toFsPath(to), ec);
-  if (ec) fail(QStringLiteral("Cannot rename ") + from + QStringLiteral(" to"), to, ec);
-}
-
-// Writes "<target>.tmp" in full: opened (emptied when it exists), written, flushed and closed.
-// Throws StorageError on any failure, leaving the target untouched.
-QString writeTemp(const QString& target, const QByteArray& bytes) {
-  const QString temp = target + kTempSuffix;
-  QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    fail(QStringLiteral("Cannot open"), temp);
-  }
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    fail(QStringLiteral("Cannot write") + QStringLiteral(" (") + file.errorString() + u')', temp);
-  }
-  return temp;
-}
 
 // "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
 bool isBackupOf(const QString& fileName, const QString& projectId) {
@@ -192,15 +170,20 @@ QString LocalSaveStorage::dir() const {
 
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::findFileByName(
     const QString& name) const {
+  return findFileBy("name", name);
+}
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::findFileBy(
+    const char* key, const QString& value) const {
   const QString folder = dir();
-  const std::string wanted = name.toStdString();
+  const std::string wanted = value.toStdString();
   for (const QString& fileName : listFileNames(folder)) {
     if (!fileName.endsWith(kDocumentSuffix)) continue;
     const QString path = join(folder, fileName);
     QByteArray bytes;
     auto doc = readObject(path, &bytes);
     if (!doc) continue;
-    const auto it = doc->find("name");
+    const auto it = doc->find(key);
     if (it != doc->end() && it->is_string() && it->get_ref<const std::string&>() == wanted) {
       return FoundProject{path, std::move(*doc), std::move(bytes)};
     }
@@ -262,7 +245,7 @@ void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
   if (!isSafePathComponent(projectId)) throw StateError(kMissingProjectId);
 
   const QString target = join(dir(), projectId + kDocumentSuffix);
-  const QString temp = writeTemp(target, bytes);
+  const QString temp = writeTempFile(target, bytes);
   replaceFile(temp, target);
 }
 
@@ -320,6 +303,18 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(QString name) {
 
 QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {
   const auto found = findFileByName(name);
+  if (found && !QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+  co_return;
+}
+
+QCoro::Task<std::optional<QString>> LocalSaveStorage::loadById(QString projectId) {
+  auto found = findFileBy("projectId", projectId);
+  if (!found) co_return std::nullopt;
+  co_return QString::fromUtf8(found->bytes);
+}
+
+QCoro::Task<void> LocalSaveStorage::deleteFileById(QString projectId) {
+  const auto found = findFileBy("projectId", projectId);
   if (found && !QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
   co_return;
 }
@@ -426,7 +421,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
       bool changed = false;
       if (!hasId) {
         (*doc)["projectId"] = newUuidV4().toStdString();
-        renameReplacing(writeTemp(path, encode(*doc)), path);
+        renameReplacing(writeTempFile(path, encode(*doc)), path);
         changed = true;
       }
       const QString projectId = QString::fromStdString((*doc)["projectId"].get<std::string>());

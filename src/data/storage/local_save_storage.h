@@ -66,6 +66,10 @@ class LocalSaveStorage : public SaveStorage {
   // Deletes only the document file of the project with that name (no sidecar, no backups);
   // nothing when there is none.
   QCoro::Task<void> deleteFile(QString name);
+  // The same two by the document's "projectId" instead of its name, for callers that hold an id
+  // (display names are not unique): the stored text or none, and deleting only the document file.
+  QCoro::Task<std::optional<QString>> loadById(QString projectId);
+  QCoro::Task<void> deleteFileById(QString projectId);
 
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails or the documents folder is unknown.
@@ -107,6 +111,8 @@ class LocalSaveStorage : public SaveStorage {
   struct FoundProject;
 
   std::optional<FoundProject> findFileByName(const QString& name) const;
+  // The first document whose text member key equals value.
+  std::optional<FoundProject> findFileBy(const char* key, const QString& value) const;
   QList<ProjectMeta> readRows() const;
   // The partition folder's path, not created.
   QString partitionPath() const;

@@ -250,8 +250,13 @@ QCoro::Task<void> AuthClient::checkRefresh() {
   try {
     auto refreshing = refreshWith(session_->refreshToken, AuthEvent::TokenRefreshed);
     co_await std::move(refreshing);
-  } catch (const std::exception&) {
+  } catch (AuthError& error) {
     // Logged where it arose; a session kept for want of an answer is tried at the next check.
+    // Passed on marked, so the error hooks know it came from this background work.
+    error.markRaisedByBackgroundRefresh();
+    throw;
+  } catch (const std::exception&) {
+    // Logged where it arose.
   }
 }
 

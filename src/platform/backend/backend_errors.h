@@ -52,9 +52,15 @@ class AuthError : public BackendError {
   int status() const { return status_; }
   const QString& code() const { return code_; }
 
+  // Set only by the auth client's timer-driven token refresh: nobody awaits that work, so its
+  // failure reaches the error hooks, which take it as handled instead of reporting it.
+  bool raisedByBackgroundRefresh() const { return backgroundRefresh_; }
+  void markRaisedByBackgroundRefresh() { backgroundRefresh_ = true; }
+
  private:
   int status_;
   QString code_;
+  bool backgroundRefresh_ = false;
 };
 
 // An operation that needs a signed-in session found none.

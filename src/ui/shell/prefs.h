@@ -40,6 +40,9 @@ inline constexpr char kAnnouncementWelcomeSlotResolved[] = "announcement_welcome
 inline constexpr char kBootstrapWelcomeIds[] = "bootstrap_welcome_ids";
 // The older single welcome id: only read, converted and removed by load().
 inline constexpr char kBootstrapWelcomeId[] = "bootstrap_welcome_id";
+// The project stores' one-time migrations, each true once it finished.
+inline constexpr char kProjectsPartitionMigrated[] = "projects_partition_migrated";
+inline constexpr char kLocalStorageUuidNamingMigrated[] = "local_storage_uuid_naming_migrated";
 }  // namespace prefkeys
 
 // Every setter changes memory, notifies at once and then writes; its task completes when the

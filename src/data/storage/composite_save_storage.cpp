@@ -1,0 +1,641 @@
+#include "data/storage/composite_save_storage.h"
+
+#include <QFile>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/error_hooks.h"
+#include "core/errors.h"
+#include "core/safe_path.h"
+#include "core/task_helpers.h"
+#include "data/storage/cloud_save_storage.h"
+#include "data/storage/file_write.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/sync_telemetry.h"
+#include "engine/clock.h"
+#include "platform/backend/auth_types.h"
+#include "platform/backend/backend_errors.h"
+#include "platform/connectivity_monitor.h"
+
+namespace korvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* const kMissingId = "projectId must be assigned by SimController before save";
+
+const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+void track(const QString& event, std::optional<QString> projectId = std::nullopt,
+           std::optional<QString> details = std::nullopt) {
+  SyncTelemetry::instance().record(event, std::move(projectId), std::move(details));
+}
+
+std::optional<QString> textMember(const QString& text, const char* key) {
+  const QByteArray bytes = text.toUtf8();
+  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  const auto it = doc.find(key);
+  if (it == doc.end() || !it->is_string()) return std::nullopt;
+  return QString::fromStdString(it->get<std::string>());
+}
+
+// A failed backend delete is dropped, now or whenever it fails.
+QCoro::Task<void> removeQuietly(std::shared_ptr<CloudSaveStorage> cloud, QString projectId) {
+  try {
+    auto request = cloud->remove(projectId);
+    co_await std::move(request);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// ---- failures ------------------------------------------------------------------------------
+
+CloudError classifyCloudError(const std::exception_ptr& error) {
+  using Kind = CloudError::Kind;
+  try {
+    std::rethrow_exception(error);
+  } catch (const NetworkError& e) {
+    return {Kind::network, e.message()};
+  } catch (const AuthRetryableFetchError& e) {
+    return {Kind::network, e.message()};
+  } catch (const TimeoutError& e) {
+    return {Kind::network, e.message()};
+  } catch (const AuthSessionMissing& e) {
+    return {Kind::auth, e.message()};
+  } catch (const AuthError& e) {
+    return {e.status() == 401 ? Kind::auth : Kind::terminal, e.message()};
+  } catch (const RestError& e) {
+    const bool jwt = e.code() == u"PGRST301" || e.code() == u"PGRST302";
+    return {jwt ? Kind::auth : Kind::terminal, e.message()};
+  } catch (const BackendError& e) {
+    return {Kind::terminal, e.message()};
+  } catch (...) {
+    return {Kind::terminal, describeException(std::current_exception())};
+  }
+}
+
+// ---- the queue -----------------------------------------------------------------------------
+
+const QueueEntry* SyncQueue::find(const QString& projectId) const {
+  for (const auto& entry : entries_) {
+    if (entry.projectId == projectId) return &entry;
+  }
+  return nullptr;
+}
+
+QueueEntry* SyncQueue::find(const QString& projectId) {
+  return const_cast<QueueEntry*>(std::as_const(*this).find(projectId));
+}
+
+bool SyncQueue::add(const QString& projectId, const QString& name, const QString& body,
+                    bool requiresReauth, std::optional<std::uint64_t> generation) {
+  const std::uint64_t gen = generation ? *generation : nextGeneration();
+  QueueEntry entry{projectId, name, body, requiresReauth, gen};
+  if (auto* existing = find(projectId)) {
+    if (existing->generation > gen) return false;
+    *existing = std::move(entry);
+  } else {
+    entries_.push_back(std::move(entry));
+  }
+  return true;
+}
+
+void SyncQueue::remove(const QString& projectId) {
+  std::erase_if(entries_, [&](const QueueEntry& e) { return e.projectId == projectId; });
+}
+
+bool SyncQueue::holds(const QueueEntry& entry) const {
+  const auto* held = find(entry.projectId);
+  return held && held->generation == entry.generation;
+}
+
+bool SyncQueue::removeExact(const QueueEntry& entry) {
+  if (!holds(entry)) return false;
+  remove(entry.projectId);
+  return true;
+}
+
+void SyncQueue::removeUpTo(const QString& projectId, std::uint64_t generation) {
+  const auto* held = find(projectId);
+  if (held && held->generation <= generation) remove(projectId);
+}
+
+void SyncQueue::markRequiresReauth(const QString& projectId,
+                                   std::optional<std::uint64_t> generation) {
+  auto* held = find(projectId);
+  if (held && (!generation || held->generation == *generation)) *held = held->copyWith(true);
+}
+
+void SyncQueue::unmarkAll() {
+  for (auto& entry : entries_) {
+    if (entry.requiresReauth) entry = entry.copyWith(false);
+  }
+}
+
+// ---- row helpers ---------------------------------------------------------------------------
+
+ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional<QString> error) {
+  ProjectMeta copy = row;
+  copy.status = status;
+  copy.error = std::move(error);
+  return copy;
+}
+
+std::optional<QString> idFrom(const QString& text) { return textMember(text, "projectId"); }
+
+std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
+
+// ---- the store -----------------------------------------------------------------------------
+
+CompositeSaveStorage::CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> cloud,
+                                           std::shared_ptr<LocalSaveStorage> local,
+                                           CompositeStoreOptions options)
+    : cloud_(std::move(cloud)),
+      local_(std::move(local)),
+      timers_(options.timers ? options.timers : &TimerSource::system()),
+      clock_(options.clock ? options.clock : &systemClock()),
+      connectivity_(options.connectivity),
+      authStates_(std::move(options.authStates)) {}
+
+CompositeSaveStorage::~CompositeSaveStorage() = default;
+
+std::optional<UtcTime> CompositeSaveStorage::serverTime(const QString& projectId) const {
+  const auto it = serverTimes_.constFind(projectId);
+  if (it == serverTimes_.constEnd()) return std::nullopt;
+  return *it;
+}
+
+// ---- statuses ----
+
+void CompositeSaveStorage::setStatus(const QString& projectId, SyncStatus status,
+                                     std::optional<QString> error) {
+  const auto previous = statuses_.constFind(projectId);
+  const bool changed = previous == statuses_.constEnd() || *previous != status;
+  statuses_.insert(projectId, status);
+  if (error) {
+    errors_.insert(projectId, *error);
+  } else {
+    errors_.remove(projectId);
+  }
+  if (changed) publishStatuses(false);
+}
+
+SyncStatus CompositeSaveStorage::getStatus(const std::optional<QString>& projectId) const {
+  return projectId ? statuses_.value(*projectId, SyncStatus::local) : SyncStatus::local;
+}
+
+void CompositeSaveStorage::forgetProject(const QString& projectId) {
+  statuses_.remove(projectId);
+  errors_.remove(projectId);
+  serverTimes_.remove(projectId);
+  publishStatuses(true);
+}
+
+void CompositeSaveStorage::publishStatuses(bool always) {
+  // QMap shares its data on copy and detaches on our next change: what listeners got stays.
+  const bool same = statusNotifier_.value() == statuses_;
+  statusNotifier_.setValue(statuses_);
+  if (same && always) statusNotifier_.notifyListeners();
+}
+
+// ---- SaveStorage ----
+
+struct CompositeSaveStorage::ListOrder {
+  const QHash<QString, UtcTime>& serverTimes;
+
+  UtcTime keyOf(const ProjectMeta& row) const {
+    if (row.projectId) {
+      const auto it = serverTimes.constFind(*row.projectId);
+      if (it != serverTimes.constEnd()) return *it;
+    }
+    return row.savedAt;
+  }
+  bool operator()(const ProjectMeta& a, const ProjectMeta& b) const {
+    const UtcTime ka = keyOf(a);
+    const UtcTime kb = keyOf(b);
+    if (ka != kb) return ka > kb;
+    return a.name.toLower() < b.name.toLower();
+  }
+};
+
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
+  auto self = shared_from_this();
+  if (cloud_) {
+    // The pass goes on by itself when it takes longer than the list may wait.
+    auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
+    co_await std::move(pass);
+    auto pull = pullNewerCloudRows();
+    co_await std::move(pull);
+  }
+  auto reading = all ? local_->listAll() : local_->list();
+  QList<ProjectMeta> rows = co_await std::move(reading);
+  for (auto& row : rows) {
+    std::optional<QString> error;
+    if (row.projectId) {
+      const auto it = errors_.constFind(*row.projectId);
+      if (it != errors_.constEnd()) error = *it;
+    }
+    row = applyStatus(row, getStatus(row.projectId), std::move(error));
+  }
+  if (cloud_) std::stable_sort(rows.begin(), rows.end(), ListOrder{serverTimes_});
+  co_return rows;
+}
+
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() { return listWith(false); }
+
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() { return listWith(true); }
+
+QCoro::Task<void> CompositeSaveStorage::pullNewerCloudRows() { co_return; }
+
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
+
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(QString name) {
+  return local_->load(std::move(name));
+}
+
+QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
+  auto self = shared_from_this();
+  if (!cloud_) {
+    auto saving = local_->save(name, text);
+    co_await std::move(saving);
+    co_return;
+  }
+  const auto projectId = idFrom(text);
+  if (!projectId) throw StateError(kMissingId);
+  auto saving = local_->save(name, text);
+  co_await std::move(saving);
+  auto upload = uploadDirect(*projectId, name, text, true);
+  co_await std::move(upload);
+}
+
+QCoro::Task<void> CompositeSaveStorage::remove(QString name) {
+  auto self = shared_from_this();
+  auto loading = local_->load(name);
+  const auto text = co_await std::move(loading);
+  const auto projectId = text ? idFrom(*text) : std::nullopt;
+  if (projectId) {
+    queue_.remove(*projectId);
+    forgetProject(*projectId);
+    if (cloud_) fireAndForget(removeQuietly(cloud_, *projectId));
+    deleteSidecar(*projectId);
+  }
+  auto removing = local_->remove(name);
+  co_await std::move(removing);
+}
+
+QCoro::Task<void> CompositeSaveStorage::rename(QString oldName, QString newName) {
+  auto self = shared_from_this();
+  auto loading = local_->load(oldName);
+  const auto text = co_await std::move(loading);
+  const auto projectId = text ? idFrom(*text) : std::nullopt;
+  auto renaming = local_->rename(oldName, newName);
+  co_await std::move(renaming);
+  if (!cloud_ || !projectId) co_return;
+  // By id: another project may carry the new name too.
+  auto reloading = local_->loadById(*projectId);
+  const auto renamed = co_await std::move(reloading);
+  if (!renamed) co_return;
+  auto upload = uploadDirect(*projectId, newName, *renamed, false);
+  co_await std::move(upload);
+}
+
+QCoro::Task<QString> CompositeSaveStorage::duplicate(QString name) {
+  auto self = shared_from_this();
+  auto copying = local_->duplicate(name);
+  const QString newName = co_await std::move(copying);
+  if (!cloud_) co_return newName;
+  auto loading = local_->load(newName);
+  const auto text = co_await std::move(loading);
+  const auto projectId = text ? idFrom(*text) : std::nullopt;
+  if (projectId) {
+    auto upload = uploadDirect(*projectId, newName, *text, false);
+    co_await std::move(upload);
+  }
+  co_return newName;
+}
+
+// ---- direct uploads ----
+
+QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString name, QString text,
+                                                     bool showSyncingWhenSlow) {
+  auto self = shared_from_this();
+  auto cloud = cloud_;
+  if (!cloud) co_return;
+  // Every body queued before this one is older than it; one queued later is newer.
+  const std::uint64_t generation = queue_.nextGeneration();
+  TimerHandle slow;
+  if (showSyncingWhenSlow) {
+    std::weak_ptr<CompositeSaveStorage> weak = self;
+    slow = timers_->singleShot(kSyncingDelayMs, [weak, projectId] {
+      if (auto store = weak.lock()) store->setStatus(projectId, SyncStatus::syncing);
+    });
+  }
+
+  std::optional<UtcTime> written;
+  std::exception_ptr failure;
+  try {
+    auto upload = cloud->upsert(projectId, text);
+    written = co_await std::move(upload);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  slow.cancel();
+  if (!cloud_) co_return;  // mirroring ended meanwhile: nothing left to settle
+
+  if (written) {
+    queue_.removeUpTo(projectId, generation);
+    // A newer body still queued keeps the project syncing.
+    if (!queue_.containsKey(projectId)) setStatus(projectId, SyncStatus::cloud);
+    recordUploadTime(projectId, *written);
+    co_return;
+  }
+  const CloudError error = classifyCloudError(failure);
+  switch (error.kind) {
+    case CloudError::Kind::network:
+      queue_.add(projectId, name, text, false, generation);
+      setStatus(projectId, SyncStatus::syncing);
+      break;
+    case CloudError::Kind::auth:
+      queue_.add(projectId, name, text, true, generation);
+      setStatus(projectId, SyncStatus::syncing);
+      authRequired_.setValue(true);
+      break;
+    case CloudError::Kind::terminal:
+      setStatus(projectId, SyncStatus::error, error.text);
+      break;
+  }
+}
+
+void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time) {
+  // Two uploads may answer out of order; the sidecar keeps the later backend time.
+  const auto known = serverTime(projectId);
+  if (!known || *known <= time) writeSidecar(projectId, time);
+}
+
+// ---- the drain gate ----
+
+QCoro::Task<void> CompositeSaveStorage::drainIfOnline() {
+  auto self = shared_from_this();
+  if (inFlight_) {
+    track(QStringLiteral("drain_coalesced"));
+    auto joined = inFlight_->wait();
+    co_await std::move(joined);
+    co_return;
+  }
+  if (debounce_.isActive()) {
+    track(QStringLiteral("drain_debounced"));
+    pending_ = true;
+    co_return;
+  }
+  auto done = std::make_shared<Completion<void>>();
+  inFlight_ = done;
+  std::exception_ptr failure;
+  try {
+    auto pass = drainCore();
+    co_await std::move(pass);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  inFlight_.reset();
+  std::weak_ptr<CompositeSaveStorage> weak = self;
+  debounce_ = timers_->singleShot(kDebounceMs, [weak] {
+    if (auto store = weak.lock()) store->onDebounceFired();
+  });
+  if (failure) {
+    done->completeWithError(failure);
+    std::rethrow_exception(failure);
+  }
+  done->complete();
+}
+
+void CompositeSaveStorage::onDebounceFired() {
+  if (!pending_) return;
+  pending_ = false;
+  fireAndForget(drainIfOnline());
+}
+
+// ---- the drain pass ----
+
+QCoro::Task<void> CompositeSaveStorage::drainCore() {
+  auto self = shared_from_this();
+  if (!cloud_) co_return;
+  track(QStringLiteral("drain_start"));
+  for (const QueueEntry& entry : queue_.snapshot()) {
+    if (entry.requiresReauth) continue;
+    if (!cloud_) break;
+    // Replaced or settled since the snapshot, or in another pass's hands.
+    if (!queue_.holds(entry) || working_.contains(entry.projectId)) continue;
+    working_.insert(entry.projectId);
+    bool goOn = true;
+    try {
+      auto steps = drainEntry(entry);
+      goOn = co_await std::move(steps);
+    } catch (...) {
+      goOn = settleDrainFailure(entry, classifyCloudError(std::current_exception()));
+    }
+    working_.remove(entry.projectId);
+    if (!goOn) break;
+  }
+}
+
+QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
+  const auto sidecar = readSidecar(entry.projectId);
+  auto asking = cloud_->getUpdatedAt(entry.projectId);
+  const std::optional<UtcTime> rowTime = co_await std::move(asking);
+  if (!cloud_) co_return false;
+  if (!queue_.holds(entry)) co_return true;
+
+  if (!sidecar || (rowTime && sidecar->serverUpdatedAt >= *rowTime)) {
+    auto upload = uploadQueued(entry);
+    co_await std::move(upload);
+  } else if (!rowTime) {
+    auto orphan = deleteOrphan(entry);
+    co_await std::move(orphan);
+  } else {
+    auto settle = settleConflict(entry, *rowTime);
+    co_await std::move(settle);
+  }
+  co_return cloud_ != nullptr;
+}
+
+QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry) {
+  track(QStringLiteral("drain_upsert"), entry.projectId);
+  auto upload = cloud_->upsert(entry.projectId, entry.body);
+  const UtcTime written = co_await std::move(upload);
+  if (!cloud_) co_return;
+  // A body that replaced this one meanwhile stays queued, and the project syncing.
+  if (queue_.removeExact(entry)) setStatus(entry.projectId, SyncStatus::cloud);
+  recordUploadTime(entry.projectId, written);
+  track(QStringLiteral("drain_success"), entry.projectId);
+}
+
+QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
+  track(QStringLiteral("drain_delete_orphan"), entry.projectId);
+  // By id: another project may have the same display name.
+  auto deleting = local_->deleteFileById(entry.projectId);
+  co_await std::move(deleting);
+  deleteSidecar(entry.projectId);
+  queue_.removeExact(entry);
+  forgetProject(entry.projectId);
+}
+
+QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime rowTime) {
+  track(QStringLiteral("drain_skip_conflict"), entry.projectId);
+  writeBackup(entry.projectId, entry.body);
+  auto fetching = cloud_->load(entry.projectId);
+  const auto remote = co_await std::move(fetching);
+  // Saved again meanwhile: the user's newer document must not be replaced.
+  if (!cloud_ || !queue_.holds(entry)) co_return;
+  if (remote) {
+    auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
+    co_await std::move(saving);
+    writeSidecar(entry.projectId, rowTime);
+  }
+  track(QStringLiteral("drain_pull"), entry.projectId);
+  queue_.removeExact(entry);
+  setStatus(entry.projectId, SyncStatus::cloud);
+}
+
+bool CompositeSaveStorage::settleDrainFailure(const QueueEntry& entry, const CloudError& error) {
+  switch (error.kind) {
+    case CloudError::Kind::network:
+      track(QStringLiteral("drain_error"), entry.projectId, QStringLiteral("network"));
+      return false;
+    case CloudError::Kind::auth:
+      track(QStringLiteral("drain_error"), entry.projectId, QStringLiteral("auth"));
+      if (queue_.holds(entry)) {
+        queue_.markRequiresReauth(entry.projectId, entry.generation);
+        setStatus(entry.projectId, SyncStatus::syncing);
+      }
+      authRequired_.setValue(true);
+      return false;
+    case CloudError::Kind::terminal:
+      track(QStringLiteral("drain_error"), entry.projectId, error.text);
+      if (queue_.removeExact(entry)) setStatus(entry.projectId, SyncStatus::error, error.text);
+      return true;
+  }
+  return true;
+}
+
+// ---- triggers ----
+
+void CompositeSaveStorage::startBackgroundSync() {
+  std::weak_ptr<CompositeSaveStorage> weak = weak_from_this();
+  if (connectivity_) {
+    connectivitySub_ = connectivity_->onChanged([weak](const QStringList& kinds) {
+      auto store = weak.lock();
+      if (!store) return;
+      const bool online = std::any_of(kinds.begin(), kinds.end(),
+                                      [](const QString& kind) { return kind != u"none"; });
+      if (!online || !store->queue_.isNotEmpty()) return;
+      track(QStringLiteral("connectivity_trigger"));
+      fireAndForget(store->drainIfOnline());
+    });
+  }
+  // The flag belongs to the store, so the listener never outlives it.
+  authRequiredSub_ = authRequired_.addListener([this] { onAuthRequiredChanged(); });
+  if (authStates_) {
+    authStateSub_ = authStates_([weak](const AuthState& state) {
+      if (auto store = weak.lock()) store->onAuthState(state);
+    });
+  }
+}
+
+void CompositeSaveStorage::onAuthState(const AuthState& state) {
+  const bool renewed =
+      state.event == AuthEvent::SignedIn || state.event == AuthEvent::TokenRefreshed;
+  const auto& user = local_->userId();
+  if (renewed && state.session && user && state.session->user.id == *user) {
+    authRequired_.setValue(false);
+  }
+}
+
+void CompositeSaveStorage::onAuthRequiredChanged() {
+  if (authRequired_.value() || !queue_.isNotEmpty()) return;
+  queue_.unmarkAll();
+  fireAndForget(drainIfOnline());
+}
+
+void CompositeSaveStorage::dispose() {
+  connectivitySub_.reset();
+  debounce_.cancel();
+  pending_ = false;
+  authRequiredSub_.reset();
+  authStateSub_.reset();
+}
+
+// ---- sidecars and backups ----
+
+QString CompositeSaveStorage::sidecarFile(const QString& projectId) const {
+  if (!isSafePathComponent(projectId)) return {};
+  try {
+    return local_->dir() + u'/' + projectId + QStringLiteral(".sync");
+  } catch (const StorageError&) {
+    return {};
+  }
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
+  const QString path = sidecarFile(projectId);
+  if (path.isEmpty()) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  const auto id = doc.find("projectId");
+  const auto time = doc.find("serverUpdatedAt");
+  if (id == doc.end() || !id->is_string() || time == doc.end() || !time->is_string()) {
+    return std::nullopt;
+  }
+  const auto parsed = UtcTime::parse(QString::fromStdString(time->get<std::string>()));
+  if (!parsed) return std::nullopt;
+  serverTimes_.insert(projectId, *parsed);
+  return SyncSidecar{QString::fromStdString(id->get<std::string>()), *parsed};
+}
+
+void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) {
+  serverTimes_.insert(projectId, time);
+  const QString path = sidecarFile(projectId);
+  if (path.isEmpty()) return;
+  Json doc = Json::object();
+  doc["projectId"] = projectId.toStdString();
+  doc["serverUpdatedAt"] = time.toIsoString().toStdString();
+  try {
+    renameReplacing(writeTempFile(path, QByteArray::fromStdString(doc.dump())), path);
+  } catch (const StorageError&) {
+    QFile::remove(path + QStringLiteral(".tmp"));  // the recorded time stands
+  }
+}
+
+void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
+  const QString path = sidecarFile(projectId);
+  if (!path.isEmpty()) QFile::remove(path);
+}
+
+QString CompositeSaveStorage::backupFile(const QString& projectId) const {
+  if (!isSafePathComponent(projectId)) return {};
+  try {
+    return local_->dir() + u'/' + projectId + QStringLiteral(".local-backup-") +
+           QString::number(UtcTime::now(*clock_).millis()) + QStringLiteral(".json");
+  } catch (const StorageError&) {
+    return {};
+  }
+}
+
+void CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
+  const QString path = backupFile(projectId);
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  file.write(text.toUtf8());
+  file.flush();
+}
+
+}  // namespace korvane

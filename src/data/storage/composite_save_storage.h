@@ -1,0 +1,247 @@
+// The project store used while the user has a backend session: every project lives in a local
+// store and is mirrored to the backend's "projects" table. Local-first: each operation finishes
+// on the local store before the backend is touched, and no backend failure fails an operation;
+// it becomes a per-project sync status, an error text or an entry in the sync queue, which a
+// later drain pass uploads.
+//
+// Side files in the local store's partition folder:
+//   <projectId>.sync                          {"projectId", "serverUpdatedAt"}: the backend's
+//                                             "updated_at" this device last uploaded or saw
+//   <projectId>.local-backup-<epoch ms>.json  a queued document that lost a conflict
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/completion.h"
+#include "core/notifier.h"
+#include "core/timer_source.h"
+#include "core/utc_time.h"
+#include "data/storage/save_storage.h"
+
+namespace korvane {
+
+class Clock;
+class CloudSaveStorage;
+class ConnectivityMonitor;
+struct AuthState;
+
+// How a backend failure affects an upload: network failures leave it queued, authentication
+// failures leave it queued and marked for re-authentication, every other failure drops it and
+// shows the project as error with the text.
+struct CloudError {
+  enum class Kind { network, auth, terminal };
+  Kind kind = Kind::terminal;
+  QString text;  // the failure's description (kept for every kind, shown for terminal)
+};
+
+CloudError classifyCloudError(const std::exception_ptr& error);
+
+// One upload waiting for a drain. generation orders the bodies of one project: a later body
+// always carries a larger number, so a pass or an upload can tell whether the queue still
+// holds the very body it works on, or a newer one.
+struct QueueEntry {
+  QString projectId;
+  QString name;  // the display name it was saved, renamed or duplicated under
+  QString body;  // the whole document text
+  bool requiresReauth = false;
+  std::uint64_t generation = 0;
+
+  QueueEntry copyWith(bool reauth) const {
+    QueueEntry copy = *this;
+    copy.requiresReauth = reauth;
+    return copy;
+  }
+};
+
+// At most one entry per project, in order of first insertion; replacing an entry keeps its place.
+class SyncQueue {
+ public:
+  // A number larger than every one handed out before: take it when reading a body to upload.
+  std::uint64_t nextGeneration() { return ++lastGeneration_; }
+
+  // Inserts or replaces the project's entry, unless the queue holds a newer body of it already
+  // (a larger generation); gives whether it was stored. Without a generation, a fresh one.
+  bool add(const QString& projectId, const QString& name, const QString& body,
+           bool requiresReauth = false, std::optional<std::uint64_t> generation = std::nullopt);
+  void remove(const QString& projectId);
+  // Removes the entry only when it is that very entry (same project and generation).
+  bool removeExact(const QueueEntry& entry);
+  // Removes the project's entry when its body is no newer than generation.
+  void removeUpTo(const QString& projectId, std::uint64_t generation);
+  bool holds(const QueueEntry& entry) const;
+  // Marks the project's entry (only that generation of it, when given).
+  void markRequiresReauth(const QString& projectId,
+                          std::optional<std::uint64_t> generation = std::nullopt);
+  void unmarkAll();
+
+  std::vector<QueueEntry> snapshot() const { return entries_; }
+  bool containsKey(const QString& projectId) const { return find(projectId) != nullptr; }
+  bool isNotEmpty() const { return !entries_.empty(); }
+
+ private:
+  const QueueEntry* find(const QString& projectId) const;
+  QueueEntry* find(const QString& projectId);
+
+  std::vector<QueueEntry> entries_;
+  std::uint64_t lastGeneration_ = 0;
+};
+
+// The sidecar of a synced project.
+struct SyncSidecar {
+  QString projectId;
+  UtcTime serverUpdatedAt;
+};
+
+// Gives a copy of the row with status and error replaced.
+ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional<QString> error);
+// The document's "projectId" / "name" when the text is a JSON object holding it as text; none
+// in every other case, never an error.
+std::optional<QString> idFrom(const QString& text);
+std::optional<QString> nameFromJson(const QString& text);
+
+// A subscription to the account's auth-state stream (AuthClient::onAuthStateChange).
+using AuthStateStream =
+    std::function<Subscription(std::function<void(const AuthState& state)> listener)>;
+
+struct CompositeStoreOptions {
+  // Borrowed; each must outlive the store and its running passes. Null timers / clock: the
+  // system's.
+  TimerSource* timers = nullptr;
+  const Clock* clock = nullptr;
+  // Regained connectivity drains the queue; null: no such trigger.
+  ConnectivityMonitor* connectivity = nullptr;
+  // A sign-in or token refresh of the store's user re-arms uploads that failed for
+  // authentication; empty: marked entries wait until the store is replaced.
+  AuthStateStream authStates;
+};
+
+// Must be owned by a std::shared_ptr: running passes and uploads hold the store alive.
+class CompositeSaveStorage final : public SaveStorage,
+                                   public std::enable_shared_from_this<CompositeSaveStorage> {
+ public:
+  static constexpr int kSyncingDelayMs = 300;      // a slower upload shows syncing
+  static constexpr int kDebounceMs = 300;          // the quiet time after each gated pass
+  static constexpr int kListDrainLimitMs = 10000;  // how long list() waits for its pass
+
+  // Local store given by the caller (shared: running passes keep it); cloud null works locally.
+  CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> cloud,
+                       std::shared_ptr<LocalSaveStorage> local, CompositeStoreOptions options = {});
+  ~CompositeSaveStorage() override;
+  CompositeSaveStorage(const CompositeSaveStorage&) = delete;
+  CompositeSaveStorage& operator=(const CompositeSaveStorage&) = delete;
+
+  // ---- SaveStorage
+  // With a cloud store: a drain pass (waited for 10 s at most), the pull of newer cloud rows,
+  // then the local rows with their statuses, later server time (else savedAt) first.
+  QCoro::Task<QList<ProjectMeta>> list() override;
+  // As list(), over every local project.
+  QCoro::Task<QList<ProjectMeta>> listAll() override;
+  QCoro::Task<std::optional<QString>> load(QString name) override;
+  // With a cloud store: StateError "projectId must be assigned by SimController before save"
+  // for a document without one (nothing written); then the local save, then the upload.
+  QCoro::Task<void> save(QString name, QString text) override;
+  QCoro::Task<void> remove(QString name) override;
+  QCoro::Task<void> rename(QString oldName, QString newName) override;
+  QCoro::Task<QString> duplicate(QString name) override;
+  ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
+  LocalSaveStorage* localStore() override { return local_.get(); }
+
+  // The local store's rows as they are (every status local), without the backend.
+  QCoro::Task<QList<ProjectMeta>> listLocal();
+
+  // ---- sync
+  // One drain pass through the gate: joins a pass in flight; during the 300 ms after a pass
+  // defers to one further pass at their end (and completes at once).
+  QCoro::Task<void> drainIfOnline();
+  // Drains on regained connectivity; re-arms uploads when authentication is renewed.
+  void startBackgroundSync();
+  // Stops the triggers; a pass under way runs to its end.
+  void dispose();
+
+  bool hasCloud() const { return cloud_ != nullptr; }
+  // True once an upload failed for authentication, until the store's user signs in again or
+  // its token is renewed.
+  const ValueNotifier<bool>& authRequiredNotifier() const { return authRequired_; }
+  std::vector<QueueEntry> queuedEntries() const { return queue_.snapshot(); }
+  std::optional<UtcTime> serverTime(const QString& projectId) const;
+
+  // ---- sidecars and conflict backups (failures are ignored; an unsafe id touches nothing)
+  QString sidecarFile(const QString& projectId) const;
+  // Also records the time as the project's server time; none for a missing or unreadable one.
+  std::optional<SyncSidecar> readSidecar(const QString& projectId);
+  // Records the time, then writes "<file>.tmp" and renames it over the sidecar in one step.
+  void writeSidecar(const QString& projectId, UtcTime time);
+  void deleteSidecar(const QString& projectId);
+  QString backupFile(const QString& projectId) const;
+  void writeBackup(const QString& projectId, const QString& text);
+
+ private:
+  struct ListOrder;
+
+  QCoro::Task<QList<ProjectMeta>> listWith(bool all);
+  // The pull of newer cloud rows; empty until activation and pull land.
+  QCoro::Task<void> pullNewerCloudRows();
+
+  // One drain pass over a snapshot of the queue; never fails.
+  QCoro::Task<void> drainCore();
+  // One entry's steps; false ends the pass.
+  QCoro::Task<bool> drainEntry(QueueEntry entry);
+  QCoro::Task<void> uploadQueued(QueueEntry entry);
+  QCoro::Task<void> settleConflict(QueueEntry entry, UtcTime rowTime);
+  QCoro::Task<void> deleteOrphan(QueueEntry entry);
+  // Applies a failure of the entry's steps; false ends the pass.
+  bool settleDrainFailure(const QueueEntry& entry, const CloudError& error);
+
+  // Uploads the text now; the outcome becomes a status, a sidecar or a queue entry.
+  QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
+                                 bool showSyncingWhenSlow);
+  void recordUploadTime(const QString& projectId, UtcTime time);
+  void onDebounceFired();
+  void onAuthRequiredChanged();
+  void onAuthState(const AuthState& state);
+
+  void setStatus(const QString& projectId, SyncStatus status,
+                 std::optional<QString> error = std::nullopt);
+  SyncStatus getStatus(const std::optional<QString>& projectId) const;
+  // Drops every trace of the project from the statuses and publishes them.
+  void forgetProject(const QString& projectId);
+  void publishStatuses(bool always);
+
+  std::shared_ptr<CloudSaveStorage> cloud_;
+  std::shared_ptr<LocalSaveStorage> local_;
+  TimerSource* timers_;
+  const Clock* clock_;
+  ConnectivityMonitor* connectivity_;
+  AuthStateStream authStates_;
+
+  SyncQueue queue_;
+  QMap<QString, SyncStatus> statuses_;
+  QHash<QString, QString> errors_;
+  QHash<QString, UtcTime> serverTimes_;
+  ValueNotifier<SyncStatusMap> statusNotifier_;
+  ValueNotifier<bool> authRequired_{false};
+
+  // The gated pass in flight, which later callers join.
+  std::shared_ptr<Completion<void>> inFlight_;
+  TimerHandle debounce_;
+  bool pending_ = false;
+  // Projects whose entry a pass is working on; other passes leave them alone.
+  QSet<QString> working_;
+
+  Subscription connectivitySub_;
+  Subscription authRequiredSub_;
+  Subscription authStateSub_;
+};
+
+}  // namespace korvane
