@@ -145,7 +145,7 @@ void ApplicationStartup::runRootView() {
 #ifdef Q_OS_WIN
                       .schemes = &WindowsSchemeRegistrar::instance(),
 #else
-                       .schemes = s.schemes.get(),
+                      .schemes = s.schemes.get(),
 #endif
                       .singleInstanceChannel = launch_.singleInstanceChannel});
   s.window->resize(1280, 720);

@@ -27,6 +27,7 @@
 #include "ui/shell/app_lifecycle.h"
 #include "ui/shell/router.h"
 #include "ui/shell/unsaved_changes.h"
+#include "ui/theme/fonts.h"
 
 namespace korvane {
 namespace {
@@ -181,6 +182,9 @@ TEST_F(ShellAppTest, BlankUntitledPageUntilThePreferencesLoadThenKorvaneAtTheSto
   EXPECT_EQ(app->page(), app->router()->view());
   EXPECT_EQ(app->router()->location(), "/");
   EXPECT_DOUBLE_EQ(app->zoomRoot()->scale(), 1.25);
+  auto* title = findByKey<QLabel>(app->router()->currentPage(), "placeholder_title");
+  ASSERT_TRUE(title);
+  EXPECT_DOUBLE_EQ(fonts::pixelSizeF(title->font()), 36 * 1.25) << "pages built before the move";
   EXPECT_EQ(AppPrefsScope::maybeOf(app->router()->currentPage()), app->prefs());
   EXPECT_EQ(schemes.registrations, 1);
 
