@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <utility>
 
 #include "ui/theme/fonts.h"
 
@@ -44,24 +45,16 @@ const ColorScheme& colorScheme() { return kScheme; }
 
 QPalette palette() {
   const ColorScheme& c = kScheme;
-  const QColor window = tokens::color(c.scaffold), surface = tokens::color(c.surface),
-               onSurface = tokens::color(c.onSurface), primary = tokens::color(c.primary),
-               onPrimary = tokens::color(c.onPrimary);
+  const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+      {QPalette::Window, c.scaffold},       {QPalette::AlternateBase, c.scaffold},
+      {QPalette::Base, c.surface},          {QPalette::Button, c.surface},
+      {QPalette::ToolTipBase, c.surface},   {QPalette::WindowText, c.onSurface},
+      {QPalette::Text, c.onSurface},        {QPalette::ButtonText, c.onSurface},
+      {QPalette::ToolTipText, c.onSurface}, {QPalette::Highlight, c.primary},
+      {QPalette::Link, c.primary},          {QPalette::HighlightedText, c.onPrimary},
+  };
   QPalette p;
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    p.setColor(group, QPalette::Window, window);
-    p.setColor(group, QPalette::AlternateBase, window);
-    p.setColor(group, QPalette::Base, surface);
-    p.setColor(group, QPalette::Button, surface);
-    p.setColor(group, QPalette::ToolTipBase, surface);
-    p.setColor(group, QPalette::WindowText, onSurface);
-    p.setColor(group, QPalette::Text, onSurface);
-    p.setColor(group, QPalette::ButtonText, onSurface);
-    p.setColor(group, QPalette::ToolTipText, onSurface);
-    p.setColor(group, QPalette::Highlight, primary);
-    p.setColor(group, QPalette::Link, primary);
-    p.setColor(group, QPalette::HighlightedText, onPrimary);
-  }
+  for (const auto& [role, rgb] : roles) p.setColor(role, tokens::color(rgb));
   return p;
 }
 
