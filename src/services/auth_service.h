@@ -148,7 +148,7 @@ class AuthService : public ChangeNotifier {
   static std::optional<QString> resolveDisplayName(const AuthUser& user);
 
   // ---- E-mail accounts (auth_service_email.cpp). Without a backend the operations that need
-  // one fail with an AuthError (the ones giving a message give it as their message).
+  // one fail with an AuthError, or give their failure message.
   // A guest's session is set aside first (kept when the sign-in fails), so a later sign-out can
   // return to it. The backend's authentication error reaches the caller unchanged.
   virtual QCoro::Task<AuthResponse> signInWithEmail(QString email, QString password);

@@ -276,6 +276,7 @@ bool AuthService::isRetryableAuthError(const std::exception& error) {
 QCoro::Task<std::optional<QString>> AuthService::updatePassword(QString password) {
   auto alive = alive_;
   for (int attempt = 1;; ++attempt) {
+    if (!*alive) co_return kPasswordFailed;
     try {
       AuthClient& client = requireClient();
       UserAttributes attributes;
@@ -321,7 +322,7 @@ QCoro::Task<std::optional<QString>> AuthService::updateDisplayName(QString name)
   }
   BackendJson rows;
   try {
-    if (!deps_.rest || !*alive) throw StateError("No backend client for the profiles table");
+    if (!*alive || !deps_.rest) throw StateError("No backend client for the profiles table");
     auto writing =
         deps_.rest->from(QStringLiteral("profiles"))
             .eq(QStringLiteral("id"), uid)
