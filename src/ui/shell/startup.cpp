@@ -1,7 +1,9 @@
 #include "ui/shell/startup.h"
 
+#include <exception>
 #include <utility>
 
+#include "core/error_hooks.h"
 #include "core/log.h"
 #include "core/notifier.h"
 #include "core/task_helpers.h"
@@ -103,8 +105,21 @@ QCoro::Task<void> ApplicationStartup::initBackend() {
                                     "partition, no backend calls)"));
   }
   if (s.authClient) {
-    auto restoring = s.authClient->initialize();
-    co_await std::move(restoring);
+    // A client that cannot start must not keep the window from opening: the application then
+    // runs local, and the failure is reported.
+    std::exception_ptr failure;
+    try {
+      auto restoring = s.authClient->initialize();
+      co_await std::move(restoring);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      logLine(kLogTag, QStringLiteral("The backend client did not start: running fully local"));
+      ErrorHooks::report(failure);
+      s.backend.reset();
+      s.authClient.reset();
+    }
   }
   AuthService::configureInstance({.client = s.authClient.get(),
                                   .rest = s.backend.get(),

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "core/error_hooks.h"
 #include "core/log.h"
 #include "platform/backend/backend_client.h"
 #include "support/qt/loopback_backend.h"
@@ -443,6 +444,8 @@ TEST_F(AuthClientTest, ARefusedRefreshTokenSignsOutAndRemovesTheStoredSession) {
   } catch (const AuthError& error) {
     EXPECT_EQ(error.status(), 400);
     EXPECT_EQ(error.code(), "refresh_token_not_found");
+    // Met by a caller's request, not the timer: unmarked, so the hooks would report it.
+    EXPECT_FALSE(error.raisedByBackgroundRefresh());
   }
   EXPECT_FALSE(auth().session());
   EXPECT_FALSE(secrets.contains(kSessionKey));
@@ -460,6 +463,29 @@ TEST_F(AuthClientTest, TheTimerRefreshesWhenLessThanTheMarginRemains) {
   waitForRefreshToSettle();
   EXPECT_EQ(requestsTo("/token", "refresh_token"), 1);
   EXPECT_EQ(auth().session()->expiresAtMs, backend.clock.nowMs() + kHourMs);
+}
+
+TEST_F(AuthClientTest, ATimerRefreshFailureReachesTheHooksMarkedAsBackgroundWork) {
+  QList<bool> marks;
+  ErrorHooks::setHandler([&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const AuthError& authError) {
+      marks << authError.raisedByBackgroundRefresh();
+    } catch (...) {
+      marks << false;
+    }
+  });
+  restart(AuthClientOptions{.autoRefresh = true});
+  const AuthSession session = givenGuest();
+  fake().deleteUser(session.user.id);
+
+  backend.timers.advance(kHourMs - 90'000);  // the check that finds the token near its end
+  waitForRefreshToSettle();
+  ErrorHooks::resetForTests();
+
+  EXPECT_EQ(marks, (QList<bool>{true}));
+  EXPECT_FALSE(auth().session());
 }
 
 // ---- Persistence

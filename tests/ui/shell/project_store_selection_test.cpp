@@ -180,9 +180,8 @@ TEST_F(ProjectStoreSelectorTest, AGuestSessionAfterStartMigratesAndPublishesTheM
   evaluate("u1");
 
   // then: the naming migration ran at the first start; its flag keeps it from running again
-  EXPECT_EQ(events, (QStringList{"partition migration u1", "partition migration done",
-                                 "local u1", "cleanup u1", "mirror 1 over u1", "activate 1",
-                                 "sync 1"}));
+  EXPECT_EQ(events, (QStringList{"partition migration u1", "partition migration done", "local u1",
+                                 "cleanup u1", "mirror 1 over u1", "activate 1", "sync 1"}));
   EXPECT_TRUE(flag(prefkeys::kProjectsPartitionMigrated));
   EXPECT_EQ(notifications, 1);
   ASSERT_NE(selector.cloudStore(), nullptr);
@@ -228,8 +227,8 @@ TEST_F(ProjectStoreSelectorTest, ALostSessionPublishesANewGuestStore) {
 
   // A new guest afterwards counts as a first user again; its migration ran once already.
   evaluate("g2");
-  EXPECT_EQ(events, (QStringList{"local g2", "cleanup g2", "mirror 2 over g2", "activate 2",
-                                 "sync 2"}));
+  EXPECT_EQ(events,
+            (QStringList{"local g2", "cleanup g2", "mirror 2 over g2", "activate 2", "sync 2"}));
 }
 
 TEST_F(ProjectStoreSelectorTest, WithoutBackendTheLocalGuestsPartitionIsPublished) {
