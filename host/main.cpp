@@ -5,27 +5,9 @@
 #include "core/task_helpers.h"
 #include "platform/deep_link_source.h"
 #include "services/instance_hand_over.h"
-#include "services/windows_single_instance.h"
 #include "ui/shell/error_hooks.h"
 #include "ui/shell/startup.h"
 #include "ui/theme/fonts.h"
-#ifdef Q_OS_WIN
-#include "services/windows_scheme_registrar.h"
-#else
-#include "services/desktop_scheme_registrar.h"
-#endif
-
-namespace {
-
-void registerUrlSchemes() {
-#ifdef Q_OS_WIN
-  korvane::WindowsSchemeRegistrar::instance().registerSchemes();
-#else
-  korvane::DesktopSchemeRegistrar().registerSchemes();
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace korvane;
@@ -37,13 +19,10 @@ int main(int argc, char** argv) {
                                    joinCommandLine(QApplication::arguments().mid(1)));
   if (claim.outcome == InstanceClaim::Outcome::HandedOver) return 0;
 
-  registerUrlSchemes();
+  // The root view registers the URL schemes and answers the channel once it has loaded.
   ArgumentDeepLinkSource links;
-  if (claim.channel)
-    forwardHandedOverLinks(WindowsSingleInstance::instance(), *claim.channel, links);
-
   fonts::loadBundledFonts();
-  ApplicationStartup startup;
+  ApplicationStartup startup({.links = &links, .singleInstanceChannel = claim.channel.get()});
   fireAndForget(runApplication(startup));
   return QApplication::exec();
 }

@@ -77,8 +77,13 @@ void UiScale::setFactor(QWidget* container, double factor) {
   if (!container || !(factor > 0)) return;
   if (factorOf(container) == factor) return;
   container->setProperty(kFactorProperty, factor == 1.0 ? QVariant() : QVariant(factor));
-  QList<QWidget*> subtree{container};
-  subtree += container->findChildren<QWidget*>();
+  refresh(container);
+}
+
+void UiScale::refresh(QWidget* root) {
+  if (!root) return;
+  QList<QWidget*> subtree{root};
+  subtree += root->findChildren<QWidget*>();
   for (QWidget* w : subtree) {
     QEvent changed(changedEvent());
     QCoreApplication::sendEvent(w, &changed);

@@ -34,6 +34,9 @@ class UiScale {
   // Sets the factor a container carries (1 removes it) and re-polishes its subtree: every
   // widget in it receives changedEvent() and is polished, laid out and repainted again.
   static void setFactor(QWidget* container, double factor);
+  // Re-polishes a subtree as setFactor does, for a subtree moved under another container: its
+  // inner widgets were not reparented themselves and would keep their old scale.
+  static void refresh(QWidget* root);
   // The container's own factor, 1 when it carries none.
   static double factorOf(const QWidget* widget);
   // The product of the factors of `widget` and all its ancestors.

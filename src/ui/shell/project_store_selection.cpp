@@ -28,6 +28,7 @@ class DeviceMirror final : public CloudMirror {
   void activateCloud() override {}
   void startBackgroundSync() override { store_->startBackgroundSync(); }
   void deactivateCloud() override { store_->dispose(); }
+  void drainIfOnline() override { fireAndForget(store_->drainIfOnline()); }
 
  private:
   std::shared_ptr<CompositeSaveStorage> store_;

@@ -32,6 +32,8 @@ class CloudMirror {
   virtual void activateCloud() = 0;
   virtual void startBackgroundSync() = 0;
   virtual void deactivateCloud() = 0;
+  // Runs a drain pass of the upload queue when online; started, never awaited.
+  virtual void drainIfOnline() {}
 };
 
 // What the selector makes and the file maintenance it runs, in one place so that tests see each

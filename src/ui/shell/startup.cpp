@@ -19,12 +19,14 @@
 #include "services/auth_service.h"
 #include "services/crash_reporter.h"
 #include "services/windows_crash_reporter.h"
-#include "ui/shell/app_window.h"
 #include "ui/shell/error_hooks.h"
-#include "ui/shell/prefs.h"
 #include "ui/shell/project_store_selection.h"
-#include "ui/shell/router.h"
-#include "ui/shell/router_config.h"
+#include "ui/shell/shell_app.h"
+#ifdef Q_OS_WIN
+#include "services/windows_scheme_registrar.h"
+#else
+#include "services/desktop_scheme_registrar.h"
+#endif
 
 namespace korvane {
 namespace {
@@ -70,24 +72,14 @@ struct ApplicationStartup::Services {
   std::unique_ptr<BackendClient> backend;
   std::unique_ptr<NetworkConnectivityMonitor> connectivity;
   std::unique_ptr<DeviceProjectStores> stores;
-  std::unique_ptr<ProjectStoreSelector> selector;
-  std::unique_ptr<AppWindow> window;
-  // After the window, so the router goes first and takes its pages along.
-  std::unique_ptr<AppPrefsNotifier> appPrefs;
-  std::unique_ptr<Router> router;
-  Subscription authChanges;
-
-  void updateStore() {
-    selector->update(static_cast<AccountState>(prefs.readInt(prefkeys::kAccountState, 0)));
-  }
+  std::unique_ptr<SchemeRegistrar> schemes;
+  std::unique_ptr<ShellApp> window;  // last: it goes first, with the stores it chose
 };
 
-ApplicationStartup::ApplicationStartup() : services_(std::make_unique<Services>()) {}
+ApplicationStartup::ApplicationStartup(ApplicationLaunch launch)
+    : launch_(launch), services_(std::make_unique<Services>()) {}
 
-ApplicationStartup::~ApplicationStartup() {
-  services_->authChanges.reset();
-  if (services_->selector) services_->selector->dispose();
-}
+ApplicationStartup::~ApplicationStartup() = default;
 
 QCoro::Task<void> ApplicationStartup::initMobileCrashReporter() {
   return CrashReporter::instance().init();
@@ -152,29 +144,28 @@ TimerSource& ApplicationStartup::timers() { return TimerSource::system(); }
 
 void ApplicationStartup::runRootView() {
   Services& s = *services_;
-  // The main window stands in for the root view; it owns the store selection the same way.
   if (s.backend) s.connectivity = std::make_unique<NetworkConnectivityMonitor>();
   s.stores = std::make_unique<DeviceProjectStores>(
       DeviceProjectStoresOptions{.client = s.backend.get(),
                                  .authClient = s.authClient.get(),
                                  .connectivity = s.connectivity.get()});
-  s.selector = std::make_unique<ProjectStoreSelector>(AuthService::instance(), *s.stores, s.prefs);
-  s.authChanges = AuthService::instance().addListener([&s] { s.updateStore(); });
-  s.updateStore();
-
-  s.window = std::make_unique<AppWindow>();
-  s.window->setPage(makePlaceholderPage());
+#ifndef Q_OS_WIN
+  s.schemes = std::make_unique<DesktopSchemeRegistrar>();
+#endif
+  s.window = std::make_unique<ShellApp>(
+      ShellAppOptions{.prefsStore = &s.prefs,
+                      .stores = s.stores.get(),
+                      .links = launch_.links,
+                      .connectivity = s.connectivity.get(),
+#ifdef Q_OS_WIN
+                      .schemes = &WindowsSchemeRegistrar::instance(),
+#else
+                      .schemes = s.schemes.get(),
+#endif
+                      .singleInstanceChannel = launch_.singleInstanceChannel});
   s.window->resize(1280, 720);
   s.window->setMinimumSize(956, 748);
   s.window->show();
-  fireAndForget(showPages(&s));
-}
-
-QCoro::Task<void> ApplicationStartup::showPages(Services* s) {
-  // The services live as long as the application, past this task.
-  s->appPrefs = co_await AppPrefsNotifier::load(s->prefs);
-  s->router = buildRouter(*s->appPrefs, AuthService::instance());
-  s->window->setPage(s->router->view());
 }
 
 }  // namespace korvane

@@ -8,6 +8,8 @@
 
 namespace korvane {
 
+class DeepLinkSource;
+class MethodChannel;
 class TimerSource;
 
 // One method per step of the start, so that tests see their order.
@@ -42,12 +44,19 @@ inline constexpr int kGuestSessionWaitMs = 4000;
 // and the work it leaves running (the guest session, the ads, the reports).
 QCoro::Task<void> runApplication(StartupSteps& steps);
 
+// What this launch brings along for the root view: its link source and, when it serves one, the
+// single-instance channel. Both must outlive the start.
+struct ApplicationLaunch {
+  DeepLinkSource* links = nullptr;
+  MethodChannel* singleInstanceChannel = nullptr;
+};
+
 // The application's own steps over the process-wide services. Owns what the start creates (the
 // preferences, the backend and auth clients, the project stores, the main window); create it
 // after the QApplication and destroy it before.
 class ApplicationStartup final : public StartupSteps {
  public:
-  ApplicationStartup();
+  explicit ApplicationStartup(ApplicationLaunch launch = {});
   ~ApplicationStartup() override;
   ApplicationStartup(const ApplicationStartup&) = delete;
   ApplicationStartup& operator=(const ApplicationStartup&) = delete;
@@ -67,8 +76,7 @@ class ApplicationStartup final : public StartupSteps {
 
  private:
   struct Services;
-  // Loads the preferences, then puts the router's pages into the window.
-  static QCoro::Task<void> showPages(Services* s);
+  ApplicationLaunch launch_;
   std::unique_ptr<Services> services_;
 };
 

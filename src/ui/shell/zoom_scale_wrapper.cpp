@@ -34,6 +34,7 @@ void ZoomScaleWrapper::setChild(QWidget* child) {
   child_ = child;
   if (!child) return;
   child->setParent(this);
+  UiScale::refresh(child);  // built elsewhere: its widgets take this scale now
   child->setGeometry(rect());
   child->show();
 }

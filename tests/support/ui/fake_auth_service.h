@@ -1,6 +1,11 @@
 // An account service whose state a test sets directly: the user, the address awaiting
 // verification and the password-recovery flag; notify() tells the listeners as the real one does.
+// The operations the shell starts are recorded in `calls` ("name" or "name <argument>") and
+// complete at once; signOutToGuest() runs as the real one appears to its listeners.
 #pragma once
+
+#include <QStringList>
+#include <stdexcept>
 
 #include "core/utc_time.h"
 #include "services/auth_service.h"
@@ -12,10 +17,65 @@ class FakeAuthService : public AuthService {
   std::optional<AuthUser> user;
   std::optional<QString> pendingEmail;
   bool recovery = false;
+  bool hasSession = true;  // false: a user without a session (a damaged restore)
+  std::optional<QString> name;
+  bool signingOutToGuest = false;
+  bool deletingAccount = false;
+  bool failExchange = false;  // completeSessionFromUrl fails
+  QStringList calls;
 
+  std::optional<AuthSession> currentSession() const override {
+    if (!user || !hasSession) return std::nullopt;
+    AuthSession session;
+    session.user = *user;
+    return session;
+  }
   std::optional<AuthUser> currentUser() const override { return user; }
   std::optional<QString> pendingVerificationEmail() const override { return pendingEmail; }
   bool isPasswordRecovery() const override { return recovery; }
+  std::optional<QString> displayName() const override { return name; }
+  bool isSigningOutToGuest() const override { return signingOutToGuest; }
+  bool isDeletingAccount() const override { return deletingAccount; }
+
+  QCoro::Task<void> ensureAnonymousSession() override {
+    calls << "ensureAnonymousSession";
+    co_return;
+  }
+  QCoro::Task<void> returnToGuestOrMint() override {
+    calls << "returnToGuestOrMint";
+    co_return;
+  }
+  QCoro::Task<AuthResponse> refreshSession() override {
+    calls << "refreshSession";
+    co_return AuthResponse{};
+  }
+  QCoro::Task<void> completeSessionFromUrl(QUrl link) override {
+    calls << "completeSessionFromUrl " + link.toString();
+    if (failExchange) throw std::runtime_error("invalid flow state");
+    co_return;
+  }
+  QCoro::Task<void> signOut() override {
+    calls << "signOut";
+    co_return;
+  }
+  QCoro::Task<void> signOutToGuest() override {
+    calls << "signOutToGuest";
+    signingOutToGuest = true;
+    givenNobody();
+    notify();
+    givenGuest();
+    signingOutToGuest = false;
+    notify();
+    co_return;
+  }
+  QCoro::Task<void> clearPendingVerification() override {
+    calls << "clearPendingVerification";
+    co_return;
+  }
+  QCoro::Task<std::optional<QString>> updateDisplayName(QString newName) override {
+    calls << "updateDisplayName " + newName;
+    co_return std::nullopt;
+  }
 
   void givenNobody() { user.reset(); }
   void givenGuest() { user = makeUser("guest-1", "", true, false); }
