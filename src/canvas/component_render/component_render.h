@@ -28,11 +28,18 @@ struct RenderRoute {
   std::string_view typeId;
   Renderer routine;
   RenderArg arg;
+  // The picture changes with time alone (the canvas clock or the time of day), not only with
+  // what the component holds, so a picture of it cannot be kept from one frame to the next.
+  bool clocked = false;
 };
 
 // The dispatch table in its order (the first row that names a type id serves it).
 std::span<const RenderRoute> renderRoutes();
 const RenderRoute* findRenderRoute(std::string_view typeId);
+
+// Whether the type's body changes with time alone; a type without a route draws the (still)
+// placeholder.
+bool bodyChangesWithTime(std::string_view typeId);
 
 // Draws the component's body through its type's routine; a type id without one draws the
 // placeholder. The caller has set the canvas to the component's box.
