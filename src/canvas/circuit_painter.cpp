@@ -256,12 +256,14 @@ struct CircuitPaintCache::Impl {
   struct BodyKey {
     std::string look;
     int rot, qx, qy;
+    int minute;  // of the day, for bodies that show it; -1 otherwise
     bool operator==(const BodyKey&) const = default;
   };
   struct BodyKeyHash {
     std::size_t operator()(const BodyKey& k) const {
       return std::hash<std::string>()(k.look) ^
-             (static_cast<std::size_t>((k.rot * 64 + k.qx) * 64 + k.qy) * 0x9E3779B97F4A7C15ull);
+             (static_cast<std::size_t>(((k.minute * 360 + k.rot) * 64 + k.qx) * 64 + k.qy) *
+              0x9E3779B97F4A7C15ull);
     }
   };
   struct BodySprite {
@@ -506,7 +508,7 @@ void CircuitPainter::paintBodies(QPainter& p, const Frame& f) const {
   const QTransform device = deviceMatrix(p).inverted();
   bool inDevice = false;
   auto body = [&](const CompInstance& c) {
-    const bool still = stamp && !bodyChangesWithTime(c.defId);
+    const bool still = stamp && bodyTime(c.defId) != BodyTime::canvasClock;
     if (still != inDevice) {
       p.setWorldTransform(still ? device : world);
       inDevice = still;
@@ -565,7 +567,9 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
   look.used = cache.generation;
   const QRectF box = turnedBox(c);
   const auto [at, qx, qy] = subPixel(f.toDevice.map(box.center()), kBodySteps);
-  auto it = cache.bodies.find({look.key, c.rot, qx, qy});
+  const int minute = bodyTime(c.defId) == BodyTime::minuteOfDay ? bodyMinuteOfDay() : -1;
+  const CircuitPaintCache::Impl::BodyKey key{look.key, c.rot, qx, qy, minute};
+  auto it = cache.bodies.find(key);
   if (it == cache.bodies.end()) {
     // Drawn with room for what reaches past the box (as culling allows), then cut to its pixels.
     const double ppu = f.pixelsPerUnit;
@@ -587,9 +591,7 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
       sprite.topLeft = painted.topLeft() - half;
       cache.bodyBytes += static_cast<std::size_t>(sprite.image.sizeInBytes());
     }
-    it = cache.bodies
-             .emplace(CircuitPaintCache::Impl::BodyKey{look.key, c.rot, qx, qy}, std::move(sprite))
-             .first;
+    it = cache.bodies.emplace(key, std::move(sprite)).first;
     ++cache_->bodyRenders_;
   }
   it->second.used = cache.generation;

@@ -7,7 +7,9 @@
 
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/component_render.h"
+#include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
+#include "support/fake_clock.h"
 
 namespace korvane {
 namespace {
@@ -507,21 +509,33 @@ TEST(CircuitPaintCache, StampedBodiesMatchAFreshPaint) {
   }
 }
 
-TEST(CircuitPaintCache, OnlyBodiesThatChangeWithTimeAreDrawnEveryFrame) {
+TEST(CircuitPaintCache, OnlyBodiesThatFollowTheClockAreDrawnEveryFrame) {
+  testing::FakeClock wallClock;
+  wallClock.setTimeOfDay(9, 41);
+  setTimeSwitchClock(&wallClock);
   const Scene scene = bodiesScene();
   CircuitPaintCache cache;
   cachedPaint(scene, cache, {.clock = 1});
   const int made = cache.bodyRenders();
-  RenderCallRecorder calls;
-  QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
-  QPainter p(&image);
-  CircuitPainter({.scene = &scene, .clock = 1.5}, &cache).paint(p, QSizeF(460, 340));
-  p.end();
-  std::vector<std::string> drawn;
-  for (const auto& call : calls.calls()) drawn.push_back(call.typeId);
-  // The motor and fan coil take the clock; the time switch shows the time of day.
-  EXPECT_EQ(drawn, (std::vector<std::string>{"mot3ph", "fancoil", "timer_tsw"}));
+  auto drawnIn = [&](CircuitPaintInputs inputs) {
+    RenderCallRecorder calls;
+    inputs.scene = &scene;
+    QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    CircuitPainter(inputs, &cache).paint(p, QSizeF(460, 340));
+    std::vector<std::string> drawn;
+    for (const auto& call : calls.calls()) drawn.push_back(call.typeId);
+    return drawn;
+  };
+  // The motor and the fan coil take the clock; the time switch keeps for the minute it shows.
+  EXPECT_EQ(drawnIn({.clock = 1.5}), (std::vector<std::string>{"mot3ph", "fancoil"}));
   EXPECT_EQ(cache.bodyRenders(), made);
+  wallClock.setTimeOfDay(9, 41, 30);
+  EXPECT_EQ(drawnIn({.clock = 2}), (std::vector<std::string>{"mot3ph", "fancoil"}));
+  wallClock.setTimeOfDay(9, 42);
+  EXPECT_EQ(drawnIn({.clock = 2.5}), (std::vector<std::string>{"mot3ph", "fancoil", "timer_tsw"}));
+  EXPECT_EQ(cache.bodyRenders(), made + 1);
+  setTimeSwitchClock(nullptr);
 }
 
 TEST(CircuitPaintCache, AChangedComponentIsDrawnAgain) {

@@ -6,13 +6,16 @@
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/primitives.h"
 #include "canvas/component_render/renderers.h"
+#include "canvas/component_render/timer_renderer.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr RenderRoute route(std::string_view id, PlainRenderer f) { return {id, f, {}}; }
-constexpr RenderRoute route(std::string_view id, ClockRenderer f) { return {id, f, {}, true}; }
+constexpr RenderRoute route(std::string_view id, ClockRenderer f) {
+  return {id, f, {}, BodyTime::canvasClock};
+}
 constexpr RenderRoute route(std::string_view id, NameRenderer f, std::string_view arg) {
   return {id, f, RenderArg(std::in_place_type<std::string_view>, arg)};
 }
@@ -24,7 +27,7 @@ constexpr RenderRoute route(std::string_view id, FlagRenderer f, bool arg) {
 }
 // A routine without the clock whose picture still follows the time of day.
 constexpr RenderRoute byTimeOfDay(RenderRoute r) {
-  r.clocked = true;
+  r.time = BodyTime::minuteOfDay;
   return r;
 }
 
@@ -175,9 +178,14 @@ const RenderRoute* findRenderRoute(std::string_view typeId) {
   return it == index.end() ? nullptr : it->second;
 }
 
-bool bodyChangesWithTime(std::string_view typeId) {
+BodyTime bodyTime(std::string_view typeId) {
   const RenderRoute* r = findRenderRoute(typeId);
-  return r && r->clocked;
+  return r ? r->time : BodyTime::none;
+}
+
+int bodyMinuteOfDay() {
+  const TimeOfDay now = timeSwitchClock().localTimeOfDay();
+  return now.hour * 60 + now.minute;
 }
 
 void paintComponentBody(QPainter& p, const CompInstance& c, double t) {
