@@ -377,6 +377,12 @@ TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
   EXPECT_LE(worst, 64);  // an antialiased edge a fraction of a pixel apart at most
 }
 
+// A frame of a paint-after-paint test: where the view is and the clock.
+struct ViewAt {
+  ViewportState view;
+  double clock;
+};
+
 // The mean and the worst channel difference between two images of one size.
 std::pair<double, int> difference(const QImage& a, const QImage& b) {
   long total = 0;
@@ -417,15 +423,11 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
   scene.running = true;
   scene.result = resultWith(std::move(fields));
   CircuitPaintCache cache;
-  struct Frame {
-    ViewportState view;
-    double clock;
-  };
-  const Frame frames[] = {{{3.25, 1.5, 1.3}, 0},
-                          {{3.25, 1.5, 1.3}, 0.137},
-                          {{-40, 10, 2.1}, 5.5},
-                          {{0, 0, 0.5}, 101.02}};
-  for (const Frame& frame : frames) {
+  const ViewAt frames[] = {{{3.25, 1.5, 1.3}, 0},
+                           {{3.25, 1.5, 1.3}, 0.137},
+                           {{-40, 10, 2.1}, 5.5},
+                           {{0, 0, 0.5}, 101.02}};
+  for (const ViewAt& frame : frames) {
     QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
     cached.fill(Qt::white);
     QPainter p(&cached);
@@ -492,17 +494,13 @@ TEST(CircuitPaintCache, StampedBodiesMatchAFreshPaint) {
   // look as drawn afresh.
   const Scene scene = bodiesScene();
   CircuitPaintCache cache;
-  struct Frame {
-    ViewportState view;
-    double clock;
-  };
-  const Frame frames[] = {{{0, 0, 1}, 0},
-                          {{0, 0, 1}, 0.37},
-                          {{3.25, 1.5, 1.3}, 2.2},
-                          {{-40.6, 10.1, 2.1}, 5.5},
-                          {{0.37, 0.61, 0.5}, 101.02},
-                          {{0.37, 0.61, 1}, 7}};
-  for (const Frame& frame : frames) {
+  const ViewAt frames[] = {{{0, 0, 1}, 0},
+                           {{0, 0, 1}, 0.37},
+                           {{3.25, 1.5, 1.3}, 2.2},
+                           {{-40.6, 10.1, 2.1}, 5.5},
+                           {{0.37, 0.61, 0.5}, 101.02},
+                           {{0.37, 0.61, 1}, 7}};
+  for (const ViewAt& frame : frames) {
     const CircuitPaintInputs inputs{.viewport = frame.view, .clock = frame.clock};
     expectLikeAFreshPaint(cachedPaint(scene, cache, inputs), freshPaint(scene, inputs),
                           std::to_string(frame.clock));
