@@ -72,20 +72,25 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
   p.restore();
 }
 
-// A device point as a whole pixel and a quarter-pixel phase (0..3 each way): stamped pictures
-// are made once per phase, and land within an eighth of a pixel of where they belong.
-struct QuarterPixel {
+// A device point as a whole pixel and a phase within it in `steps` steps each way: stamped
+// pictures are made once per phase, and land within half a step of where they belong.
+struct SubPixel {
   QPoint pixel;
   int qx, qy;
 };
-QuarterPixel quarterPixel(QPointF d) {
-  QuarterPixel q{{static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y()))}, 0, 0};
-  q.qx = static_cast<int>(std::lround((d.x() - q.pixel.x()) * 4));
-  q.qy = static_cast<int>(std::lround((d.y() - q.pixel.y()) * 4));
-  if (q.qx == 4) q.pixel.rx() += 1, q.qx = 0;
-  if (q.qy == 4) q.pixel.ry() += 1, q.qy = 0;
+SubPixel subPixel(QPointF d, int steps) {
+  SubPixel q{{static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y()))}, 0, 0};
+  q.qx = static_cast<int>(std::lround((d.x() - q.pixel.x()) * steps));
+  q.qy = static_cast<int>(std::lround((d.y() - q.pixel.y()) * steps));
+  if (q.qx == steps) q.pixel.rx() += 1, q.qx = 0;
+  if (q.qy == steps) q.pixel.ry() += 1, q.qy = 0;
   return q;
 }
+SubPixel quarterPixel(QPointF d) { return subPixel(d, 4); }
+
+// Bodies are full of thin lines and small text, where a quarter pixel shows; a still view
+// uses one phase per component whatever the step.
+constexpr int kBodySteps = 16;
 
 QImage transparentImage(QSize size) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -236,8 +241,74 @@ struct CircuitPaintCache::Impl {
   double dotsPixelsPerUnit = 0;
   std::unordered_map<std::uint64_t, QImage> dots;
 
+  // Bodies that do not change with time alone, stamped from pictures keyed by everything a
+  // renderer reads (their look), turn and sub-pixel phase, at one zoom. Identical
+  // components share a picture. Each component's look is worked out again only when it changes.
+  struct BodyLook {
+    std::string defId, state;
+    bool energized = false;
+    double w = 0, h = 0;
+    Json props;
+    std::string key;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<std::string, BodyLook> bodyLooks;  // by component id
+  struct BodyKey {
+    std::string look;
+    int rot, qx, qy;
+    int minute;  // of the day, for bodies that show it; -1 otherwise
+    bool operator==(const BodyKey&) const = default;
+  };
+  struct BodyKeyHash {
+    std::size_t operator()(const BodyKey& k) const {
+      return std::hash<std::string>()(k.look) ^
+             (static_cast<std::size_t>(((k.minute * 360 + k.rot) * 64 + k.qx) * 64 + k.qy) *
+              0x9E3779B97F4A7C15ull);
+    }
+  };
+  struct BodySprite {
+    QImage image;    // null where the body draws nothing
+    QPoint topLeft;  // from the pixel the component's centre lies in (before its phase)
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<BodyKey, BodySprite, BodyKeyHash> bodies;
+  double bodiesPixelsPerUnit = 0;
+  std::size_t bodyBytes = 0;
+
   std::optional<SvgTextFace> labelFace;
   QHash<QString, LabelLayout> labels;
+
+  // Keeps the pictures of bodies used in the last frames (a pan walks through the phases), and
+  // no more than the budget: the least recently used go first.
+  void sweepBodies() {
+    constexpr std::uint64_t kKeepFrames = 120;
+    constexpr std::size_t kBudget = std::size_t{64} << 20;
+    std::erase_if(bodyLooks, [&](const auto& e) { return e.second.used != generation; });
+    auto drop = [&](auto it) {
+      bodyBytes -= static_cast<std::size_t>(it->second.image.sizeInBytes());
+      return bodies.erase(it);
+    };
+    for (auto it = bodies.begin(); it != bodies.end();) {
+      it = it->second.used + kKeepFrames < generation ? drop(it) : std::next(it);
+    }
+    if (bodyBytes <= kBudget) return;
+    std::vector<std::pair<std::uint64_t, std::size_t>> uses;  // frame, bytes
+    uses.reserve(bodies.size());
+    for (const auto& [key, sprite] : bodies) {
+      uses.emplace_back(sprite.used, static_cast<std::size_t>(sprite.image.sizeInBytes()));
+    }
+    std::sort(uses.begin(), uses.end());
+    std::size_t bytes = bodyBytes;
+    std::uint64_t cut = 0;  // everything used at or before this frame goes
+    for (const auto& [used, size] : uses) {
+      if (bytes <= kBudget) break;
+      cut = used;
+      bytes -= size;
+    }
+    for (auto it = bodies.begin(); it != bodies.end();) {
+      it = it->second.used <= cut ? drop(it) : std::next(it);
+    }
+  }
 
   template <typename Map>
   void sweep(Map& map) {
@@ -345,6 +416,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
     f.cache->sweep(f.cache->dashWires);
+    f.cache->sweepBodies();
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
   p.restore();
@@ -422,15 +494,108 @@ void CircuitPainter::paintBodies(QPainter& p, const Frame& f) const {
   for (const CompInstance& c : f.scene.components) {
     if (c.defId == "panel_empty" && f.visible(c)) paintPanelLayer(p, f, c);
   }
-  for (const CompInstance& c : f.scene.components) {
-    if (c.defId == "rosette" && f.visible(c)) {
+  // Bodies that only change with what their component holds are stamped from kept pictures
+  // where pixels are square with the world (anything else is drawn directly).
+  const QTransform& m = f.toDevice;
+  const bool stamp =
+      f.cache && m.type() <= QTransform::TxScale && m.m11() == m.m22() && m.m11() > 0;
+  if (stamp && f.cache->bodiesPixelsPerUnit != f.pixelsPerUnit) {
+    f.cache->bodies.clear();
+    f.cache->bodyBytes = 0;
+    f.cache->bodiesPixelsPerUnit = f.pixelsPerUnit;
+  }
+  const QTransform world = p.worldTransform();
+  const QTransform device = deviceMatrix(p).inverted();
+  bool inDevice = false;
+  auto body = [&](const CompInstance& c) {
+    const bool still = stamp && bodyTime(c.defId) != BodyTime::canvasClock;
+    if (still != inDevice) {
+      p.setWorldTransform(still ? device : world);
+      inDevice = still;
+    }
+    if (still) {
+      stampBody(p, f, c);
+    } else {
       inComponentFrame(p, c, [&] { paintComponentBody(p, c, t); });
     }
+  };
+  for (const CompInstance& c : f.scene.components) {
+    if (c.defId == "rosette" && f.visible(c)) body(c);
   }
   for (const CompInstance& c : f.scene.components) {
     if (c.defId == "panel_empty" || c.defId == "rosette" || !f.visible(c)) continue;
-    inComponentFrame(p, c, [&] { paintComponentBody(p, c, t); });
+    body(c);
   }
+  if (inDevice) p.setWorldTransform(world);
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel of the image that is not transparent.
+QRect paintedRect(const QImage& image) {
+  int x0 = image.width(), x1 = -1, y0 = image.height(), y1 = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = 0;
+    while (first < image.width() && row[first] == 0) ++first;
+    if (first == image.width()) continue;
+    int last = image.width() - 1;
+    while (row[last] == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+}  // namespace
+
+// Called with the painter in device pixels.
+void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& c) const {
+  auto& cache = *f.cache;
+  auto& look = cache.bodyLooks[c.id];
+  if (look.key.empty() || look.defId != c.defId || look.state != c.state ||
+      look.energized != c.energized || look.w != c.w || look.h != c.h || look.props != c.props) {
+    look.defId = c.defId;
+    look.state = c.state;
+    look.energized = c.energized;
+    look.w = c.w;
+    look.h = c.h;
+    look.props = c.props;
+    look.key = c.defId + '\n' + c.state + '\n' + (c.energized ? '1' : '0') + '\n' +
+               std::to_string(c.w) + 'x' + std::to_string(c.h) + '\n' + c.props.dump();
+  }
+  look.used = cache.generation;
+  const QRectF box = turnedBox(c);
+  const auto [at, qx, qy] = subPixel(f.toDevice.map(box.center()), kBodySteps);
+  const int minute = bodyTime(c.defId) == BodyTime::minuteOfDay ? bodyMinuteOfDay() : -1;
+  const CircuitPaintCache::Impl::BodyKey key{look.key, c.rot, qx, qy, minute};
+  auto it = cache.bodies.find(key);
+  if (it == cache.bodies.end()) {
+    // Drawn with room for what reaches past the box (as culling allows), then cut to its pixels.
+    const double ppu = f.pixelsPerUnit;
+    const QPoint half(static_cast<int>(std::ceil((box.width() / 2 + kCullMargin) * ppu)) + 1,
+                      static_cast<int>(std::ceil((box.height() / 2 + kCullMargin) * ppu)) + 1);
+    QImage image = transparentImage(QSize(2 * half.x() + 1, 2 * half.y() + 1));
+    QPainter sp(&image);
+    sp.setRenderHint(QPainter::Antialiasing);
+    sp.translate(half.x() + qx / double(kBodySteps), half.y() + qy / double(kBodySteps));
+    sp.scale(ppu, ppu);
+    if (c.rot != 0) sp.rotate(c.rot);
+    sp.translate(-c.w / 2, -c.h / 2);
+    paintComponentBody(sp, c, inputs_.clock);
+    sp.end();
+    const QRect painted = paintedRect(image);
+    CircuitPaintCache::Impl::BodySprite sprite;
+    if (!painted.isEmpty()) {
+      sprite.image = image.copy(painted);
+      sprite.topLeft = painted.topLeft() - half;
+      cache.bodyBytes += static_cast<std::size_t>(sprite.image.sizeInBytes());
+    }
+    it = cache.bodies.emplace(key, std::move(sprite)).first;
+    ++cache_->bodyRenders_;
+  }
+  it->second.used = cache.generation;
+  if (!it->second.image.isNull()) p.drawImage(at + it->second.topLeft, it->second.image);
 }
 
 // The panel drawn whole into its own picture, then laid down at 85 %: one alpha for the whole

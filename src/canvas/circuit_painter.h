@@ -79,6 +79,7 @@ class CircuitPaintCache {
   int glowRenders() const { return glowRenders_; }
   int panelRenders() const { return panelRenders_; }
   int wireLayerRenders() const { return wireLayerRenders_; }
+  int bodyRenders() const { return bodyRenders_; }
 
  private:
   friend class CircuitPainter;
@@ -87,6 +88,7 @@ class CircuitPaintCache {
   int glowRenders_ = 0;
   int panelRenders_ = 0;
   int wireLayerRenders_ = 0;
+  int bodyRenders_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -120,6 +122,7 @@ class CircuitPainter {
   void paintLabels(QPainter& p, const Frame& f) const;
   void paintBodies(QPainter& p, const Frame& f) const;
   void paintPanelLayer(QPainter& p, const Frame& f, const CompInstance& c) const;
+  void stampBody(QPainter& p, const Frame& f, const CompInstance& c) const;
   void paintWires(QPainter& p, const Frame& f) const;
   void paintPendingWire(QPainter& p, const Frame& f) const;
   void paintSelectedWire(QPainter& p, const Frame& f) const;

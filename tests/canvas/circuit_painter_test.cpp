@@ -7,6 +7,9 @@
 
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/component_render.h"
+#include "canvas/component_render/timer_renderer.h"
+#include "data/catalog/catalog.h"
+#include "support/fake_clock.h"
 
 namespace korvane {
 namespace {
@@ -374,6 +377,12 @@ TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
   EXPECT_LE(worst, 64);  // an antialiased edge a fraction of a pixel apart at most
 }
 
+// A frame of a paint-after-paint test: where the view is and the clock.
+struct ViewAt {
+  ViewportState view;
+  double clock;
+};
+
 // The mean and the worst channel difference between two images of one size.
 std::pair<double, int> difference(const QImage& a, const QImage& b) {
   long total = 0;
@@ -414,15 +423,11 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
   scene.running = true;
   scene.result = resultWith(std::move(fields));
   CircuitPaintCache cache;
-  struct Frame {
-    ViewportState view;
-    double clock;
-  };
-  const Frame frames[] = {{{3.25, 1.5, 1.3}, 0},
-                          {{3.25, 1.5, 1.3}, 0.137},
-                          {{-40, 10, 2.1}, 5.5},
-                          {{0, 0, 0.5}, 101.02}};
-  for (const Frame& frame : frames) {
+  const ViewAt frames[] = {{{3.25, 1.5, 1.3}, 0},
+                           {{3.25, 1.5, 1.3}, 0.137},
+                           {{-40, 10, 2.1}, 5.5},
+                           {{0, 0, 0.5}, 101.02}};
+  for (const ViewAt& frame : frames) {
     QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
     cached.fill(Qt::white);
     QPainter p(&cached);
@@ -434,6 +439,129 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
     const auto [mean, worst] = difference(cached, fresh);
     EXPECT_LT(mean, 0.3) << frame.clock;
     EXPECT_LE(worst, 80) << frame.clock;  // an antialiased edge, not a dash out of place
+  }
+}
+
+// Real bodies of several families, a few turned, some on, in a running scene. Bodies alone: no
+// terminals, wires or labels, whose own kept pictures are tested above.
+Scene bodiesScene() {
+  Scene scene;
+  const char* types[] = {"bulb",      "cont_std", "mcb2p",  "pb_grn",  "socket",    "timer_on",
+                         "voltmeter", "em1ph",    "mot3ph", "fancoil", "timer_tsw", "selector"};
+  for (int i = 0; i < 12; ++i) {
+    CompInstance c = createComponent(types[i], 10 + 105 * (i % 4), 10 + 110 * (i / 4));
+    c.id = "c" + std::to_string(i);
+    c.terminals = std::make_shared<const std::vector<TermDef>>();
+    if (i % 2 == 0) c.state = "on";
+    if (i == 1 || i == 6) c.rot = 90;
+    if (i == 3) c.rot = 180;
+    scene.components.push_back(std::move(c));
+  }
+  scene.components[6].props["_measV"] = 231.4;
+  scene.running = true;
+  return scene;
+}
+
+// Paints the scene twice through the cache (the second time from kept pictures) and returns
+// the second paint.
+QImage cachedPaint(const Scene& scene, CircuitPaintCache& cache, CircuitPaintInputs inputs) {
+  inputs.scene = &scene;
+  inputs.showLabels = false;
+  QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; i < 2; ++i) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CircuitPainter(inputs, &cache).paint(p, QSizeF(460, 340));
+  }
+  return image;
+}
+
+QImage freshPaint(const Scene& scene, CircuitPaintInputs inputs) {
+  inputs.showLabels = false;
+  return render(scene, {.inputs = inputs, .size = {460, 340}});
+}
+
+// Bodies are stamped to a sixteenth of a pixel: antialiased edges a little apart, nothing more.
+void expectLikeAFreshPaint(const QImage& cached, const QImage& fresh, std::string_view what) {
+  const auto [mean, worst] = difference(cached, fresh);
+  EXPECT_LT(mean, 0.2) << what;
+  EXPECT_LE(worst, 64) << what;
+}
+
+TEST(CircuitPaintCache, StampedBodiesMatchAFreshPaint) {
+  // Bodies that do not change with time alone are stamped from pictures kept per look, turn and
+  // phase: at every zoom and offset, and as the clock moves the animated ones, the bodies must
+  // look as drawn afresh.
+  const Scene scene = bodiesScene();
+  CircuitPaintCache cache;
+  const ViewAt frames[] = {{{0, 0, 1}, 0},
+                           {{0, 0, 1}, 0.37},
+                           {{3.25, 1.5, 1.3}, 2.2},
+                           {{-40.6, 10.1, 2.1}, 5.5},
+                           {{0.37, 0.61, 0.5}, 101.02},
+                           {{0.37, 0.61, 1}, 7}};
+  for (const ViewAt& frame : frames) {
+    const CircuitPaintInputs inputs{.viewport = frame.view, .clock = frame.clock};
+    expectLikeAFreshPaint(cachedPaint(scene, cache, inputs), freshPaint(scene, inputs),
+                          std::to_string(frame.clock));
+  }
+}
+
+TEST(CircuitPaintCache, OnlyBodiesThatFollowTheClockAreDrawnEveryFrame) {
+  testing::FakeClock wallClock;
+  wallClock.setTimeOfDay(9, 41);
+  setTimeSwitchClock(&wallClock);
+  const Scene scene = bodiesScene();
+  CircuitPaintCache cache;
+  cachedPaint(scene, cache, {.clock = 1});
+  const int made = cache.bodyRenders();
+  auto drawnIn = [&](CircuitPaintInputs inputs) {
+    RenderCallRecorder calls;
+    inputs.scene = &scene;
+    QImage image(460, 340, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    CircuitPainter(inputs, &cache).paint(p, QSizeF(460, 340));
+    std::vector<std::string> drawn;
+    for (const auto& call : calls.calls()) drawn.push_back(call.typeId);
+    return drawn;
+  };
+  // The motor and the fan coil take the clock; the time switch keeps for the minute it shows.
+  EXPECT_EQ(drawnIn({.clock = 1.5}), (std::vector<std::string>{"mot3ph", "fancoil"}));
+  EXPECT_EQ(cache.bodyRenders(), made);
+  wallClock.setTimeOfDay(9, 41, 30);
+  EXPECT_EQ(drawnIn({.clock = 2}), (std::vector<std::string>{"mot3ph", "fancoil"}));
+  wallClock.setTimeOfDay(9, 42);
+  EXPECT_EQ(drawnIn({.clock = 2.5}), (std::vector<std::string>{"mot3ph", "fancoil", "timer_tsw"}));
+  EXPECT_EQ(cache.bodyRenders(), made + 1);
+  setTimeSwitchClock(nullptr);
+}
+
+TEST(CircuitPaintCache, AChangedComponentIsDrawnAgain) {
+  struct Change {
+    const char* what;
+    std::size_t index;
+    void (*apply)(CompInstance&);
+    bool looksDifferent;
+  };
+  const Change changes[] = {
+      {"run-time reading", 6, [](CompInstance& c) { c.props["_measV"] = 12.0; }, true},
+      {"setting", 5, [](CompInstance& c) { c.props["timeS"] = 2.0; }, false},
+      {"setting no renderer reads", 6, [](CompInstance& c) { c.props["foo"] = "bar"; }, false},
+      {"state", 0, [](CompInstance& c) { c.state = "off"; }, true},
+      {"energized", 0, [](CompInstance& c) { c.energized = true; }, false},
+      {"turn", 6, [](CompInstance& c) { c.rot = 270; }, true},
+      {"size", 6, [](CompInstance& c) { c.w += 12; }, true},
+  };
+  for (const Change& change : changes) {
+    Scene scene = bodiesScene();
+    CircuitPaintCache cache;
+    const QImage before = cachedPaint(scene, cache, {});
+    const int made = cache.bodyRenders();
+    change.apply(scene.components[change.index]);
+    const QImage after = cachedPaint(scene, cache, {});
+    EXPECT_EQ(cache.bodyRenders(), made + 1) << change.what;
+    expectLikeAFreshPaint(after, freshPaint(scene, {}), change.what);
+    if (change.looksDifferent) EXPECT_NE(after, before) << change.what;
   }
 }
 

@@ -6,13 +6,16 @@
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/primitives.h"
 #include "canvas/component_render/renderers.h"
+#include "canvas/component_render/timer_renderer.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr RenderRoute route(std::string_view id, PlainRenderer f) { return {id, f, {}}; }
-constexpr RenderRoute route(std::string_view id, ClockRenderer f) { return {id, f, {}}; }
+constexpr RenderRoute route(std::string_view id, ClockRenderer f) {
+  return {id, f, {}, BodyTime::canvasClock};
+}
 constexpr RenderRoute route(std::string_view id, NameRenderer f, std::string_view arg) {
   return {id, f, RenderArg(std::in_place_type<std::string_view>, arg)};
 }
@@ -21,6 +24,11 @@ constexpr RenderRoute route(std::string_view id, CountRenderer f, int arg) {
 }
 constexpr RenderRoute route(std::string_view id, FlagRenderer f, bool arg) {
   return {id, f, RenderArg(std::in_place_type<bool>, arg)};
+}
+// A routine without the clock whose picture still follows the time of day.
+constexpr RenderRoute byTimeOfDay(RenderRoute r) {
+  r.time = BodyTime::minuteOfDay;
+  return r;
 }
 
 // "plt_blu" and "plt_yel" are the catalogue's red and green DC pilot lights.
@@ -105,7 +113,7 @@ constexpr RenderRoute kRoutes[] = {
     route("timer_off", timerDelay, "off-delay"),
     route("timer_cyc", timerCyclic),
     route("timer_imp", timerImpulse),
-    route("timer_tsw", timerTimeSwitch),
+    byTimeOfDay(route("timer_tsw", timerTimeSwitch)),
     route("vfd", paintVfd),
     route("sol_ac", paintSolenoid, false),
     route("sol_dc", paintSolenoid, true),
@@ -168,6 +176,16 @@ const RenderRoute* findRenderRoute(std::string_view typeId) {
   }();
   const auto it = index.find(typeId);
   return it == index.end() ? nullptr : it->second;
+}
+
+BodyTime bodyTime(std::string_view typeId) {
+  const RenderRoute* r = findRenderRoute(typeId);
+  return r ? r->time : BodyTime::none;
+}
+
+int bodyMinuteOfDay() {
+  const TimeOfDay now = timeSwitchClock().localTimeOfDay();
+  return now.hour * 60 + now.minute;
 }
 
 void paintComponentBody(QPainter& p, const CompInstance& c, double t) {

@@ -23,16 +23,27 @@ using Renderer =
     std::variant<PlainRenderer, ClockRenderer, NameRenderer, CountRenderer, FlagRenderer>;
 using RenderArg = std::variant<std::monostate, std::string_view, int, bool>;
 
+// How a type's body follows time besides what its component holds: not at all, the time of
+// day to the minute (so a picture of it keeps for the minute), or the canvas clock (it is drawn
+// afresh every frame).
+enum class BodyTime { none, minuteOfDay, canvasClock };
+
 // One row of the dispatch table: a type id, its routine and the routine's constant argument.
 struct RenderRoute {
   std::string_view typeId;
   Renderer routine;
   RenderArg arg;
+  BodyTime time = BodyTime::none;
 };
 
 // The dispatch table in its order (the first row that names a type id serves it).
 std::span<const RenderRoute> renderRoutes();
 const RenderRoute* findRenderRoute(std::string_view typeId);
+
+// How the type's body follows time; a type without a route draws the (still) placeholder.
+BodyTime bodyTime(std::string_view typeId);
+// The minute of the local day (0 up to 1440) that bodies following it show.
+int bodyMinuteOfDay();
 
 // Draws the component's body through its type's routine; a type id without one draws the
 // placeholder. The caller has set the canvas to the component's box.
