@@ -36,8 +36,22 @@ QString textMember(const BackendJson& object, const char* key) {
   return QString::fromStdString(it->dump());
 }
 
-// The error object the REST interface sends with a failure status; a body that is not one
-// (a proxy's page, say) leaves only the status and its reason.
+RestError multipleRows(std::size_t count) {
+  return RestError(406, QStringLiteral("PGRST116"),
+                   QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                   QStringLiteral("The result contains %1 rows").arg(count));
+}
+
+QCoro::Task<std::optional<BackendJson>> optionalRow(QCoro::Task<BackendJson> task) {
+  BackendJson row = co_await std::move(task);
+  if (row.is_null()) co_return std::nullopt;
+  co_return row;
+}
+
+QCoro::Task<void> discardValue(QCoro::Task<BackendJson> task) { co_await std::move(task); }
+
+}  // namespace
+
 RestError restErrorFrom(int status, const QByteArray& data, const QString& reason) {
   BackendJson body = BackendJson::parse(data.toStdString(), nullptr, false);
   QString code, message, details, hint;
@@ -53,13 +67,7 @@ RestError restErrorFrom(int status, const QByteArray& data, const QString& reaso
   return RestError(status, code, message, details, hint);
 }
 
-RestError multipleRows(std::size_t count) {
-  return RestError(406, QStringLiteral("PGRST116"),
-                   QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                   QStringLiteral("The result contains %1 rows").arg(count));
-}
-
-BackendJson shapeAnswer(const QByteArray& data, RestRequest::Expect expect) {
+BackendJson shapeRestAnswer(const QByteArray& data, RestRequest::Expect expect) {
   using Expect = RestRequest::Expect;
   if (expect == Expect::Nothing) return nullptr;
   BackendJson value;
@@ -85,16 +93,6 @@ BackendJson shapeAnswer(const QByteArray& data, RestRequest::Expect expect) {
       return value;
   }
 }
-
-QCoro::Task<std::optional<BackendJson>> optionalRow(QCoro::Task<BackendJson> task) {
-  BackendJson row = co_await std::move(task);
-  if (row.is_null()) co_return std::nullopt;
-  co_return row;
-}
-
-QCoro::Task<void> discardValue(QCoro::Task<BackendJson> task) { co_await std::move(task); }
-
-}  // namespace
 
 void addLiteralQueryItem(QUrlQuery& query, const QString& key, const QString& value) {
   auto literal = [](QString text) {
@@ -279,7 +277,7 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
     logLine(kRestLogTag, line);
     throw error;
   }
-  co_return shapeAnswer(answer.body, request.expect);
+  co_return shapeRestAnswer(answer.body, request.expect);
 }
 
 }  // namespace korvane
