@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& text : cached) {
       list.append(Announcement::fromJson(Json::parse(text.toStdString())));
     }
-  } catch (const Json::parse_error&) {
+  } catch (const Json::exception&) {
     return 0;
   } catch (const FormatError&) {
     return 0;

@@ -1,4 +1,4 @@
-// The update manifest as the update check reads it: not JSON is a parse error (reported), and a
+// The update manifest as the update check reads it: not JSON is a reader error (reported), and a
 // decoded manifest always gives one verdict, whose version and address come from the manifest.
 #include <QString>
 #include <cstdint>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Json manifest;
   try {
     manifest = Json::parse(body.toStdString());
-  } catch (const Json::parse_error&) {
+  } catch (const Json::exception&) {
     return 0;
   }
   const UpdateResult result = judgeUpdateManifest(manifest, current);

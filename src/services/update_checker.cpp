@@ -123,7 +123,7 @@ QCoro::Task<UpdateResult> UpdateChecker::checkWindows(QString currentVersion,
   Json manifest;
   try {
     manifest = Json::parse(outcome.body.toStdString());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
     logLine(kLogTag, QStringLiteral("The manifest is not JSON"));
     const auto error = std::make_exception_ptr(
         FormatError(std::string("Update manifest is not JSON: ") + e.what()));

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -37,10 +38,29 @@ QString text(const AuthJson& object, const char* key) {
   return QString::fromStdString(it->get<std::string>());
 }
 
+// A whole number of seconds or milliseconds; 0 when absent, not a number or beyond 64 bits (a
+// float outside that range has no integer value at all).
 std::int64_t integer(const AuthJson& object, const char* key) {
+  constexpr double kLimit = 9.2e18;  // below 2^63
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return 0;
+  if (it->is_number_unsigned()) {
+    const auto value = it->get<std::uint64_t>();
+    return value > std::uint64_t(INT64_MAX) ? 0 : std::int64_t(value);
+  }
+  if (it->is_number_float()) {
+    const double value = it->get<double>();
+    return value > -kLimit && value < kLimit ? std::int64_t(value) : 0;
+  }
   return it->get<std::int64_t>();
+}
+
+// a + b * scale, held at the ends of the 64-bit range instead of overflowing.
+std::int64_t saturatingAddScaled(std::int64_t a, std::int64_t b, std::int64_t scale) {
+  std::int64_t product = 0, sum = 0;
+  if (__builtin_mul_overflow(b, scale, &product)) return b > 0 ? INT64_MAX : INT64_MIN;
+  if (__builtin_add_overflow(a, product, &sum)) return product > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
 }
 
 bool isRetryableStatus(int status) { return status == 502 || status == 503 || status == 504; }
@@ -125,8 +145,9 @@ AuthSession sessionFromAnswer(const AuthJson& answer, std::int64_t nowMs) {
   session.user = std::move(*user);
   // From the lifetime rather than the service's "expires_at", so that a clock that differs from
   // the server's cannot make a token look fresher than it is.
-  session.expiresAtMs = session.expiresInSecs > 0 ? nowMs + session.expiresInSecs * 1000
-                                                  : integer(answer, "expires_at") * 1000;
+  session.expiresAtMs = session.expiresInSecs > 0
+                            ? saturatingAddScaled(nowMs, session.expiresInSecs, 1000)
+                            : saturatingAddScaled(0, integer(answer, "expires_at"), 1000);
   return session;
 }
 

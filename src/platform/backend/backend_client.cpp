@@ -82,11 +82,13 @@ BackendJson shapeRestAnswer(const QByteArray& data, RestRequest::Expect expect) 
     case Expect::AtMostOne:
       if (!value.is_array()) throw FormatError("The backend's answer is not a list of rows");
       if (value.size() > 1) throw multipleRows(value.size());
-      return value.empty() ? BackendJson(nullptr) : value.front();
+      if (value.empty()) return nullptr;
+      if (!value.front().is_object()) throw FormatError("The backend's answer is not one row");
+      return value.front();
     case Expect::ExactlyOne:
       // The object media type makes the server refuse anything but one row; an array of one
       // from a server that ignores it is taken too.
-      if (value.is_array() && value.size() == 1) return value.front();
+      if (value.is_array() && value.size() == 1) value = BackendJson(value.front());
       if (!value.is_object()) throw FormatError("The backend's answer is not one row");
       return value;
     default:
