@@ -43,12 +43,11 @@ bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
 	./$(BUILD_DIR)/bench/korvane_canvas_bench
 
-# The libFuzzer targets in a clang build of their own; each runs FUZZ_SECONDS on FUZZ_JOBS
-# cores. New inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are
-# read, never written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops.
+# The libFuzzer targets in a clang build of their own, each run for FUZZ_SECONDS in turn. New
+# inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never
+# written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_JOBS ?= 1
 FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/targets/*.cpp)))
 fuzz: $(DEPS_STAMP)
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -62,7 +61,7 @@ fuzz: $(DEPS_STAMP)
 	  echo "== $$t"; \
 	  QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    -max_len=65536 -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) -print_final_stats=1 \
+	    -max_len=65536 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t- ; \
 	done
 
