@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD_DIR)/.deps-installed
 
-.PHONY: deps configure build run test test-win bench clean format
+.PHONY: deps configure build run test test-win bench fuzz clean format
 
 $(DEPS_STAMP) deps: scripts/install-deps.sh
 	bash scripts/install-deps.sh
@@ -43,8 +43,30 @@ bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
 	./$(BUILD_DIR)/bench/korvane_canvas_bench
 
+# The libFuzzer targets in a clang build of their own, each run for FUZZ_SECONDS in turn. New
+# inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never
+# written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/targets/*.cpp)))
+fuzz: $(DEPS_STAMP)
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_FUZZ=ON -DKORVANE_BUILD_APP=OFF \
+	  -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target korvane_fuzz
+	mkdir -p $(FUZZ_BUILD_DIR)/findings
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
+	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
+	  echo "== $$t"; \
+	  QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
+	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -max_len=65536 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t- ; \
+	done
+
 format:
-	find src tests bench host -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench host fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -14,6 +14,9 @@ packages=(
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-symbola fonts-noto-color-emoji
+  # `make fuzz`: clang with libFuzzer and the sanitizer run-times (the tests replay the corpora
+  # with g++ and need neither).
+  clang libclang-rt-dev
   # The Windows host program: cross toolchain and wine to run its tests.
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

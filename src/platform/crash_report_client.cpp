@@ -38,7 +38,7 @@ QStringList savedEnvelopes(const QString& folder) {
       QDir::Name);
   QStringList saved;
   for (const QString& name : names) {
-    if (envelopeNamePattern().match(name).hasMatch()) saved.append(name);
+    if (savedEnvelopeSequence(name)) saved.append(name);
   }
   return saved;
 }
@@ -59,6 +59,12 @@ bool writeThroughTemp(const QString& target, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> savedEnvelopeSequence(const QString& fileName) {
+  const auto match = envelopeNamePattern().match(fileName);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toULongLong();
+}
 
 // ---- DSN
 
@@ -140,7 +146,7 @@ CrashReportClient::CrashReportClient(CrashReportClientOptions options)
     QFile::remove(QDir(folder).filePath(name));
   }
   const QStringList saved = savedEnvelopes(folder);
-  if (!saved.isEmpty()) state_->nextSequence = saved.last().left(10).toULongLong() + 1;
+  if (!saved.isEmpty()) state_->nextSequence = *savedEnvelopeSequence(saved.last()) + 1;
 }
 
 CrashReportClient::~CrashReportClient() {

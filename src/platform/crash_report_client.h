@@ -63,6 +63,10 @@ struct CrashEvent {
   QByteArray toEnvelope() const;
 };
 
+// The sequence number of a saved envelope's file name ("<10 digits>-<32 hex digits>.envelope");
+// none for any other name, which the client never sends.
+std::optional<std::uint64_t> savedEnvelopeSequence(const QString& fileName);
+
 struct CrashReportClientOptions {
   CrashDsn dsn;
   QString folder;   // made when missing

@@ -55,8 +55,10 @@ std::optional<QString> optionalText(const Json& object, const char* key, bool& w
   return QString::fromStdString(it->get<std::string>());
 }
 
-// Steps after decoding: the manifest's form, then the comparison.
-UpdateResult judge(const Json& manifest, const QString& currentVersion) {
+}  // namespace
+
+UpdateResult judgeUpdateManifest(const nlohmann::ordered_json& manifest,
+                                 const QString& currentVersion) {
   if (!manifest.is_object()) return UpdateError{};
   const auto windows = manifest.find("windows");
   if (windows == manifest.end() || !windows->is_object()) return UpdateError{};
@@ -72,8 +74,6 @@ UpdateResult judge(const Json& manifest, const QString& currentVersion) {
   }
   return UpdateAvailable{*version, *url};
 }
-
-}  // namespace
 
 int compareVersionDotted(const QString& a, const QString& b) {
   const std::vector<qint64> left = parts(a);
@@ -123,14 +123,14 @@ QCoro::Task<UpdateResult> UpdateChecker::checkWindows(QString currentVersion,
   Json manifest;
   try {
     manifest = Json::parse(outcome.body.toStdString());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
     logLine(kLogTag, QStringLiteral("The manifest is not JSON"));
     const auto error = std::make_exception_ptr(
         FormatError(std::string("Update manifest is not JSON: ") + e.what()));
     fireAndForget(WindowsCrashReporter::instance().recordError(error, QString(), false));
     co_return UpdateError{};
   }
-  co_return judge(manifest, currentVersion);
+  co_return judgeUpdateManifest(manifest, currentVersion);
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <nlohmann/json_fwd.hpp>
 #include <variant>
 
 #include "platform/service_settings.h"
@@ -36,6 +37,12 @@ using UpdateResult = std::variant<UpdateUpToDate, UpdateAvailable, UpdateMandato
 // between dots is a decimal whole number; anything else ("", "x", "3+4") counts 0, and missing
 // trailing pieces count 0.
 int compareVersionDotted(const QString& a, const QString& b);
+
+// The decoded manifest's verdict for the running version: UpdateError unless it is an object whose
+// "windows" object holds "version" (a non-empty text), "url" (a text) and at most a text
+// "minVersion".
+UpdateResult judgeUpdateManifest(const nlohmann::ordered_json& manifest,
+                                 const QString& currentVersion);
 
 struct UpdateCheckOptions {
   // "host" or "host:port" of the product's web site; empty: no check.

@@ -14,14 +14,13 @@
 #include <iostream>
 #include <limits>
 #include <random>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/errors.h"
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
+#include "project_document_contract.h"
 #include "support/circuit_builder.h"
 
 namespace korvane {
@@ -301,51 +300,6 @@ class Mutator {
   std::mt19937_64 rng_;
 };
 
-// Whatever loads is a sound circuit: unique ids, catalogue types at their version, wires
-// only between terminals that exist.
-void expectSound(const ProjectData& d) {
-  std::unordered_map<std::string, const CompInstance*> byId;
-  for (const CompInstance& c : d.comps) {
-    ASSERT_TRUE(byId.emplace(c.id, &c).second) << "duplicate id " << c.id;
-    const CompDef* def = kCatalog.find(c.defId);
-    ASSERT_NE(def, nullptr) << c.defId;
-    EXPECT_EQ(c.defVersion, def->version);
-    EXPECT_EQ(c.state, def->state);
-    EXPECT_FALSE(c.energized);
-    EXPECT_NE(c.terminals, nullptr);
-    EXPECT_TRUE(c.props.is_object());
-    for (auto it = c.props.begin(); it != c.props.end(); ++it) {
-      EXPECT_FALSE(it.key().starts_with('_'));
-    }
-  }
-  for (const WireData& w : d.wires) {
-    for (const WireEnd* e : {&w.from, &w.to}) {
-      auto it = byId.find(e->id);
-      ASSERT_NE(it, byId.end()) << w.id;
-      EXPECT_NE(it->second->terminal(e->tid), nullptr) << w.id;
-    }
-  }
-  for (const ComponentMigrationEntry& e : d.report.entries) {
-    EXPECT_EQ(e.count > 0, e.kind == MigrationKind::wiresDropped);
-  }
-}
-
-// Saving what loaded and loading it again keeps every component and wire, unless two ids
-// only differed in ways the integer form drops ("7" and "007").
-void expectStableRoundTrip(const ProjectData& d) {
-  const std::string text =
-      ProjectSerializer::encode(d.comps, d.wires, d.name, "p", std::chrono::microseconds{0});
-  const ProjectData again = ProjectSerializer::decode(text);
-  const Json doc = Json::parse(text);
-  std::set<std::string> written;
-  for (const Json& comp : doc["comps"]) written.insert(comp["id"].dump());
-  if (written.size() != d.comps.size()) return;
-  EXPECT_EQ(again.comps.size(), d.comps.size());
-  EXPECT_EQ(again.wires.size(), d.wires.size());
-  EXPECT_EQ(again.name, d.name);
-  EXPECT_FALSE(again.report.isNotEmpty());
-}
-
 std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
@@ -365,8 +319,8 @@ TEST(ProjectSerializerFuzzTest, MutatedDocumentsLoadOrFailWithADocumentedError) 
     try {
       const ProjectData d = ProjectSerializer::decode(text);
       ++loaded;
-      expectSound(d);
-      expectStableRoundTrip(d);
+      EXPECT_EQ(fuzz::soundCircuitFault(d), "");
+      EXPECT_EQ(fuzz::roundTripFault(d), "");
     } catch (const FormatError&) {
       ++formatErrors;
     } catch (const UnsupportedOperationError&) {

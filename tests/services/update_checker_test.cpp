@@ -150,6 +150,13 @@ TEST_F(UpdateCheckerTest, AnHtmlPageIsAnErrorAndOneReportAtLevelError) {
   WindowsCrashReporter::instance().resetForTests();
 }
 
+// Found by fuzzing: the JSON reader refuses a number beyond a double with an error of another
+// kind than its syntax errors, which escaped the check instead of ending as an error.
+TEST_F(UpdateCheckerTest, ANumberBeyondADoubleIsAnError) {
+  manifest = R"({"windows":{"version":"2.0.0","url":"u","size":1e400}})";
+  EXPECT_EQ(check("1.4.2"), UpdateResult(UpdateError{}));
+}
+
 TEST_F(UpdateCheckerTest, NoWholeAnswerWithinTenSecondsIsAnError) {
   site.stallNext();
   auto checking = UpdateChecker::checkWindows("1.4.2", options());

@@ -151,6 +151,26 @@ std::optional<QString> idFrom(const QString& text) { return textMember(text, "pr
 
 std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
 
+std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
+  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  const auto id = doc.find("projectId");
+  const auto time = doc.find("serverUpdatedAt");
+  if (id == doc.end() || !id->is_string() || time == doc.end() || !time->is_string()) {
+    return std::nullopt;
+  }
+  const auto parsed = UtcTime::parse(QString::fromStdString(time->get<std::string>()));
+  if (!parsed) return std::nullopt;
+  return SyncSidecar{QString::fromStdString(id->get<std::string>()), *parsed};
+}
+
+QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt) {
+  Json doc = Json::object();
+  doc["projectId"] = projectId.toStdString();
+  doc["serverUpdatedAt"] = serverUpdatedAt.toIsoString().toStdString();
+  return QByteArray::fromStdString(doc.dump());
+}
+
 // ---- the store -----------------------------------------------------------------------------
 
 CompositeSaveStorage::CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> cloud,
@@ -586,29 +606,17 @@ std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& proj
   if (path.isEmpty()) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-  if (!doc.is_object()) return std::nullopt;
-  const auto id = doc.find("projectId");
-  const auto time = doc.find("serverUpdatedAt");
-  if (id == doc.end() || !id->is_string() || time == doc.end() || !time->is_string()) {
-    return std::nullopt;
-  }
-  const auto parsed = UtcTime::parse(QString::fromStdString(time->get<std::string>()));
-  if (!parsed) return std::nullopt;
-  serverTimes_.insert(projectId, *parsed);
-  return SyncSidecar{QString::fromStdString(id->get<std::string>()), *parsed};
+  auto sidecar = parseSidecar(file.readAll());
+  if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
+  return sidecar;
 }
 
 void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) {
   serverTimes_.insert(projectId, time);
   const QString path = sidecarFile(projectId);
   if (path.isEmpty()) return;
-  Json doc = Json::object();
-  doc["projectId"] = projectId.toStdString();
-  doc["serverUpdatedAt"] = time.toIsoString().toStdString();
   try {
-    renameReplacing(writeTempFile(path, QByteArray::fromStdString(doc.dump())), path);
+    renameReplacing(writeTempFile(path, encodeSidecar(projectId, time)), path);
   } catch (const StorageError&) {
     QFile::remove(path + QStringLiteral(".tmp"));  // the recorded time stands
   }

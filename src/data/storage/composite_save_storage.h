@@ -10,6 +10,7 @@
 //   <projectId>.local-backup-<epoch ms>.json  a queued document that lost a conflict
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMap>
@@ -102,6 +103,12 @@ struct SyncSidecar {
   QString projectId;
   UtcTime serverUpdatedAt;
 };
+
+// A sidecar file's bytes: none unless they are a JSON object holding both members as texts and
+// the time parses.
+std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes);
+// The bytes written for a sidecar.
+QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt);
 
 // Gives a copy of the row with status and error replaced.
 ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional<QString> error);

@@ -84,9 +84,8 @@ std::optional<QByteArray> readBytes(const QString& path) {
 std::optional<Json> readObject(const QString& path, QByteArray* bytesOut = nullptr) {
   auto bytes = readBytes(path);
   if (!bytes) return std::nullopt;
-  Json doc = Json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);
-  if (!doc.is_object()) return std::nullopt;
-  if (bytesOut) *bytesOut = std::move(*bytes);
+  auto doc = parseJsonObject(*bytes);
+  if (doc && bytesOut) *bytesOut = std::move(*bytes);
   return doc;
 }
 
@@ -95,21 +94,6 @@ QByteArray encode(const Json& doc) { return QByteArray::fromStdString(doc.dump()
 // "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
 bool isBackupOf(const QString& fileName, const QString& projectId) {
   return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
-}
-
-using storage_text::allAsciiDigits;
-
-// The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
-// ".json". Digits too long for 64 bits read as 0.
-std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId) {
-  const qsizetype start = projectId.size() + kBackupMark.size();
-  if (!isBackupOf(fileName, projectId) || fileName.size() < start + kBackupSuffix.size()) {
-    return std::nullopt;
-  }
-  const QStringView digits =
-      QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
-  if (!allAsciiDigits(digits)) return std::nullopt;
-  return storage_text::readDigitRun(digits).value_or(0);
 }
 
 // The time in the name of a backup of any project: ".local-backup-", digits, ".json" at the end.
@@ -135,6 +119,23 @@ void deleteBackupFiles(const QString& folder, const QString& projectId) {
 }
 
 }  // namespace
+
+std::optional<Json> parseJsonObject(const QByteArray& bytes) {
+  Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  return doc;
+}
+
+std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId) {
+  const qsizetype start = projectId.size() + kBackupMark.size();
+  if (!isBackupOf(fileName, projectId) || fileName.size() < start + kBackupSuffix.size()) {
+    return std::nullopt;
+  }
+  const QStringView digits =
+      QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
+  if (!storage_text::allAsciiDigits(digits)) return std::nullopt;
+  return storage_text::readDigitRun(digits).value_or(0);
+}
 
 struct LocalSaveStorage::FoundProject {
   QString path;

@@ -28,6 +28,12 @@ struct LocalStoreOptions {
   const Clock* clock = nullptr;
 };
 
+// A file's bytes decoded as a JSON object; none for anything else.
+std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
+// The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
+// ".json"; none for any other name. Digits too long for 64 bits read as 0.
+std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId);
+
 // A conflict backup offered for restore.
 struct BackupFound {
   nlohmann::ordered_json body;  // the backup's decoded JSON object

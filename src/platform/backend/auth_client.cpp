@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -37,18 +38,37 @@ QString text(const AuthJson& object, const char* key) {
   return QString::fromStdString(it->get<std::string>());
 }
 
+// A whole number of seconds or milliseconds; 0 when absent, not a number or beyond 64 bits (a
+// float outside that range has no integer value at all).
 std::int64_t integer(const AuthJson& object, const char* key) {
+  constexpr double kLimit = 9.2e18;  // below 2^63
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return 0;
+  if (it->is_number_unsigned()) {
+    const auto value = it->get<std::uint64_t>();
+    return value > std::uint64_t(INT64_MAX) ? 0 : std::int64_t(value);
+  }
+  if (it->is_number_float()) {
+    const double value = it->get<double>();
+    return value > -kLimit && value < kLimit ? std::int64_t(value) : 0;
+  }
   return it->get<std::int64_t>();
+}
+
+// a + b * scale, held at the ends of the 64-bit range instead of overflowing.
+std::int64_t saturatingAddScaled(std::int64_t a, std::int64_t b, std::int64_t scale) {
+  std::int64_t product = 0, sum = 0;
+  if (__builtin_mul_overflow(b, scale, &product)) return b > 0 ? INT64_MAX : INT64_MIN;
+  if (__builtin_add_overflow(a, product, &sum)) return product > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
 }
 
 bool isRetryableStatus(int status) { return status == 502 || status == 503 || status == 504; }
 
-// The service's error object, in either of its two forms ({"error_code", "msg"} or {"error",
-// "error_description"}); a body that is neither leaves the status and its reason.
-AuthError authErrorFrom(const HttpOutcome& answer) {
-  const AuthJson body = AuthJson::parse(answer.body.toStdString(), nullptr, false);
+}  // namespace
+
+AuthError authErrorFrom(int status, const QByteArray& data, const QString& reason) {
+  const AuthJson body = AuthJson::parse(data.toStdString(), nullptr, false);
   QString message, code;
   if (body.is_object()) {
     for (const char* key : {"msg", "message", "error_description", "error"}) {
@@ -61,14 +81,11 @@ AuthError authErrorFrom(const HttpOutcome& answer) {
     }
   }
   if (message.isEmpty()) {
-    message =
-        answer.reason.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status) : answer.reason;
+    message = reason.isEmpty() ? QStringLiteral("HTTP %1").arg(status) : reason;
   }
-  return AuthError(message, answer.status, code);
+  return AuthError(message, status, code);
 }
 
-// What the keyring keeps of a session: the tokens, the expiry and the user fields callers read,
-// within the limit of one credential. Empty when even the smallest form does not fit.
 QString persistedForm(const AuthSession& session) {
   AuthJson user = {{"id", utf8(session.user.id)},
                    {"email", utf8(session.user.email)},
@@ -111,7 +128,60 @@ std::optional<AuthSession> sessionFromPersisted(const QString& form) {
   return session;
 }
 
-}  // namespace
+AuthSession sessionFromAnswer(const AuthJson& answer, std::int64_t nowMs) {
+  AuthSession session;
+  if (answer.is_object()) {
+    session.accessToken = text(answer, "access_token");
+    session.refreshToken = text(answer, "refresh_token");
+    const QString type = text(answer, "token_type");
+    if (!type.isEmpty()) session.tokenType = type;
+    session.expiresInSecs = integer(answer, "expires_in");
+  }
+  auto user = answer.is_object() && answer.contains("user") ? AuthUser::fromJson(answer["user"])
+                                                            : std::nullopt;
+  if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || !user) {
+    throw FormatError("The authentication service's answer holds no session");
+  }
+  session.user = std::move(*user);
+  // From the lifetime rather than the service's "expires_at", so that a clock that differs from
+  // the server's cannot make a token look fresher than it is.
+  session.expiresAtMs = session.expiresInSecs > 0
+                            ? saturatingAddScaled(nowMs, session.expiresInSecs, 1000)
+                            : saturatingAddScaled(0, integer(answer, "expires_at"), 1000);
+  return session;
+}
+
+QString signInLinkCode(const QUrl& link) {
+  // The service puts its parameters in the query or, for some flows, in the fragment.
+  const QUrlQuery query(link.query());
+  const QUrlQuery fragment(link.fragment());
+  auto param = [&](const QString& key) {
+    QString value = query.queryItemValue(key, QUrl::FullyDecoded);
+    if (value.isEmpty()) value = fragment.queryItemValue(key, QUrl::FullyDecoded);
+    return value.replace(u'+', u' ');
+  };
+  const QString error = param(QStringLiteral("error"));
+  const QString errorCode = param(QStringLiteral("error_code"));
+  const QString description = param(QStringLiteral("error_description"));
+  if (!error.isEmpty() || !errorCode.isEmpty() || !description.isEmpty()) {
+    const QString code = errorCode.isEmpty() ? error : errorCode;
+    logLine(kLogTag, QStringLiteral("The sign-in link carries an error (%1)").arg(code));
+    throw AuthError(description.isEmpty() ? (error.isEmpty() ? code : error) : description, 0,
+                    code);
+  }
+  const QString code = param(QStringLiteral("code"));
+  if (code.isEmpty()) {
+    throw AuthError(QStringLiteral("The sign-in link holds no code"), 0);
+  }
+  return code;
+}
+
+AuthJson parseAuthAnswer(const QByteArray& body) {
+  if (body.trimmed().isEmpty()) return AuthJson();
+  AuthJson json = AuthJson::parse(body.toStdString(), nullptr, false);
+  if (json.is_discarded()) throw FormatError("The authentication service's answer is not JSON");
+  return json;
+}
 
 QString newCodeVerifier() {
   std::array<quint32, 12> words{};  // 48 random bytes: 64 characters of base64url
@@ -154,7 +224,7 @@ AuthClient::Call AuthClient::tokenGrant(const QString& grant, AuthJson body) {
 QCoro::Task<AuthSession> AuthClient::startSession(Call request, AuthEvent event) {
   auto calling = call(std::move(request));
   const AuthJson answer = co_await std::move(calling);
-  AuthSession session = sessionFrom(answer);
+  AuthSession session = sessionFromAnswer(answer, clock_.nowMs());
   auto adopting = adoptSession(session, event);
   co_await std::move(adopting);
   co_return session;
@@ -298,28 +368,6 @@ QCoro::Task<void> AuthClient::persistSession() {
   }
 }
 
-AuthSession AuthClient::sessionFrom(const AuthJson& answer) const {
-  AuthSession session;
-  if (answer.is_object()) {
-    session.accessToken = text(answer, "access_token");
-    session.refreshToken = text(answer, "refresh_token");
-    const QString type = text(answer, "token_type");
-    if (!type.isEmpty()) session.tokenType = type;
-    session.expiresInSecs = integer(answer, "expires_in");
-  }
-  auto user = answer.is_object() && answer.contains("user") ? AuthUser::fromJson(answer["user"])
-                                                            : std::nullopt;
-  if (session.accessToken.isEmpty() || session.refreshToken.isEmpty() || !user) {
-    throw FormatError("The authentication service's answer holds no session");
-  }
-  session.user = std::move(*user);
-  // From the lifetime rather than the service's "expires_at", so that a clock that differs from
-  // the server's cannot make a token look fresher than it is.
-  session.expiresAtMs = session.expiresInSecs > 0 ? clock_.nowMs() + session.expiresInSecs * 1000
-                                                  : integer(answer, "expires_at") * 1000;
-  return session;
-}
-
 // ---- Renewal
 
 QCoro::Task<AuthSession> AuthClient::refreshWith(QString refreshToken, AuthEvent event) {
@@ -445,19 +493,17 @@ QCoro::Task<AuthJson> AuthClient::call(Call request) {
   }
   if (isRetryableStatus(answer.status)) {
     logLine(kLogTag, what + QStringLiteral(" failed: status %1").arg(answer.status));
-    throw AuthRetryableFetchError(authErrorFrom(answer).message(), answer.status);
+    throw AuthRetryableFetchError(
+        authErrorFrom(answer.status, answer.body, answer.reason).message(), answer.status);
   }
   if (!answer.succeeded()) {
-    AuthError error = authErrorFrom(answer);
+    AuthError error = authErrorFrom(answer.status, answer.body, answer.reason);
     QString line = what + QStringLiteral(" failed: status %1").arg(answer.status);
     if (!error.code().isEmpty()) line += u' ' + error.code();
     logLine(kLogTag, line);
     throw error;
   }
-  if (answer.body.trimmed().isEmpty()) co_return AuthJson();
-  AuthJson json = AuthJson::parse(answer.body.toStdString(), nullptr, false);
-  if (json.is_discarded()) throw FormatError("The authentication service's answer is not JSON");
-  co_return json;
+  co_return parseAuthAnswer(answer.body);
 }
 
 // ---- Sign-up and sign-in
@@ -506,7 +552,7 @@ QCoro::Task<AuthResponse> AuthClient::signUp(SignUpOptions options) {
   const AuthJson answer = co_await std::move(calling);
   if (answer.is_object() && answer.contains("access_token")) {
     // Addresses that need no confirmation sign in at once.
-    AuthSession session = sessionFrom(answer);
+    AuthSession session = sessionFromAnswer(answer, clock_.nowMs());
     auto adopting = adoptSession(session, AuthEvent::SignedIn);
     co_await std::move(adopting);
     co_return AuthResponse{session, session.user};
@@ -571,27 +617,7 @@ QCoro::Task<AuthResponse> AuthClient::exchangeCodeForSession(QString authCode) {
 }
 
 QCoro::Task<AuthResponse> AuthClient::getSessionFromUrl(QUrl link) {
-  // The service puts its parameters in the query or, for some flows, in the fragment.
-  const QUrlQuery query(link.query());
-  const QUrlQuery fragment(link.fragment());
-  auto param = [&](const QString& key) {
-    QString value = query.queryItemValue(key, QUrl::FullyDecoded);
-    if (value.isEmpty()) value = fragment.queryItemValue(key, QUrl::FullyDecoded);
-    return value.replace(u'+', u' ');
-  };
-  const QString error = param(QStringLiteral("error"));
-  const QString errorCode = param(QStringLiteral("error_code"));
-  const QString description = param(QStringLiteral("error_description"));
-  if (!error.isEmpty() || !errorCode.isEmpty() || !description.isEmpty()) {
-    const QString code = errorCode.isEmpty() ? error : errorCode;
-    logLine(kLogTag, QStringLiteral("The sign-in link carries an error (%1)").arg(code));
-    throw AuthError(description.isEmpty() ? (error.isEmpty() ? code : error) : description, 0,
-                    code);
-  }
-  const QString code = param(QStringLiteral("code"));
-  if (code.isEmpty()) {
-    throw AuthError(QStringLiteral("The sign-in link holds no code"), 0);
-  }
+  const QString code = signInLinkCode(link);
   auto exchanging = exchangeCodeForSession(code);
   co_return co_await std::move(exchanging);
 }

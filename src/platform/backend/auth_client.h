@@ -22,6 +22,7 @@
 #include "core/timer_source.h"
 #include "platform/backend/auth_types.h"
 #include "platform/backend/backend_config.h"
+#include "platform/backend/backend_errors.h"
 #include "platform/backend/session_source.h"
 #include "platform/event_stream.h"
 
@@ -136,7 +137,6 @@ class AuthClient final : public SessionSource {
   QCoro::Task<void> dropSession();
   QCoro::Task<void> persistSession();
   QCoro::Task<QString> newCodeChallenge(bool recovery);
-  AuthSession sessionFrom(const AuthJson& answer) const;
   std::int64_t remainingMs() const;
   void emitState(AuthEvent event);
 
@@ -157,6 +157,23 @@ class AuthClient final : public SessionSource {
   EventStream<AuthState> states_;
   bool closing_ = false;
 };
+
+// What the service's answers and links hold, read the way the client reads them.
+// A successful answer's body: null when blank, else its JSON; FormatError when it is not JSON.
+AuthJson parseAuthAnswer(const QByteArray& body);
+// The session of a token answer, its expiry on the clock whose time is nowMs; FormatError when
+// the answer holds no tokens or no user.
+AuthSession sessionFromAnswer(const AuthJson& answer, std::int64_t nowMs);
+// The service's error object, in either of its two forms ({"error_code", "msg"} or {"error",
+// "error_description"}); a body that is neither leaves the status and its reason.
+AuthError authErrorFrom(int status, const QByteArray& body, const QString& reason);
+// A sign-in link's "code"; AuthError (status 0) for a link that carries an error or no code.
+QString signInLinkCode(const QUrl& link);
+// What the keyring keeps of a session: the tokens, the expiry and the user fields callers read,
+// within the limit of one credential. Empty when even the smallest form does not fit.
+QString persistedForm(const AuthSession& session);
+// The session a persisted form holds; none for a form without tokens or user.
+std::optional<AuthSession> sessionFromPersisted(const QString& form);
 
 // The PKCE pair: a verifier of 64 characters from the system's random source, and its S256
 // challenge (base64url of its SHA-256, no padding).

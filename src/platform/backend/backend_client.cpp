@@ -36,8 +36,22 @@ QString textMember(const BackendJson& object, const char* key) {
   return QString::fromStdString(it->dump());
 }
 
-// The error object the REST interface sends with a failure status; a body that is not one
-// (a proxy's page, say) leaves only the status and its reason.
+RestError multipleRows(std::size_t count) {
+  return RestError(406, QStringLiteral("PGRST116"),
+                   QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                   QStringLiteral("The result contains %1 rows").arg(count));
+}
+
+QCoro::Task<std::optional<BackendJson>> optionalRow(QCoro::Task<BackendJson> task) {
+  BackendJson row = co_await std::move(task);
+  if (row.is_null()) co_return std::nullopt;
+  co_return row;
+}
+
+QCoro::Task<void> discardValue(QCoro::Task<BackendJson> task) { co_await std::move(task); }
+
+}  // namespace
+
 RestError restErrorFrom(int status, const QByteArray& data, const QString& reason) {
   BackendJson body = BackendJson::parse(data.toStdString(), nullptr, false);
   QString code, message, details, hint;
@@ -53,13 +67,7 @@ RestError restErrorFrom(int status, const QByteArray& data, const QString& reaso
   return RestError(status, code, message, details, hint);
 }
 
-RestError multipleRows(std::size_t count) {
-  return RestError(406, QStringLiteral("PGRST116"),
-                   QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                   QStringLiteral("The result contains %1 rows").arg(count));
-}
-
-BackendJson shapeAnswer(const QByteArray& data, RestRequest::Expect expect) {
+BackendJson shapeRestAnswer(const QByteArray& data, RestRequest::Expect expect) {
   using Expect = RestRequest::Expect;
   if (expect == Expect::Nothing) return nullptr;
   BackendJson value;
@@ -74,27 +82,19 @@ BackendJson shapeAnswer(const QByteArray& data, RestRequest::Expect expect) {
     case Expect::AtMostOne:
       if (!value.is_array()) throw FormatError("The backend's answer is not a list of rows");
       if (value.size() > 1) throw multipleRows(value.size());
-      return value.empty() ? BackendJson(nullptr) : value.front();
+      if (value.empty()) return nullptr;
+      if (!value.front().is_object()) throw FormatError("The backend's answer is not one row");
+      return value.front();
     case Expect::ExactlyOne:
       // The object media type makes the server refuse anything but one row; an array of one
       // from a server that ignores it is taken too.
-      if (value.is_array() && value.size() == 1) return value.front();
+      if (value.is_array() && value.size() == 1) value = BackendJson(value.front());
       if (!value.is_object()) throw FormatError("The backend's answer is not one row");
       return value;
     default:
       return value;
   }
 }
-
-QCoro::Task<std::optional<BackendJson>> optionalRow(QCoro::Task<BackendJson> task) {
-  BackendJson row = co_await std::move(task);
-  if (row.is_null()) co_return std::nullopt;
-  co_return row;
-}
-
-QCoro::Task<void> discardValue(QCoro::Task<BackendJson> task) { co_await std::move(task); }
-
-}  // namespace
 
 void addLiteralQueryItem(QUrlQuery& query, const QString& key, const QString& value) {
   auto literal = [](QString text) {
@@ -279,7 +279,7 @@ QCoro::Task<BackendJson> BackendClient::send(RestRequest request) {
     logLine(kRestLogTag, line);
     throw error;
   }
-  co_return shapeAnswer(answer.body, request.expect);
+  co_return shapeRestAnswer(answer.body, request.expect);
 }
 
 }  // namespace korvane

@@ -117,6 +117,14 @@ class BackendClient {
   std::shared_ptr<QNetworkAccessManager> network_;
 };
 
+// The answer of a successful request decoded as the request expects it (see send()); FormatError
+// for a body that is not JSON or not of the expected shape, RestError "PGRST116" for several rows
+// where at most one was asked for.
+BackendJson shapeRestAnswer(const QByteArray& data, RestRequest::Expect expect);
+// The error object the REST interface sends with a failure status; a body that is not one (a
+// proxy's page, say) leaves only the status and its reason.
+RestError restErrorFrom(int status, const QByteArray& data, const QString& reason);
+
 // Adds key=value to the query so that the server reads the value back literally: QUrlQuery
 // encodes "&", "=" and "#" but leaves "+" (which servers read as a blank) and percent signs.
 void addLiteralQueryItem(QUrlQuery& query, const QString& key, const QString& value);
