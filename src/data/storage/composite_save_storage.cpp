@@ -230,7 +230,7 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
     // The pass goes on by itself when it takes longer than the list may wait.
     auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
     co_await std::move(pass);
-    auto pull = pullNewerCloudRows();
+    auto pull = pullCloudUpdates();
     co_await std::move(pull);
   }
   auto reading = all ? local_->listAll() : local_->list();
@@ -250,8 +250,6 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() { return listWith(false); }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() { return listWith(true); }
-
-QCoro::Task<void> CompositeSaveStorage::pullNewerCloudRows() { co_return; }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
 
@@ -339,12 +337,14 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
 
   std::optional<UtcTime> written;
   std::exception_ptr failure;
+  ++uploading_[projectId];
   try {
     auto upload = cloud->upsert(projectId, text);
     written = co_await std::move(upload);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (--uploading_[projectId] == 0) uploading_.remove(projectId);
   slow.cancel();
   if (!cloud_) co_return;  // mirroring ended meanwhile: nothing left to settle
 
