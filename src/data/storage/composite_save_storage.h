@@ -253,6 +253,12 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
                                  bool showSyncingWhenSlow);
   void recordUploadTime(const QString& projectId, UtcTime time);
+  // Sends the upload once every earlier upload of the project has been answered, so the backend
+  // receives a project's bodies in the order they were taken; none when wanted() says no more
+  // by then.
+  QCoro::Task<std::optional<UtcTime>> upsertInOrder(std::shared_ptr<CloudSaveStorage> cloud,
+                                                    QString projectId, QString body,
+                                                    std::function<bool()> wanted);
   void onDebounceFired();
   void onAuthRequiredChanged();
   void onAuthState(const AuthState& state);
@@ -286,6 +292,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QSet<QString> working_;
   // Direct uploads under way, per project.
   QHash<QString, int> uploading_;
+  // The last upload sent or waiting to be sent, per project.
+  QHash<QString, std::shared_ptr<Completion<void>>> uploadTail_;
   // Counts attachments and detachments of the cloud store: an activation stops once it changed.
   std::uint64_t epoch_ = 0;
   // The activation under way, which later calls wait for.
