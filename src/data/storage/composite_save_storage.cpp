@@ -646,7 +646,9 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) 
 
 void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
   const QString path = sidecarFile(projectId);
-  if (!path.isEmpty()) QFile::remove(path);
+  if (path.isEmpty()) return;
+  beforeFileOperation();
+  QFile::remove(path);
 }
 
 QString CompositeSaveStorage::backupFile(const QString& projectId) const {
@@ -662,6 +664,7 @@ QString CompositeSaveStorage::backupFile(const QString& projectId) const {
 void CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   const QString path = backupFile(projectId);
   if (path.isEmpty()) return;
+  beforeFileOperation();
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.write(text.toUtf8());
