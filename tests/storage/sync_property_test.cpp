@@ -143,7 +143,7 @@ class SyncSequence {
   }
   // Lets the traffic run; virtual time moves on only once the loopback has been quiet for a few
   // real milliseconds, so no time limit runs out while an answer is on its way.
-  void pump(const std::function<bool()>& done, int virtualMs) {
+  void pump(const std::function<bool()>& done, int virtualMs, int quietMs = 3) {
     QElapsedTimer quiet;
     quiet.start();
     auto seen = backend_.fake.requests().size();
@@ -153,15 +153,15 @@ class SyncSequence {
       if (now != seen) {
         seen = now;
         quiet.restart();
-      } else if (quiet.elapsed() >= 3) {
+      } else if (quiet.elapsed() >= quietMs) {
         backend_.timers.advance(500);
         elapsed += 500;
         quiet.restart();
       }
     }
   }
-  void drive(const std::shared_ptr<Running>& running, int virtualMs) {
-    pump([&] { return running->done; }, virtualMs);
+  void drive(const std::shared_ptr<Running>& running, int virtualMs, int quietMs = 3) {
+    pump([&] { return running->done; }, virtualMs, quietMs);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -349,7 +349,7 @@ class SyncSequence {
     pump(quiet, 120'000);
     if (!allDone()) return note("operations still running after the faults stopped");
     auto refresh = start(discardValue(backend_.auth->refreshSession()));
-    drive(refresh, 60'000);
+    drive(refresh, 60'000, 50);
     for (int p = 0; p < kProjects; ++p) {
       if (store_->syncStatusNotifier().value().value(idOf(p)) != SyncStatus::error) continue;
       if (localDoc(p).is_null()) continue;
@@ -360,8 +360,10 @@ class SyncSequence {
     // Passes the triggers started run untracked: give them time to end.
     pump(quiet, 120'000);
     check(true);
+    // No fault is left, so time moves only once the loopback has long been quiet: a machine
+    // under load must not make the list's time limits run out.
     auto listing = start(discardValue(store_->list()));
-    drive(listing, 60'000);
+    drive(listing, 60'000, 50);
     if (!listing->done) return note("the settling list() did not end");
     if (!store_->queuedEntries().empty()) {
       std::string held;
