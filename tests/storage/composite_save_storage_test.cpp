@@ -525,9 +525,11 @@ TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBody
 TEST_F(CompositeStoreTest, ASlowSuccessfulSaveDoesNotDropANewerQueuedBody) {
   auto older = startHeld(1000, [&] { return store->save("Panel", version("Panel", "p1", 1)); });
   backend.fake.dropNext();
-  runSync(store->save("Panel", version("Panel", "p1", 2)));  // fails and queues the newer body
+  // Sent once the older upload is answered; it fails and queues the newer body.
+  auto newer = store->save("Panel", version("Panel", "p1", 2));
   backend.timers.advance(1000);
   runSync(std::move(older));
+  runSync(std::move(newer));
 
   ASSERT_EQ(store->queuedEntries().size(), 1u);
   EXPECT_EQ(store->queuedEntries()[0].body, version("Panel", "p1", 2));

@@ -1,6 +1,7 @@
 #include "data/storage/composite_save_storage.h"
 
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -250,7 +251,7 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
     // The pass goes on by itself when it takes longer than the list may wait.
     auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
     co_await std::move(pass);
-    auto pull = pullNewerCloudRows();
+    auto pull = pullCloudUpdates();
     co_await std::move(pull);
   }
   auto reading = all ? local_->listAll() : local_->list();
@@ -270,8 +271,6 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() { return listWith(false); }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() { return listWith(true); }
-
-QCoro::Task<void> CompositeSaveStorage::pullNewerCloudRows() { co_return; }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
 
@@ -359,12 +358,14 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
 
   std::optional<UtcTime> written;
   std::exception_ptr failure;
+  ++uploading_[projectId];
   try {
-    auto upload = cloud->upsert(projectId, text);
+    auto upload = upsertInOrder(cloud, projectId, text, [] { return true; });
     written = co_await std::move(upload);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (--uploading_[projectId] == 0) uploading_.remove(projectId);
   slow.cancel();
   if (!cloud_) co_return;  // mirroring ended meanwhile: nothing left to settle
 
@@ -390,6 +391,33 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
       setStatus(projectId, SyncStatus::error, error.text);
       break;
   }
+}
+
+QCoro::Task<std::optional<UtcTime>> CompositeSaveStorage::upsertInOrder(
+    std::shared_ptr<CloudSaveStorage> cloud, QString projectId, QString body,
+    std::function<bool()> wanted) {
+  auto self = shared_from_this();
+  auto previous = uploadTail_.value(projectId);
+  auto mine = std::make_shared<Completion<void>>();
+  uploadTail_.insert(projectId, mine);
+  struct Done {
+    CompositeSaveStorage* store;
+    QString projectId;
+    std::shared_ptr<Completion<void>> mine;
+    ~Done() {
+      if (store->uploadTail_.value(projectId) == mine) store->uploadTail_.remove(projectId);
+      // The next upload starts once the caller has settled this one's outcome (the queue it
+      // asks whether it is still wanted).
+      QTimer::singleShot(0, [mine = mine] { mine->complete(); });
+    }
+  } done{this, projectId, mine};
+  if (previous) {
+    auto waiting = previous->wait();
+    co_await std::move(waiting);
+  }
+  if (!wanted()) co_return std::nullopt;
+  auto upload = cloud->upsert(projectId, body);
+  co_return co_await std::move(upload);
 }
 
 void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time) {
@@ -486,9 +514,11 @@ QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry) {
   track(QStringLiteral("drain_upsert"), entry.projectId);
-  auto upload = cloud_->upsert(entry.projectId, entry.body);
-  const UtcTime written = co_await std::move(upload);
-  if (!cloud_) co_return;
+  auto upload = upsertInOrder(cloud_, entry.projectId, entry.body,
+                              [this, entry] { return queue_.holds(entry); });
+  const auto sent = co_await std::move(upload);
+  if (!cloud_ || !sent) co_return;
+  const UtcTime written = *sent;
   // A body that replaced this one meanwhile stays queued, and the project syncing.
   if (queue_.removeExact(entry)) setStatus(entry.projectId, SyncStatus::cloud);
   recordUploadTime(entry.projectId, written);
@@ -624,7 +654,9 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) 
 
 void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
   const QString path = sidecarFile(projectId);
-  if (!path.isEmpty()) QFile::remove(path);
+  if (path.isEmpty()) return;
+  beforeFileOperation();
+  QFile::remove(path);
 }
 
 QString CompositeSaveStorage::backupFile(const QString& projectId) const {
@@ -640,6 +672,7 @@ QString CompositeSaveStorage::backupFile(const QString& projectId) const {
 void CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   const QString path = backupFile(projectId);
   if (path.isEmpty()) return;
+  beforeFileOperation();
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   file.write(text.toUtf8());

@@ -28,12 +28,12 @@
 #include "core/notifier.h"
 #include "core/timer_source.h"
 #include "core/utc_time.h"
+#include "data/storage/cloud_save_storage.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
 
 class Clock;
-class CloudSaveStorage;
 class ConnectivityMonitor;
 struct AuthState;
 
@@ -117,6 +117,17 @@ ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional
 std::optional<QString> idFrom(const QString& text);
 std::optional<QString> nameFromJson(const QString& text);
 
+// A document's id and the text to upload: a document without "projectId" gets a new one in the
+// returned text (its file keeps the old text). ArgumentError for a text that is not a JSON
+// object, FormatError for a "projectId" that is not text.
+struct AssignedId {
+  QString id;
+  QString text;
+};
+AssignedId assignLegacyId(const QString& text);
+// Whether two document texts hold the same JSON, member order ignored.
+bool sameDocument(const QString& a, const QString& b);
+
 // A subscription to the account's auth-state stream (AuthClient::onAuthStateChange).
 using AuthStateStream =
     std::function<Subscription(std::function<void(const AuthState& state)> listener)>;
@@ -140,6 +151,8 @@ class CompositeSaveStorage final : public SaveStorage,
   static constexpr int kSyncingDelayMs = 300;      // a slower upload shows syncing
   static constexpr int kDebounceMs = 300;          // the quiet time after each gated pass
   static constexpr int kListDrainLimitMs = 10000;  // how long list() waits for its pass
+  static constexpr int kPullListLimitMs = 5000;    // how long the pull waits for the rows
+  static constexpr int kActivationDrainLimitMs = 30000;
 
   // Local store given by the caller (shared: running passes keep it); cloud null works locally.
   CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> cloud,
@@ -176,6 +189,18 @@ class CompositeSaveStorage final : public SaveStorage,
   // Stops the triggers; a pass under way runs to its end.
   void dispose();
 
+  // ---- activation
+  // Attaches the cloud store and brings the local projects (the 50 newest) and the backend's
+  // rows together: a project the backend holds takes its document (a local save the backend
+  // lacks is uploaded or kept as a conflict backup), a name clash renames the local project,
+  // the rest are queued; then the pull and a drain (waited for 30 s at most). A failing backend
+  // list only queues the local projects. Calls made while one runs wait for it; deactivation
+  // stops it at its next wait.
+  QCoro::Task<void> activateCloud(std::shared_ptr<CloudSaveStorage> cloud);
+  // Ends mirroring: the triggers stop, the cloud store and server times go, every status turns
+  // local and the error texts are cleared. The queue stays; nothing uploads it any more.
+  void deactivateCloud();
+
   bool hasCloud() const { return cloud_ != nullptr; }
   // True once an upload failed for authentication, until the store's user signs in again or
   // its token is renewed.
@@ -197,8 +222,29 @@ class CompositeSaveStorage final : public SaveStorage,
   struct ListOrder;
 
   QCoro::Task<QList<ProjectMeta>> listWith(bool all);
-  // The pull of newer cloud rows; empty until activation and pull land.
-  QCoro::Task<void> pullNewerCloudRows();
+
+  // ---- activation and the pull (composite_cloud_pull.cpp)
+  QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);
+  bool activationLive(const std::shared_ptr<CloudSaveStorage>& cloud, std::uint64_t epoch) const {
+    return epoch_ == epoch && cloud_ == cloud;
+  }
+  // Queues each project of the local rows (the backend could not be listed).
+  QCoro::Task<void> queueLocalRows(QList<ProjectMeta> rows);
+  // Queues the project's current local text (with an id added when it has none).
+  void queueLocalText(const QString& name, const QString& text);
+  // A local project whose id the backend holds.
+  QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
+                                  CloudProjectMeta row);
+  // Newer backend rows into the local store; projects deleted elsewhere out of it.
+  QCoro::Task<void> pullCloudUpdates();
+  QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row);
+  QCoro::Task<void> dropDeletedElsewhere(std::shared_ptr<CloudSaveStorage> cloud, QString id);
+  // The backend document of id, or none on any failure or without a cloud store.
+  static QCoro::Task<std::optional<QString>> tryLoad(std::shared_ptr<CloudSaveStorage> cloud,
+                                                     QString id);
+  // Whether this device holds a save of the project that no backend row has yet (queued,
+  // uploading or refused): no download may replace it and no pull may delete it.
+  bool holdsUnsyncedSave(const QString& projectId) const;
 
   // One drain pass over a snapshot of the queue; never fails.
   QCoro::Task<void> drainCore();
@@ -214,6 +260,12 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
                                  bool showSyncingWhenSlow);
   void recordUploadTime(const QString& projectId, UtcTime time);
+  // Sends the upload once every earlier upload of the project has been answered, so the backend
+  // receives a project's bodies in the order they were taken; none when wanted() says no more
+  // by then.
+  QCoro::Task<std::optional<UtcTime>> upsertInOrder(std::shared_ptr<CloudSaveStorage> cloud,
+                                                    QString projectId, QString body,
+                                                    std::function<bool()> wanted);
   void onDebounceFired();
   void onAuthRequiredChanged();
   void onAuthState(const AuthState& state);
@@ -245,6 +297,14 @@ class CompositeSaveStorage final : public SaveStorage,
   bool pending_ = false;
   // Projects whose entry a pass is working on; other passes leave them alone.
   QSet<QString> working_;
+  // Direct uploads under way, per project.
+  QHash<QString, int> uploading_;
+  // The last upload sent or waiting to be sent, per project.
+  QHash<QString, std::shared_ptr<Completion<void>>> uploadTail_;
+  // Counts attachments and detachments of the cloud store: an activation stops once it changed.
+  std::uint64_t epoch_ = 0;
+  // The activation under way, which later calls wait for.
+  std::shared_ptr<Completion<void>> activation_;
 
   Subscription connectivitySub_;
   Subscription authRequiredSub_;

@@ -7,8 +7,20 @@
 #include "data/storage/save_storage.h"
 
 namespace korvane {
+namespace {
+
+void (*fileOperationHook)() = nullptr;
+
+}  // namespace
+
+void setFileOperationHookForTests(void (*hook)()) { fileOperationHook = hook; }
+
+void beforeFileOperation() {
+  if (fileOperationHook) fileOperationHook();
+}
 
 QString writeTempFile(const QString& target, const QByteArray& bytes) {
+  beforeFileOperation();
   const QString temp = target + QStringLiteral(".tmp");
   QFile file(temp);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -23,6 +35,7 @@ QString writeTempFile(const QString& target, const QByteArray& bytes) {
 }
 
 void renameReplacing(const QString& from, const QString& to) {
+  beforeFileOperation();
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()), ec);

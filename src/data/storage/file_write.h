@@ -14,4 +14,9 @@ QString writeTempFile(const QString& target, const QByteArray& bytes);
 // Renames from over to, replacing it. Throws StorageError.
 void renameReplacing(const QString& from, const QString& to);
 
+// Test-only: called before every write, rename and delete of a store file, so a crash test can
+// end the process at any one of them. None by default.
+void setFileOperationHookForTests(void (*hook)());
+void beforeFileOperation();
+
 }  // namespace korvane

@@ -265,6 +265,7 @@ QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
 QCoro::Task<void> LocalSaveStorage::remove(QString name) {
   const auto found = findFileByName(name);
   if (!found) co_return;
+  beforeFileOperation();
   if (!QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
 
   const auto id = found->doc.find("projectId");
@@ -304,7 +305,8 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(QString name) {
 
 QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {
   const auto found = findFileByName(name);
-  if (found && !QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+  if (found && (beforeFileOperation(), !QFile::remove(found->path)))
+    fail(QStringLiteral("Cannot delete"), found->path);
   co_return;
 }
 
@@ -316,7 +318,8 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::loadById(QString projectId
 
 QCoro::Task<void> LocalSaveStorage::deleteFileById(QString projectId) {
   const auto found = findFileBy("projectId", projectId);
-  if (found && !QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+  if (found && (beforeFileOperation(), !QFile::remove(found->path)))
+    fail(QStringLiteral("Cannot delete"), found->path);
   co_return;
 }
 

@@ -62,7 +62,10 @@ FakeBackend::FakeBackend(const Clock& clock, TimerSource& timers)
       http_(timers, [this](const RecordedRequest& request) { return handle(request); }) {
   for (const QString& table : kTables) tables_[table] = FakeJson::array();
   // Counted on arrival, so a request whose connection is then cut still counts.
-  http_.setArrivalObserver([this](const RecordedRequest& request) { countExpiredToken(request); });
+  http_.setArrivalObserver([this](const RecordedRequest& request) {
+    countExpiredToken(request);
+    if (onRequest_) onRequest_(http_.requests().size());
+  });
 }
 
 FakeBackend::~FakeBackend() { stop(); }
@@ -93,6 +96,30 @@ void FakeBackend::setPendingVerification(const QString& email, bool pending) {
 
 void FakeBackend::seed(const QString& table, FakeJson row) {
   tables_[table].push_back(std::move(row));
+}
+
+FakeJson FakeBackend::putProject(const QString& ownerId, const QString& id, FakeJson body) {
+  FakeJson row = FakeJson::object();
+  row["id"] = id.toStdString();
+  row["owner"] = ownerId.toStdString();
+  row["name"] = nullptr;
+  row["body"] = std::move(body);
+  row["updated_at"] = nullptr;
+  stampServerColumns(QStringLiteral("projects"), row);
+  removeProject(id);
+  tables_[QStringLiteral("projects")].push_back(row);
+  return row;
+}
+
+bool FakeBackend::removeProject(const QString& id) {
+  FakeJson& rows = tables_[QStringLiteral("projects")];
+  const auto before = rows.size();
+  FakeJson kept = FakeJson::array();
+  for (auto& row : rows) {
+    if (row["id"] != id.toStdString()) kept.push_back(std::move(row));
+  }
+  rows = std::move(kept);
+  return rows.size() != before;
 }
 
 FakeJson FakeBackend::rows(const QString& table) const {

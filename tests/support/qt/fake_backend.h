@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -91,6 +92,13 @@ class FakeBackend {
 
   // Stores the row as given, bypassing every rule (for other owners' rows, odd values).
   void seed(const QString& table, FakeJson row);
+  // Another device of the owner writes (inserts or replaces) a "projects" row straight into the
+  // table, stamped as the service stamps it; gives the row.
+  FakeJson putProject(const QString& ownerId, const QString& id, FakeJson body);
+  // Another device deletes a "projects" row; whether there was one.
+  bool removeProject(const QString& id);
+  // Called with each request's number (1 for the first) as it arrives.
+  void onRequest(std::function<void(int number)> observer) { onRequest_ = std::move(observer); }
   FakeJson rows(const QString& table) const;  // an array, in storage order
   void clearRows(const QString& table) { tables_[table] = FakeJson::array(); }
 
@@ -99,6 +107,7 @@ class FakeBackend {
   void dropNext() { http_.dropNext(); }    // the answer starts and the connection is then cut
   void stallNext() { http_.stallNext(); }  // never answered
   void delayNext(int ms) { http_.delayNext(ms); }  // answered ms later on the timer source
+  void clearScripts() { http_.clearScripts(); }
 
   const QList<RecordedRequest>& requests() const { return http_.requests(); }
   void clearRequests() { http_.clearRequests(); }
@@ -160,6 +169,7 @@ class FakeBackend {
   QString nextTimestamp();
 
   const Clock& clock_;
+  std::function<void(int)> onRequest_;
   LoopbackHttpServer http_;
   QMap<QString, QString> tokens_;  // access token -> user id
   QSet<QString> expired_;

@@ -59,9 +59,10 @@ class LoopbackHttpServer {
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body);
-  void dropNext();         // the answer starts and the connection is then cut
-  void stallNext();        // never answered
-  void delayNext(int ms);  // answered ms later on the timer source
+  void dropNext();                          // the answer starts and the connection is then cut
+  void stallNext();                         // never answered
+  void delayNext(int ms);                   // answered ms later on the timer source
+  void clearScripts() { script_.clear(); }  // scripted fates not yet used are dropped
   // While on, every connection is cut as soon as its request has arrived (scripts wait).
   void setOffline(bool offline) { offline_ = offline; }
   void setArrivalObserver(ArrivalObserver observer) { onArrival_ = std::move(observer); }

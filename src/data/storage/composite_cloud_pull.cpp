@@ -1,0 +1,320 @@
+// The download side of the cloud-mirrored store: activation, which brings the local projects and
+// the backend's rows together when mirroring starts, the pull of newer backend rows, and the end
+// of mirroring.
+//
+// Data safety: the queue lives in memory only, so a save that was still waiting for its upload
+// when the application ended is found again here. A local document is replaced by the backend's
+// only when the backend changed since this device last synced (its text is then kept as a
+// conflict backup) or when it holds no save of its own; a project with a save of this session
+// that the backend lacks (queued, uploading or refused) is never downloaded over or deleted.
+#include <nlohmann/json.hpp>
+
+#include "core/errors.h"
+#include "core/task_helpers.h"
+#include "core/uuid.h"
+#include "data/storage/composite_save_storage.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/sync_telemetry.h"
+
+namespace korvane {
+namespace {
+
+void record(const char* event, std::optional<QString> projectId = std::nullopt,
+            std::optional<QString> details = std::nullopt) {
+  SyncTelemetry::instance().record(QString::fromLatin1(event), std::move(projectId),
+                                   std::move(details));
+}
+
+// Decoded into sorted maps, so member order plays no part in a comparison.
+nlohmann::json unordered(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+}
+
+}  // namespace
+
+AssignedId assignLegacyId(const QString& text) {
+  using Json = nlohmann::ordered_json;
+  const QByteArray bytes = text.toUtf8();
+  Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  if (!doc.is_object()) throw ArgumentError("The project document is not a JSON object");
+  const auto it = doc.find("projectId");
+  if (it != doc.end() && !it->is_null()) {
+    if (!it->is_string()) throw FormatError("projectId must be text");
+    return {QString::fromStdString(it->get<std::string>()), text};
+  }
+  const QString id = newUuidV4();
+  doc["projectId"] = id.toStdString();
+  return {id, QString::fromStdString(doc.dump())};
+}
+
+bool sameDocument(const QString& a, const QString& b) {
+  const auto left = unordered(a);
+  return !left.is_discarded() && left == unordered(b);
+}
+
+bool CompositeSaveStorage::holdsUnsyncedSave(const QString& projectId) const {
+  return queue_.containsKey(projectId) || uploading_.contains(projectId) ||
+         getStatus(projectId) == SyncStatus::error;
+}
+
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::tryLoad(
+    std::shared_ptr<CloudSaveStorage> cloud, QString id) {
+  if (!cloud) co_return std::nullopt;
+  try {
+    auto loading = cloud->load(id);
+    co_return co_await std::move(loading);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+// ---- activation ----------------------------------------------------------------------------
+
+QCoro::Task<void> CompositeSaveStorage::activateCloud(std::shared_ptr<CloudSaveStorage> cloud) {
+  auto self = shared_from_this();
+  record("activate_cloud");
+  // One at a time: two would rename and queue the same projects twice.
+  while (activation_) {
+    auto running = activation_->wait();
+    co_await std::move(running);
+  }
+  cloud_ = std::move(cloud);
+  const std::uint64_t epoch = ++epoch_;
+  auto done = std::make_shared<Completion<void>>();
+  activation_ = done;
+  std::exception_ptr failure;
+  try {
+    auto steps = activateSteps(cloud_, epoch);
+    co_await std::move(steps);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  activation_.reset();
+  done->complete();  // waiters learn only that it ended; the failure is this caller's
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveStorage> cloud,
+                                                      std::uint64_t epoch) {
+  if (!cloud) co_return;
+  std::optional<std::vector<CloudProjectMeta>> rows;
+  try {
+    auto listing = cloud->list();
+    rows = co_await std::move(listing);
+  } catch (...) {
+  }
+  if (!activationLive(cloud, epoch)) co_return;
+  auto reading = local_->list();
+  const QList<ProjectMeta> localRows = co_await std::move(reading);
+  if (!rows) {
+    // The next trigger uploads them; no pull and no drain now.
+    auto queueing = queueLocalRows(localRows);
+    co_await std::move(queueing);
+    co_return;
+  }
+
+  QHash<QString, CloudProjectMeta> byId;
+  QSet<QString> cloudNames;
+  QStringList names;
+  for (const auto& row : localRows) names.append(row.name);
+  for (const auto& row : *rows) {
+    byId.insert(row.id, row);
+    cloudNames.insert(row.name);
+    names.append(row.name);
+  }
+
+  for (const ProjectMeta& row : localRows) {
+    if (!activationLive(cloud, epoch)) co_return;
+    auto loading = local_->load(row.name);
+    auto text = co_await std::move(loading);
+    if (!text) continue;
+    const auto id = idFrom(*text);
+    if (id && byId.contains(*id)) {
+      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id));
+      co_await std::move(adopting);
+      continue;
+    }
+    QString name = row.name;
+    if (cloudNames.contains(name)) {
+      // Another project holds the name in the backend: this one uploads as its own row.
+      name = computeDuplicateName(row.name, names);
+      names.append(name);
+      auto renaming = local_->rename(row.name, name);
+      co_await std::move(renaming);
+      auto reloading = local_->load(name);
+      text = co_await std::move(reloading);
+      if (!text) continue;
+    }
+    queueLocalText(name, *text);
+  }
+  if (!activationLive(cloud, epoch)) co_return;
+
+  auto pull = pullCloudUpdates();
+  co_await std::move(pull);
+  if (!activationLive(cloud, epoch)) co_return;
+  // The drain goes on by itself when it takes longer.
+  auto draining = withTimeout(drainIfOnline(), kActivationDrainLimitMs, *timers_);
+  co_await std::move(draining);
+}
+
+QCoro::Task<void> CompositeSaveStorage::queueLocalRows(QList<ProjectMeta> rows) {
+  for (const ProjectMeta& row : rows) {
+    auto loading = local_->load(row.name);
+    const auto text = co_await std::move(loading);
+    if (text) queueLocalText(row.name, *text);
+  }
+}
+
+void CompositeSaveStorage::queueLocalText(const QString& name, const QString& text) {
+  const AssignedId assigned = assignLegacyId(text);
+  // A save of this session already carries the project's newest text.
+  if (queue_.containsKey(assigned.id) || uploading_.contains(assigned.id)) return;
+  queue_.add(assigned.id, name, assigned.text);
+  setStatus(assigned.id, SyncStatus::syncing);
+}
+
+QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
+                                                      QString name, CloudProjectMeta row) {
+  auto fetching = tryLoad(cloud, row.id);
+  const auto remote = co_await std::move(fetching);
+  if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;  // a save since decides
+  const auto synced = serverTime(row.id);
+  if (synced && *synced > row.updatedAt) co_return;  // uploaded or pulled since the list
+
+  // Read now, after the last wait, so no save of this session can slip in between.
+  auto reading = local_->loadById(row.id);
+  const auto text = co_await std::move(reading);
+  if (!text) co_return;
+  if (!remote || idFrom(*remote) != row.id) {
+    // Nothing to compare with: the drain's sidecar rule decides.
+    queueLocalText(name, *text);
+    co_return;
+  }
+  if (sameDocument(*text, *remote)) {
+    writeSidecar(row.id, row.updatedAt);
+    setStatus(row.id, SyncStatus::cloud);
+    co_return;
+  }
+  const auto sidecar = readSidecar(row.id);
+  if (sidecar && sidecar->serverUpdatedAt == row.updatedAt) {
+    // The backend is unchanged since this device last synced: the local text is a save that
+    // never reached it.
+    queueLocalText(name, *text);
+    co_return;
+  }
+  // Changed elsewhere (or never synced here): the backend wins, the local text stays on offer.
+  writeBackup(row.id, *text);
+  auto saving = local_->save(name, *remote);
+  co_await std::move(saving);
+  writeSidecar(row.id, row.updatedAt);
+  setStatus(row.id, SyncStatus::cloud);
+}
+
+// ---- the pull ------------------------------------------------------------------------------
+
+QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
+  auto self = shared_from_this();
+  auto cloud = cloud_;
+  if (!cloud) co_return;
+  std::optional<std::vector<CloudProjectMeta>> rows;
+  try {
+    auto listing = withTimeout(cloud->list(), kPullListLimitMs, *timers_);
+    rows = co_await std::move(listing);
+  } catch (...) {
+    record("list_cloud_error", std::nullopt, classifyCloudError(std::current_exception()).text);
+    co_return;
+  }
+  if (!rows) {
+    record("list_cloud_timeout");
+    co_return;
+  }
+  if (cloud_ != cloud) co_return;
+
+  auto reading = local_->list();
+  const QList<ProjectMeta> localRows = co_await std::move(reading);
+  QSet<QString> localIds;
+  for (const auto& row : localRows) {
+    if (row.projectId) localIds.insert(*row.projectId);
+  }
+  QSet<QString> cloudIds;
+  for (const auto& row : *rows) cloudIds.insert(row.id);
+
+  for (const CloudProjectMeta& row : *rows) {
+    if (cloud_ != cloud) co_return;
+    if (localIds.contains(row.id)) {
+      const auto sidecar = readSidecar(row.id);
+      if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
+    }
+    auto pulling = pullCloudRow(cloud, row);
+    co_await std::move(pulling);
+  }
+  for (const ProjectMeta& row : localRows) {
+    if (cloud_ != cloud) co_return;
+    const auto& id = row.projectId;
+    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !readSidecar(*id)) continue;
+    auto dropping = dropDeletedElsewhere(cloud, *id);
+    co_await std::move(dropping);
+  }
+}
+
+QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
+                                                     CloudProjectMeta row) {
+  if (queue_.containsKey(row.id)) {
+    // Left to the drain, whose conflict rule keeps both documents.
+    record("unexpected_queued_entry_during_pull", row.id);
+    co_return;
+  }
+  try {
+    auto fetching = cloud->load(row.id);
+    const auto remote = co_await std::move(fetching);
+    if (!remote || cloud_ != cloud) co_return;
+    // Checked after the wait: a save may have come while the document was on its way.
+    if (holdsUnsyncedSave(row.id)) co_return;
+    const auto synced = serverTime(row.id);
+    if (synced && *synced > row.updatedAt) co_return;
+    // The file is chosen by the document's own id: another project's must not be overwritten.
+    if (idFrom(*remote) != row.id) co_return;
+    auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
+    co_await std::move(saving);
+    writeSidecar(row.id, row.updatedAt);
+    setStatus(row.id, SyncStatus::cloud);
+  } catch (...) {
+    // The next pull tries again.
+  }
+}
+
+QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(
+    std::shared_ptr<CloudSaveStorage> cloud, QString id) {
+  // Asked again just before: a save of this session may have brought the row back since.
+  std::optional<UtcTime> rowTime;
+  try {
+    auto asking = cloud->getUpdatedAt(id);
+    rowTime = co_await std::move(asking);
+  } catch (...) {
+    co_return;
+  }
+  if (rowTime || cloud_ != cloud || holdsUnsyncedSave(id)) co_return;
+  // By id: another project may have the same display name.
+  auto deleting = local_->deleteFileById(id);
+  co_await std::move(deleting);
+  deleteSidecar(id);
+  auto cleaning = local_->deleteBackupsFor(id);
+  co_await std::move(cleaning);
+  forgetProject(id);
+}
+
+// ---- the end of mirroring ------------------------------------------------------------------
+
+void CompositeSaveStorage::deactivateCloud() {
+  record("deactivate_cloud");
+  dispose();
+  cloud_.reset();
+  ++epoch_;  // an activation under way stops at its next wait
+  serverTimes_.clear();
+  for (auto it = statuses_.begin(); it != statuses_.end(); ++it) it.value() = SyncStatus::local;
+  errors_.clear();
+  publishStatuses(true);
+}
+
+}  // namespace korvane

@@ -1,0 +1,343 @@
+// Activation of the cloud-mirrored store, the pull of backend rows and deactivation, against the
+// loopback fake backend.
+#include <gtest/gtest.h>
+
+#include "composite_store_fixture.h"
+#include "core/errors.h"
+#include "data/storage/composite_save_storage.h"
+
+namespace korvane {
+namespace {
+
+using testing::CompositeStoreTest;
+using testing::Json;
+using testing::runSync;
+
+using Status = SyncStatus;
+
+class CloudActivationTest : public CompositeStoreTest {
+ protected:
+  // A project written on this device before the store started.
+  void givenLocal(const QString& name, const QString& id, int n = 1) {
+    writeDoc(fileOf(id), version(name, id, n), folder());
+  }
+  void givenSidecar(const QString& id, UtcTime time) {
+    writeFile(id + ".sync",
+              QByteArray(R"({"projectId":")") + id.toUtf8() + R"(","serverUpdatedAt":")" +
+                  time.toIsoString().toUtf8() + "\"}",
+              folder());
+  }
+  UtcTime givenCloud(const QString& name, const QString& id, int n) {
+    return otherDeviceUploads(id, version(name, id, n));
+  }
+  void activate() { runSync(store->activateCloud(cloud)); }
+  QString localText(const QString& id) const { return readFile(fileOf(id), folder()); }
+  QString cloudBody(const QString& id) const {
+    const auto row = cloudRow(id);
+    return row ? QString::fromStdString((*row)["body"].dump()) : QString();
+  }
+  QStringList backupsOf(const QString& id) const {
+    return QDir(folder()).entryList({id + ".local-backup-*.json"}, QDir::Files);
+  }
+  std::optional<UtcTime> sidecarTime(const QString& id) const {
+    const Json sidecar =
+        Json::parse(readFile(id + ".sync", folder()).toStdString(), nullptr, false);
+    if (!sidecar.is_object()) return std::nullopt;
+    return UtcTime::parse(QString::fromStdString(sidecar["serverUpdatedAt"].get<std::string>()));
+  }
+};
+
+// ---- activation -----------------------------------------------------------------------------
+
+TEST_F(CloudActivationTest, ALocalProjectTheBackendHoldsIsSettledWithoutLosingALocalSave) {
+  // given: a local document and a backend row of the same id in each of the three situations
+  const UtcTime earlier = givenCloud("Old", "stale", 1);
+  const UtcTime equalTime = givenCloud("Same", "same", 1);
+  const UtcTime unsyncedTime = givenCloud("Unsynced", "unsynced", 1);
+  const UtcTime elsewhereTime = givenCloud("Elsewhere", "elsewhere", 2);
+  const UtcTime neverTime = givenCloud("Never", "never", 2);
+  // equal as JSON with the members in another order
+  Json flipped = Json::parse(version("Same", "same", 1).toStdString());
+  flipped.erase("name");
+  flipped["name"] = "Same";
+  writeDoc(fileOf("same"), QString::fromStdString(flipped.dump()), folder());
+  // a save that never reached the backend, which has not changed since this device synced
+  givenLocal("Unsynced", "unsynced", 5);
+  givenSidecar("unsynced", unsyncedTime);
+  // another device wrote since this device synced
+  givenLocal("Elsewhere", "elsewhere", 1);
+  givenSidecar("elsewhere", earlier);
+  // never synced on this device
+  givenLocal("Never", "never", 1);
+  const QString sameBefore = localText("same");
+
+  // when
+  activate();
+
+  // then
+  EXPECT_EQ(localText("same"), sameBefore) << "an equal document keeps its file";
+  EXPECT_EQ(sidecarTime("same"), equalTime);
+  EXPECT_TRUE(backupsOf("same").isEmpty());
+  EXPECT_EQ(statusOf("same"), Status::cloud);
+
+  EXPECT_EQ(cloudBody("unsynced"), version("Unsynced", "unsynced", 5)) << "the local save uploaded";
+  EXPECT_EQ(localText("unsynced"), version("Unsynced", "unsynced", 5));
+  EXPECT_TRUE(backupsOf("unsynced").isEmpty());
+  EXPECT_EQ(statusOf("unsynced"), Status::cloud);
+
+  for (const auto& [id, time] :
+       {std::pair{QString("elsewhere"), elsewhereTime}, std::pair{QString("never"), neverTime}}) {
+    SCOPED_TRACE(id.toStdString());
+    const QString name = id == "never" ? "Never" : "Elsewhere";
+    EXPECT_EQ(localText(id), version(name, id, 2)) << "the backend's document taken";
+    EXPECT_EQ(sidecarTime(id), time);
+    EXPECT_EQ(statusOf(id), Status::cloud);
+    ASSERT_EQ(backupsOf(id).size(), 1) << "the local text kept on offer";
+    EXPECT_EQ(readFile(backupsOf(id)[0], folder()), version(name, id, 1).toUtf8());
+    const auto offered = runSync(local->findNewestBackup(id));
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->body["savedAt"], Json::parse(version(name, id, 1).toStdString())["savedAt"]);
+  }
+  EXPECT_TRUE(queuedIds().isEmpty());
+  EXPECT_EQ(count("activate_cloud"), 1);
+}
+
+TEST_F(CloudActivationTest, ANameTheBackendHoldsUnderAnotherIdIsRenamedAndUploadedAsItsOwnRow) {
+  givenCloud("Panel", "p9", 1);
+  givenCloud("Panel (2)", "p8", 1);
+  givenLocal("Panel", "p1");
+
+  activate();
+
+  EXPECT_EQ(nameFromJson(localText("p1")), QString("Panel (3)"));
+  ASSERT_TRUE(cloudRow("p1"));
+  EXPECT_EQ((*cloudRow("p1"))["name"], "Panel (3)");
+  EXPECT_EQ((*cloudRow("p9"))["body"]["name"], "Panel") << "the other project untouched";
+  EXPECT_EQ(statusOf("p1"), Status::cloud);
+}
+
+TEST_F(CloudActivationTest, ALocalProjectTheBackendLacksIsUploadedOrDeletedByItsSidecar) {
+  // given: one never synced, one synced before and deleted on another device since
+  givenLocal("Fresh", "fresh");
+  givenLocal("Gone", "gone");
+  givenSidecar("gone", UtcTime::fromMicros(kStartUs - 60'000'000));
+
+  activate();
+
+  EXPECT_TRUE(cloudRow("fresh"));
+  EXPECT_EQ(statusOf("fresh"), Status::cloud);
+  EXPECT_TRUE(exists(fileOf("fresh"), folder()));
+  EXPECT_FALSE(exists(fileOf("gone"), folder())) << "the drain deleted the orphan";
+  EXPECT_FALSE(exists("gone.sync", folder()));
+  EXPECT_FALSE(cloudRow("gone"));
+  EXPECT_FALSE(store->syncStatusNotifier().value().contains("gone"));
+  EXPECT_EQ(count("drain_delete_orphan"), 1);
+  EXPECT_EQ(count("unexpected_queued_entry_during_pull"), 0);
+}
+
+TEST_F(CloudActivationTest, ADocumentWithoutIdIsUploadedUnderANewIdAndItsFileKeepsItsText) {
+  const QByteArray legacy = R"({"name":"Legacy","comps":{},"wires":[]})";
+  writeFile("legacy.korvan", legacy, folder());
+
+  activate();
+
+  EXPECT_EQ(readFile("legacy.korvan", folder()), legacy);
+  const auto rows = backend.fake.rows("projects");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["body"]["projectId"], rows[0]["id"]);
+  EXPECT_EQ(rows[0]["body"]["name"], "Legacy");
+  EXPECT_EQ(QString::fromStdString(rows[0]["id"]).size(), 36);
+}
+
+TEST_F(CloudActivationTest, AFailingBackendListQueuesEveryLocalProjectAndStartsNoDrain) {
+  givenLocal("A", "a");
+  givenLocal("B", "b");
+  givenSidecar("b", UtcTime::fromMicros(kStartUs));
+  givenOffline();
+  markRequests();
+
+  activate();
+  backend.timers.advance(60'000);
+
+  EXPECT_TRUE(uploadsOf("a").empty() && uploadsOf("b").empty()) << "nothing uploaded";
+  EXPECT_EQ(queuedIds().size(), 2);
+  EXPECT_EQ(statusOf("a"), Status::syncing);
+  EXPECT_EQ(statusOf("b"), Status::syncing);
+  EXPECT_EQ(count("drain_start"), 0);
+  EXPECT_TRUE(exists(fileOf("b"), folder()));
+
+  // The next trigger uploads them.
+  givenOnline();
+  runSync(store->drainIfOnline());
+  EXPECT_EQ(statusOf("a"), Status::cloud);
+}
+
+TEST_F(CloudActivationTest, CallsInAnyOrderNeverDoubleTheWorkAndDeactivationStopsActivation) {
+  givenCloud("Panel", "p9", 1);
+  givenLocal("Panel", "p1");
+
+  // Two activations at once rename once.
+  auto first = store->activateCloud(cloud);
+  auto second = store->activateCloud(cloud);
+  runSync(std::move(first));
+  runSync(std::move(second));
+  EXPECT_EQ(nameFromJson(localText("p1")), QString("Panel (2)"));
+
+  // Deactivation while an activation waits for the backend: it goes no further.
+  givenLocal("Later", "later");
+  auto third = startHeld(1000, [&] { return store->activateCloud(cloud); });
+  store->deactivateCloud();
+  store->deactivateCloud();
+  backend.timers.advance(1000);
+  runSync(std::move(third));
+  EXPECT_FALSE(cloudRow("later"));
+  EXPECT_FALSE(store->hasCloud());
+  EXPECT_TRUE(queuedIds().isEmpty());
+}
+
+// ---- the pull --------------------------------------------------------------------------------
+
+TEST_F(CloudActivationTest, ThePullTakesNewerAndBackendOnlyRowsAndDropsProjectsDeletedElsewhere) {
+  const UtcTime old = givenCloud("Newer", "newer", 1);
+  const UtcTime equalTime = givenCloud("Equal", "equal", 1);
+  const UtcTime newerTime = givenCloud("Newer", "newer", 2);
+  const UtcTime onlyTime = givenCloud("Only", "only", 1);
+  givenLocal("Newer", "newer", 1);
+  givenSidecar("newer", old);
+  givenLocal("Equal", "equal", 7);  // would be replaced if the pull took it
+  givenSidecar("equal", equalTime);
+  givenLocal("Gone", "gone");
+  givenSidecar("gone", old);
+  givenLocal("Never", "never");  // never synced, the backend lacks it
+  markRequests();
+
+  const auto rows = runSync(store->list());
+
+  EXPECT_EQ(localText("newer"), version("Newer", "newer", 2));
+  EXPECT_EQ(sidecarTime("newer"), newerTime);
+  EXPECT_EQ(localText("equal"), version("Equal", "equal", 7)) << "an equal time is skipped";
+  EXPECT_EQ(localText("only"), version("Only", "only", 1));
+  EXPECT_EQ(sidecarTime("only"), onlyTime);
+  EXPECT_FALSE(exists(fileOf("gone"), folder()));
+  EXPECT_FALSE(exists("gone.sync", folder()));
+  EXPECT_TRUE(exists(fileOf("never"), folder()));
+  EXPECT_EQ(statusOf("only"), Status::cloud);
+  QStringList names;
+  for (const auto& row : rows) names.append(row.name);
+  EXPECT_EQ(names, (QStringList{"Only", "Newer", "Equal", "Never"}));
+  for (const auto& request : backend.fake.requests().mid(mark)) {
+    EXPECT_FALSE(request.path.endsWith("/projects") && request.param("id") == "eq.equal" &&
+                 request.param("select").contains("body"))
+        << "the equal row was downloaded";
+  }
+}
+
+TEST_F(CloudActivationTest, ThePullDeletesByIdAndLeavesARefusedProject) {
+  // given: two local projects named Panel, one deleted elsewhere, one in the backend
+  const UtcTime t = givenCloud("Panel", "kept", 1);
+  givenLocal("Panel", "kept", 1);
+  givenSidecar("kept", t);
+  givenLocal("Panel", "gone", 1);
+  givenSidecar("gone", t);
+  // a save the backend refused, with a newer row written elsewhere since
+  givenTerminalFailureNext();
+  save("Refused", "refused");
+  givenSidecar("refused", t);
+  givenCloud("Refused", "refused", 2);
+
+  runSync(store->list());
+
+  EXPECT_TRUE(exists(fileOf("kept"), folder()));
+  EXPECT_FALSE(exists(fileOf("gone"), folder()));
+  EXPECT_EQ(localText("refused"), doc("Refused", "refused", "2024-05-01T09:00:00Z"))
+      << "the refused save is kept";
+  EXPECT_EQ(statusOf("refused"), Status::error);
+  EXPECT_TRUE(backupsOf("refused").isEmpty());
+}
+
+TEST_F(CloudActivationTest, ThePullLeavesAQueuedProjectToTheDrainWhichKeepsBothDocuments) {
+  // given: a queued save, and a newer row written by another device since the last sync
+  const UtcTime t = givenCloud("Queued", "queued", 1);
+  givenLocal("Queued", "queued", 1);
+  givenSidecar("queued", t);
+  givenQueued("Queued", "queued", 5);
+  givenCloud("Queued", "queued", 2);
+
+  // when: the list's own pass fails for the network, so only the pull meets the project
+  backend.fake.dropNext();
+  runSync(store->list());
+
+  // then
+  EXPECT_EQ(count("unexpected_queued_entry_during_pull"), 1);
+  EXPECT_EQ(localText("queued"), version("Queued", "queued", 5)) << "not downloaded over";
+  EXPECT_EQ(queuedIds(), QStringList{"queued"});
+
+  // and the drain's conflict rule keeps both
+  runSync(store->drainIfOnline());
+  EXPECT_EQ(localText("queued"), version("Queued", "queued", 2));
+  ASSERT_EQ(backupsOf("queued").size(), 1);
+  EXPECT_EQ(readFile(backupsOf("queued")[0], folder()), version("Queued", "queued", 5).toUtf8());
+  EXPECT_EQ(statusOf("queued"), Status::cloud);
+}
+
+TEST_F(CloudActivationTest, APullListSlowerThan5SecondsOrFailingChangesNothing) {
+  const UtcTime t = givenCloud("Newer", "newer", 2);
+  givenLocal("Newer", "newer", 1);
+  givenSidecar("newer", UtcTime::fromMicros(t.micros() - 1));
+
+  auto listing = startHeld(6000, [&] { return store->list(); });
+  backend.timers.advance(5000);
+  runSync(std::move(listing));
+  EXPECT_EQ(count("list_cloud_timeout"), 1);
+  EXPECT_EQ(localText("newer"), version("Newer", "newer", 1));
+  backend.timers.advance(1000);
+
+  givenTerminalFailureNext("boom");
+  runSync(store->list());
+  ASSERT_EQ(count("list_cloud_error"), 1);
+  EXPECT_EQ(SyncTelemetry::instance().records().back().details, QString("boom"));
+  EXPECT_EQ(localText("newer"), version("Newer", "newer", 1));
+}
+
+// ---- deactivation ------------------------------------------------------------------------------
+
+TEST_F(CloudActivationTest, DeactivationTurnsEveryStatusLocalAndLaterSavesStayLocal) {
+  save("Up", "up");
+  givenTerminalFailureNext("disk full");
+  save("Bad", "bad");
+  givenQueued("Wait", "wait");
+  const auto queued = store->queuedEntries();
+  const auto publishedBefore = published.size();
+
+  store->deactivateCloud();
+
+  EXPECT_GT(published.size(), publishedBefore);
+  EXPECT_EQ(
+      published.back(),
+      (SyncStatusMap{{"bad", Status::local}, {"up", Status::local}, {"wait", Status::local}}));
+  EXPECT_EQ(store->serverTime("up"), std::nullopt);
+  const auto rows = runSync(store->list());
+  for (const auto& row : rows) EXPECT_EQ(row.error, std::nullopt) << row.name.toStdString();
+  const int before = requestCount();
+  save("Up", "up", "2024-05-01T11:00:00Z");
+  EXPECT_EQ(requestCount(), before) << "a later save writes locally only";
+  EXPECT_EQ(store->queuedEntries().size(), queued.size());
+  EXPECT_EQ(count("deactivate_cloud"), 1);
+}
+
+TEST(AssignLegacyIdTest, AddsAnIdOnlyWhereThereIsNone) {
+  const QString withId = R"({"projectId":"p1","name":"A"})";
+  EXPECT_EQ(assignLegacyId(withId).id, "p1");
+  EXPECT_EQ(assignLegacyId(withId).text, withId);
+  const auto assigned = assignLegacyId(R"({"name":"A"})");
+  EXPECT_EQ(idFrom(assigned.text), assigned.id);
+  EXPECT_EQ(nameFromJson(assigned.text), QString("A"));
+  EXPECT_THROW(assignLegacyId("[1]"), ArgumentError);
+  EXPECT_THROW(assignLegacyId(R"({"projectId":3})"), FormatError);
+  EXPECT_TRUE(sameDocument(R"({"a":1,"b":[1,2]})", R"({"b":[1,2],"a":1})"));
+  EXPECT_FALSE(sameDocument(R"({"a":1})", R"({"a":2})"));
+  EXPECT_FALSE(sameDocument("x", "x"));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,453 @@
+// Seeded random sequences of saves, renames, deletes, lists, drains, connectivity changes, writes
+// and deletes by another device, scripted backend failures and kills of the store, in virtual
+// time against the loopback fake backend. After every step no edit of this device is lost and no
+// drain or pull puts an older document in place of a newer one; once the faults stop, one list()
+// settles everything. KORVANE_SYNC_RUNS sets the number of sequences (1000 by default),
+// KORVANE_SYNC_SEED the first seed; a failure prints the seed that replays it.
+#include <gtest/gtest.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "core/task_helpers.h"
+#include "data/storage/composite_save_storage.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/supabase_cloud_storage.h"
+#include "data/storage/sync_telemetry.h"
+#include "support/qt/fake_connectivity_monitor.h"
+#include "support/qt/loopback_backend.h"
+#include "support/qt/run_sync.h"
+
+namespace korvane {
+namespace {
+
+using testing::FakeConnectivityMonitor;
+using testing::LoopbackAuth;
+using testing::runSync;
+using Json = nlohmann::ordered_json;
+
+constexpr int kProjects = 3;
+constexpr int kStepsPerRun = 10;
+
+int envInt(const char* name, int fallback) {
+  const QByteArray value = qgetenv(name);
+  bool ok = false;
+  const int parsed = value.toInt(&ok);
+  return ok ? parsed : fallback;
+}
+
+// Lets the loopback traffic move: returns as soon as something was handled, or after 2 ms.
+void spin() {
+  QTimer guard;
+  guard.setSingleShot(true);
+  guard.start(2);
+  QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents |
+                                                     QEventLoop::WaitForMoreEvents);
+}
+
+// A running operation; what it throws is the operation's business, not the test's.
+struct Running {
+  bool done = false;
+  bool direct = false;  // uploads directly (save, rename): the latest of those wins
+};
+
+QCoro::Task<void> runTracked(QCoro::Task<void> task, std::shared_ptr<Running> running) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+  }
+  running->done = true;
+}
+
+template <typename T>
+QCoro::Task<void> discardValue(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+class SyncSequence {
+ public:
+  SyncSequence(LoopbackAuth& backend, FakeConnectivityMonitor& connectivity, QString userId,
+               std::uint64_t seed)
+      : backend_(backend), connectivity_(connectivity), userId_(std::move(userId)), rng_(seed) {
+    backend_.fake.clearRows("projects");
+    backend_.fake.clearRequests();
+    backend_.fake.clearScripts();
+    SyncTelemetry::resetForTests();
+    SyncTelemetry::instance().useClock(&backend_.clock);
+    backend_.fake.setOffline(false);
+    connectivity_.setKinds({"wifi"});
+    cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
+    startStore(false);
+  }
+
+  ~SyncSequence() {
+    if (store_) store_->deactivateCloud();
+    backend_.fake.clearScripts();
+    backend_.fake.setOffline(false);
+    // Whatever still waits on virtual time ends here, before the folder goes.
+    pump([this] { return allDone(); }, 200'000);
+  }
+
+  // Empty when every check held; else what broke.
+  std::string run() {
+    for (step_ = 0; step_ < kStepsPerRun && failure_.empty(); ++step_) randomStep();
+    if (failure_.empty()) settle();
+    return failure_;
+  }
+
+ private:
+  static QString idOf(int p) { return QStringLiteral("p%1").arg(p); }
+  QString folder() const { return tmp_.path() + "/projects/" + userId_; }
+
+  void startStore(bool awaitActivation) {
+    local_ = std::make_shared<LocalSaveStorage>(
+        userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
+    store_ = std::make_shared<CompositeSaveStorage>(
+        cloud_, local_,
+        CompositeStoreOptions{&backend_.timers, &backend_.clock, &connectivity_,
+                              [this](std::function<void(const AuthState&)> listener) {
+                                return backend_.auth->onAuthStateChange(std::move(listener));
+                              }});
+    store_->startBackgroundSync();
+    auto activation = start(store_->activateCloud(cloud_));
+    if (awaitActivation) drive(activation, 60'000);
+  }
+
+  std::shared_ptr<Running> start(QCoro::Task<void> task, bool direct = false) {
+    auto running = std::make_shared<Running>();
+    running->direct = direct;
+    running_.push_back(running);
+    runTracked(std::move(task), running);
+    return running;
+  }
+  bool allDone() const {
+    for (const auto& r : running_) {
+      if (!r->done) return false;
+    }
+    return true;
+  }
+  bool directRunning() const {
+    for (const auto& r : running_) {
+      if (r->direct && !r->done) return true;
+    }
+    return false;
+  }
+  // Lets the traffic run; virtual time moves on only once the loopback has been quiet for a few
+  // real milliseconds, so no time limit runs out while an answer is on its way.
+  void pump(const std::function<bool()>& done, int virtualMs, int quietMs = 3) {
+    QElapsedTimer quiet;
+    quiet.start();
+    auto seen = backend_.fake.requests().size();
+    for (int elapsed = 0; elapsed <= virtualMs && !done();) {
+      spin();
+      const auto now = backend_.fake.requests().size();
+      if (now != seen) {
+        seen = now;
+        quiet.restart();
+      } else if (quiet.elapsed() >= quietMs) {
+        backend_.timers.advance(500);
+        elapsed += 500;
+        quiet.restart();
+      }
+    }
+  }
+  void drive(const std::shared_ptr<Running>& running, int virtualMs, int quietMs = 3) {
+    pump([&] { return running->done; }, virtualMs, quietMs);
+  }
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  QString text(int p, const QString& name, int edit) const {
+    Json d = Json::object();
+    d["name"] = name.toStdString();
+    d["projectId"] = idOf(p).toStdString();
+    d["edit"] = edit;
+    d["comps"] = Json::object();
+    d["wires"] = Json::array();
+    return QString::fromStdString(d.dump());
+  }
+  static int editIn(const Json& doc) {
+    return doc.is_object() && doc.contains("edit") && doc["edit"].is_number_integer()
+               ? doc["edit"].get<int>()
+               : -1;
+  }
+  Json localDoc(int p) const {
+    QFile file(folder() + "/" + idOf(p) + ".korvan");
+    if (!file.open(QIODevice::ReadOnly)) return Json();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+  }
+  QString localName(int p) const {
+    const Json doc = localDoc(p);
+    return doc.is_object() ? QString::fromStdString(doc["name"].get<std::string>())
+                           : QStringLiteral("P%1").arg(p);
+  }
+  int backupEdit(int p) const {
+    int best = -1;
+    const QDir dir(folder());
+    for (const QString& name : dir.entryList({idOf(p) + ".local-backup-*.json"}, QDir::Files)) {
+      QFile file(dir.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      best = std::max(best, editIn(Json::parse(file.readAll().toStdString(), nullptr, false)));
+    }
+    return best;
+  }
+  std::optional<Json> cloudRow(const QString& id) const {
+    for (const auto& row : backend_.fake.rows("projects")) {
+      if (row["id"] == id.toStdString()) return row;
+    }
+    return std::nullopt;
+  }
+  int cloudEdit(int p) const {
+    const auto row = cloudRow(idOf(p));
+    return row ? editIn((*row)["body"]) : -1;
+  }
+
+  void note(const std::string& what) {
+    if (!failure_.empty()) return;
+    std::ostringstream out;
+    out << "step " << step_ << ", steps so far:" << log_.str() << "\n  " << what;
+    failure_ = out.str();
+  }
+
+  // ---- the steps
+
+  void randomStep() {
+    const int p = pick(kProjects);
+    const bool directBefore = directRunning();
+    bool direct = false;
+    std::shared_ptr<Running> op;
+    switch (pick(16)) {
+      case 0:
+      case 1:
+      case 2: {  // a save
+        const int edit = ++edits_;
+        latest_[p] = edit;
+        gone_[p] = false;
+        log_ << " save(" << p << "," << edit << ")";
+        op = start(store_->save(localName(p), text(p, localName(p), edit)), true);
+        direct = true;
+        break;
+      }
+      case 3: {
+        const QString to = QStringLiteral("P%1-%2").arg(p).arg(++renames_);
+        log_ << " rename(" << p << ")";
+        op = start(store_->rename(localName(p), to), true);
+        direct = true;
+        break;
+      }
+      case 4:
+        log_ << " delete(" << p << ")";
+        gone_[p] = true;
+        op = start(store_->remove(localName(p)));
+        break;
+      case 5:
+      case 6:
+        log_ << " list";
+        op = start(discardValue(store_->list()));
+        break;
+      case 7:
+        log_ << " drain";
+        op = start(store_->drainIfOnline());
+        break;
+      case 8: {
+        const bool offline = pick(2) == 0;
+        log_ << (offline ? " offline" : " online");
+        backend_.fake.setOffline(offline);
+        connectivity_.setKinds({offline ? QStringLiteral("none") : QStringLiteral("wifi")});
+        break;
+      }
+      case 9:
+        if (cloudRow(idOf(p))) {
+          const int edit = ++edits_;
+          log_ << " other-write(" << p << "," << edit << ")";
+          backend_.fake.putProject(userId_, idOf(p),
+                                   Json::parse(text(p, localName(p), edit).toStdString()));
+        }
+        break;
+      case 10:
+        if (backend_.fake.removeProject(idOf(p))) {
+          log_ << " other-delete(" << p << ")";
+          deletedElsewhere_[p] = true;
+        }
+        break;
+      case 11: {
+        static const char* const kinds[] = {"network", "auth", "terminal", "delay"};
+        const int kind = pick(4);
+        log_ << " fault(" << kinds[kind] << ")";
+        if (kind == 0) backend_.fake.dropNext();
+        if (kind == 1)
+          backend_.fake.failNext(401, R"({"code":"PGRST301","message":"JWT expired"})");
+        if (kind == 2) backend_.fake.failNext(500, R"({"code":"XX000","message":"refused"})");
+        if (kind == 3) backend_.fake.delayNext(std::array{400, 2500, 6000, 12000}[pick(4)]);
+        break;
+      }
+      case 12: {  // the process ends at some wait of whatever runs, and starts again
+        log_ << " kill";
+        for (int i = pick(4); i > 0; --i) spin();
+        store_->deactivateCloud();
+        store_.reset();
+        local_.reset();
+        startStore(false);
+        break;
+      }
+      default: {
+        const int ms = 100 + pick(3000);
+        log_ << " wait(" << ms << ")";
+        backend_.timers.advance(ms);
+        break;
+      }
+    }
+    if (op) drive(op, 1000 + pick(3) * 5000);
+    QCoreApplication::processEvents();
+    check(direct || directBefore || directRunning());
+  }
+
+  // No edit of this device is lost; no drain or pull puts an older document in place of a
+  // newer one (a direct upload may: the latest of those wins).
+  void check(bool directUploads) {
+    for (int p = 0; p < kProjects; ++p) {
+      const int local = editIn(localDoc(p));
+      const int backup = backupEdit(p);
+      const int cloud = cloudEdit(p);
+      if (latest_[p] > 0 && !gone_[p] && !deletedElsewhere_[p] &&
+          std::max({local, backup, cloud}) < latest_[p]) {
+        note("edit " + std::to_string(latest_[p]) + " of p" + std::to_string(p) + " lost: local " +
+             std::to_string(local) + ", backup " + std::to_string(backup) + ", cloud " +
+             std::to_string(cloud));
+      }
+      if (local >= 0 && local < seenLocal_[p] && backup < seenLocal_[p]) {
+        note("p" + std::to_string(p) + "'s local edit " + std::to_string(seenLocal_[p]) +
+             " replaced by " + std::to_string(local) + " without a backup");
+      }
+      if (!directUploads && cloud >= 0 && cloud < seenCloud_[p]) {
+        note("p" + std::to_string(p) + "'s backend edit " + std::to_string(seenCloud_[p]) +
+             " replaced by " + std::to_string(cloud));
+      }
+      seenLocal_[p] = local;
+      seenCloud_[p] = cloud;
+    }
+  }
+
+  // The faults stop; a token refresh clears the auth marks; refused projects are saved again;
+  // then one list() leaves every local document equal to its backend row and shown cloud.
+  void settle() {
+    log_ << " | settle";
+    backend_.fake.clearScripts();
+    backend_.fake.setOffline(false);
+    connectivity_.setKinds({"wifi"});
+    // Delayed answers, time limits and debounces all run out.
+    auto quiet = [this] { return allDone() && backend_.timers.pendingCount() == 0; };
+    pump(quiet, 120'000);
+    if (!allDone()) return note("operations still running after the faults stopped");
+    auto refresh = start(discardValue(backend_.auth->refreshSession()));
+    drive(refresh, 60'000, 50);
+    for (int p = 0; p < kProjects; ++p) {
+      if (store_->syncStatusNotifier().value().value(idOf(p)) != SyncStatus::error) continue;
+      if (localDoc(p).is_null()) continue;
+      const int edit = ++edits_;
+      latest_[p] = edit;
+      drive(start(store_->save(localName(p), text(p, localName(p), edit)), true), 60'000);
+    }
+    // Passes the triggers started run untracked: give them time to end.
+    pump(quiet, 120'000);
+    check(true);
+    // No fault is left, so time moves only once the loopback has long been quiet: a machine
+    // under load must not make the list's time limits run out.
+    auto listing = start(discardValue(store_->list()));
+    drive(listing, 60'000, 50);
+    if (!listing->done) return note("the settling list() did not end");
+    if (!store_->queuedEntries().empty()) {
+      std::string held;
+      for (const auto& entry : store_->queuedEntries()) {
+        held += " " + entry.projectId.toStdString() + (entry.requiresReauth ? "(marked)" : "");
+      }
+      for (const auto& r : SyncTelemetry::instance().records()) {
+        held += "\n   " + r.event.toStdString() + " " + r.projectId.value_or("").toStdString() +
+                " " + r.details.value_or("").toStdString();
+      }
+      note("the queue is not empty:" + held);
+    }
+    for (int p = 0; p < kProjects; ++p) {
+      const Json local = localDoc(p);
+      if (local.is_null()) continue;
+      const auto row = cloudRow(idOf(p));
+      if (!row) {
+        note("p" + std::to_string(p) + " has no backend row");
+      } else if (!sameDocument(QString::fromStdString(local.dump()),
+                               QString::fromStdString((*row)["body"].dump()))) {
+        std::string trail;
+        for (const auto& r : backend_.fake.requests()) {
+          trail += "\n   " + r.method.toStdString() + " " + r.path.toStdString() + " " +
+                   r.params.value(0).second.toStdString() + " " + r.body.left(80).toStdString();
+        }
+        for (const auto& r : SyncTelemetry::instance().records()) {
+          trail += "\n   " + r.event.toStdString() + " " + r.projectId.value_or("").toStdString();
+        }
+        note("p" + std::to_string(p) + " differs: local " + local.dump() + ", backend " +
+             (*row)["body"].dump() + trail);
+      }
+      if (store_->syncStatusNotifier().value().value(idOf(p)) != SyncStatus::cloud) {
+        note("p" + std::to_string(p) + " is not shown cloud");
+      }
+    }
+  }
+
+  LoopbackAuth& backend_;
+  FakeConnectivityMonitor& connectivity_;
+  QString userId_;
+  std::mt19937_64 rng_;
+  QTemporaryDir tmp_;
+  std::shared_ptr<SupabaseCloudStorage> cloud_;
+  std::shared_ptr<LocalSaveStorage> local_;
+  std::shared_ptr<CompositeSaveStorage> store_;
+  std::vector<std::shared_ptr<Running>> running_;
+
+  int step_ = 0;
+  int edits_ = 0;
+  int renames_ = 0;
+  std::array<int, kProjects> latest_{};  // the last edit this device saved
+  std::array<bool, kProjects> gone_{};   // deleted by this device's user since
+  std::array<bool, kProjects> deletedElsewhere_{};
+  std::array<int, kProjects> seenLocal_{-1, -1, -1};
+  std::array<int, kProjects> seenCloud_{-1, -1, -1};
+  std::ostringstream log_;
+  std::string failure_;
+};
+
+TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
+  LoopbackAuth backend;
+  backend.clock.setNowUs(1'714'557'600'123'456);
+  FakeConnectivityMonitor connectivity;
+  SyncTelemetry::resetForTests();
+  const QString userId = runSync(backend.auth->signInAnonymously()).user->id;
+
+  const int runs = envInt("KORVANE_SYNC_RUNS", 1000);
+  const std::uint64_t first = envInt("KORVANE_SYNC_SEED", 1);
+  for (int i = 0; i < runs; ++i) {
+    const std::uint64_t seed = first + i;
+    std::string failure;
+    {
+      SyncSequence sequence(backend, connectivity, userId, seed);
+      failure = sequence.run();
+    }
+    if (!failure.empty()) {
+      ADD_FAILURE() << "seed " << seed << " (replay: KORVANE_SYNC_SEED=" << seed
+                    << " KORVANE_SYNC_RUNS=1)\n"
+                    << failure;
+      break;
+    }
+  }
+  SyncTelemetry::resetForTests();
+}
+
+}  // namespace
+}  // namespace korvane
