@@ -20,18 +20,22 @@ namespace {
 
 class DeviceMirror final : public CloudMirror {
  public:
-  explicit DeviceMirror(std::shared_ptr<CompositeSaveStorage> store) : store_(std::move(store)) {}
+  DeviceMirror(std::shared_ptr<CompositeSaveStorage> store, std::shared_ptr<CloudSaveStorage> cloud)
+      : store_(std::move(store)), cloud_(std::move(cloud)) {}
 
   std::shared_ptr<SaveStorage> store() const override { return store_; }
-  // The store was made with its cloud client, so it mirrors from its first operation; a
-  // reconciliation with the backend's rows at activation plugs in here.
-  void activateCloud() override {}
+  // The store starts local-only; activation attaches the backend and reconciles its rows.
+  void activateCloud() override { fireAndForget(store_->activateCloud(cloud_)); }
   void startBackgroundSync() override { store_->startBackgroundSync(); }
-  void deactivateCloud() override { store_->dispose(); }
+  void deactivateCloud() override {
+    store_->deactivateCloud();
+    store_->dispose();
+  }
   void drainIfOnline() override { fireAndForget(store_->drainIfOnline()); }
 
  private:
   std::shared_ptr<CompositeSaveStorage> store_;
+  std::shared_ptr<CloudSaveStorage> cloud_;
 };
 
 }  // namespace
@@ -56,8 +60,8 @@ std::unique_ptr<CloudMirror> DeviceProjectStores::makeMirror(std::shared_ptr<Sav
     };
   }
   auto cloud = std::make_shared<SupabaseCloudStorage>(*options_.client);
-  return std::make_unique<DeviceMirror>(
-      std::make_shared<CompositeSaveStorage>(std::move(cloud), std::move(localStore), options));
+  auto store = std::make_shared<CompositeSaveStorage>(nullptr, std::move(localStore), options);
+  return std::make_unique<DeviceMirror>(std::move(store), std::move(cloud));
 }
 
 QString DeviceProjectStores::rootDirectory() {
