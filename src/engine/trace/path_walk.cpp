@@ -322,7 +322,6 @@ class PathWalker {
       return;
     }
     const bool isLoad = nodes_[id].load >= 0;
-    const std::string_view tid = s_.tidOf(id);
     if (const CompInstance* comp = s_.compOf(id)) {
       const MoveKind kind = isLoad ? MoveKind::kLoadPair : MoveKind::kPair;
       // Conduction is symmetric, so one answer per pair serves both directions.
@@ -330,12 +329,13 @@ class PathWalker {
       for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
         const CondPair& p = pairs[i];
         if (!isLoad && !p.conducts) continue;
-        if (p.first == tid) addMove(id, s_.pairKey(*comp, p, true), kind, i);
-        if (p.second == tid) addMove(id, s_.pairKey(*comp, p, false), kind, i);
+        if (s_.isPairEnd(id, p, false)) addMove(id, s_.pairKey(*comp, p, true), kind, i);
+        if (s_.isPairEnd(id, p, true)) addMove(id, s_.pairKey(*comp, p, false), kind, i);
       }
     }
     for (const KeyAdj& e : s_.adj(id)) {
-      if (isLoad && tid != "L" && !node(e.other).isReturn && feedsOtherLiveLoads(e.other, id)) {
+      if (isLoad && s_.tidOf(id) != "L" && !node(e.other).isReturn &&
+          feedsOtherLiveLoads(e.other, id)) {
         continue;
       }
       addMove(id, e.other, MoveKind::kWire);

@@ -123,6 +123,13 @@ struct TraceState {
     return k != kNoKey ? k : internTermKey(comp, second ? p.second : p.first);
   }
   WireEnergy* wireRecord(std::string_view wireId) { return wireEnergy.find(wireId); }
+  // Whether key k is the first (or `second`) end of p, one of pairsOf(*compOf(k)): by
+  // number, or by terminal id where numbers cannot tell (see keyByNumber).
+  bool isPairEnd(KeyId k, const CondPair& p, bool second) const {
+    const KeyId end = second ? p.secondKey : p.firstKey;
+    if (end != kNoKey && byNumber(k)) return end == k;
+    return (second ? p.second : p.first) == tidOf(k);
+  }
 
   // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
   double driveOutput(std::string_view compId) const;
@@ -191,6 +198,10 @@ struct TraceState {
   bool isBase(KeyId k) const { return static_cast<std::size_t>(k) < baseKeys_; }
   std::uint32_t colonOf(KeyId k) const {
     return isBase(k) ? base_->keyColon[k] : extraColon_[k - baseKeys_];
+  }
+  // Keys made during the call are unique by text (internKey looks each text up first).
+  bool byNumber(KeyId k) const {
+    return isBase(k) ? base_->keyByNumber[k] != 0 : colonOf(k) < text(k).size();
   }
   void syncNodes();
 

@@ -23,6 +23,7 @@ void TraceTopology::build(const Snapshot& s) {
   compKeys.assign(compKeyStart.back(), kNoKey);
   keyComp.reserve(compKeys.size() + 8);
   keyColon.reserve(compKeys.size() + 8);
+  keyByNumber.reserve(compKeys.size() + 8);
   std::vector<std::size_t> later;
   for (std::size_t i = 0; i < comps.size(); ++i) {
     const CompInstance& c = comps[i];
@@ -33,7 +34,13 @@ void TraceTopology::build(const Snapshot& s) {
       continue;
     }
     KeyId* ids = compKeys.data() + compKeyStart[i];
-    for (const TermDef& t : c.terms()) *ids++ = addKey(terminalKey(c.id, t.id), owner, c.id.size());
+    const std::vector<TermDef>& terms = c.terms();
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      ids[t] = addKey(terminalKey(c.id, terms[t].id), owner, c.id.size());
+      for (std::size_t earlier = 0; earlier < t; ++earlier) {
+        if (terms[earlier].id == terms[t].id) keyByNumber[ids[t]] = 0;
+      }
+    }
   }
   for (const std::size_t i : later) {
     const CompInstance& c = comps[i];
@@ -108,6 +115,7 @@ KeyId TraceTopology::addKey(std::string text, CompInstance* comp, std::size_t co
   keyText.push_back(std::move(text));
   keyComp.push_back(comp);
   keyColon.push_back(static_cast<std::uint32_t>(colon));
+  keyByNumber.push_back(colon < keyText.back().size());
   return k;
 }
 

@@ -57,6 +57,10 @@ struct TraceTopology {
   KeyMap<KeyId> keyIds;              // keys that are no terminal of their component
   std::vector<CompInstance*> keyComp;
   std::vector<std::uint32_t> keyColon;  // position of the first ':' (the size when none)
+  // Whether the key is the only key of its text and holds a ':': then it is a pair end of
+  // its component exactly when it is the number the pair holds for that end (a type that
+  // lists a terminal id twice gives the later copy a key of the same text).
+  std::vector<char> keyByNumber;
   std::vector<std::uint32_t> adjStart;  // by key, one more than keys: into adjList
   std::vector<KeyAdj> adjList;
   std::vector<std::uint32_t> compKeyStart;  // by component list index: into compKeys
