@@ -69,28 +69,10 @@ void TraceTopology::build(const Snapshot& s) {
   keyHash.reserve(keyText.size());
   for (const std::string& text : keyText) keyHash.push_back(OrderedMap<NodeV>::hashOf(text));
 
-  wiresData_ = wires.data();
-  compSigs_.reserve(comps.size());
-  for (const CompInstance& c : comps) compSigs_.push_back({c.id, c.defId, c.terminals});
-  wireSigs_.reserve(wires.size());
-  for (const WireData& w : wires) wireSigs_.push_back({w.id, w.from, w.to});
+  shape_.record(s);
 }
 
-bool TraceTopology::matches(const Snapshot& s) const {
-  if (s.comps.data() != compsData_ || s.comps.size() != compSigs_.size()) return false;
-  if (s.wires.data() != wiresData_ || s.wires.size() != wireSigs_.size()) return false;
-  for (std::size_t i = 0; i < compSigs_.size(); ++i) {
-    const CompInstance& c = s.comps[i];
-    const CompSig& sig = compSigs_[i];
-    if (c.terminals != sig.terminals || c.id != sig.id || c.defId != sig.defId) return false;
-  }
-  for (std::size_t w = 0; w < wireSigs_.size(); ++w) {
-    const WireData& wire = s.wires[w];
-    const WireSig& sig = wireSigs_[w];
-    if (wire.from != sig.from || wire.to != sig.to || wire.id != sig.id) return false;
-  }
-  return true;
-}
+bool TraceTopology::matches(const Snapshot& s) const { return shape_.matches(s); }
 
 void TraceTopology::buildAdjacency() {
   // One flat list, each key's run in wire order, as buildGraph orders its lists.

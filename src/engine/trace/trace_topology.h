@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/circuit_shape.h"
 #include "engine/models/component.h"
 #include "engine/models/ordered_map.h"
 #include "engine/models/snapshot.h"
@@ -79,22 +80,9 @@ struct TraceTopology {
   KeyId endKey(const WireEnd& end);
   void buildAdjacency();
 
-  // What matches() compares.
-  struct CompSig {
-    std::string id;
-    std::string defId;
-    TermList terminals;  // held, so a freed list's address cannot come back as another list
-  };
-  struct WireSig {
-    std::string id;
-    WireEnd from;
-    WireEnd to;
-  };
+  CircuitShape shape_;
   const CompInstance* compsData_ = nullptr;
   std::size_t compsCount_ = 0;
-  const WireData* wiresData_ = nullptr;
-  std::vector<CompSig> compSigs_;
-  std::vector<WireSig> wireSigs_;
 };
 
 }  // namespace korvane::trace
