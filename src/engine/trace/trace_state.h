@@ -115,8 +115,9 @@ struct TraceState {
   double volt(std::string_view key) const;
   // The live hop of a terminal, or `fallback` when it has none.
   int liveHopOr(std::string_view key, int fallback) const;
-  // getInternalPairs of the component with isConductive of each pair, cached.
-  const std::vector<CondPair>& pairsOf(const CompInstance& comp);
+  // getInternalPairs of the component with isConductive of each pair, cached for the
+  // components of the list; the view stays valid for the whole call.
+  std::span<const CondPair> pairsOf(const CompInstance& comp);
   // The key of one end of a pair of pairsOf(comp), numbering it when it is new.
   KeyId pairKey(const CompInstance& comp, const CondPair& p, bool second) {
     const KeyId k = second ? p.secondKey : p.firstKey;
@@ -219,8 +220,11 @@ struct TraceState {
   mutable std::optional<WireGraph> graph_;
   std::vector<int> nodeSlot_;  // by key: position of the key's record in nodeV, -1 none
   std::size_t nodeSynced_ = 0;
-  std::vector<std::vector<CondPair>> pairs_;  // by component list index
+  std::vector<std::span<const CondPair>> pairs_;  // by component list index
   std::vector<char> pairsReady_;
+  // Where the pairs are kept: blocks that never grow past their first capacity, so views
+  // stay put, and a call makes a few allocations rather than one per component.
+  std::vector<std::vector<CondPair>> pairBlocks_;
 };
 
 std::string nk(std::string_view compId, std::string_view tid);
