@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/circuit_index.h"
+#include "engine/expect_same_map.h"
 #include "engine/tick_orchestrator.h"
 #include "engine/trace/random_circuit.h"
 #include "engine/trace_power.h"
@@ -19,15 +20,7 @@ namespace {
 using testing::chance;
 using testing::CircuitBuilder;
 
-template <class V>
-void expectSameMap(const OrderedMap<V>& kept, const OrderedMap<V>& fresh, const char* what) {
-  ASSERT_EQ(kept.keys(), fresh.keys()) << what;
-  auto f = fresh.begin();
-  for (const auto& [key, value] : kept) {
-    EXPECT_TRUE(value == f->second) << what << " " << key;
-    ++f;
-  }
-}
+using testing::expectSameMap;
 
 // One pass on `kept` through the cache and one on a copy afresh, then both written back.
 void expectSamePass(CircuitBuilder& kept, CircuitIndexCache& cache) {
