@@ -6,14 +6,15 @@
 
 namespace korvane {
 
-CircuitIndex::CircuitIndex(const Snapshot& snapshot) : comps_(snapshot.comps) {
-  compById_.reserve(comps_.size());
-  for (std::size_t i = 0; i < comps_.size(); ++i)
-    compById_.insert_or_assign(std::string_view(comps_[i].id), static_cast<int>(i));
+CircuitIndex::CircuitIndex(const Snapshot& snapshot) : comps_(&snapshot.comps) {
+  const std::vector<CompInstance>& comps = snapshot.comps;
+  compById_.reserve(comps.size());
+  for (std::size_t i = 0; i < comps.size(); ++i)
+    compById_.insert_or_assign(comps[i].id, static_cast<int>(i));
 
   // Both ends of each wire, numbered in the order met; then the adjacency in wire order.
   const std::vector<WireData>& wires = snapshot.wires;
-  nodeByKey_.reserve(wires.size() * 2 + comps_.size() * 2);
+  nodeByKey_.reserve(wires.size() * 2 + comps.size() * 2);
   nodeComp_.reserve(wires.size() * 2);
   std::vector<int> ends;
   ends.reserve(wires.size() * 2);
@@ -64,8 +65,22 @@ std::span<const int> CircuitIndex::wired(int node) const {
   return {adjacency_.data() + begin, end - begin};
 }
 
+std::shared_ptr<CircuitIndex> CircuitIndexCache::indexFor(const Snapshot& snapshot) {
+  if (index_ && shape_.matches(snapshot)) {
+    index_->comps_ = &snapshot.comps;
+    return index_;
+  }
+  ++builds_;
+  index_ = std::make_shared<CircuitIndex>(snapshot);
+  shape_.record(snapshot);
+  return index_;
+}
+
 CircuitIndex& StateDelta::circuitIndex(const Snapshot& snapshot) {
-  if (!circuit_) circuit_ = std::make_shared<CircuitIndex>(snapshot);
+  if (!circuit_) {
+    circuit_ =
+        indexCache_ ? indexCache_->indexFor(snapshot) : std::make_shared<CircuitIndex>(snapshot);
+  }
   return *circuit_;
 }
 

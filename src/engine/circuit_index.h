@@ -1,14 +1,17 @@
-// The circuit numbered once per behaviour pass for the searches that walk it: terminal keys
-// ("id:tid") as integers, the wire adjacency over them and the component at each terminal.
+// The circuit numbered for the searches that walk it: terminal keys ("id:tid") as integers,
+// the wire adjacency over them and the component at each terminal. Numbered once per
+// behaviour pass, or kept between passes by a CircuitIndexCache.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/circuit_shape.h"
 #include "engine/models/ordered_map.h"
 #include "engine/models/snapshot.h"
 
@@ -18,7 +21,7 @@ class CircuitIndex {
  public:
   explicit CircuitIndex(const Snapshot& snapshot);
 
-  const std::vector<CompInstance>& comps() const { return comps_; }
+  const std::vector<CompInstance>& comps() const { return *comps_; }
   // The component with this id (where two share an id, the later one), or -1.
   int compOf(std::string_view id) const;
 
@@ -34,16 +37,43 @@ class CircuitIndex {
   std::span<const int> wired(int node) const;
 
  private:
+  friend class CircuitIndexCache;
   int add(std::string&& key);
 
-  std::vector<CompInstance>& comps_;
-  std::unordered_map<std::string_view, int> compById_;
+  const std::vector<CompInstance>* comps_;
+  // Ids held, not viewed: a kept index outlives the id texts of the pass that built it.
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> compById_;
   // Keys stay put in a deque, so the map can view them.
   std::deque<std::string> keys_;
   std::unordered_map<std::string_view, int> nodeByKey_;
   std::vector<int> nodeComp_;
   std::vector<int> adjacencyStart_;  // covers the terminals numbered from the wires
   std::vector<int> adjacency_;
+};
+
+// Keeps one index between behaviour passes while the circuit keeps its shape. Terminals that
+// a pass numbers on need stay numbered for the next passes; numbers are only identities to
+// the searches, so their results are those of a fresh index. A copy starts empty: a kept
+// index is grown by the passes that use it, so it is never shared.
+class CircuitIndexCache {
+ public:
+  CircuitIndexCache() = default;
+  CircuitIndexCache(const CircuitIndexCache&) {}
+  CircuitIndexCache& operator=(const CircuitIndexCache&) {
+    index_.reset();
+    return *this;
+  }
+
+  // The kept index when `snapshot` has the shape it was built for, else a new one kept from
+  // now on.
+  std::shared_ptr<CircuitIndex> indexFor(const Snapshot& snapshot);
+  // Indexes built so far (tests prove reuse with it).
+  long long builds() const { return builds_; }
+
+ private:
+  std::shared_ptr<CircuitIndex> index_;
+  CircuitShape shape_;
+  long long builds_ = 0;
 };
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 namespace korvane {
 
 class CircuitIndex;
+class CircuitIndexCache;
 struct Snapshot;
 
 struct StateDelta {
@@ -47,9 +48,12 @@ struct StateDelta {
   // The circuit numbered for the downstream searches: built on first need, then shared by
   // the later behaviours of the pass (they change no wiring).
   CircuitIndex& circuitIndex(const Snapshot& snapshot);
+  // Takes that index from (and keeps it in) `cache`, which must outlive the pass.
+  void keepCircuitIndexIn(CircuitIndexCache* cache) { indexCache_ = cache; }
 
  private:
   std::shared_ptr<CircuitIndex> circuit_;
+  CircuitIndexCache* indexCache_ = nullptr;
 };
 
 // Per-component scratch maps that live for one run.

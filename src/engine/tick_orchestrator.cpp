@@ -10,8 +10,9 @@ namespace korvane {
 
 StateDelta applyBehaviors(const BehaviorList& behaviors, const Snapshot& snapshot,
                           const SolveResult& result, const Clock& clock, TransientStore& store,
-                          double dt) {
+                          double dt, CircuitIndexCache* indexCache) {
   StateDelta delta;
+  delta.keepCircuitIndexIn(indexCache);
   for (const Behavior* b : behaviors) b->apply(snapshot, result, delta, clock, store, dt);
   return delta;
 }
@@ -54,7 +55,8 @@ SolveResult TickOrchestrator::solve(const Snapshot& snapshot) {
 TickResult TickOrchestrator::tick(const Snapshot& snapshot, const Clock& clock,
                                   TransientStore& store, double dt) {
   SolveResult result = solve(snapshot);
-  const StateDelta delta = applyBehaviors(behaviors_, snapshot, result, clock, store, dt);
+  const StateDelta delta =
+      applyBehaviors(behaviors_, snapshot, result, clock, store, dt, &indexCache_);
   if (delta.changedAny()) {
     writeBack(snapshot, delta);
     // No third solve: what the behaviours make of this one is seen on the next tick.

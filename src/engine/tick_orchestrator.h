@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/behaviors/behavior.h"
+#include "engine/circuit_index.h"
 
 namespace korvane {
 
@@ -15,12 +16,13 @@ struct TickResult {
 
 using BehaviorList = std::vector<const Behavior*>;
 
-// Runs every behaviour of the list once, in order, on one shared delta.
+// Runs every behaviour of the list once, in order, on one shared delta; the searches' index
+// of the circuit comes from `indexCache` when one is given.
 StateDelta applyBehaviors(const Snapshot& snapshot, const SolveResult& result, const Clock& clock,
                           TransientStore& store, double dt);
 StateDelta applyBehaviors(const BehaviorList& behaviors, const Snapshot& snapshot,
                           const SolveResult& result, const Clock& clock, TransientStore& store,
-                          double dt);
+                          double dt, CircuitIndexCache* indexCache = nullptr);
 
 // Writes a delta's requested states, then its energized flags, into the components.
 void writeBack(const Snapshot& snapshot, const StateDelta& delta);
@@ -44,6 +46,7 @@ class TickOrchestrator {
 
   SolveFn solve_;
   BehaviorList behaviors_;
+  CircuitIndexCache indexCache_;  // the searches' index, kept while the circuit's shape stays
   long long solveCount_ = 0;
 };
 

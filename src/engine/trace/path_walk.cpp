@@ -72,7 +72,7 @@ struct CompFacts {
   bool ready = false;
   unsigned flags = 0;
   int load = -1;
-  const std::vector<CondPair>* pairs = nullptr;
+  std::span<const CondPair> pairs;
 };
 
 // A graph in compressed rows: the neighbours of v are adj[offset[v]] .. adj[offset[v+1]].
@@ -265,7 +265,7 @@ class PathWalker {
       facts.ready = true;
       facts.flags = s_.flagsOf(comp);
       facts.load = (facts.flags & kLoadFlag) ? loadIndex(s_.compIdOf(id)) : -1;
-      facts.pairs = &s_.pairsOf(comp);
+      facts.pairs = s_.pairsOf(comp);
     }
     return facts;
   }
@@ -322,20 +322,20 @@ class PathWalker {
       return;
     }
     const bool isLoad = nodes_[id].load >= 0;
-    const std::string_view tid = s_.tidOf(id);
     if (const CompInstance* comp = s_.compOf(id)) {
       const MoveKind kind = isLoad ? MoveKind::kLoadPair : MoveKind::kPair;
       // Conduction is symmetric, so one answer per pair serves both directions.
-      const std::vector<CondPair>& pairs = *factsOf(id).pairs;
+      const std::span<const CondPair> pairs = factsOf(id).pairs;
       for (int i = 0; i < static_cast<int>(pairs.size()); ++i) {
         const CondPair& p = pairs[i];
         if (!isLoad && !p.conducts) continue;
-        if (p.first == tid) addMove(id, s_.pairKey(*comp, p, true), kind, i);
-        if (p.second == tid) addMove(id, s_.pairKey(*comp, p, false), kind, i);
+        if (s_.isPairEnd(id, p, false)) addMove(id, s_.pairKey(*comp, p, true), kind, i);
+        if (s_.isPairEnd(id, p, true)) addMove(id, s_.pairKey(*comp, p, false), kind, i);
       }
     }
     for (const KeyAdj& e : s_.adj(id)) {
-      if (isLoad && tid != "L" && !node(e.other).isReturn && feedsOtherLiveLoads(e.other, id)) {
+      if (isLoad && s_.tidOf(id) != "L" && !node(e.other).isReturn &&
+          feedsOtherLiveLoads(e.other, id)) {
         continue;
       }
       addMove(id, e.other, MoveKind::kWire);
@@ -358,7 +358,7 @@ class PathWalker {
     std::vector<std::pair<int, int>> partners;  // (terminal, partner), both ways
     for (int x : reachable_) {
       // A load of a single pair gives each of its two terminals one partner.
-      if (nodes_[x].load < 0 || factsOf(x).pairs->size() < 2) continue;
+      if (nodes_[x].load < 0 || factsOf(x).pairs.size() < 2) continue;
       for (const Move& m : movesOf(x)) {
         if (m.kind != MoveKind::kLoadPair) continue;
         partners.emplace_back(x, m.to);

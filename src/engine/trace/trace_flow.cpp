@@ -131,11 +131,10 @@ class FlowSearch {
         }
       };
       if (const CompInstance* c = s_.compOf(k)) {
-        const std::string_view tid = s_.tidOf(k);
         for (const CondPair& p : s_.pairsOf(*c)) {
           if (!p.conducts) continue;
-          if (p.first == tid) visit(s_.pairKey(*c, p, true));
-          if (p.second == tid) visit(s_.pairKey(*c, p, false));
+          if (s_.isPairEnd(k, p, false)) visit(s_.pairKey(*c, p, true));
+          if (s_.isPairEnd(k, p, true)) visit(s_.pairKey(*c, p, false));
         }
       }
       for (const KeyAdj& a : s_.adj(k)) visit(a.other);

@@ -89,12 +89,12 @@ bool markNeutral(TraceState& s, KeyId k) {
   return true;
 }
 
-// The key paired with `tid` in a conducting internal pair of `comp`, or kNoKey.
-KeyId conductingPartner(TraceState& s, const CompInstance& comp, const CondPair& p,
-                        std::string_view tid) {
+// The key paired with key k in a conducting internal pair of `comp` (k's component), or
+// kNoKey.
+KeyId conductingPartner(TraceState& s, const CompInstance& comp, const CondPair& p, KeyId k) {
   if (!p.conducts) return kNoKey;
-  if (p.first == tid) return p.second.empty() ? kNoKey : s.pairKey(comp, p, true);
-  if (p.second == tid) return p.first.empty() ? kNoKey : s.pairKey(comp, p, false);
+  if (s.isPairEnd(k, p, false)) return p.second.empty() ? kNoKey : s.pairKey(comp, p, true);
+  if (s.isPairEnd(k, p, true)) return p.first.empty() ? kNoKey : s.pairKey(comp, p, false);
   return kNoKey;
 }
 
@@ -139,9 +139,8 @@ void neutralSearch(TraceState& s) {
 
     const CompInstance* comp = s.compOf(item);
     if (!comp || !(s.flagsOf(*comp) & kPassThroughFlag)) continue;
-    const std::string_view tid = s.tidOf(item);
     for (const CondPair& p : s.pairsOf(*comp)) {
-      const KeyId k = conductingPartner(s, *comp, p, tid);
+      const KeyId k = conductingPartner(s, *comp, p, item);
       if (k == kNoKey) continue;
       markNeutral(s, k);
       if (s.neutralHops[k] == kUnsetHop) {
@@ -181,10 +180,9 @@ void liveSearch(TraceState& s) {
     const bool isLoad = comp && (s.flagsOf(*comp) & kLoadFlag);
     others.clear();
     if (comp) {
-      const std::string_view tid = s.tidOf(item);
       for (const CondPair& p : s.pairsOf(*comp)) {
         // Conduction depends only on the two terminals, so a repeat can be dropped here.
-        const KeyId k = conductingPartner(s, *comp, p, tid);
+        const KeyId k = conductingPartner(s, *comp, p, item);
         if (k == kNoKey) continue;
         if (std::find(others.begin(), others.end(), k) == others.end()) others.push_back(k);
       }

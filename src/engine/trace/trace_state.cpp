@@ -144,27 +144,31 @@ unsigned TraceState::flagsOf(const CompInstance& comp) const {
   return idx < base_->compFlags.size() ? base_->compFlags[idx] : typeFlags(comp.defId);
 }
 
-const std::vector<CondPair>& TraceState::pairsOf(const CompInstance& comp) {
+std::span<const CondPair> TraceState::pairsOf(const CompInstance& comp) {
   const CompInstance* first = snapshot.comps.data();
-  const std::size_t idx = &comp < first || &comp >= first + snapshot.comps.size()
-                              ? snapshot.comps.size()
-                              : static_cast<std::size_t>(&comp - first);
-  if (pairs_.size() < snapshot.comps.size() + 1) {
-    pairs_.resize(snapshot.comps.size() + 1);
-    pairsReady_.resize(snapshot.comps.size() + 1, 0);
+  const std::size_t count = snapshot.comps.size();
+  const std::size_t idx =
+      &comp < first || &comp >= first + count ? count : static_cast<std::size_t>(&comp - first);
+  if (pairs_.size() < count + 1) {
+    pairs_.resize(count + 1);
+    pairsReady_.resize(count + 1, 0);
   }
-  std::vector<CondPair>& out = pairs_[idx];
-  // A component from outside the snapshot shares the last slot and is asked afresh.
-  if (pairsReady_[idx] && idx < snapshot.comps.size()) return out;
-  out.clear();
+  // A component from outside the snapshot is asked afresh each time.
+  if (pairsReady_[idx] && idx < count) return pairs_[idx];
   const PairList pairs = getInternalPairs(comp);
-  out.reserve(pairs.size());
-  for (const TermPair& p : pairs) {
-    out.push_back({p.first, p.second, isConductive(comp, p.first, p.second), termKey(comp, p.first),
-                   termKey(comp, p.second)});
+  if (pairBlocks_.empty() ||
+      pairBlocks_.back().size() + pairs.size() > pairBlocks_.back().capacity()) {
+    pairBlocks_.emplace_back().reserve(std::max(pairs.size(), 2 * count + 16));
   }
+  std::vector<CondPair>& block = pairBlocks_.back();
+  const std::size_t start = block.size();
+  for (const TermPair& p : pairs) {
+    block.push_back({p.first, p.second, isConductive(comp, p.first, p.second),
+                     termKey(comp, p.first), termKey(comp, p.second)});
+  }
+  pairs_[idx] = std::span<const CondPair>(block.data() + start, pairs.size());
   pairsReady_[idx] = 1;
-  return out;
+  return pairs_[idx];
 }
 
 CompInstance* TraceState::compOf(std::string_view key) const {

@@ -115,14 +115,22 @@ struct TraceState {
   double volt(std::string_view key) const;
   // The live hop of a terminal, or `fallback` when it has none.
   int liveHopOr(std::string_view key, int fallback) const;
-  // getInternalPairs of the component with isConductive of each pair, cached.
-  const std::vector<CondPair>& pairsOf(const CompInstance& comp);
+  // getInternalPairs of the component with isConductive of each pair, cached for the
+  // components of the list; the view stays valid for the whole call.
+  std::span<const CondPair> pairsOf(const CompInstance& comp);
   // The key of one end of a pair of pairsOf(comp), numbering it when it is new.
   KeyId pairKey(const CompInstance& comp, const CondPair& p, bool second) {
     const KeyId k = second ? p.secondKey : p.firstKey;
     return k != kNoKey ? k : internTermKey(comp, second ? p.second : p.first);
   }
   WireEnergy* wireRecord(std::string_view wireId) { return wireEnergy.find(wireId); }
+  // Whether key k is the first (or `second`) end of p, one of pairsOf(*compOf(k)): by
+  // number, or by terminal id where numbers cannot tell (see keyByNumber).
+  bool isPairEnd(KeyId k, const CondPair& p, bool second) const {
+    const KeyId end = second ? p.secondKey : p.firstKey;
+    if (end != kNoKey && byNumber(k)) return end == k;
+    return (second ? p.second : p.first) == tidOf(k);
+  }
 
   // Read-outs of phases 5 to 9 for the later phases; absent entries read as dead.
   double driveOutput(std::string_view compId) const;
@@ -192,6 +200,10 @@ struct TraceState {
   std::uint32_t colonOf(KeyId k) const {
     return isBase(k) ? base_->keyColon[k] : extraColon_[k - baseKeys_];
   }
+  // Keys made during the call are unique by text (internKey looks each text up first).
+  bool byNumber(KeyId k) const {
+    return isBase(k) ? base_->keyByNumber[k] != 0 : colonOf(k) < text(k).size();
+  }
   void syncNodes();
 
   // The circuit's numbering, shared and read only; keys numbered during this call (rare)
@@ -208,8 +220,11 @@ struct TraceState {
   mutable std::optional<WireGraph> graph_;
   std::vector<int> nodeSlot_;  // by key: position of the key's record in nodeV, -1 none
   std::size_t nodeSynced_ = 0;
-  std::vector<std::vector<CondPair>> pairs_;  // by component list index
+  std::vector<std::span<const CondPair>> pairs_;  // by component list index
   std::vector<char> pairsReady_;
+  // Where the pairs are kept: blocks that never grow past their first capacity, so views
+  // stay put, and a call makes a few allocations rather than one per component.
+  std::vector<std::vector<CondPair>> pairBlocks_;
 };
 
 std::string nk(std::string_view compId, std::string_view tid);

@@ -23,6 +23,7 @@ void TraceTopology::build(const Snapshot& s) {
   compKeys.assign(compKeyStart.back(), kNoKey);
   keyComp.reserve(compKeys.size() + 8);
   keyColon.reserve(compKeys.size() + 8);
+  keyByNumber.reserve(compKeys.size() + 8);
   std::vector<std::size_t> later;
   for (std::size_t i = 0; i < comps.size(); ++i) {
     const CompInstance& c = comps[i];
@@ -33,7 +34,13 @@ void TraceTopology::build(const Snapshot& s) {
       continue;
     }
     KeyId* ids = compKeys.data() + compKeyStart[i];
-    for (const TermDef& t : c.terms()) *ids++ = addKey(terminalKey(c.id, t.id), owner, c.id.size());
+    const std::vector<TermDef>& terms = c.terms();
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      ids[t] = addKey(terminalKey(c.id, terms[t].id), owner, c.id.size());
+      for (std::size_t earlier = 0; earlier < t; ++earlier) {
+        if (terms[earlier].id == terms[t].id) keyByNumber[ids[t]] = 0;
+      }
+    }
   }
   for (const std::size_t i : later) {
     const CompInstance& c = comps[i];
@@ -62,28 +69,10 @@ void TraceTopology::build(const Snapshot& s) {
   keyHash.reserve(keyText.size());
   for (const std::string& text : keyText) keyHash.push_back(OrderedMap<NodeV>::hashOf(text));
 
-  wiresData_ = wires.data();
-  compSigs_.reserve(comps.size());
-  for (const CompInstance& c : comps) compSigs_.push_back({c.id, c.defId, c.terminals});
-  wireSigs_.reserve(wires.size());
-  for (const WireData& w : wires) wireSigs_.push_back({w.id, w.from, w.to});
+  shape_.record(s);
 }
 
-bool TraceTopology::matches(const Snapshot& s) const {
-  if (s.comps.data() != compsData_ || s.comps.size() != compSigs_.size()) return false;
-  if (s.wires.data() != wiresData_ || s.wires.size() != wireSigs_.size()) return false;
-  for (std::size_t i = 0; i < compSigs_.size(); ++i) {
-    const CompInstance& c = s.comps[i];
-    const CompSig& sig = compSigs_[i];
-    if (c.terminals != sig.terminals || c.id != sig.id || c.defId != sig.defId) return false;
-  }
-  for (std::size_t w = 0; w < wireSigs_.size(); ++w) {
-    const WireData& wire = s.wires[w];
-    const WireSig& sig = wireSigs_[w];
-    if (wire.from != sig.from || wire.to != sig.to || wire.id != sig.id) return false;
-  }
-  return true;
-}
+bool TraceTopology::matches(const Snapshot& s) const { return shape_.matches(s); }
 
 void TraceTopology::buildAdjacency() {
   // One flat list, each key's run in wire order, as buildGraph orders its lists.
@@ -108,6 +97,7 @@ KeyId TraceTopology::addKey(std::string text, CompInstance* comp, std::size_t co
   keyText.push_back(std::move(text));
   keyComp.push_back(comp);
   keyColon.push_back(static_cast<std::uint32_t>(colon));
+  keyByNumber.push_back(colon < keyText.back().size());
   return k;
 }
 

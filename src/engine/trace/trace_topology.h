@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/circuit_shape.h"
 #include "engine/models/component.h"
 #include "engine/models/ordered_map.h"
 #include "engine/models/snapshot.h"
@@ -57,6 +58,10 @@ struct TraceTopology {
   KeyMap<KeyId> keyIds;              // keys that are no terminal of their component
   std::vector<CompInstance*> keyComp;
   std::vector<std::uint32_t> keyColon;  // position of the first ':' (the size when none)
+  // Whether the key is the only key of its text and holds a ':': then it is a pair end of
+  // its component exactly when it is the number the pair holds for that end (a type that
+  // lists a terminal id twice gives the later copy a key of the same text).
+  std::vector<char> keyByNumber;
   std::vector<std::uint32_t> adjStart;  // by key, one more than keys: into adjList
   std::vector<KeyAdj> adjList;
   std::vector<std::uint32_t> compKeyStart;  // by component list index: into compKeys
@@ -75,22 +80,9 @@ struct TraceTopology {
   KeyId endKey(const WireEnd& end);
   void buildAdjacency();
 
-  // What matches() compares.
-  struct CompSig {
-    std::string id;
-    std::string defId;
-    TermList terminals;  // held, so a freed list's address cannot come back as another list
-  };
-  struct WireSig {
-    std::string id;
-    WireEnd from;
-    WireEnd to;
-  };
+  CircuitShape shape_;
   const CompInstance* compsData_ = nullptr;
   std::size_t compsCount_ = 0;
-  const WireData* wiresData_ = nullptr;
-  std::vector<CompSig> compSigs_;
-  std::vector<WireSig> wireSigs_;
 };
 
 }  // namespace korvane::trace

@@ -96,6 +96,41 @@ TEST(PathWalk, MatchesTheLiteralSearchOnRandomCircuits) {
   EXPECT_GE(searched, 2);
 }
 
+// A terminal list that names an id twice gives the later copy a key of the same text: pair
+// ends are then matched by terminal id, as the literal search matches them.
+TEST(PathWalk, TerminalListsNamingAnIdTwiceMatchTheLiteralSearch) {
+  std::mt19937 rng(20250301);
+  int compared = 0;
+  int energizedSome = 0;
+  for (int round = 0; round < 300; ++round) {
+    CircuitBuilder b;
+    randomCircuit(b, rng);
+    for (CompInstance& c : b.comps) {
+      if (c.terms().empty() || !chance(rng, 0.4)) continue;
+      std::vector<TermDef> terms = c.terms();
+      const TermDef again = terms[rng() % terms.size()];
+      terms.insert(terms.begin() + static_cast<std::ptrdiff_t>(rng() % (terms.size() + 1)), again);
+      c.terminals = std::make_shared<const std::vector<TermDef>>(std::move(terms));
+    }
+    TraceRun run(b, 9);
+    if (chance(rng, 0.5)) sprinkleLiveLoads(run.s, rng);
+    trace::completePaths(run.s);
+    const testing::ReferenceWalk ref = testing::referenceWalk(run.s, 2'000'000);
+    if (!ref.finished) continue;
+    ++compared;
+    energizedSome += !ref.energizedLoads.empty();
+    const trace::PathWalkResult walk =
+        trace::walkCompletePaths(run.s, trace::kPathWalkBudget * 100);
+    ASSERT_EQ(sorted(walk.energizedLoads), sorted(ref.energizedLoads)) << "round " << round << "\n"
+                                                                       << describe(b);
+    ASSERT_EQ(sorted(walk.motorTerminalsReached), sorted(ref.motorTerminalsReached))
+        << "round " << round << "\n"
+        << describe(b);
+  }
+  EXPECT_GE(compared, 280);
+  EXPECT_GE(energizedSome, 80);
+}
+
 // The walk asks each pair once and uses the answer both ways.
 TEST(PathWalk, ConductionOfEveryOfferedPairIsSymmetric) {
   for (const CompDef& def : kCatalog) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "engine/expect_same_map.h"
 #include "engine/trace/trace_topology.h"
 #include "engine/trace_power.h"
 #include "random_circuit.h"
@@ -14,15 +15,7 @@ namespace {
 
 using testing::CircuitBuilder;
 
-template <class V>
-void expectSameMap(const OrderedMap<V>& cached, const OrderedMap<V>& fresh, const char* what) {
-  ASSERT_EQ(cached.keys(), fresh.keys()) << what;
-  auto f = fresh.begin();
-  for (const auto& [key, value] : cached) {
-    EXPECT_TRUE(value == f->second) << what << " " << key;
-    ++f;
-  }
-}
+using testing::expectSameMap;
 
 // Solves `cachedCircuit` through the cache and a copy of it afresh, and compares the
 // results and the run-time properties that the solves wrote.
