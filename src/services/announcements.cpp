@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "core/recent_age.h"
 #include "engine/clock.h"
 #include "platform/backend/backend_client.h"
 #include "platform/key_value_store.h"
@@ -307,18 +308,11 @@ std::optional<QString> reEnableLastSeenId(const AnnouncementList& list,
 namespace announcements {
 
 QString relativeTime(UtcTime time, const Clock& clock, const QTimeZone& zone) {
-  constexpr std::int64_t kMinute = 60'000'000;  // microseconds
-  constexpr std::int64_t kHour = 60 * kMinute;
-  constexpr std::int64_t kDay = 24 * kHour;
   // English whatever the locale: the panel's texts are English.
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::int64_t age = UtcTime::now(clock).micros() - time.micros();
-  if (age < kMinute) return QStringLiteral("just now");
-  // Integer division truncates: 59 min 59 s is still "59m ago".
-  if (age < kHour) return QString::number(age / kMinute) + QStringLiteral("m ago");
-  if (age < kDay) return QString::number(age / kHour) + QStringLiteral("h ago");
-  if (age < 7 * kDay) return QString::number(age / kDay) + QStringLiteral("d ago");
+  if (auto recent = recentAgeText(age, QStringLiteral("just now"))) return *recent;
   const QDate date = time.toDateTime().toTimeZone(zone).date();
   return QString::fromLatin1(kMonths[date.month() - 1]) + u' ' + QString::number(date.day());
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/recent_age.h"
 #include "engine/clock.h"
 #include "ui/kit/ui_scale.h"
 
@@ -33,15 +34,10 @@ bool isMobile(const QWidget* context) {
 }
 
 QString relativeTime(UtcTime time, const Clock& clock, const std::optional<QLocale>& locale) {
-  constexpr std::int64_t kMinute = 60'000'000;  // microseconds
-  constexpr std::int64_t kHour = 60 * kMinute;
-  constexpr std::int64_t kDay = 24 * kHour;
   const UtcTime now = UtcTime::now(clock);
-  const std::int64_t diff = now.micros() - time.micros();  // integer division cuts toward zero
-  if (diff < kMinute) return QStringLiteral("Just now");
-  if (diff < kHour) return QString::number(diff / kMinute) + "m ago";
-  if (diff < kDay) return QString::number(diff / kHour) + "h ago";
-  if (diff < 7 * kDay) return QString::number(diff / kDay) + "d ago";
+  if (auto recent = recentAgeText(now.micros() - time.micros(), QStringLiteral("Just now"))) {
+    return *recent;
+  }
   const QLocale loc = locale.value_or(QLocale(QLocale::English, QLocale::UnitedStates));
   const QDate date = time.toDateTime().toLocalTime().date();
   const int thisYear = now.toDateTime().toLocalTime().date().year();
