@@ -42,5 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   QFile::remove(path);
+  // Qt keeps the parsed file of a closed QSettings in a process-wide cache unless it was
+  // empty; syncing once after the removal empties it, so each input frees what it made and
+  // the leak check runs only when something really stays behind.
+  QSettings(path, QSettings::IniFormat).sync();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/recent_age.h"
 #include "engine/clock.h"
+#include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 #include "platform/key_value_store.h"
 #include "services/crash_reporter.h"
@@ -146,7 +147,7 @@ QCoro::Task<void> AnnouncementsService::hydrate() {
   std::exception_ptr failure;
   try {
     for (const QString& text : cached) {
-      list.append(Announcement::fromJson(Json::parse(text.toStdString())));
+      list.append(Announcement::fromJson(parseOutsideJson<Json>(text.toStdString(), true)));
     }
   } catch (...) {
     failure = std::current_exception();

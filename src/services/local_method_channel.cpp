@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "core/log.h"
+#include "engine/models/json_nesting.h"
 
 namespace korvane {
 namespace {
@@ -46,8 +47,8 @@ QByteArray LocalMethodChannel::encodeMessage(const nlohmann::ordered_json& value
 }
 
 std::optional<MethodCall> LocalMethodChannel::decodeCall(const QByteArray& body) {
-  const auto value = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr,
-                                                   /*allow_exceptions=*/false);
+  const auto value = parseOutsideJson<nlohmann::ordered_json>(
+      std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
   if (!value.is_object()) return std::nullopt;
   const auto method = value.find("method");
   if (method == value.end() || !method->is_string()) return std::nullopt;

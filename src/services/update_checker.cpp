@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/task_helpers.h"
 #include "core/timer_source.h"
+#include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
 #include "services/windows_crash_reporter.h"
 
@@ -122,7 +123,7 @@ QCoro::Task<UpdateResult> UpdateChecker::checkWindows(QString currentVersion,
   }
   Json manifest;
   try {
-    manifest = Json::parse(outcome.body.toStdString());
+    manifest = parseOutsideJson<Json>(outcome.body.toStdString(), true);
   } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
     logLine(kLogTag, QStringLiteral("The manifest is not JSON"));
     const auto error = std::make_exception_ptr(

@@ -15,6 +15,7 @@
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
+#include "engine/models/json_nesting.h"
 
 namespace korvane {
 namespace {
@@ -28,7 +29,8 @@ void record(const char* event, std::optional<QString> projectId = std::nullopt,
 // Decoded into sorted maps, so member order plays no part in a comparison.
 nlohmann::json unordered(const QString& text) {
   const QByteArray bytes = text.toUtf8();
-  return nlohmann::json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  return parseOutsideJson<nlohmann::json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ nlohmann::json unordered(const QString& text) {
 AssignedId assignLegacyId(const QString& text) {
   using Json = nlohmann::ordered_json;
   const QByteArray bytes = text.toUtf8();
-  Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) throw ArgumentError("The project document is not a JSON object");
   const auto it = doc.find("projectId");
   if (it != doc.end() && !it->is_null()) {

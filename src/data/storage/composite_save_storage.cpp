@@ -14,6 +14,7 @@
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
+#include "engine/models/json_nesting.h"
 #include "platform/backend/auth_types.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/connectivity_monitor.h"
@@ -37,7 +38,8 @@ void track(const QString& event, std::optional<QString> projectId = std::nullopt
 
 std::optional<QString> textMember(const QString& text, const char* key) {
   const QByteArray bytes = text.toUtf8();
-  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  const Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) return std::nullopt;
   const auto it = doc.find(key);
   if (it == doc.end() || !it->is_string()) return std::nullopt;
@@ -153,7 +155,8 @@ std::optional<QString> idFrom(const QString& text) { return textMember(text, "pr
 std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
 
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
-  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  const Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) return std::nullopt;
   const auto id = doc.find("projectId");
   const auto time = doc.find("serverUpdatedAt");

@@ -19,6 +19,7 @@
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
 #include "engine/clock.h"
+#include "engine/models/json_nesting.h"
 
 namespace korvane {
 namespace {
@@ -121,7 +122,8 @@ void deleteBackupFiles(const QString& folder, const QString& projectId) {
 }  // namespace
 
 std::optional<Json> parseJsonObject(const QByteArray& bytes) {
-  Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) return std::nullopt;
   return doc;
 }
@@ -256,7 +258,8 @@ void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
 
 QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
   const QByteArray bytes = text.toUtf8();
-  const Json doc = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+  const Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) throw ArgumentError(kInvalidJson);
   writeDocument(bytes, doc);
   co_return;

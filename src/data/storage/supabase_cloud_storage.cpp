@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 
 namespace korvane {
@@ -81,7 +82,7 @@ QCoro::Task<std::optional<QString>> SupabaseCloudStorage::load(QString id) {
 
 QCoro::Task<UtcTime> SupabaseCloudStorage::upsert(QString id, QString text) {
   const QString owner = uid();
-  BackendJson document = BackendJson::parse(text.toStdString(), nullptr, false);
+  BackendJson document = parseOutsideJson<BackendJson>(text.toStdString());
   if (document.is_discarded()) throw FormatError("The project document is not JSON");
   BackendJson row = {{"id", id.toStdString()}, {"owner", owner.toStdString()}};
   row["body"] = std::move(document);

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/task_helpers.h"
 #include "engine/clock.h"
+#include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/http_exchange.h"
@@ -68,7 +69,7 @@ bool isRetryableStatus(int status) { return status == 502 || status == 503 || st
 }  // namespace
 
 AuthError authErrorFrom(int status, const QByteArray& data, const QString& reason) {
-  const AuthJson body = AuthJson::parse(data.toStdString(), nullptr, false);
+  const AuthJson body = parseOutsideJson<AuthJson>(data.toStdString());
   QString message, code;
   if (body.is_object()) {
     for (const char* key : {"msg", "message", "error_description", "error"}) {
@@ -112,7 +113,7 @@ QString persistedForm(const AuthSession& session) {
 }
 
 std::optional<AuthSession> sessionFromPersisted(const QString& form) {
-  const AuthJson json = AuthJson::parse(utf8(form), nullptr, false);
+  const AuthJson json = parseOutsideJson<AuthJson>(utf8(form));
   if (!json.is_object() || !json.contains("user")) return std::nullopt;
   auto user = AuthUser::fromJson(json["user"]);
   AuthSession session;
@@ -178,7 +179,7 @@ QString signInLinkCode(const QUrl& link) {
 
 AuthJson parseAuthAnswer(const QByteArray& body) {
   if (body.trimmed().isEmpty()) return AuthJson();
-  AuthJson json = AuthJson::parse(body.toStdString(), nullptr, false);
+  AuthJson json = parseOutsideJson<AuthJson>(body.toStdString());
   if (json.is_discarded()) throw FormatError("The authentication service's answer is not JSON");
   return json;
 }

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "core/timer_source.h"
+#include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
 
 namespace korvane {
@@ -53,7 +54,7 @@ QCoro::Task<void> discardValue(QCoro::Task<BackendJson> task) { co_await std::mo
 }  // namespace
 
 RestError restErrorFrom(int status, const QByteArray& data, const QString& reason) {
-  BackendJson body = BackendJson::parse(data.toStdString(), nullptr, false);
+  BackendJson body = parseOutsideJson<BackendJson>(data.toStdString());
   QString code, message, details, hint;
   if (body.is_object()) {
     code = textMember(body, "code");
@@ -72,7 +73,7 @@ BackendJson shapeRestAnswer(const QByteArray& data, RestRequest::Expect expect) 
   if (expect == Expect::Nothing) return nullptr;
   BackendJson value;
   if (!data.trimmed().isEmpty()) {
-    value = BackendJson::parse(data.toStdString(), nullptr, false);
+    value = parseOutsideJson<BackendJson>(data.toStdString());
     if (value.is_discarded()) throw FormatError("The backend's answer is not JSON");
   }
   switch (expect) {

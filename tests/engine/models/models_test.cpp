@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/models/component.h"
+#include "engine/models/json_nesting.h"
 #include "engine/models/solve_result.h"
 #include "engine/models/wire.h"
 
@@ -107,4 +108,28 @@ TEST(OrderedMap, KeepsInsertionOrderAcrossReplaceAndErase) {
 }
 
 }  // namespace
+TEST(JsonNesting, CountsBracketsOutsideStringsOnly) {
+  const std::string deep = std::string(kMaxJsonNesting, '[') + std::string(kMaxJsonNesting, ']');
+  const struct {
+    std::string text;
+    bool within;
+  } cases[] = {
+      {"", true},
+      {deep, true},
+      {"[" + deep + "]", false},
+      {"{\"a\":" + deep + "}", false},
+      // Brackets inside texts, escaped quotes and unbalanced closers do not count.
+      {"[\"" + std::string(1000, '[') + "\"]", true},
+      {"[\"\\\"" + std::string(1000, '{') + "\"]", true},
+      {std::string(1000, ']') + deep, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(jsonNestingWithin(c.text), c.within) << c.text.substr(0, 40);
+  }
+  EXPECT_TRUE(parseOutsideJson<Json>("[" + deep + "]").is_discarded());
+  EXPECT_THROW(parseOutsideJson<Json>("[" + deep + "]", true), Json::parse_error);
+  EXPECT_EQ(parseOutsideJson<Json>(deep).dump().size(), deep.size());
+  EXPECT_TRUE(parseOutsideJson<Json>("[1,").is_discarded());
+}
+
 }  // namespace korvane

@@ -58,5 +58,19 @@ TEST(AuthAnswerTest, ExpiryNumbersBeyond64BitsNeitherOverflowNorFail) {
   EXPECT_EQ(kept->expiresAtMs, 0);
 }
 
+// Bodies nested far deeper than any answer would overflow the stack when written back out
+// or copied; they read as answers that are not JSON.
+TEST(RestAnswerTest, DeeplyNestedBodiesAreRefusedNotRecursedInto) {
+  const int depth = 200'000;
+  const QByteArray array = QByteArray(depth, '[') + QByteArray(depth, ']');
+  const QByteArray error = R"({"message":)" + array + R"(,"code":)" + array + "}";
+  const RestError rest = restErrorFrom(500, error, QStringLiteral("Internal Server Error"));
+  EXPECT_EQ(rest.message(), QStringLiteral("Internal Server Error"));
+  EXPECT_THROW(shapeRestAnswer(array, Expect::Rows), FormatError);
+  EXPECT_THROW(parseAuthAnswer(error), FormatError);
+  EXPECT_EQ(authErrorFrom(400, error, QStringLiteral("Bad Request")).message(),
+            QStringLiteral("Bad Request"));
+}
+
 }  // namespace
 }  // namespace korvane
