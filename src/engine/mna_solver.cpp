@@ -109,19 +109,59 @@ constexpr double kSourceSiemens = 1e9;
 constexpr double kReportFloor = 0.05;
 
 // Net names as small integers for one solve; combined sources only reuse known names.
+// An open-addressing table over the names' views: one allocation for a whole solve, where
+// a node-based map allocates per net.
 class NetIds {
  public:
+  explicit NetIds(std::size_t expected) : slots_(tableSizeFor(expected)) {
+    names_.reserve(expected);
+    hashes_.reserve(expected);
+  }
   int id(std::string_view name) {
-    const auto [it, added] = ids_.try_emplace(name, static_cast<int>(names_.size()));
-    if (added) names_.push_back(name);
-    return it->second;
+    if (2 * (names_.size() + 1) > slots_.size()) grow();
+    const std::size_t h = hashText(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (s.id < 0) {
+        s = {h, static_cast<int>(names_.size())};
+        names_.push_back(name);
+        hashes_.push_back(h);
+        return s.id;
+      }
+      if (s.hash == h && names_[static_cast<std::size_t>(s.id)] == name) return s.id;
+    }
   }
   std::string_view name(int id) const { return names_[static_cast<std::size_t>(id)]; }
+  // hashText of the name, made once for the lookups here and the result's entries.
+  std::size_t hash(int id) const { return hashes_[static_cast<std::size_t>(id)]; }
   std::size_t size() const { return names_.size(); }
 
  private:
-  std::unordered_map<std::string_view, int> ids_;
+  struct Slot {
+    std::size_t hash = 0;
+    int id = -1;
+  };
+  static std::size_t tableSizeFor(std::size_t n) {
+    std::size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    return size;
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.id < 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].id >= 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
   std::vector<std::string_view> names_;
+  std::vector<std::size_t> hashes_;
 };
 
 struct Source {
@@ -374,7 +414,19 @@ std::optional<std::vector<double>> solveSparse(const GroupSystem<FreeIndex>& s, 
   for (std::size_t c = 0; c < n; ++c) {
     const auto first = byColumn.begin() + start[c];
     const auto last = byColumn.begin() + start[c + 1];
-    std::stable_sort(first, last, [](const auto& x, const auto& y) { return x.first < y.first; });
+    // Most columns hold a net's few neighbours: an insertion sort there, stable and free of
+    // the buffer that stable_sort allocates; a busbar's long column takes stable_sort.
+    const auto byRow = [](const auto& x, const auto& y) { return x.first < y.first; };
+    if (last - first > 32) {
+      std::stable_sort(first, last, byRow);
+    } else {
+      for (auto it = first + (first != last ? 1 : 0); it < last; ++it) {
+        const auto entry = *it;
+        auto hole = it;
+        for (; hole != first && byRow(entry, *(hole - 1)); --hole) *hole = *(hole - 1);
+        *hole = entry;
+      }
+    }
     for (auto it = first; it != last; ++it) {
       if (it != first && it->first == (it - 1)->first) {
         system.values.back() += it->second;
@@ -389,8 +441,8 @@ std::optional<std::vector<double>> solveSparse(const GroupSystem<FreeIndex>& s, 
   return sparseSolve(system);
 }
 
-void raise(OrderedMap<double>& map, std::string_view key, double value) {
-  const auto [old, added] = map.tryAdd(key);
+void raise(OrderedMap<double>& map, std::string_view key, std::size_t hash, double value) {
+  const auto [old, added] = map.tryAdd(key, hash);
   if (added || value > *old) *old = value;
 }
 
@@ -402,7 +454,8 @@ OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double
   OrderedMap<double> result;
   if (sources.empty() || loads.empty()) return result;
 
-  NetIds nets;
+  // Most nets are named by loads; a load's two ends give at most two new names.
+  NetIds nets(loads.size() + sources.size() + 1);
   std::vector<Load> netLoads;
   netLoads.reserve(loads.size());
   for (const MnaLoad& l : loads) netLoads.push_back({nets.id(l.a), nets.id(l.b)});
@@ -459,10 +512,14 @@ OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double
       for (const std::size_t l : g.loads) {
         const MnaLoad& load = loads[l];
         const double d = std::abs(volts(netLoads[l].a) - volts(netLoads[l].b));
-        raise(voltages, load.id, d >= kReportFloor ? d : 0.0);
-        raise(currents, load.id, load.ohms > 0 ? d / load.ohms : 0.0);
+        const std::size_t h = OrderedMap<double>::hashOf(load.id);
+        raise(voltages, load.id, h, d >= kReportFloor ? d : 0.0);
+        raise(currents, load.id, h, load.ohms > 0 ? d / load.ohms : 0.0);
       }
-      for (std::size_t i = 0; i < n; ++i) result.set(nets.name(g.nets[i + 1]), x[i]);
+      for (std::size_t i = 0; i < n; ++i) {
+        const int net = g.nets[i + 1];
+        *result.tryAdd(nets.name(net), nets.hash(net)).first = x[i];
+      }
     }
 
     for (const int net : g.nets) position[static_cast<std::size_t>(net)] = -1;

@@ -561,7 +561,9 @@ TEST(CircuitPaintCache, AChangedComponentIsDrawnAgain) {
     const QImage after = cachedPaint(scene, cache, {});
     EXPECT_EQ(cache.bodyRenders(), made + 1) << change.what;
     expectLikeAFreshPaint(after, freshPaint(scene, {}), change.what);
-    if (change.looksDifferent) EXPECT_NE(after, before) << change.what;
+    if (change.looksDifferent) {
+      EXPECT_NE(after, before) << change.what;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,40 @@ struct TextHash {
   }
 };
 
+// The hash of OrderedMap's index: terminal keys and ids are a few bytes long, so eight-byte
+// words are mixed with multiplications, which is several times quicker than std::hash on
+// such texts. Its low bits pick the slot, so the last step spreads every bit down.
+inline std::size_t hashText(std::string_view s) noexcept {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(n) * 0xFF51AFD7ED558CCDull);
+  std::uint64_t w = 0;
+  for (; n >= 8; n -= 8, p += 8) {
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  if (n > 0) {
+    // The last one to seven bytes in two overlapping reads rather than a loop of bytes.
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (n >= 4) {
+      std::uint32_t lo = 0, hi = 0;
+      std::memcpy(&lo, b, 4);
+      std::memcpy(&hi, b + n - 4, 4);
+      w = (static_cast<std::uint64_t>(hi) << 32) | lo;
+    } else {
+      w = (static_cast<std::uint64_t>(b[0]) << 16) | (static_cast<std::uint64_t>(b[n / 2]) << 8) |
+          b[n - 1];
+    }
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+  }
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
+
 template <class V>
 class OrderedMap {
  public:
@@ -33,7 +68,7 @@ class OrderedMap {
     for (const auto& [k, v] : init) set(k, v);
   }
 
-  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  static std::size_t hashOf(std::string_view key) { return hashText(key); }
 
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
@@ -89,7 +124,13 @@ class OrderedMap {
   }
   void reserve(std::size_t n) {
     items_.reserve(n);
-    if (slots_.size() < 2 * n) rebuild(tableSizeFor(n));
+    if (slots_.size() < 2 * n) {
+      if (items_.empty()) {
+        slots_.assign(tableSizeFor(n), Slot{});
+      } else {
+        rebuild(tableSizeFor(n));
+      }
+    }
   }
 
   const_iterator begin() const { return items_.begin(); }
@@ -132,7 +173,18 @@ class OrderedMap {
     }
   }
 
-  void grow() { rebuild(tableSizeFor(items_.size() + 1)); }
+  // A larger table from the slots' kept hashes: no key is hashed again.
+  void grow() {
+    std::vector<Slot> old(tableSizeFor(items_.size() + 1));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.entry == kEmpty) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].entry != kEmpty) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
 
   void rebuild(std::size_t size) {
     slots_.assign(size, Slot{});
