@@ -2,6 +2,7 @@
 // as each kind (or its fallback) without failing, and a text written back reads back.
 #include <QDir>
 #include <QFile>
+#include <QtGlobal>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -13,9 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane;
   static QTemporaryDir folder;
-  static std::uint64_t count = 0;
-  // A new name each time: the settings cache of a path could otherwise outlive its file.
-  const QString path = folder.filePath(QStringLiteral("s%1.ini").arg(++count));
+  // One name for every input: each input's end drops Qt's cached copy of the file (below),
+  // so nothing of a path outlives its input and no per-path state piles up.
+  static const QString path = folder.filePath(QStringLiteral("settings.ini"));
+  // Qt warns on stderr about odd keys; at thousands of inputs a second that is only noise.
+  static const auto quietQt = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                        const QString&) {});
+  (void)quietQt;
   {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly));
