@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/models/ordered_map.h"
 #include "engine/winding_terminal.h"
 
 namespace korvane {
@@ -158,7 +159,7 @@ class RowIndex {
   }
 
  private:
-  std::unordered_map<std::string_view, std::size_t> byId_;
+  std::unordered_map<std::string_view, std::size_t, TextHash, std::equal_to<>> byId_;
   std::vector<std::pair<std::string_view, std::size_t>> byPrefix_;
   std::size_t catchAll_;
 };

@@ -459,7 +459,7 @@ OrderedMap<double> solveMna(const std::vector<MnaLoad>& loads, OrderedMap<double
   std::vector<Load> netLoads;
   netLoads.reserve(loads.size());
   for (const MnaLoad& l : loads) netLoads.push_back({nets.id(l.a), nets.id(l.b)});
-  std::unordered_map<std::string_view, int> groupIds;
+  std::unordered_map<std::string_view, int, TextHash, std::equal_to<>> groupIds;
   std::vector<Source> srcs;
   srcs.reserve(sources.size());
   for (const MnaSource& s : sources) {

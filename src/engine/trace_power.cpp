@@ -21,6 +21,47 @@ std::shared_ptr<const trace::TraceTopology> TraceCache::topologyFor(const Snapsh
 
 namespace {
 
+// Every field, so a kept result is only ever reused for the very circuit it was made for.
+// A differently held terminal list counts as a change, and so does a NaN anywhere.
+bool sameComponent(const CompInstance& a, const CompInstance& b) {
+  return a.id == b.id && a.defId == b.defId && a.state == b.state && a.energized == b.energized &&
+         a.terminals == b.terminals && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
+         a.rot == b.rot && a.defVersion == b.defVersion && a.name == b.name && a.props == b.props;
+}
+
+// After this many changed circuits in a row, the circuit is kept on every eighth solve.
+constexpr int kMissesBeforeSparseKeeping = 4;
+constexpr int kSparseKeepingPeriod = 8;
+
+}  // namespace
+
+bool TraceCache::isKept(const Snapshot& snapshot) const {
+  if (!settled_) return false;
+  const Settled& k = *settled_;
+  if (k.comps.size() != snapshot.comps.size() || k.wires != snapshot.wires) return false;
+  for (std::size_t i = 0; i < k.comps.size(); ++i) {
+    if (!sameComponent(k.comps[i], snapshot.comps[i])) return false;
+  }
+  return true;
+}
+
+void TraceCache::keep(const Snapshot& snapshot, long long given, const SolveResult& result) {
+  // The solve changed nothing in the kept circuit it was given: it is settled.
+  if (given != 0 && given == generation_ && isKept(snapshot)) {
+    settled_->result = result;
+    misses_ = 0;
+    return;
+  }
+  ++misses_;
+  settled_.reset();
+  ++generation_;
+  if (misses_ > kMissesBeforeSparseKeeping && misses_ % kSparseKeepingPeriod != 0) return;
+  settled_.emplace(Settled{snapshot.comps, snapshot.wires, std::nullopt});
+  ++generation_;
+}
+
+namespace {
+
 SolveResult runPhases(trace::TraceState& s) {
   trace::setup(s);
   trace::seedSources(s);
@@ -58,8 +99,23 @@ SolveResult tracePower(const Snapshot& snapshot) {
 }
 
 SolveResult tracePower(const Snapshot& snapshot, TraceCache& cache) {
+  // The kept circuit this solve was given, by its generation; 0: none.
+  long long given = 0;
+  {
+    std::unique_lock lock(cache.mutex_, std::try_to_lock);
+    if (lock.owns_lock() && cache.isKept(snapshot)) {
+      if (cache.settled_->result) {
+        ++cache.reuses_;
+        return *cache.settled_->result;
+      }
+      given = cache.generation_;
+    }
+  }
   trace::TraceState s(snapshot, cache.topologyFor(snapshot));
-  return runPhases(s);
+  SolveResult result = runPhases(s);
+  std::unique_lock lock(cache.mutex_, std::try_to_lock);
+  if (lock.owns_lock()) cache.keep(snapshot, given, result);
+  return result;
 }
 
 }  // namespace korvane

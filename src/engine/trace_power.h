@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/models/snapshot.h"
 #include "engine/models/solve_result.h"
@@ -34,11 +35,37 @@ class TraceCache {
 
   // Numberings made so far (tests prove reuse with it).
   long long builds() const { return builds_; }
+  // Solves answered with a settled circuit's kept result (tests prove reuse with it).
+  long long reuses() const { return reuses_; }
 
  private:
+  friend SolveResult tracePower(const Snapshot& snapshot, TraceCache& cache);
+
+  // A running circuit mostly solves to what it solved to before. The cache keeps the
+  // circuit as the last solve left it (components and wires, compared field for field)
+  // with that solve's result. Once a solve of exactly that circuit has changed nothing
+  // in it, the circuit is settled: a later solve of the same circuit gives the same
+  // result and writes the values already there, so the kept result is the answer.
+  struct Settled {
+    std::vector<CompInstance> comps;
+    std::vector<WireData> wires;
+    std::optional<SolveResult> result;  // the answer for exactly this circuit, once settled
+  };
+  // Whether the circuit is the kept one.
+  bool isKept(const Snapshot& snapshot) const;
+  // After a solve of `snapshot`; `given` is the generation of the kept circuit that was
+  // its input, or 0 when its input was another circuit.
+  void keep(const Snapshot& snapshot, long long given, const SolveResult& result);
+
   std::mutex mutex_;
   std::shared_ptr<const trace::TraceTopology> topology_;
   long long builds_ = 0;
+  long long reuses_ = 0;
+  std::optional<Settled> settled_;
+  long long generation_ = 0;  // counts the kept circuits, so a solve knows its own
+  // Consecutive solves whose circuit had changed: a circuit that changes on every solve
+  // is copied only now and then, so keeping it costs such circuits little.
+  int misses_ = 0;
 };
 
 // Writes run-time properties ("_" keys, "lampOn") into the snapshot's components as a

@@ -15,13 +15,6 @@
 
 namespace korvane {
 
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept {
-    return std::hash<std::string_view>{}(s);
-  }
-};
-
 // The hash of OrderedMap's index: terminal keys and ids are a few bytes long, so eight-byte
 // words are mixed with multiplications, which is several times quicker than std::hash on
 // such texts. Its low bits pick the slot, so the last step spreads every bit down.
@@ -55,6 +48,12 @@ inline std::size_t hashText(std::string_view s) noexcept {
   h ^= h >> 32;
   return static_cast<std::size_t>(h);
 }
+
+// The engine's text-keyed hash containers hash with hashText too.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return hashText(s); }
+};
 
 template <class V>
 class OrderedMap {

@@ -2,11 +2,20 @@
 
 #include <unordered_map>
 
+#include "engine/models/ordered_map.h"
+
 namespace korvane {
 
 namespace {
 
-using FlagTable = std::unordered_map<std::string_view, unsigned>;
+using FlagTable = std::unordered_map<std::string_view, unsigned, TextHash, std::equal_to<>>;
+
+unsigned prefixFlags(std::string_view typeId) {
+  for (std::string_view prefix : kPassThroughPrefixes) {
+    if (typeId.starts_with(prefix)) return kPassThroughFlag;
+  }
+  return 0;
+}
 
 template <std::size_t N>
 void mark(FlagTable& table, const std::array<std::string_view, N>& types, unsigned flag) {
@@ -22,6 +31,8 @@ const FlagTable& flagTable() {
     mark(t, kThreePhaseMotorTypes, kThreePhaseMotorFlag);
     mark(t, kMotorTypes, kMotorFlag);
     mark(t, kCoilTypes, kCoilFlag);
+    // Listed types carry their prefix flag already, so a lookup that finds one is final.
+    for (auto& [type, flags] : t) flags |= prefixFlags(type);
     return t;
   }();
   return kTable;
@@ -31,12 +42,8 @@ const FlagTable& flagTable() {
 
 unsigned typeFlags(std::string_view typeId) {
   const FlagTable& table = flagTable();
-  auto it = table.find(typeId);
-  unsigned flags = it == table.end() ? 0u : it->second;
-  for (std::string_view prefix : kPassThroughPrefixes) {
-    if (typeId.starts_with(prefix)) flags |= kPassThroughFlag;
-  }
-  return flags;
+  const auto it = table.find(typeId);
+  return it == table.end() ? prefixFlags(typeId) : it->second;
 }
 
 }  // namespace korvane
