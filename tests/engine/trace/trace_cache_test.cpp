@@ -33,6 +33,18 @@ void expectSameSolve(CircuitBuilder& cachedCircuit, TraceCache& cache) {
   }
 }
 
+// A supply feeding a lamp through a breaker.
+CircuitBuilder supplyBreakerLamp() {
+  CircuitBuilder b;
+  b.add("pwr1ph", "S").state = "on";
+  b.add("mcb1p", "Q").state = "on";
+  b.add("bulb", "B");
+  b.wire("S:L", "Q:T");
+  b.wire("Q:B", "B:L");
+  b.wire("B:N", "S:N");
+  return b;
+}
+
 void shuffleStates(CircuitBuilder& b, std::mt19937& rng) {
   static constexpr const char* kStates[] = {"on", "off", "trip", ""};
   for (CompInstance& c : b.comps) {
@@ -80,13 +92,7 @@ TEST(TraceCache, StructuralChangesNumberTheCircuitAgain) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    CircuitBuilder b;
-    b.add("pwr1ph", "S").state = "on";
-    b.add("mcb1p", "Q").state = "on";
-    b.add("bulb", "B");
-    b.wire("S:L", "Q:T");
-    b.wire("Q:B", "B:L");
-    b.wire("B:N", "S:N");
+    CircuitBuilder b = supplyBreakerLamp();
     TraceCache cache;
     expectSameSolve(b, cache);
     change.apply(b);
@@ -155,13 +161,7 @@ TEST(TraceCache, AnyChangeToASettledCircuitIsSolvedAfresh) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    CircuitBuilder b;
-    b.add("pwr1ph", "S").state = "on";
-    b.add("mcb1p", "Q").state = "on";
-    b.add("bulb", "B");
-    b.wire("S:L", "Q:T");
-    b.wire("Q:B", "B:L");
-    b.wire("B:N", "S:N");
+    CircuitBuilder b = supplyBreakerLamp();
     TraceCache cache;
     for (int i = 0; i < 3; ++i) expectSameSolve(b, cache);
     const long long before = cache.reuses();
