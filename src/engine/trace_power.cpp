@@ -29,9 +29,12 @@ bool sameComponent(const CompInstance& a, const CompInstance& b) {
          a.rot == b.rot && a.defVersion == b.defVersion && a.name == b.name && a.props == b.props;
 }
 
-// After this many changed circuits in a row, the circuit is kept on every eighth solve.
-constexpr int kMissesBeforeSparseKeeping = 4;
-constexpr int kSparseKeepingPeriod = 8;
+// Once this many kept circuits in a row changed before their result was ever reused, the
+// circuit is kept on one solve in 32 only: a copy and its comparisons cost a large circuit
+// about a tenth of a solve, and a circuit that has come to rest is taken up again within 16
+// ticks.
+constexpr int kFutileBeforeSparseKeeping = 2;
+constexpr long long kSparseKeepingPeriod = 32;
 
 }  // namespace
 
@@ -46,17 +49,17 @@ bool TraceCache::isKept(const Snapshot& snapshot) const {
 }
 
 void TraceCache::keep(const Snapshot& snapshot, long long given, const SolveResult& result) {
+  ++solves_;
   // The solve changed nothing in the kept circuit it was given: it is settled.
   if (given != 0 && given == generation_ && isKept(snapshot)) {
     settled_->result = result;
-    misses_ = 0;
     return;
   }
-  ++misses_;
+  if (settled_ && !settled_->reused) ++futile_;
   settled_.reset();
   ++generation_;
-  if (misses_ > kMissesBeforeSparseKeeping && misses_ % kSparseKeepingPeriod != 0) return;
-  settled_.emplace(Settled{snapshot.comps, snapshot.wires, std::nullopt});
+  if (futile_ >= kFutileBeforeSparseKeeping && solves_ % kSparseKeepingPeriod != 0) return;
+  settled_.emplace(Settled{snapshot.comps, snapshot.wires, std::nullopt, false});
   ++generation_;
 }
 
@@ -106,6 +109,8 @@ SolveResult tracePower(const Snapshot& snapshot, TraceCache& cache) {
     if (lock.owns_lock() && cache.isKept(snapshot)) {
       if (cache.settled_->result) {
         ++cache.reuses_;
+        cache.settled_->reused = true;
+        cache.futile_ = 0;
         return *cache.settled_->result;
       }
       given = cache.generation_;

@@ -50,6 +50,7 @@ class TraceCache {
     std::vector<CompInstance> comps;
     std::vector<WireData> wires;
     std::optional<SolveResult> result;  // the answer for exactly this circuit, once settled
+    bool reused = false;                // whether that answer has served a solve
   };
   // Whether the circuit is the kept one.
   bool isKept(const Snapshot& snapshot) const;
@@ -63,9 +64,10 @@ class TraceCache {
   long long reuses_ = 0;
   std::optional<Settled> settled_;
   long long generation_ = 0;  // counts the kept circuits, so a solve knows its own
-  // Consecutive solves whose circuit had changed: a circuit that changes on every solve
-  // is copied only now and then, so keeping it costs such circuits little.
-  int misses_ = 0;
+  // Kept circuits in a row that changed before their result served: a circuit that changes
+  // between every two solves is then copied only now and then, so keeping costs it little.
+  int futile_ = 0;
+  long long solves_ = 0;
 };
 
 // Writes run-time properties ("_" keys, "lampOn") into the snapshot's components as a
