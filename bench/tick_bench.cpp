@@ -101,7 +101,15 @@ struct Settled {
 // the tick's solves do.
 enum class Part { kTick, kTrace, kReusedTrace, kBehaviors };
 
-// One part of the tick on a circuit of state.range(0) components.
+// One behaviour pass as a tick runs it: with the orchestrator's list and an index of the
+// circuit kept between passes. Out of line, so a profiler can single the pass out.
+[[gnu::noinline]] StateDelta behaviorPass(Settled& s, const SolveResult& result,
+                                          CircuitIndexCache& indexCache) {
+  return applyBehaviors(behaviorList(), s.snapshot, result, s.clock, s.store, 0.1, &indexCache);
+}
+
+// One part of the tick on a circuit of state.range(0) components. kBehaviors keeps the
+// circuit's index between passes, as the tick does: the index is built once, before timing.
 template <CircuitBuilder (*Make)(int), Part What>
 void BM_Scale(benchmark::State& state) {
   CircuitBuilder circuit = Make(static_cast<int>(state.range(0)));
@@ -111,13 +119,18 @@ void BM_Scale(benchmark::State& state) {
     Settled s(std::move(circuit));
     const SolveResult result = tracePower(s.snapshot);
     TraceCache cache;
+    CircuitIndexCache indexCache;
+    // Builds the index (outside behaviorPass, so its profile holds the timed passes only).
+    if constexpr (What == Part::kBehaviors) {
+      applyBehaviors(behaviorList(), s.snapshot, result, s.clock, s.store, 0.1, &indexCache);
+    }
     for (auto _ : state) {
       if constexpr (What == Part::kTrace) {
         benchmark::DoNotOptimize(tracePower(s.snapshot));
       } else if constexpr (What == Part::kReusedTrace) {
         benchmark::DoNotOptimize(tracePower(s.snapshot, cache));
       } else {
-        StateDelta delta = applyBehaviors(s.snapshot, result, s.clock, s.store, 0.1);
+        StateDelta delta = behaviorPass(s, result, indexCache);
         benchmark::DoNotOptimize(delta);
       }
     }

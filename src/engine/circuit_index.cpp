@@ -3,14 +3,20 @@
 #include <memory>
 
 #include "engine/state_delta.h"
+#include "engine/trace/trace_types.h"
 
 namespace korvane {
 
 CircuitIndex::CircuitIndex(const Snapshot& snapshot) : comps_(&snapshot.comps) {
   const std::vector<CompInstance>& comps = snapshot.comps;
   compById_.reserve(comps.size());
-  for (std::size_t i = 0; i < comps.size(); ++i)
+  compFlags_.reserve(comps.size());
+  for (std::size_t i = 0; i < comps.size(); ++i) {
     compById_.insert_or_assign(comps[i].id, static_cast<int>(i));
+    compFlags_.push_back(typeFlags(comps[i].defId));
+    placesByType_[comps[i].defId].push_back(static_cast<int>(i));
+  }
+  termStart_.assign(comps.size(), -1);
 
   // Both ends of each wire, numbered in the order met; then the adjacency in wire order.
   const std::vector<WireData>& wires = snapshot.wires;
@@ -27,10 +33,16 @@ CircuitIndex::CircuitIndex(const Snapshot& snapshot) : comps_(&snapshot.comps) {
   for (std::size_t i = 1; i < adjacencyStart_.size(); ++i)
     adjacencyStart_[i] += adjacencyStart_[i - 1];
   adjacency_.resize(ends.size());
+  adjacencyWire_.resize(ends.size());
   std::vector<int> fill(adjacencyStart_.begin(), adjacencyStart_.end() - 1);
-  for (std::size_t w = 0; w < ends.size(); w += 2) {
-    adjacency_[static_cast<std::size_t>(fill[static_cast<std::size_t>(ends[w])]++)] = ends[w + 1];
-    adjacency_[static_cast<std::size_t>(fill[static_cast<std::size_t>(ends[w + 1])]++)] = ends[w];
+  const auto link = [&](int from, int to, std::size_t wire) {
+    const auto at = static_cast<std::size_t>(fill[static_cast<std::size_t>(from)]++);
+    adjacency_[at] = to;
+    adjacencyWire_[at] = static_cast<int>(wire);
+  };
+  for (std::size_t e = 0; e < ends.size(); e += 2) {
+    link(ends[e], ends[e + 1], e / 2);
+    link(ends[e + 1], ends[e], e / 2);
   }
 }
 
@@ -63,6 +75,37 @@ std::span<const int> CircuitIndex::wired(int node) const {
   const auto begin = static_cast<std::size_t>(adjacencyStart_[n]);
   const auto end = static_cast<std::size_t>(adjacencyStart_[n + 1]);
   return {adjacency_.data() + begin, end - begin};
+}
+
+std::span<const int> CircuitIndex::ofType(std::string_view defId) const {
+  const auto it = placesByType_.find(defId);
+  return it == placesByType_.end() ? std::span<const int>() : std::span<const int>(it->second);
+}
+
+std::span<const int> CircuitIndex::wiresAt(int node) const {
+  const std::span<const int> ends = wired(node);
+  if (ends.empty()) return {};
+  return {adjacencyWire_.data() + (ends.data() - adjacency_.data()), ends.size()};
+}
+
+std::span<const int> CircuitIndex::terminalNodes(int comp) {
+  const auto c = static_cast<std::size_t>(comp);
+  const CompInstance& owner = (*comps_)[c];
+  const std::vector<TermDef>& terms = owner.terms();
+  if (termStart_[c] < 0) {
+    termStart_[c] = static_cast<int>(termNodes_.size());
+    for (const TermDef& t : terms) termNodes_.push_back(node(terminalKey(owner.id, t.id)));
+  }
+  return {termNodes_.data() + termStart_[c], terms.size()};
+}
+
+int CircuitIndex::terminalNode(int comp, std::string_view tid) {
+  const CompInstance& owner = (*comps_)[static_cast<std::size_t>(comp)];
+  const std::vector<TermDef>& terms = owner.terms();
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (terms[i].id == tid) return terminalNodes(comp)[i];
+  }
+  return node(terminalKey(owner.id, tid));
 }
 
 std::shared_ptr<CircuitIndex> CircuitIndexCache::indexFor(const Snapshot& snapshot) {

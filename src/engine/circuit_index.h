@@ -35,6 +35,20 @@ class CircuitIndex {
   int compAt(int node) const { return nodeComp_[static_cast<std::size_t>(node)]; }
   // The terminals wired to this one, in wire order (a self-wire lists its end twice).
   std::span<const int> wired(int node) const;
+  // The wires (places in the wire list) behind each entry of wired(node), in its order.
+  std::span<const int> wiresAt(int node) const;
+
+  // The places of the components of one type, in list order.
+  std::span<const int> ofType(std::string_view defId) const;
+
+  // typeFlags of the component's type, read once per index rather than once per question.
+  unsigned typeFlagsOf(int comp) const { return compFlags_[static_cast<std::size_t>(comp)]; }
+  // The terminals of the component's terminal list, in its order, numbered on first need.
+  // The span lasts until the next call that numbers terminals.
+  std::span<const int> terminalNodes(int comp);
+  // The component's terminal `tid`: found in its list without making the key text, else
+  // numbered by key (a name the list lacks still has a key).
+  int terminalNode(int comp, std::string_view tid);
 
  private:
   friend class CircuitIndexCache;
@@ -49,6 +63,11 @@ class CircuitIndex {
   std::vector<int> nodeComp_;
   std::vector<int> adjacencyStart_;  // covers the terminals numbered from the wires
   std::vector<int> adjacency_;
+  std::vector<int> adjacencyWire_;  // the wire of each adjacency entry
+  std::vector<unsigned> compFlags_;
+  std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> placesByType_;
+  std::vector<int> termStart_;  // each component's first entry in termNodes_, or -1
+  std::vector<int> termNodes_;
 };
 
 // Keeps one index between behaviour passes while the circuit keeps its shape. Terminals that

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/circuit_index.h"
 #include "engine/models/component.h"
 #include "engine/models/solve_result.h"
 #include "engine/state_delta.h"
@@ -14,6 +17,23 @@ namespace korvane {
 
 inline bool isOneOf(std::string_view typeId, std::span<const std::string_view> types) {
   return std::ranges::find(types, typeId) != types.end();
+}
+
+// The components of these types in list order, from the pass's index of the circuit: one
+// look-up per type rather than a text comparison per component and behaviour.
+inline std::vector<CompInstance*> componentsOfType(const Snapshot& snapshot, StateDelta& delta,
+                                                   std::initializer_list<std::string_view> types) {
+  const CircuitIndex& index = delta.circuitIndex(snapshot);
+  std::vector<int> places;
+  for (std::string_view t : types) {
+    const std::span<const int> of = index.ofType(t);
+    places.insert(places.end(), of.begin(), of.end());
+  }
+  if (types.size() > 1) std::ranges::sort(places);
+  std::vector<CompInstance*> found;
+  found.reserve(places.size());
+  for (const int p : places) found.push_back(&snapshot.comps[static_cast<std::size_t>(p)]);
+  return found;
 }
 
 // The solve's entry for one terminal of a component; none when the terminal is dead.

@@ -82,8 +82,8 @@ void applyCyclic(CompInstance& comp, const SolveResult& result, StateDelta& delt
 void CyclicTimerBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                 StateDelta& delta, const Clock&, TransientStore& store,
                                 double dt) const {
-  for (CompInstance& c : snapshot.comps) {
-    if (c.defId == "timer_cyc") applyCyclic(c, result, delta, store, dt);
+  for (CompInstance* c : componentsOfType(snapshot, delta, {"timer_cyc"})) {
+    applyCyclic(*c, result, delta, store, dt);
   }
 }
 

@@ -135,16 +135,16 @@ void applyOffDelay(CompInstance& comp, const SolveResult& result, StateDelta& de
 void OnDelayTimerBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                  StateDelta& delta, const Clock&, TransientStore& store,
                                  double dt) const {
-  for (CompInstance& c : snapshot.comps) {
-    if (c.defId == "timer_on") applyOnDelay(c, result, delta, store, dt);
+  for (CompInstance* c : componentsOfType(snapshot, delta, {"timer_on"})) {
+    applyOnDelay(*c, result, delta, store, dt);
   }
 }
 
 void OffDelayTimerBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                   StateDelta& delta, const Clock&, TransientStore& store,
                                   double dt) const {
-  for (CompInstance& c : snapshot.comps) {
-    if (c.defId == "timer_off") applyOffDelay(c, result, delta, store, dt);
+  for (CompInstance* c : componentsOfType(snapshot, delta, {"timer_off"})) {
+    applyOffDelay(*c, result, delta, store, dt);
   }
 }
 

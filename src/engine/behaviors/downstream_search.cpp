@@ -11,39 +11,39 @@ CompIndex indexById(const std::vector<CompInstance>& comps) {
   return index;
 }
 
-void DownstreamWalker::start(const CompInstance& device, std::span<const std::string_view> behind,
+void DownstreamWalker::start(int device, std::span<const std::string_view> behind,
                              std::span<const std::string_view> outgoing) {
   ++generation_;
   stack_.clear();
-  std::vector<int> starts;
-  starts.reserve(behind.size() + outgoing.size());
-  for (std::string_view tid : behind) starts.push_back(index_.node(terminalKey(device.id, tid)));
-  for (std::string_view tid : outgoing) starts.push_back(index_.node(terminalKey(device.id, tid)));
+  starts_.clear();
+  for (std::string_view tid : behind) starts_.push_back(index_.terminalNode(device, tid));
+  for (std::string_view tid : outgoing) starts_.push_back(index_.terminalNode(device, tid));
   fitMarks();
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    stamp_[static_cast<std::size_t>(starts[i])] = generation_;
+  for (std::size_t i = 0; i < starts_.size(); ++i) {
+    stamp_[static_cast<std::size_t>(starts_[i])] = generation_;
     // Outgoing terminals are walked even when also listed behind.
-    if (i >= behind.size()) stack_.push_back(starts[i]);
+    if (i >= behind.size()) stack_.push_back(starts_[i]);
   }
 }
 
 std::span<const std::pair<int, int>> DownstreamWalker::conductingPairs(int comp) {
   const auto c = static_cast<std::size_t>(comp);
-  if (pairsRead_.size() <= c) {
-    pairsRead_.resize(index_.comps().size(), 0);
-    pairs_.resize(index_.comps().size());
+  if (pairsStart_.size() <= c) {
+    pairsStart_.resize(index_.comps().size(), -1);
+    pairsCount_.resize(index_.comps().size(), 0);
   }
-  if (!pairsRead_[c]) {
-    pairsRead_[c] = 1;
+  if (pairsStart_[c] < 0) {
+    pairsStart_[c] = static_cast<int>(pairs_.size());
     const CompInstance& owner = index_.comps()[c];
     for (const TermPair& pair : getInternalPairs(owner)) {
       if (!isConductive(owner, pair.first, pair.second)) continue;
-      pairs_[c].emplace_back(index_.node(terminalKey(owner.id, pair.first)),
-                             index_.node(terminalKey(owner.id, pair.second)));
+      const int a = index_.terminalNode(comp, pair.first);
+      pairs_.emplace_back(a, index_.terminalNode(comp, pair.second));
     }
+    pairsCount_[c] = static_cast<int>(pairs_.size()) - pairsStart_[c];
     fitMarks();
   }
-  return pairs_[c];
+  return {pairs_.data() + pairsStart_[c], static_cast<std::size_t>(pairsCount_[c])};
 }
 
 }  // namespace korvane

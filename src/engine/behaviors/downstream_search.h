@@ -38,8 +38,9 @@ class DownstreamWalker {
   // whose component exists is handed to `reach(comp, node)`, which decides how far to go
   // on. Wires are followed in wire order, internal pairs in getInternalPairs order and
   // only where isConductive holds; no terminal is taken twice.
+  // `device` is the device's place in the index's component list.
   template <class ReachFn>
-  void walk(const CompInstance& device, std::span<const std::string_view> behind,
+  void walk(int device, std::span<const std::string_view> behind,
             std::span<const std::string_view> outgoing, ReachFn&& reach) {
     start(device, behind, outgoing);
     while (!stack_.empty()) {
@@ -61,7 +62,7 @@ class DownstreamWalker {
   CircuitIndex& index() { return index_; }
 
  private:
-  void start(const CompInstance& device, std::span<const std::string_view> behind,
+  void start(int device, std::span<const std::string_view> behind,
              std::span<const std::string_view> outgoing);
   void visit(int node) {
     unsigned& s = stamp_[static_cast<std::size_t>(node)];
@@ -78,8 +79,12 @@ class DownstreamWalker {
   std::vector<unsigned> stamp_;
   unsigned generation_ = 0;
   std::vector<int> stack_;
-  std::vector<std::vector<std::pair<int, int>>> pairs_;
-  std::vector<char> pairsRead_;
+  std::vector<int> starts_;
+  // Each component's conducting pairs, read on first need: its entries in pairs_ from
+  // pairsStart_ (-1 while unread), pairsCount_ of them.
+  std::vector<std::pair<int, int>> pairs_;
+  std::vector<int> pairsStart_;
+  std::vector<int> pairsCount_;
 };
 
 }  // namespace korvane

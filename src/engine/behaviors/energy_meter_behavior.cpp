@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/behaviors/behavior_reading.h"
 #include "engine/behaviors/downstream_search.h"
 #include "engine/number_text.h"
 #include "engine/trace/trace_types.h"
@@ -24,22 +25,22 @@ constexpr double kWattPassesPerKwh = 3.6e7;
 
 // The powered loads the meter feeds; the search passes through breakers, fuses and other
 // meters, stops at sources and at loads.
-std::vector<int> loadsDownstream(const CompInstance& meter, DownstreamWalker& walker,
-                                 const SolveResult& result) {
-  const bool three = meter.defId == "em3ph";
+// `meter` is the meter's place in the component list.
+std::vector<int> loadsDownstream(int meter, DownstreamWalker& walker, const SolveResult& result) {
+  CircuitIndex& index = walker.index();
+  const bool three = index.comps()[static_cast<std::size_t>(meter)].defId == "em3ph";
   using Terms = std::span<const std::string_view>;
   const Terms inputs = three ? Terms(kInputs3) : Terms(kInputs1);
   const Terms outputs = three ? Terms(kOutputs3) : Terms(kOutputs1);
-  const std::vector<CompInstance>& comps = walker.index().comps();
   std::vector<int> found;
   walker.walk(meter, inputs, outputs, [&](int c, int) {
-    const CompInstance& comp = comps[static_cast<std::size_t>(c)];
-    const bool load = isLoadType(comp.defId);
-    if (load && result.compPower().contains(comp.id)) {
+    const unsigned flags = index.typeFlagsOf(c);
+    const bool load = flags & kLoadFlag;
+    if (load && result.compPower().contains(index.comps()[static_cast<std::size_t>(c)].id)) {
       if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
       return Reach::kStop;
     }
-    if (isSourceType(comp.defId)) return Reach::kStop;
+    if (flags & kSourceFlag) return Reach::kStop;
     return load ? Reach::kWiresOnly : Reach::kOnward;
   });
   return found;
@@ -50,16 +51,15 @@ std::vector<int> loadsDownstream(const CompInstance& meter, DownstreamWalker& wa
 void EnergyMeterBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                 StateDelta& delta, const Clock&, TransientStore& store,
                                 double) const {
-  bool anyMeter = false;
-  for (const CompInstance& c : snapshot.comps)
-    anyMeter = anyMeter || c.defId == "em1ph" || c.defId == "em3ph";
-  if (!anyMeter) return;
+  const std::vector<CompInstance*> meters = componentsOfType(snapshot, delta, {"em1ph", "em3ph"});
+  if (meters.empty()) return;
   DownstreamWalker walker(delta.circuitIndex(snapshot));
 
-  for (CompInstance& meter : snapshot.comps) {
-    if (meter.defId != "em1ph" && meter.defId != "em3ph") continue;
+  for (CompInstance* m : meters) {
+    CompInstance& meter = *m;
+    const auto place = static_cast<int>(m - snapshot.comps.data());
     double watts = 0;
-    for (const int load : loadsDownstream(meter, walker, result)) {
+    for (const int load : loadsDownstream(place, walker, result)) {
       watts += result.compPower().at(snapshot.comps[static_cast<std::size_t>(load)].id).kw * 1000;
     }
     // Kilowatts near the double range overflow as watts: infinity shows as the largest

@@ -29,8 +29,8 @@ void applyImpulse(const CompInstance& comp, const SolveResult& result, StateDelt
 void ImpulseTimerBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                  StateDelta& delta, const Clock&, TransientStore& store,
                                  double) const {
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId == "timer_imp") applyImpulse(c, result, delta, store);
+  for (const CompInstance* c : componentsOfType(snapshot, delta, {"timer_imp"})) {
+    applyImpulse(*c, result, delta, store);
   }
 }
 

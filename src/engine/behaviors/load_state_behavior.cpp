@@ -2,12 +2,12 @@
 #include "engine/behaviors/load_state_behavior.h"
 
 #include <algorithm>
-#include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/behaviors/device_readings.h"
+#include "engine/circuit_index.h"
 #include "engine/trace/trace_types.h"
 #include "engine/winding_terminal.h"
 
@@ -21,75 +21,71 @@ constexpr std::string_view kSinglePhaseLoads[] = {
 constexpr double kMinRunningVolts = 0.5;
 constexpr const char* kTowerLamps[] = {"R", "Y", "G"};
 
-// The wired terminals of the loads, each with whether any wire that ends there is live.
-// Only the loads are indexed, so a pass costs one look-up per wire end and no allocation
-// per wire.
+// Every single-phase load and three-phase motor is a load type, so the load flag sorts
+// out the other components before any text is compared.
+static_assert(std::ranges::all_of(kSinglePhaseLoads, [](std::string_view t) {
+  return std::ranges::find(kLoadTypes, t) != kLoadTypes.end();
+}));
+static_assert(std::ranges::all_of(kThreePhaseMotorTypes, [](std::string_view t) {
+  return std::ranges::find(kLoadTypes, t) != kLoadTypes.end();
+}));
+
+// What the wires that end on a load's terminal say of it.
+struct WireEnds {
+  bool wired = false;
+  bool live = false;  // one of them carries energy
+};
+
+// A terminal's wires on the numbered circuit. The index's terminal is the key text, which
+// two (id, terminal) pairs may share when an id holds a colon: only the wires that end on
+// exactly this component id and terminal id count.
 class LoadWiring {
  public:
-  LoadWiring(const std::vector<const CompInstance*>& loads, const std::vector<WireData>& wires,
-             const SolveResult& result) {
-    ends_.reserve(loads.size());
-    for (const CompInstance* c : loads) ends_.try_emplace(c->id);
-    for (const WireData& w : wires) {
-      std::optional<bool> live;
-      for (const WireEnd* end : {&w.from, &w.to}) {
-        auto it = ends_.find(end->id);
-        if (it == ends_.end()) continue;
-        if (!live) {
-          const WireEnergy* energy = result.wireEnergy().find(w.id);
-          live = energy && energy->live;
-        }
-        mark(it->second, end->tid, *live);
+  LoadWiring(CircuitIndex& index, const std::vector<WireData>& wires, const SolveResult& result)
+      : index_(index), wires_(wires), result_(result) {}
+
+  CircuitIndex& index() { return index_; }
+
+  WireEnds at(const CompInstance& c, std::string_view tid, int node, bool wantLive) const {
+    WireEnds ends;
+    for (const int w : index_.wiresAt(node)) {
+      const WireData& wire = wires_[static_cast<std::size_t>(w)];
+      const auto endsHere = [&](const WireEnd& e) { return e.id == c.id && e.tid == tid; };
+      if (!endsHere(wire.from) && !endsHere(wire.to)) continue;
+      ends.wired = true;
+      if (!wantLive) return ends;
+      const WireEnergy* energy = result_.wireEnergy().find(wire.id);
+      if (energy && energy->live) {
+        ends.live = true;
+        return ends;
       }
     }
+    return ends;
   }
 
-  bool wired(const CompInstance& c, std::string_view tid) const { return find(c, tid); }
-  bool liveWire(const CompInstance& c, std::string_view tid) const {
-    const End* e = find(c, tid);
-    return e && e->live;
-  }
+  // The solve's entry of a terminal; none when it is dead.
+  const NodeV* nodeV(int node) const { return result_.nodeV().find(index_.key(node)); }
 
  private:
-  struct End {
-    std::string_view tid;
-    bool live;
-  };
-
-  static void mark(std::vector<End>& ends, std::string_view tid, bool live) {
-    for (End& e : ends) {
-      if (e.tid == tid) {
-        e.live = e.live || live;
-        return;
-      }
-    }
-    ends.push_back({tid, live});
-  }
-
-  const End* find(const CompInstance& c, std::string_view tid) const {
-    auto it = ends_.find(c.id);
-    if (it == ends_.end()) return nullptr;
-    for (const End& e : it->second) {
-      if (e.tid == tid) return &e;
-    }
-    return nullptr;
-  }
-
-  std::unordered_map<std::string_view, std::vector<End>> ends_;
+  CircuitIndex& index_;
+  const std::vector<WireData>& wires_;
+  const SolveResult& result_;
 };
 
 // Runs only with every phase terminal wired, at a voltage, on a live wire, and with at
-// least three distinct phase labels among them.
-bool threePhaseRunning(const CompInstance& c, const SolveResult& result, const LoadWiring& wiring) {
+// least three distinct phase labels among them. `place` is the motor's place in the list.
+bool threePhaseRunning(const CompInstance& c, int place, LoadWiring& wiring) {
   const auto& terms = c.terms();
   const auto phaseCount =
       std::ranges::count_if(terms, [](const TermDef& t) { return isWindingTerminal(t.id); });
   if (phaseCount < 3) return false;
+  const std::span<const int> nodes = wiring.index().terminalNodes(place);
   std::vector<std::string_view> labels;
-  for (const TermDef& t : terms) {
-    if (!isWindingTerminal(t.id)) continue;
-    const NodeV* node = nodeAt(result, c, t.id);
-    if (!wiring.liveWire(c, t.id) || !isLive(node)) return false;  // live implies wired
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (!isWindingTerminal(terms[i].id)) continue;
+    const NodeV* node = wiring.nodeV(nodes[i]);
+    // Live implies wired.
+    if (!wiring.at(c, terms[i].id, nodes[i], true).live || !isLive(node)) return false;
     if (!node->label.empty() && std::ranges::find(labels, node->label) == labels.end()) {
       labels.push_back(node->label);
     }
@@ -97,11 +93,15 @@ bool threePhaseRunning(const CompInstance& c, const SolveResult& result, const L
   return labels.size() >= 3;
 }
 
-bool singlePhaseRunning(const CompInstance& c, const SolveResult& result,
-                        const LoadWiring& wiring) {
+bool singlePhaseRunning(const CompInstance& c, int place, const SolveResult& result,
+                        LoadWiring& wiring) {
   const auto& terms = c.terms();
-  const bool wired =
-      terms.size() < 2 || (wiring.wired(c, terms[0].id) && wiring.wired(c, terms[1].id));
+  bool wired = true;
+  if (terms.size() >= 2) {
+    const std::span<const int> nodes = wiring.index().terminalNodes(place);
+    wired = wiring.at(c, terms[0].id, nodes[0], false).wired &&
+            wiring.at(c, terms[1].id, nodes[1], false).wired;
+  }
   const CompPower* power = result.compPower().find(c.id);
   return wired && (power ? power->volts : 0) > kMinRunningVolts;
 }
@@ -119,25 +119,24 @@ bool sameLamps(const Json& previous, const Json& lamps) {
 
 void LoadStateBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                               StateDelta& delta, const Clock&, TransientStore&, double) const {
-  std::vector<const CompInstance*> loads;
-  for (const CompInstance& c : snapshot.comps) {
-    if (isThreePhaseMotorType(c.defId) || isOneOf(c.defId, kSinglePhaseLoads)) {
-      loads.push_back(&c);
-    }
-  }
-  if (loads.empty()) return;
-  const LoadWiring wiring(loads, snapshot.wires, result);
-  for (const CompInstance* c : loads) {
-    const bool running = isThreePhaseMotorType(c->defId) ? threePhaseRunning(*c, result, wiring)
-                                                         : singlePhaseRunning(*c, result, wiring);
-    requestState(delta, *c, running ? "on" : "off");
+  LoadWiring wiring(delta.circuitIndex(snapshot), snapshot.wires, result);
+  for (std::size_t i = 0; i < snapshot.comps.size(); ++i) {
+    const CompInstance& c = snapshot.comps[i];
+    const unsigned flags = wiring.index().typeFlagsOf(static_cast<int>(i));
+    if (!(flags & kLoadFlag)) continue;
+    const bool three = flags & kThreePhaseMotorFlag;
+    if (!three && !isOneOf(c.defId, kSinglePhaseLoads)) continue;
+    const int place = static_cast<int>(i);
+    const bool running =
+        three ? threePhaseRunning(c, place, wiring) : singlePhaseRunning(c, place, result, wiring);
+    requestState(delta, c, running ? "on" : "off");
   }
 }
 
 void TowerLightBehavior::apply(const Snapshot& snapshot, const SolveResult& result,
                                StateDelta& delta, const Clock&, TransientStore&, double) const {
-  for (CompInstance& c : snapshot.comps) {
-    if (c.defId != "tower_l" && c.defId != "tower_dc") continue;
+  for (CompInstance* tower : componentsOfType(snapshot, delta, {"tower_l", "tower_dc"})) {
+    CompInstance& c = *tower;
     const NodeV* common = nodeAt(result, c, c.defId == "tower_l" ? "N" : "COM");
     Json lamps = Json::object();
     bool anyLit = false;

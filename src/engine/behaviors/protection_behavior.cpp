@@ -61,34 +61,43 @@ constexpr const char* kDash = " \u2014 ";
 // terminal, found once per pass rather than once per step.
 class BreakerSearch {
  public:
-  BreakerSearch(CircuitIndex& index, const SolveResult& result) : walker_(index), result_(result) {
+  BreakerSearch(CircuitIndex& index, const SolveResult& result)
+      : index_(index), walker_(index), result_(result) {
     const std::vector<CompInstance>& comps = index.comps();
     kind_.reserve(comps.size());
-    for (const CompInstance& c : comps) {
+    power_.assign(comps.size(), nullptr);
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      const CompInstance& c = comps[i];
+      const unsigned flags = index.typeFlagsOf(static_cast<int>(i));
       std::uint8_t k = 0;
-      if (isLoadType(c.defId)) k |= kLoad;
-      if (result.compPower().contains(c.id)) k |= kPowered;
+      if (flags & kLoadFlag) {
+        k |= kLoad;
+        // Only loads count towards a current, so only theirs are looked up.
+        power_[i] = result.compPower().find(c.id);
+        if (power_[i]) k |= kPowered;
+      }
       if (isBreaker(c.defId)) k |= kBreaker;
-      if (isSourceType(c.defId)) k |= kSource;
+      if (flags & kSourceFlag) k |= kSource;
       kind_.push_back(k);
     }
     foundIn_.assign(comps.size(), 0);
   }
 
-  // The loads fed through the breaker's load side, in the order found. A load is never
-  // passed through, and the search ends at a load terminal on a return, at another breaker
-  // or fuse and at a source.
-  std::vector<int> downstreamLoads(const CompInstance& breaker, const BreakerSides& sides) {
-    std::vector<int> found;
+  // The current the breaker at `place` in the component list sees: the loads fed through
+  // its load side, those with a return first; only when they draw nothing do the others
+  // (three-phase loads without a neutral) count. A load is never passed through, and the
+  // search ends at a load terminal on a return, at another breaker or fuse and at a source.
+  double downstreamAmps(int place, const BreakerSides& sides) {
+    found_.clear();
     ++searches_;
-    const int self = walker_.index().compOf(breaker.id);
-    walker_.walk(breaker, sides.line, sides.load, [&](int comp, int node) {
+    const int self = index_.compOf(index_.comps()[static_cast<std::size_t>(place)].id);
+    walker_.walk(place, sides.line, sides.load, [&](int comp, int node) {
       const std::uint8_t k = kind_[static_cast<std::size_t>(comp)];
       const bool load = k & kLoad;
       if (load) {
         if ((k & kPowered) && foundIn_[static_cast<std::size_t>(comp)] != searches_) {
           foundIn_[static_cast<std::size_t>(comp)] = searches_;
-          found.push_back(comp);
+          found_.push_back(comp);
         }
         if (returnAt(node)) return Reach::kStop;
       }
@@ -96,50 +105,44 @@ class BreakerSearch {
       if (k & kSource) return Reach::kStop;
       return load ? Reach::kWiresOnly : Reach::kOnward;
     });
-    return found;
+    double withReturn = 0;
+    double all = 0;
+    for (const int l : found_) {
+      const double amps = power_[static_cast<std::size_t>(l)]->amps;
+      all += amps;
+      if (hasReturn(l)) withReturn += amps;
+    }
+    return withReturn == 0 ? all : withReturn;
   }
 
  private:
   static constexpr std::uint8_t kLoad = 1, kPowered = 2, kBreaker = 4, kSource = 8;
 
+  // A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
+  bool hasReturn(int load) {
+    for (const int node : index_.terminalNodes(load)) {
+      if (returnAt(node)) return true;
+    }
+    return false;
+  }
+
   bool returnAt(int node) {
     const auto n = static_cast<std::size_t>(node);
-    if (returns_.size() <= n) returns_.resize(walker_.index().nodeCount(), -1);
-    if (returns_[n] < 0) returns_[n] = isReturn(result_.nodeV().find(walker_.index().key(node)));
+    if (returns_.size() <= n) returns_.resize(index_.nodeCount(), -1);
+    if (returns_[n] < 0) returns_[n] = isReturn(result_.nodeV().find(index_.key(node)));
     return returns_[n] == 1;
   }
 
+  CircuitIndex& index_;
   DownstreamWalker walker_;
   const SolveResult& result_;
   std::vector<std::uint8_t> kind_;
+  std::vector<const CompPower*> power_;  // the solve's entry of each load, where it has one
   std::vector<std::int8_t> returns_;
   std::vector<unsigned> foundIn_;  // the search that last found each load
+  std::vector<int> found_;
   unsigned searches_ = 0;
 };
-
-// A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
-bool hasReturn(const CompInstance& load, const OrderedMap<NodeV>& nodeV) {
-  for (const TermDef& t : load.terms()) {
-    if (isReturn(nodeV.find(terminalKey(load.id, t.id)))) return true;
-  }
-  return false;
-}
-
-// Loads with a return count first; only when they draw nothing do the others (three-phase
-// loads without a neutral) count.
-double downstreamAmps(const std::vector<int>& loads, const std::vector<CompInstance>& comps,
-                      const SolveResult& result) {
-  double withReturn = 0;
-  double all = 0;
-  for (const int l : loads) {
-    const CompInstance& load = comps[static_cast<std::size_t>(l)];
-    const CompPower* cp = result.compPower().find(load.id);
-    if (!cp) continue;
-    all += cp->amps;
-    if (hasReturn(load, result.nodeV())) withReturn += cp->amps;
-  }
-  return withReturn == 0 ? all : withReturn;
-}
 
 // A residual-current value: whole numbers without a point, others with one decimal.
 std::string milliampText(double v) { return v == roundTo(v, 0) ? jsNum(v) : toFixed(v, 1); }
@@ -161,8 +164,10 @@ void BreakerOvercurrentBehavior::apply(const Snapshot& snapshot, const SolveResu
                                        double) const {
   // Built on first need: most ticks of a circuit without breakers never pay for them.
   std::optional<BreakerSearch> search;
-  for (const CompInstance& c : snapshot.comps) {
-    if (!isBreaker(c.defId)) continue;
+  for (std::size_t place = 0; place < snapshot.comps.size(); ++place) {
+    const CompInstance& c = snapshot.comps[place];
+    const BreakerSides* sides = breakerSides(c.defId);
+    if (!sides) continue;
     if (c.state == "trip") {
       delta.faults.push_back({c.id, c.name + " TRIPPED" + kDash + "click Reset to restore", "err"});
       delta.breakerCurrents.set(c.id, 0);
@@ -184,17 +189,19 @@ void BreakerOvercurrentBehavior::apply(const Snapshot& snapshot, const SolveResu
     if (!search) search.emplace(delta.circuitIndex(snapshot), result);
     const double rating = propOr(c, "rating", 16);
     // Finite load currents can still add up past the double range.
-    const double sum = finiteFigure(
-        downstreamAmps(search->downstreamLoads(c, *breakerSides(c.defId)), snapshot.comps, result));
+    const double sum = finiteFigure(search->downstreamAmps(static_cast<int>(place), *sides));
     delta.breakerCurrents.set(c.id, roundTo(sum, 2));
-    const std::string amps = toFixed(sum, 1) + "A";
-    const std::string ratingText = doubleText(rating) + "A";
+    // The texts only for a message: most breakers run well below their rating.
+    const auto amps = [&] { return toFixed(sum, 1) + "A"; };
+    const auto ratingText = [&] { return doubleText(rating) + "A"; };
     if (sum > rating) {
       delta.setState(c.id, "trip");
       delta.faults.push_back(
-          {c.id, c.name + " TRIPPED: " + amps + " > " + ratingText + kDash + "click Reset", "err"});
+          {c.id, c.name + " TRIPPED: " + amps() + " > " + ratingText() + kDash + "click Reset",
+           "err"});
     } else if (sum > 0.8 * rating) {
-      delta.faults.push_back({c.id, c.name + " near limit: " + amps + " / " + ratingText, "warn"});
+      delta.faults.push_back(
+          {c.id, c.name + " near limit: " + amps() + " / " + ratingText(), "warn"});
     }
   }
 }

@@ -48,17 +48,16 @@ void SensorTripBehavior::apply(const Snapshot& snapshot, const SolveResult&, Sta
 
 void TempCtrlBehavior::apply(const Snapshot& snapshot, const SolveResult&, StateDelta& delta,
                              const Clock&, TransientStore&, double) const {
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "temp_ctrl") continue;
-    const bool on = propOr(c, "temp", 20) >= propOr(c, "setpoint", 30);
-    requestState(delta, c, on ? "on" : "off");
+  for (const CompInstance* c : componentsOfType(snapshot, delta, {"temp_ctrl"})) {
+    const bool on = propOr(*c, "temp", 20) >= propOr(*c, "setpoint", 30);
+    requestState(delta, *c, on ? "on" : "off");
   }
 }
 
 void ThermostatBehavior::apply(const Snapshot& snapshot, const SolveResult&, StateDelta& delta,
                                const Clock&, TransientStore&, double) const {
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "thermostat") continue;
+  for (const CompInstance* thermostat : componentsOfType(snapshot, delta, {"thermostat"})) {
+    const CompInstance& c = *thermostat;
     const double temp = propOr(c, "temp", 22);
     const double setpoint = propOr(c, "setpoint", 25);
     // Inside the hysteresis band the thermostat keeps whatever it was.

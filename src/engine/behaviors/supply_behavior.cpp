@@ -30,8 +30,8 @@ constexpr int kRestoreRepeats = 20;
 
 void PsuBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta& delta,
                         const Clock&, TransientStore& store, double) const {
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "psu") continue;
+  for (const CompInstance* psu : componentsOfType(snapshot, delta, {"psu"})) {
+    const CompInstance& c = *psu;
     const bool ac = liveAt(result, c, "L");
     Json& scratch = store.get(c.id);
     const auto had = scratch.find("_psuHadAC");
@@ -44,8 +44,8 @@ void PsuBehavior::apply(const Snapshot& snapshot, const SolveResult& result, Sta
 
 void AtsBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta& delta,
                         const Clock&, TransientStore& store, double) const {
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "ats3p" && c.defId != "ats1p") continue;
+  for (const CompInstance* ats : componentsOfType(snapshot, delta, {"ats3p", "ats1p"})) {
+    const CompInstance& c = *ats;
     const bool main = sideHealthy(result, c, "M_");
     const bool gen = sideHealthy(result, c, "G_");
     Json& scratch = store.get(c.id);

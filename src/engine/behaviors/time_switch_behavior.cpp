@@ -64,11 +64,10 @@ void TimeSwitchBehavior::apply(const Snapshot& snapshot, const SolveResult&, Sta
                                const Clock& clock, TransientStore&, double) const {
   const TimeOfDay local = clock.localTimeOfDay();
   const long long now = static_cast<long long>(local.hour) * 60 + local.minute;
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "timer_tsw") continue;
-    const bool output = isOnAt(toMin(timeText(c, "onTime", kDefaultOnTime)),
-                               toMin(timeText(c, "offTime", kDefaultOffTime)), now);
-    requestPulledIn(delta, c, output);
+  for (const CompInstance* c : componentsOfType(snapshot, delta, {"timer_tsw"})) {
+    const bool output = isOnAt(toMin(timeText(*c, "onTime", kDefaultOnTime)),
+                               toMin(timeText(*c, "offTime", kDefaultOffTime)), now);
+    requestPulledIn(delta, *c, output);
   }
 }
 

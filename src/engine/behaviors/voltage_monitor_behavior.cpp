@@ -65,8 +65,8 @@ bool seqFault(const CompInstance& relay, const std::vector<WireData>& wires,
 
 void OvuvBehavior::apply(const Snapshot& snapshot, const SolveResult& result, StateDelta& delta,
                          const Clock&, TransientStore& store, double) const {
-  for (CompInstance& c : snapshot.comps) {
-    if (c.defId != "ovuv") continue;
+  for (CompInstance* monitor : componentsOfType(snapshot, delta, {"ovuv"})) {
+    CompInstance& c = *monitor;
     const NodeV* atL = nodeAt(result, c, "L");
     const double v = atL ? atL->v : 0;
     const bool supplied = v > 0 && nodeAt(result, c, "N") != nullptr;
@@ -101,8 +101,8 @@ void PhaseFailBehavior::apply(const Snapshot& snapshot, const SolveResult& resul
                               double) const {
   CompIndex byId;
   bool indexed = false;
-  for (const CompInstance& c : snapshot.comps) {
-    if (c.defId != "phase_fail") continue;
+  for (const CompInstance* relay : componentsOfType(snapshot, delta, {"phase_fail"})) {
+    const CompInstance& c = *relay;
     if (!indexed) {
       byId = indexById(snapshot.comps);
       indexed = true;

@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "behavior_test_util.h"
+#include "engine/behaviors/behavior_reading.h"
+#include "engine/trace/random_circuit.h"
+#include "engine/winding_terminal.h"
 
 namespace korvane {
 namespace {
@@ -196,6 +206,84 @@ TEST(TowerLightBehavior, ANewLampPatternMarksAChangeWithoutAStateRequest) {
   rig.f.nodeV.clear();
   const StateDelta off = rig.run();
   EXPECT_EQ(off.states.at("t"), "off");
+}
+
+// The running rule with each terminal's wires found by (id, terminal id) over the whole wire
+// list, as the wiring was read before the circuit was numbered.
+bool referenceRunning(const CompInstance& c, const std::vector<WireData>& wires,
+                      const SolveResultFields& f) {
+  std::map<std::pair<std::string, std::string>, bool> liveAtEnd;  // present: wired
+  for (const WireData& w : wires) {
+    const WireEnergy* e = f.wireEnergy.find(w.id);
+    for (const WireEnd* end : {&w.from, &w.to}) {
+      bool& live = liveAtEnd[{end->id, end->tid}];
+      live = live || (e && e->live);
+    }
+  }
+  const auto& terms = c.terms();
+  if (c.defId == "bulb") {
+    const bool wired = terms.size() < 2 || (liveAtEnd.contains({c.id, terms[0].id}) &&
+                                            liveAtEnd.contains({c.id, terms[1].id}));
+    const CompPower* p = f.compPower.find(c.id);
+    return wired && p && p->volts > 0.5;
+  }
+  std::set<std::string> labels;
+  for (const TermDef& t : terms) {
+    if (!isWindingTerminal(t.id)) continue;
+    const NodeV* n = f.nodeV.find(c.id + ":" + t.id);
+    const auto it = liveAtEnd.find({c.id, t.id});
+    if (it == liveAtEnd.end() || !it->second || !n || n->v <= 0) return false;
+    if (!n->label.empty()) labels.insert(n->label);
+  }
+  return labels.size() >= 3;
+}
+
+TEST(LoadStateBehavior, WiringMatchesTheTextReadingWithSharedAndColonIds) {
+  // Wire ends whose terminal id holds a colon make the key text of another load's terminal:
+  // ("a", "L:L") and ("a:L", "L") both read "a:L:L".
+  const std::pair<const char*, const char*> kLoads[] = {{"bulb", "a"},      {"bulb", "a"},
+                                                        {"bulb", "a:L"},    {"mot3ph", "m"},
+                                                        {"mot3ph", "m:U1"}, {"bulb", "m:U1"}};
+  std::mt19937 rng(777);
+  int running = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    CircuitBuilder b;
+    SolveResultFields f;
+    std::vector<WireEnd> ends = {{"tb", "1"},    {"tb", "2"},    {"a", "L:L"},   {"a", "L:N"},
+                                 {"m", "U1:U1"}, {"m", "U1:V1"}, {"m", "U1:W1"}, {"m", "U1:L"}};
+    for (const auto& [type, id] : kLoads) {
+      if (testing::chance(rng, 0.3)) continue;
+      b.add(type, id);
+      for (const TermDef& t : b.comps.back().terms()) ends.push_back({id, t.id});
+    }
+    const char* kLabels[] = {"L1", "L2", "L3"};
+    for (const WireEnd& e : ends) {
+      if (testing::chance(rng, 0.8))
+        f.nodeV.set(e.id + ":" + e.tid, liveAt(230, kLabels[rng() % 3]));
+    }
+    for (const CompInstance& c : b.comps) f.compPower.set(c.id, {0.1, 0.5, 230});
+    for (int w = 0; w < 12; ++w) {
+      WireData& wire = b.wires.emplace_back();
+      wire.id = "w" + std::to_string(w);
+      wire.from = ends[rng() % ends.size()];
+      wire.to = testing::chance(rng, 0.5) ? WireEnd{"tb", "1"} : ends[rng() % ends.size()];
+      if (testing::chance(rng, 0.8)) f.wireEnergy.set(wire.id, {testing::chance(rng, 0.7), 230});
+    }
+    const StateDelta d = runBehavior(LoadStateBehavior(), b, SolveResult(f));
+    // Every component is a load: the requests the reference makes in list order.
+    StateDelta expected;
+    for (const CompInstance& c : b.comps) {
+      const bool on = referenceRunning(c, b.wires, f);
+      running += on;
+      requestState(expected, c, on ? "on" : "off");
+    }
+    const auto entries = [](const StateDelta& delta) {
+      return std::vector<std::pair<std::string, std::string>>(delta.states.begin(),
+                                                              delta.states.end());
+    };
+    EXPECT_EQ(entries(d), entries(expected)) << "trial " << trial;
+  }
+  EXPECT_GT(running, 100);
 }
 
 }  // namespace
