@@ -1,6 +1,9 @@
 // One full simulation step must stay under 5 ms on one core on the largest bench circuits,
 // so the 100 ms timer keeps its pace with room for drawing. Every measured tick performs
 // both solves and all 24 behaviours: a last, empty behaviour marks a change on each pass.
+// A settled circuit's solves are answered from the trace cache's kept result; the
+// "Changing" ticks also write a counter into a property on each pass, so that every solve
+// of theirs is a real one, as while a circuit's values move.
 #include <benchmark/benchmark.h>
 
 #include "engine/tick_orchestrator.h"
@@ -13,19 +16,33 @@ namespace {
 
 using testing::CircuitBuilder;
 
+// Changes a property nothing reads, so that no two solves see the same circuit.
+void touch(const Snapshot& snapshot) {
+  if (snapshot.comps.empty()) return;
+  Json& props = snapshot.comps.back().props;
+  const auto it = props.find("_bench");
+  props["_bench"] = it == props.end() ? 1 : it->get<long long>() + 1;
+}
+
 class ForceSecondSolve final : public Behavior {
  public:
+  explicit ForceSecondSolve(bool change) : change_(change) {}
   std::string_view name() const override { return "ForceSecondSolve"; }
   void apply(const Snapshot& snapshot, const SolveResult&, StateDelta& delta, const Clock&,
              TransientStore&, double) const override {
     if (!snapshot.comps.empty()) delta.markChanged(snapshot.comps.front().id);
+    if (change_) touch(snapshot);
   }
+
+ private:
+  bool change_;
 };
 
-void runTicks(benchmark::State& state, CircuitBuilder circuit) {
-  static const ForceSecondSolve kForce;
+void runTicks(benchmark::State& state, CircuitBuilder circuit, bool changing = false) {
+  static const ForceSecondSolve kForce(false);
+  static const ForceSecondSolve kForceAndChange(true);
   BehaviorList behaviors = behaviorList();
-  behaviors.push_back(&kForce);
+  behaviors.push_back(changing ? &kForceAndChange : &kForce);
   TickOrchestrator orchestrator(cachedTracePower(), behaviors);
   testing::FakeClock clock;
   TransientStore store;
@@ -98,8 +115,9 @@ struct Settled {
 };
 
 // kTrace numbers the circuit afresh, as after an edit; kReusedTrace keeps the numbering, as
-// the tick's solves do.
-enum class Part { kTick, kTrace, kReusedTrace, kBehaviors };
+// the tick's solves do, on a circuit changed before each solve (so no kept result answers).
+// kChangingTick is the full tick of a circuit that changes on every pass.
+enum class Part { kTick, kChangingTick, kTrace, kReusedTrace, kBehaviors };
 
 // One behaviour pass as a tick runs it: with the orchestrator's list and an index of the
 // circuit kept between passes. Out of line, so a profiler can single the pass out.
@@ -113,8 +131,8 @@ enum class Part { kTick, kTrace, kReusedTrace, kBehaviors };
 template <CircuitBuilder (*Make)(int), Part What>
 void BM_Scale(benchmark::State& state) {
   CircuitBuilder circuit = Make(static_cast<int>(state.range(0)));
-  if constexpr (What == Part::kTick) {
-    runTicks(state, std::move(circuit));
+  if constexpr (What == Part::kTick || What == Part::kChangingTick) {
+    runTicks(state, std::move(circuit), What == Part::kChangingTick);
   } else {
     Settled s(std::move(circuit));
     const SolveResult result = tracePower(s.snapshot);
@@ -128,6 +146,7 @@ void BM_Scale(benchmark::State& state) {
       if constexpr (What == Part::kTrace) {
         benchmark::DoNotOptimize(tracePower(s.snapshot));
       } else if constexpr (What == Part::kReusedTrace) {
+        touch(s.snapshot);
         benchmark::DoNotOptimize(tracePower(s.snapshot, cache));
       } else {
         StateDelta delta = behaviorPass(s, result, indexCache);
@@ -139,6 +158,12 @@ void BM_Scale(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale<scaledBoard, Part::kTick>)->Name("BM_ScaleTickBoard")->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledLadder, Part::kTick>)->Name("BM_ScaleTickLadder")->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledBoard, Part::kChangingTick>)
+    ->Name("BM_ScaleChangingTickBoard")
+    ->Apply(scaleSizes);
+BENCHMARK(BM_Scale<scaledLadder, Part::kChangingTick>)
+    ->Name("BM_ScaleChangingTickLadder")
+    ->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledBoard, Part::kTrace>)->Name("BM_ScaleTraceBoard")->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledLadder, Part::kTrace>)->Name("BM_ScaleTraceLadder")->Apply(scaleSizes);
 BENCHMARK(BM_Scale<scaledBoard, Part::kReusedTrace>)
