@@ -91,7 +91,7 @@ void findPathEnds(TraceState& s) {
 // A motor whose every winding some path reached counts as energized.
 void addReachedMotors(TraceState& s) {
   for (const CompInstance& c : s.snapshot.comps) {
-    if (!isThreePhaseMotorType(c.defId)) continue;
+    if (!(s.flagsOf(c) & kThreePhaseMotorFlag)) continue;
     const std::vector<std::string_view> windings = windingsOf(c);
     auto it = s.motorTerminalsReached.find(c.id);
     if (windings.empty() || it == s.motorTerminalsReached.end()) continue;
@@ -214,7 +214,7 @@ void nets(TraceState& s) {
   for (std::size_t w = 0; w < s.wireFrom.size(); ++w) s.nets.unite(s.wireFrom[w], s.wireTo[w]);
   // Loads, ammeters and current transformers join two nets only through the solve.
   for (const CompInstance& c : s.snapshot.comps) {
-    if (isLoadType(c.defId) || isThreePhaseMotorType(c.defId) || c.defId == "ammeter" ||
+    if ((s.flagsOf(c) & (kLoadFlag | kThreePhaseMotorFlag)) || c.defId == "ammeter" ||
         c.defId == "ct") {
       continue;
     }
@@ -252,7 +252,7 @@ void nodalLoads(TraceState& s) {
   };
   for (const CompInstance& c : s.snapshot.comps) {
     const std::vector<TermDef>& terms = c.terms();
-    if (!isLoadType(c.defId) || terms.size() < 2) continue;
+    if (!(s.flagsOf(c) & kLoadFlag) || terms.size() < 2) continue;
     double ohms = 0;
     if (c.defId == "mot1ph") {
       const double v = propOr(c, "V", 220);
@@ -280,7 +280,7 @@ void motorRotation(TraceState& s) {
     return it == s.netLabels.end() ? std::string() : it->second;
   };
   for (const CompInstance& c : s.snapshot.comps) {
-    if (!isThreePhaseMotorType(c.defId)) continue;
+    if (!(s.flagsOf(c) & kThreePhaseMotorFlag)) continue;
     const std::vector<std::string_view> windings = windingsOf(c);
     if (windings.size() < 3) continue;
 
