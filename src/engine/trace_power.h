@@ -20,7 +20,8 @@ struct TraceTopology;
 // What the solves of one circuit share while its components and wires stay the same: the
 // numbering of terminal keys and the wire graph. A solve checks that the snapshot still
 // has the same lists, ids, types, terminal lists and wire ends before reusing it, and
-// numbers afresh otherwise; only states and properties may change between solves.
+// numbers afresh otherwise; only states and properties may change between solves. It
+// also keeps the result of a circuit that has come to rest (see Settled below).
 class TraceCache {
  public:
   TraceCache();
