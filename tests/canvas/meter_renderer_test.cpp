@@ -44,7 +44,9 @@ TEST(PaintVoltmeter, ReadingRoundsToWholeVolts) {
     SvgTextRecorder texts;
     paintBody(component("voltmeter", {{"_measV", volts}}));
     const SvgTextCall* reading = drawn(texts, text);
-    if (reading) EXPECT_EQ(reading->color.rgba(), 0xFF16A34Au) << volts.dump();
+    if (reading) {
+      EXPECT_EQ(reading->color.rgba(), 0xFF16A34Au) << volts.dump();
+    }
   }
 }
 
@@ -71,8 +73,12 @@ TEST(PaintAnalogueMeters, IdleAfterStop) {
     const QImage volt = paintBody(component("voltmeter", {{"_measV", value}}));
     const SvgTextCall* a = drawn(texts, "-.--");
     const SvgTextCall* v = drawn(texts, "---");
-    if (a) EXPECT_EQ(a->color.rgba(), 0xFF475569u);
-    if (v) EXPECT_EQ(v->color.rgba(), 0xFF94A3B8u);
+    if (a) {
+      EXPECT_EQ(a->color.rgba(), 0xFF475569u);
+    }
+    if (v) {
+      EXPECT_EQ(v->color.rgba(), 0xFF94A3B8u);
+    }
     EXPECT_EQ(probe(amp, 30, 20), 0xFF94A3B8u) << value.dump();  // grey needle straight up
     EXPECT_EQ(probe(volt, 30, 20), 0xFF94A3B8u) << value.dump();
     EXPECT_EQ(probe(amp, 30, 38), 0xFFFFFFFFu) << value.dump();
@@ -105,8 +111,12 @@ TEST(PaintEmeter, PowerAndEnergyTexts) {
     paintBody(component("em1ph", {{"_W", k.watts}, {"_kWh", k.kWh}}));
     const SvgTextCall* power = drawn(texts, k.power);
     const SvgTextCall* energy = drawn(texts, k.energy);
-    if (power) EXPECT_EQ(power->color.rgba(), k.powerColor) << k.watts.dump();
-    if (energy) EXPECT_EQ(energy->color.rgba(), k.energyColor) << k.kWh.dump();
+    if (power) {
+      EXPECT_EQ(power->color.rgba(), k.powerColor) << k.watts.dump();
+    }
+    if (energy) {
+      EXPECT_EQ(energy->color.rgba(), k.energyColor) << k.kWh.dump();
+    }
     drawn(texts, "1Ph Meter");
   }
 }
@@ -144,7 +154,9 @@ TEST(PaintPlcScreen, ReadingsAndLooks) {
     SvgTextRecorder texts;
     const QImage image = paintBody(component("plc_screen", {{"_inV", k.volts}}));
     const SvgTextCall* reading = drawn(texts, k.text);
-    if (reading) EXPECT_EQ(reading->color.rgba(), k.textColor) << k.volts.dump();
+    if (reading) {
+      EXPECT_EQ(reading->color.rgba(), k.textColor) << k.volts.dump();
+    }
     EXPECT_EQ(probe(image, 0.3, 30), k.outline) << k.volts.dump();
   }
   SvgTextRecorder texts;

@@ -120,7 +120,9 @@ TEST(SensorRenderer, LevelSwitchWaterAndTexts) {
     if (k.text) expected << k.text;
     expected << "NO";
     EXPECT_EQ(recorder.texts(), expected) << k.level.dump();
-    if (k.text) EXPECT_DOUBLE_EQ(recorder.find(k.text)->y, k.baseline * h) << k.level.dump();
+    if (k.text) {
+      EXPECT_DOUBLE_EQ(recorder.find(k.text)->y, k.baseline * h) << k.level.dump();
+    }
     const SvgTextCall* set = recorder.find("50%");
     EXPECT_EQ(set->anchor, TxtAnchor::end);
     EXPECT_DOUBLE_EQ(set->y, 0.58 * h - 0.26 * h - 1);
@@ -229,7 +231,9 @@ TEST(SensorRenderer, TemperatureControllerScale) {
         << k.temp.dump();
     // The column's top: column colour below it, the tube's fill above it.
     const double top = 0.22 * h + 0.28 * h * (1 - k.fill);
-    if (k.fill > 0.05) EXPECT_EQ(image.at(0.13 * w, 0.5 * h - 1), 0xFF60A5FAu) << k.temp.dump();
+    if (k.fill > 0.05) {
+      EXPECT_EQ(image.at(0.13 * w, 0.5 * h - 1), 0xFF60A5FAu) << k.temp.dump();
+    }
     if (top - 1 > 0.2 * h + 1 && top - 1 < 0.48 * h - 1) {
       EXPECT_EQ(image.at(0.13 * w, top - 1), 0xFF1E293Bu) << k.temp.dump();
     }

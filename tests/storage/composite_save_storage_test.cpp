@@ -634,7 +634,9 @@ TEST(CloudErrorTest, FailuresAreSortedIntoNetworkAuthAndTerminal) {
   for (const auto& c : cases) {
     const CloudError sorted = classifyCloudError(c.error);
     EXPECT_EQ(sorted.kind, c.kind) << sorted.text.toStdString();
-    if (c.kind == Kind::terminal) EXPECT_EQ(sorted.text, c.text);
+    if (c.kind == Kind::terminal) {
+      EXPECT_EQ(sorted.text, c.text);
+    }
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(LocalStoreTest, ANewPartitionListsNothingAndItsFolderExistsAfterwards) {
 }
 
 TEST_F(LocalStoreTest, AStoreForAnUnsafeUserIdIsRefused) {
-  for (const QString& id : {"", ".", "..", "a/b", "../x", "a\\b", "c:x"}) {
+  for (const QString id : {"", ".", "..", "a/b", "../x", "a\\b", "c:x"}) {
     EXPECT_THROW(LocalSaveStorage(id, LocalStoreOptions{root(), &clock_}), ArgumentError)
         << id.toStdString();
   }
@@ -121,7 +121,7 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
   for (const Case& c : stateCases) {
     EXPECT_EQ(errorOf<StateError>(store().save("A", c.text)), c.message) << c.text.toStdString();
   }
-  for (const QString& text : {R"({"name":"A","projectId":7})", R"({"name":"A","projectId":{}})"}) {
+  for (const QString text : {R"({"name":"A","projectId":7})", R"({"name":"A","projectId":{}})"}) {
     EXPECT_THROW(runSync(store().save("A", text)), FormatError) << text.toStdString();
   }
   EXPECT_TRUE(files().isEmpty());

@@ -128,7 +128,7 @@ TEST_F(LocalStoreTest, MigrateToPartitionMovesOnlyDocumentsAndSidecars) {
 TEST_F(LocalStoreTest, MigrateToPartitionOfAMissingRootCreatesNothing) {
   EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1")));
   EXPECT_FALSE(QFileInfo::exists(root()));
-  for (const QString& id : {"", "..", "a/b"}) {
+  for (const QString id : {"", "..", "a/b"}) {
     EXPECT_THROW(runSync(LocalSaveStorage::migrateToPartition(root(), id)), ArgumentError);
   }
 }
@@ -195,7 +195,7 @@ TEST_F(LocalStoreTest, DeletePartitionForTakesTheWholeFolderOfThatUserOnly) {
 TEST_F(LocalStoreTest, DeletePartitionForAnUnsafeUserIdDeletesNothing) {
   writeDoc("a.korvan", doc("A", "a"), partition("user-1"));
   writeDoc("outside.korvan", doc("O", "o"), tmp_.path());
-  for (const QString& id : {"", ".", "..", "a/../..", "../..", "user-1/..", "/"}) {
+  for (const QString id : {"", ".", "..", "a/../..", "../..", "user-1/..", "/"}) {
     runSync(LocalSaveStorage::deletePartitionFor(id, root()));
   }
   EXPECT_TRUE(QFileInfo::exists(partition("user-1") + "/a.korvan"));
