@@ -45,7 +45,9 @@ bench: build
 
 # The libFuzzer targets in a clang build of their own, each run for FUZZ_SECONDS in turn. New
 # inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never
-# written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops.
+# written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops. An impossible
+# allocation returns null, as the real allocator's does, so that Qt's own checks of it are
+# what is tested (ASan would abort at once).
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/targets/*.cpp)))
@@ -59,7 +61,7 @@ fuzz: $(DEPS_STAMP)
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
 	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
 	  echo "== $$t"; \
-	  QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
+	  ASAN_OPTIONS=allocator_may_return_null=1 QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t- ; \
