@@ -20,10 +20,7 @@ using testing::CircuitBuilder;
 using testing::expectSameMap;
 
 void expectSameTick(const TickResult& cached, const TickResult& fresh) {
-  expectSameMap(cached.result.nodeV(), fresh.result.nodeV(), "nodeV");
-  expectSameMap(cached.result.wireEnergy(), fresh.result.wireEnergy(), "wireEnergy");
-  expectSameMap(cached.result.compPower(), fresh.result.compPower(), "compPower");
-  expectSameMap(cached.result.motorRotation(), fresh.result.motorRotation(), "motorRotation");
+  testing::expectSameSolveMaps(cached.result, fresh.result);
   expectSameMap(cached.result.breakerCurrents(), fresh.result.breakerCurrents(), "currents");
   EXPECT_EQ(cached.result.faults(), fresh.result.faults());
 }

@@ -24,10 +24,7 @@ void expectSameSolve(CircuitBuilder& cachedCircuit, TraceCache& cache) {
   CircuitBuilder freshCircuit = cachedCircuit;
   const SolveResult cached = tracePower(cachedCircuit.snapshot(), cache);
   const SolveResult fresh = tracePower(freshCircuit.snapshot());
-  expectSameMap(cached.nodeV(), fresh.nodeV(), "nodeV");
-  expectSameMap(cached.wireEnergy(), fresh.wireEnergy(), "wireEnergy");
-  expectSameMap(cached.compPower(), fresh.compPower(), "compPower");
-  expectSameMap(cached.motorRotation(), fresh.motorRotation(), "motorRotation");
+  testing::expectSameSolveMaps(cached, fresh);
   for (std::size_t i = 0; i < freshCircuit.comps.size(); ++i) {
     EXPECT_EQ(cachedCircuit.comps[i].props, freshCircuit.comps[i].props) << i;
   }
