@@ -17,7 +17,9 @@ $(BUILD_DIR)/build.ninja configure: $(DEPS_STAMP)
 build: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program and the libraries it links: the tests and benchmarks wait for `make test`.
+run: $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target korvane
 	./$(BUILD_DIR)/host/korvane
 
 test: build

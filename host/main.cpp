@@ -2,11 +2,11 @@
 // and the main window in their fixed order.
 #include <QApplication>
 
+#include "app/error_hooks.h"
+#include "app/startup.h"
 #include "core/task_helpers.h"
 #include "platform/deep_link_source.h"
 #include "services/instance_hand_over.h"
-#include "ui/shell/error_hooks.h"
-#include "ui/shell/startup.h"
 #include "ui/theme/fonts.h"
 
 int main(int argc, char** argv) {

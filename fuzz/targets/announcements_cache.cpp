@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/errors.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "fuzz_support.h"
 #include "services/announcements.h"
 

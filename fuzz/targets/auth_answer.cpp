@@ -3,7 +3,7 @@
 // the body. Each reads or fails with FormatError; what reads survives its own encoding.
 #include <cstdint>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "fuzz_support.h"
 #include "platform/backend/auth_client.h"
 

@@ -4,7 +4,7 @@
 // fails with FormatError or RestError; an error body always gives a RestError with a message.
 #include <cstdint>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "fuzz_support.h"
 #include "platform/backend/backend_client.h"
 

@@ -5,9 +5,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/errors.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
+#include "engine/errors.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "fuzz_support.h"
 #include "project_document_contract.h"
 

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/errors.h"
 #include "data/catalog/catalog.h"
 #include "data/component_layout.h"
 #include "data/component_migrations.h"
+#include "engine/errors.h"
 #include "engine/models/ordered_map.h"
 #include "engine/number_text.h"
 

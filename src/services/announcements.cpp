@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/recent_age.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 #include "platform/key_value_store.h"

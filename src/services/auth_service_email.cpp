@@ -11,12 +11,12 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"

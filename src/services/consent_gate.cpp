@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/completion.h"
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/key_value_store.h"
 #include "services/ads_service.h"
 

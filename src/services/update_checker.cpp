@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/task_helpers.h"
 #include "core/timer_source.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
 #include "services/windows_crash_reporter.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/deep_link_source.h"
 
 #ifdef Q_OS_WIN

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <chrono>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/owner_guard.h"
 #include "core/task_helpers.h"
@@ -13,6 +12,7 @@
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
+#include "engine/errors.h"
 #include "state/sim_session.h"
 #include "state/sim_state.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 
 namespace korvane {
 namespace {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
+#include "engine/errors.h"
 #include "project_document_contract.h"
 #include "support/circuit_builder.h"
 

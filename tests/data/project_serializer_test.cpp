@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "data/catalog/catalog.h"
+#include "engine/errors.h"
 #include "support/circuit_builder.h"
 
 namespace korvane {

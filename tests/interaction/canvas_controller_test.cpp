@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "interaction/interaction_fixture.h"
 
 namespace korvane {

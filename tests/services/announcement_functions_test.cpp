@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "services/announcements.h"
 #include "support/fake_clock.h"
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 #include "services/auth_service.h"
 #include "services/auth_service_fixture.h"

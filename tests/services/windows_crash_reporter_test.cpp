@@ -12,8 +12,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/errors.h"
 #include "core/log.h"
+#include "engine/errors.h"
 #include "platform/crash_report_client.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_crash_service.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
+#include "engine/errors.h"
 #include "state/sim_controller_fixture.h"
 #include "support/qt/run_sync.h"
 

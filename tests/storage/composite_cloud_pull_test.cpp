@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "composite_store_fixture.h"
-#include "core/errors.h"
 #include "data/storage/composite_save_storage.h"
+#include "engine/errors.h"
 
 namespace korvane {
 namespace {

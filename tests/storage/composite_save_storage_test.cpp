@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "composite_store_fixture.h"
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "local_store_fixture.h"
 
 namespace korvane::testing {

@@ -1,7 +1,7 @@
 // Conflict backups of a partition and the maintenance of the folder tree.
 #include <QFileInfo>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "local_store_fixture.h"
 
 namespace korvane::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/backend/backend_client.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"

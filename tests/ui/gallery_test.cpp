@@ -17,10 +17,10 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/shell/app_window.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/app_window.h"
 
 namespace korvane {
 namespace {

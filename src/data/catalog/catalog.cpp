@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/errors.h"
 #include "data/catalog/catalog_entries.h"
+#include "engine/errors.h"
 #include "engine/models/ordered_map.h"
 
 namespace korvane {

@@ -9,12 +9,12 @@
 // that the backend lacks (queued, uploading or refused) is never downloaded over or deleted.
 #include <nlohmann/json.hpp>
 
-#include "core/errors.h"
 #include "core/task_helpers.h"
 #include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 
 namespace korvane {

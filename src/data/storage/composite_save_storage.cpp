@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error_hooks.h"
-#include "core/errors.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
@@ -14,6 +13,7 @@
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/auth_types.h"
 #include "platform/backend/backend_errors.h"

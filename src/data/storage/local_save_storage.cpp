@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
@@ -19,6 +18,7 @@
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 
 namespace korvane {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 

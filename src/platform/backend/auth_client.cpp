@@ -10,10 +10,10 @@
 #include <exception>
 #include <utility>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/task_helpers.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"

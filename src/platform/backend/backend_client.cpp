@@ -4,9 +4,9 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "core/errors.h"
 #include "core/log.h"
 #include "core/timer_source.h"
+#include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
 

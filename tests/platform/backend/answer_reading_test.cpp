@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "core/errors.h"
+#include "engine/errors.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "core/errors.h"
 #include "core/log.h"
+#include "engine/errors.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 

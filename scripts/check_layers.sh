@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Fails, naming file and include, when a file under src/ or host/ includes a header of a layer
+# above its own. Usage: check_layers.sh [source root] (default: the checkout this script is in).
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+cd "$root"
+
+# Lowest first; a file may include its own layer and those before it.
+layers="engine data calculators core platform storage services state ui canvas interaction
+  workspace screens app host"
+
+files=$(find src host -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+[ -n "$files" ] || { echo "check_layers: no sources under $root" >&2; exit 2; }
+
+# shellcheck disable=SC2086
+awk -v layers="$layers" '
+  function layerOf(path,   n, part) {
+    n = split(path, part, "/")
+    if (part[1] == "src") { path = substr(path, 5); n = split(path, part, "/") }
+    if (part[1] == "data" && part[2] == "storage" && n > 2) return "storage"
+    return (n > 1 && part[1] in rank) ? part[1] : ""
+  }
+  BEGIN { n = split(layers, list, /[ \n]+/); for (i = 1; i <= n; i++) rank[list[i]] = i }
+  FNR == 1 { own = layerOf(FILENAME); if (FILENAME ~ /^host\//) own = "host" }
+  /^[ \t]*#[ \t]*include[ \t]*"/ {
+    match($0, /"[^"]+"/)
+    inc = substr($0, RSTART + 1, RLENGTH - 2)
+    target = layerOf(inc)
+    if (own != "" && target != "" && rank[target] > rank[own]) {
+      printf "%s:%d: includes \"%s\" (layer %s) from layer %s\n", FILENAME, FNR, inc, target, own
+      bad++
+    }
+  }
+  END {
+    if (bad) { printf "%d upward include(s)\n", bad; exit 1 }
+    print "layers: every include points down"
+  }
+' $files

@@ -1,0 +1,201 @@
+#include "app/router_config.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+#include "calculators/calc_registry.h"
+#include "screens/calculators/calc_registry.h"
+#include "screens/calculators/calculators_screen.h"
+#include "services/auth_service.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/prefs/prefs.h"
+#include "ui/theme/tokens.h"
+
+namespace korvane {
+
+namespace {
+
+// Pages that a signed-in user with a confirmed e-mail has no business on.
+constexpr std::array<const char*, 5> kEntryPages = {"/", "/signin", "/signup", "/verify",
+                                                    "/recover"};
+
+// Every path the placeholders link to, in route-table order.
+constexpr std::array<const char*, 12> kAllPaths = {
+    "/",     "/signin",  "/signup",   "/verify",    "/recover",     "/new-password",
+    "/main", "/contact", "/projects", "/simulator", "/calculators", "/settings"};
+
+QString cssColor(QRgb argb) { return QString("#%1").arg(argb & 0xFFFFFF, 6, 16, QChar('0')); }
+
+PageBuilder placeholder(const QString& path) {
+  return [path](Router& router, const RouteState&) { return makeRoutePlaceholder(router, path); };
+}
+
+RouteDef topLevel(const QString& path) {
+  return {path, placeholder(path), transitions::toolkitDefault(), {}, {}, {}};
+}
+
+// The simulator page is keyed by the name of the project it opens: another name is another page;
+// a new circuit (no name) gets a fresh page on every navigation.
+std::optional<QString> simulatorKey(const RouteState& state) {
+  if (state.extra.typeId() != QMetaType::QString) return std::nullopt;
+  return "/simulator:" + state.extra.toString();
+}
+
+std::optional<QString> calculatorRedirect(const RouteState& state) {
+  const QByteArray id = state.params.value("id").toUtf8();
+  if (calcMetaFor(std::string_view(id.constData(), id.size()))) return std::nullopt;
+  return QString("/calculators");
+}
+
+QWidget* calculatorPage(Router&, const RouteState& state) {
+  const QByteArray id = state.params.value("id").toUtf8();
+  return buildCalcScreen(std::string_view(id.constData(), id.size())).release();
+}
+
+QWidget* calculatorIndex(Router& router, const RouteState&) {
+  QPointer<Router> guard(&router);
+  return new CalculatorsScreen([guard](const QString& id) {
+    if (guard) guard->push("/calculators/" + id);
+  });
+}
+
+// Stands in for the tab frame until it lands: a row of tab buttons over the tab content.
+QWidget* placeholderFrame(NavigationShell& shell) {
+  auto* frame = new QWidget;
+  frame->setObjectName("app_shell");
+  frame->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 8, 8);
+  auto* home = new QPushButton("Home", frame);
+  home->setObjectName("nav_home");
+  Router* router = &shell.router();
+  QObject::connect(home, &QPushButton::clicked, frame, [router] { router->go("/main"); });
+  bar->addWidget(home);
+  const std::array<const char*, 3> labels = {"Simulator", "Calculators", "Settings"};
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+    auto* tab = new QPushButton(labels[i], frame);
+    tab->setObjectName(QString("nav_tab_%1").arg(i));
+    QObject::connect(tab, &QPushButton::clicked, frame, [router, i] { router->goBranch(i); });
+    bar->addWidget(tab);
+  }
+  bar->addStretch();
+  column->addLayout(bar);
+  column->addWidget(shell.branchStack(), 1);
+  return frame;
+}
+
+}  // namespace
+
+AuthView authViewOf(const AuthService& auth) {
+  const auto user = auth.currentUser();
+  return {
+      .passwordRecovery = auth.isPasswordRecovery(),
+      .hasUser = user.has_value(),
+      .emailConfirmed = user && user->emailConfirmedAt.has_value(),
+      .guest = user && user->isAnonymous,
+      .pendingVerificationEmail = auth.pendingVerificationEmail().has_value(),
+  };
+}
+
+PrefsView prefsViewOf(const AppPrefsNotifier& prefs) {
+  return {.hasCompletedOnboarding = prefs.hasCompletedOnboarding()};
+}
+
+std::optional<QString> redirectFor(const QString& location, const AuthView& auth,
+                                   const PrefsView& prefs) {
+  const QString path = locationPath(location);
+  auto goTo = [&path](const QString& to) -> std::optional<QString> {
+    if (path == to) return std::nullopt;
+    return to;
+  };
+  if (auth.passwordRecovery) return goTo("/new-password");
+  if (auth.hasUser && auth.emailConfirmed) {
+    for (const char* entry : kEntryPages) {
+      if (path == QLatin1String(entry)) return QString("/main");
+    }
+    return std::nullopt;
+  }
+  if (auth.hasUser && !auth.guest) return goTo("/verify");
+  if (path == QLatin1String("/")) {
+    if (auth.pendingVerificationEmail) return QString("/verify");
+    if (prefs.hasCompletedOnboarding) return QString("/main");
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
+                                    RouterOptions options) {
+  RouterConfig config;
+  for (const char* path :
+       {"/", "/signin", "/signup", "/verify", "/recover", "/new-password", "/main", "/contact"}) {
+    config.routes.push_back(topLevel(path));
+  }
+
+  ShellRouteDef shell;
+  shell.buildFrame = placeholderFrame;
+  ShellBranchDef simulator;
+  simulator.routes.push_back({"/projects", placeholder("/projects"), transitions::fade()});
+  simulator.routes.push_back(
+      {"/simulator", placeholder("/simulator"), transitions::simulatorFade(), {}, simulatorKey});
+  ShellBranchDef calculators;
+  RouteDef index{"/calculators", calculatorIndex, transitions::fade()};
+  index.children.push_back(
+      {":id", calculatorPage, transitions::toolkitDefault(), calculatorRedirect});
+  calculators.routes.push_back(std::move(index));
+  ShellBranchDef settings;
+  settings.routes.push_back({"/settings", placeholder("/settings"), transitions::fade()});
+  shell.branches = {std::move(simulator), std::move(calculators), std::move(settings)};
+  config.shell = std::move(shell);
+
+  config.initialLocation = "/";
+  config.redirect = [&prefs, &auth](const QString& path) {
+    return redirectFor(path, authViewOf(auth), prefsViewOf(prefs));
+  };
+  config.refreshNotifiers = {&prefs, &auth};
+  config.timers = options.timers;
+  return std::make_unique<Router>(std::move(config));
+}
+
+QWidget* makeRoutePlaceholder(Router& router, const QString& path) {
+  auto* page = new QWidget;
+  page->setObjectName(path);
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, tokens::color(tokens::kScaffold));
+  page->setPalette(palette);
+
+  auto* column = new QVBoxLayout(page);
+  column->addStretch();
+  auto* title = new QLabel(path, page);
+  title->setObjectName("placeholder_title");
+  title->setTextFormat(Qt::PlainText);
+  title->setAlignment(Qt::AlignCenter);
+  title->setStyleSheet("color: " + cssColor(tokens::kInk));
+  UiScale::bind(title, {.textStyle = tokens::kDisplayMedium});
+  column->addWidget(title);
+
+  auto* links = new QHBoxLayout;
+  links->addStretch();
+  QPointer<Router> guard(&router);
+  for (const char* target : kAllPaths) {
+    if (path == QLatin1String(target)) continue;
+    auto* link = new QPushButton(target, page);
+    link->setObjectName(QString("go:") + target);
+    QObject::connect(link, &QPushButton::clicked, page, [guard, target] {
+      if (guard) guard->go(target);
+    });
+    links->addWidget(link);
+  }
+  links->addStretch();
+  column->addLayout(links);
+  column->addStretch();
+  return page;
+}
+
+}  // namespace korvane

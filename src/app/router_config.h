@@ -1,0 +1,64 @@
+// The application's route table and redirect rules: the top-level pages, the tab frame with its
+// three tabs, and the one global redirect that keeps the user on the pages that fit the account
+// state, re-run whenever the preferences or the account service notify.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "ui/navigation/router.h"
+
+namespace korvane {
+
+class AppPrefsNotifier;
+class AuthService;
+
+// What the redirect reads of the account service.
+struct AuthView {
+  bool passwordRecovery = false;
+  bool hasUser = false;
+  bool emailConfirmed = false;
+  bool guest = false;
+  bool pendingVerificationEmail = false;
+};
+
+// What the redirect reads of the preferences.
+struct PrefsView {
+  bool hasCompletedOnboarding = false;
+};
+
+AuthView authViewOf(const AuthService& auth);
+PrefsView prefsViewOf(const AppPrefsNotifier& prefs);
+
+// The global redirect for `location` (its query is ignored): where to go instead, or none to
+// stay. The first rule that applies decides:
+// 1. a password recovery holds every location on "/new-password";
+// 2. a user with a confirmed e-mail goes from the landing and account pages to "/main";
+// 3. any other user who is not a guest (an unconfirmed e-mail account) is held on "/verify";
+// 4. an e-mail awaiting verification turns "/" into "/verify";
+// 5. completed onboarding turns "/" into "/main".
+std::optional<QString> redirectFor(const QString& location, const AuthView& auth,
+                                   const PrefsView& prefs);
+
+// The tab paths, by tab index.
+namespace routes {
+inline constexpr int kSimulatorTab = 0;
+inline constexpr int kCalculatorsTab = 1;
+inline constexpr int kSettingsTab = 2;
+}  // namespace routes
+
+struct RouterOptions {
+  TimerSource* timers = nullptr;  // none: the system's
+};
+
+// The router over the route table, starting at "/"; it follows `prefs` and `auth`, which must
+// outlive it.
+std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
+                                    RouterOptions options = {});
+
+// A page that only names its path, for routes whose screen has not landed: its objectName is the
+// path, and it offers links to the other pages.
+QWidget* makeRoutePlaceholder(Router& router, const QString& path);
+
+}  // namespace korvane

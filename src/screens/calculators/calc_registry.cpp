@@ -1,0 +1,61 @@
+#include "screens/calculators/calc_registry.h"
+
+#include <array>
+
+#include "screens/calculators/coming_soon_calc_screen.h"
+#include "ui/theme/icons.h"
+
+namespace korvane {
+
+namespace {
+
+using CalcScreenFactory = std::unique_ptr<CalcScreen> (*)(const CalcMeta&);
+
+template <typename Screen>
+std::unique_ptr<CalcScreen> make(const CalcMeta& meta) {
+  return std::make_unique<Screen>(meta);
+}
+
+struct PageRow {
+  std::string_view id;
+  CalcScreenFactory factory;
+};
+
+// One row per calculator; each page replaces its placeholder row when it lands.
+constexpr std::array<PageRow, 20> kPages{{
+    {"ohms_law", make<ComingSoonCalcScreen>},
+    {"power", make<ComingSoonCalcScreen>},
+    {"resistor_color", make<ComingSoonCalcScreen>},
+    {"motor_flc", make<ComingSoonCalcScreen>},
+    {"busbar_sizing", make<ComingSoonCalcScreen>},
+    {"earthing_conductor", make<ComingSoonCalcScreen>},
+    {"wire_size", make<ComingSoonCalcScreen>},
+    {"voltage_drop", make<ComingSoonCalcScreen>},
+    {"vfd_speed", make<ComingSoonCalcScreen>},
+    {"breaker_sizing", make<ComingSoonCalcScreen>},
+    {"short_circuit", make<ComingSoonCalcScreen>},
+    {"ground_fault", make<ComingSoonCalcScreen>},
+    {"relay_setting", make<ComingSoonCalcScreen>},
+    {"pf_correction", make<ComingSoonCalcScreen>},
+    {"generator_sizing", make<ComingSoonCalcScreen>},
+    {"generator_fuel", make<ComingSoonCalcScreen>},
+    {"ups_sizing", make<ComingSoonCalcScreen>},
+    {"battery_backup", make<ComingSoonCalcScreen>},
+    {"residential_load", make<ComingSoonCalcScreen>},
+    {"lighting_design", make<ComingSoonCalcScreen>},
+}};
+
+}  // namespace
+
+std::unique_ptr<CalcScreen> buildCalcScreen(std::string_view id) {
+  const CalcMeta* meta = calcMetaFor(id);
+  if (!meta) return nullptr;
+  for (const PageRow& row : kPages) {
+    if (row.id == meta->id) return row.factory(*meta);
+  }
+  return make<ComingSoonCalcScreen>(*meta);
+}
+
+QString calcGlyph(const CalcMeta& meta) { return icons::text(meta.icon); }
+
+}  // namespace korvane

@@ -1,0 +1,121 @@
+#include "ui/widgets/animated_hero_icon.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <algorithm>
+
+#include "core/log.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+#include "ui/widgets/widget_paint.h"
+
+namespace korvane {
+
+PulseLook pulseLook(double v) {
+  v = std::clamp(v, 0.0, 1.0);
+  const double alpha = v < 0.05 ? 0.6 * v / 0.05 : 0.6 * (1 - v);
+  return {alpha, 10 * v};
+}
+
+// Lets the icon paint past its box: the bounding rectangle covers the logo's spill.
+class SpillEffect : public QGraphicsEffect {
+ public:
+  explicit SpillEffect(AnimatedHeroIcon* owner) : QGraphicsEffect(owner), owner_(owner) {}
+  void setSpill(double px) {
+    spill_ = px;
+    updateBoundingRect();
+  }
+  QRectF boundingRectFor(const QRectF& rect) const override {
+    return rect.adjusted(-spill_, -spill_, spill_, spill_);
+  }
+
+ protected:
+  void draw(QPainter* painter) override { owner_->paintIcon(*painter); }
+
+ private:
+  AnimatedHeroIcon* owner_;
+  double spill_ = 0;
+};
+
+AnimatedHeroIcon::AnimatedHeroIcon(double size, QString assetPath, QWidget* parent)
+    : QWidget(parent),
+      size_(size),
+      assetPath_(std::move(assetPath)),
+      effect_(new SpillEffect(this)) {
+  setObjectName("animated_hero_icon");
+  setGraphicsEffect(effect_);
+  pulse_ = new QVariantAnimation(this);
+  pulse_->setStartValue(0.0);
+  pulse_->setEndValue(1.0);
+  pulse_->setDuration(kPulseMs);
+  pulse_->setLoopCount(-1);  // repeats from 0, never reversing
+  connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { pulseTicked(); });
+  const int ms = anim::scaledDuration(kPulseMs);
+  if (ms > 0) {
+    pulse_->setDuration(ms);
+    pulse_->start();
+  }
+  applyScale();
+}
+
+AnimatedHeroIcon::~AnimatedHeroIcon() = default;
+
+double AnimatedHeroIcon::pulseValue() const {
+  const QVariant v = pulse_->currentValue();
+  return v.isValid() ? v.toDouble() : 0.0;
+}
+
+QSize AnimatedHeroIcon::sizeHint() const { return UiScale::size(this, {size_, size_}); }
+
+void AnimatedHeroIcon::applyScale() {
+  setFixedSize(sizeHint());
+  const double reach = std::max((kLogoSize - size_) / 2, 10.0);  // the logo or the widest pulse
+  effect_->setSpill(UiScale::pxF(this, reach) + 1);
+  updateGeometry();
+}
+
+void AnimatedHeroIcon::pulseTicked() { effect_->update(); }
+
+void AnimatedHeroIcon::loadLogo() {
+  ++reads_;
+  const QString text = readPackagedText(assetPath_);
+  if (text.isEmpty()) return;  // logged by the reader; the pulse goes on around an empty space
+  auto renderer = std::make_unique<QSvgRenderer>(text.toUtf8());
+  if (!renderer->isValid()) {
+    logLine("assets", "the hero icon is not a valid SVG: " + assetPath_);
+    return;
+  }
+  svgText_ = text;
+  renderer_ = std::move(renderer);
+  effect_->update();
+}
+
+bool AnimatedHeroIcon::event(QEvent* event) {
+  // The asset is requested when the icon first shows, and again only while none is held.
+  if (event->type() == QEvent::Show && svgText_.isEmpty()) loadLogo();
+  if (isScaleEvent(event)) applyScale();
+  return QWidget::event(event);
+}
+
+void AnimatedHeroIcon::paintIcon(QPainter& p) const {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const double s = UiScale::of(this);
+  const QRectF box(0, 0, width(), height());
+  const PulseLook look = pulseLook(pulseValue());
+  const double spread = look.spread * s;
+  const double r = kCornerRadius * s + spread;
+  p.setPen(Qt::NoPen);
+  p.setBrush(tokens::withOpacity(tokens::kSkyBlue, look.alpha));
+  p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), r, r);
+  if (renderer_) {
+    const double logo = kLogoSize * s;
+    renderer_->render(&p,
+                      QRectF(box.center().x() - logo / 2, box.center().y() - logo / 2, logo, logo));
+  }
+  p.restore();
+}
+
+}  // namespace korvane

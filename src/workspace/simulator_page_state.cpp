@@ -1,0 +1,337 @@
+#include "workspace/simulator_page_state.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoro/QCoroTask>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
+#include <array>
+
+#include "canvas/hover_notifier.h"
+#include "canvas/pending_wire.h"
+#include "canvas/viewport.h"
+#include "core/error_hooks.h"
+#include "core/log.h"
+#include "core/owner_guard.h"
+#include "core/task_helpers.h"
+#include "engine/clock.h"
+#include "interaction/canvas_controller.h"
+#include "interaction/viewport_controller.h"
+#include "interaction/wiring_controller.h"
+#include "state/pending_placement.h"
+#include "state/sim_session.h"
+#include "ui/kit/shell_utils.h"
+#include "ui/overlay/k_toast.h"
+#include "ui/overlay/modal.h"
+#include "ui/overlay/overlay_host.h"
+#include "workspace/page_dialog.h"
+
+namespace korvane {
+namespace {
+
+// One row of the key table: the key, the modifiers that must all be held, of which at least one
+// must be held, and that must not be held.
+struct KeyRow {
+  int key;
+  Qt::KeyboardModifiers allOf;
+  Qt::KeyboardModifiers anyOf;
+  Qt::KeyboardModifiers noneOf;
+  PageKeyAction action;
+};
+
+const std::array<KeyRow, 5>& keyTable() {
+  static const std::array<KeyRow, 5> rows{{
+      {Qt::Key_Z,
+       {},
+       Qt::ControlModifier | Qt::MetaModifier,
+       Qt::ShiftModifier,
+       PageKeyAction::undo},
+      {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier, {}, {}, PageKeyAction::redo},
+      {Qt::Key_Y, Qt::ControlModifier, {}, Qt::MetaModifier, PageKeyAction::redo},
+      {Qt::Key_Delete, {}, {}, {}, PageKeyAction::deleteSelection},
+      {Qt::Key_Backspace, {}, {}, {}, PageKeyAction::deleteSelection},
+  }};
+  return rows;
+}
+
+QCoro::Task<void> saveNothing(QWidget*, SimController&) {
+  logLine(QStringLiteral("sim.page"), QStringLiteral("no save dialog available"));
+  co_return;
+}
+
+const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+// Fills every empty member with its default.
+SimulatorPageServices withDefaults(SimulatorPageServices services) {
+  SimulatorPageServices defaults = defaultSimulatorPageServices();
+  if (!services.showSaveDialog) services.showSaveDialog = std::move(defaults.showSaveDialog);
+  if (!services.relativeTime) services.relativeTime = std::move(defaults.relativeTime);
+  if (!services.showErrorToast) services.showErrorToast = std::move(defaults.showErrorToast);
+  if (!services.showAlert) services.showAlert = std::move(defaults.showAlert);
+  return services;
+}
+
+constexpr char kRestoreFailed[] = "Could not restore your earlier version.";
+
+}  // namespace
+
+SimulatorPageServices defaultSimulatorPageServices() {
+  return {
+      .showSaveDialog = saveNothing,
+      .relativeTime = [](UtcTime time) { return relativeTime(time, systemClock()); },
+      .showErrorToast =
+          [](QWidget* context, const QString& message) {
+            KToast::show(context, message, KToastType::error);
+          },
+      .showAlert = [](QWidget* context,
+                      const QString& message) { fireAndForget(showPageAlert(context, message)); },
+  };
+}
+
+SimulatorPageState::SimulatorPageState(std::optional<QString> projectName, QWidget* context,
+                                       SimulatorPageOptions options)
+    : projectName_(std::move(projectName)),
+      context_(context),
+      timers_(options.timers ? options.timers : &TimerSource::system()),
+      services_(withDefaults(std::move(options.services))),
+      ghostPosition_(std::make_unique<ValueNotifier<std::optional<Point>>>()),
+      librarySheetOpen_(std::make_unique<ValueNotifier<bool>>(false)),
+      propertiesSheetOpen_(std::make_unique<ValueNotifier<bool>>(false)),
+      longPressTip_(std::make_unique<ValueNotifier<std::optional<WireEnd>>>()),
+      wireBubbleAnchor_(std::make_unique<ValueNotifier<std::optional<Point>>>()) {
+  // The store in force now serves the page for its whole life, whatever replaces it later.
+  ctrl_ = std::make_unique<SimController>(activeStorageNotifier().value(),
+                                          std::move(options.controller));
+  viewport_ = std::make_unique<ViewportNotifier>();  // offset (0, 0), scale 1
+  pendingWire_ = std::make_unique<PendingWireNotifier>();
+  hover_ = std::make_unique<HoverNotifier>();
+  canvasCtrl_ = std::make_unique<CanvasController>(*ctrl_, *viewport_);
+  pendingPlace_ = std::make_unique<PendingPlacementNotifier>();
+  pendingPlaceListener_ = pendingPlace_->addListener([this] {
+    if (!pendingPlace_->value()) ghostPosition_->setValue(std::nullopt);
+  });
+  viewportCtrl_ = std::make_unique<ViewportController>(*viewport_);
+  wireCtrl_ = std::make_unique<WiringController>(*ctrl_, *viewport_, *pendingWire_);
+  wireCtrl_->setCurrentColor("default");
+  showFaultLog_ = std::make_unique<ValueNotifier<bool>>(false);
+  simListener_ = ctrl_->notifier().addListener([this] { onSimNotify(); });
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->installEventFilter(this);
+    keysInstalled_ = true;
+  }
+  simSaveHook() = [page = QPointer<SimulatorPageState>(this)] { return doSave(page); };
+  backupListener_ = ctrl_->backupOfferNotifier().addListener([this] { onBackupChecked(); });
+  if (projectName_) {
+    const QString name = *projectName_;
+    afterNextFrame(
+        this, [this, name] { fireAndForget(openProject(QPointer(this), name)); }, *timers_);
+  }
+}
+
+SimulatorPageState::~SimulatorPageState() {
+  simIsDirty().setValue(false);
+  simSaveHook() = nullptr;
+  simListener_.reset();
+  backupListener_.reset();
+  if (keysInstalled_) {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+  faultLogTimer_.cancel();
+  showFaultLog_.reset();
+  librarySheetOpen_.reset();
+  propertiesSheetOpen_.reset();
+  longPressTip_.reset();
+  wireBubbleAnchor_.reset();
+  ctrl_->dispose();
+  // The controllers hold only references; they go before what they refer to.
+  wireCtrl_.reset();
+  viewportCtrl_.reset();
+  canvasCtrl_.reset();
+  viewport_.reset();
+  pendingWire_.reset();
+  hover_.reset();
+  pendingPlaceListener_.reset();
+  pendingPlace_.reset();
+  ghostPosition_.reset();
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+QCoro::Task<void> SimulatorPageState::openProject(QPointer<SimulatorPageState> page, QString name) {
+  if (!page) co_return;
+  std::exception_ptr failure;
+  try {
+    // The report is not used here: the projects screen checked the document before opening.
+    auto loading = page->ctrl_->loadProject(name);
+    co_await std::move(loading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !page) co_return;
+  // Saving over the real project from an empty circuit must not look like the normal case.
+  logLine(QStringLiteral("sim.page"), QStringLiteral("load failed: ") + describeException(failure));
+  page->services_.showAlert(
+      page->context_, QStringLiteral("Could not load project: ") + describeException(failure));
+}
+
+// ---- save hook ------------------------------------------------------------------------------
+
+QCoro::Task<void> SimulatorPageState::doSave(QPointer<SimulatorPageState> page) {
+  if (!page) co_return;
+  if (!page->ctrl_->projectName()) {
+    auto dialog = page->services_.showSaveDialog(page->context_, *page->ctrl_);
+    co_await std::move(dialog);
+    if (!page) co_return;
+    if (page->ctrl_->isDirty()) throw SaveCancelledException();
+    co_return;
+  }
+  auto saving = page->ctrl_->saveProjectSilent();
+  co_await std::move(saving);
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+std::optional<PageKeyAction> SimulatorPageState::keyAction(int key,
+                                                           Qt::KeyboardModifiers modifiers) {
+  for (const KeyRow& row : keyTable()) {
+    if (row.key != key) continue;
+    if ((modifiers & row.allOf) != row.allOf) continue;
+    if (row.anyOf && !(modifiers & row.anyOf)) continue;
+    if (modifiers & row.noneOf) continue;
+    return row.action;
+  }
+  return std::nullopt;
+}
+
+bool SimulatorPageState::handleKey(const QKeyEvent& event) {
+  if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
+  const auto action = keyAction(event.key(), event.modifiers());
+  if (!action || editableTextFocused()) return false;
+  // A dialog over the page owns the keys: an edit now would change what the dialog saves.
+  if (modalOpen()) return false;
+  switch (*action) {
+    case PageKeyAction::undo:
+      ctrl_->undo();
+      break;
+    case PageKeyAction::redo:
+      ctrl_->redo();
+      break;
+    case PageKeyAction::deleteSelection:
+      ctrl_->deleteSel();
+      break;
+  }
+  return true;
+}
+
+bool SimulatorPageState::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && handleKey(static_cast<const QKeyEvent&>(*event))) {
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+bool SimulatorPageState::editableTextFocused() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return false;
+  if (auto* line = qobject_cast<const QLineEdit*>(focus)) return !line->isReadOnly();
+  if (auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
+  if (auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
+  if (auto* spin = qobject_cast<const QAbstractSpinBox*>(focus)) return !spin->isReadOnly();
+  if (auto* combo = qobject_cast<const QComboBox*>(focus)) return combo->isEditable();
+  return false;
+}
+
+bool SimulatorPageState::modalOpen() const {
+  const OverlayHost* host = OverlayHost::of(context_);
+  return host && host->modalOpen();
+}
+
+// ---- fault log ------------------------------------------------------------------------------
+
+void SimulatorPageState::onSimNotify() {
+  const Scene& scene = ctrl_->notifier().scene();
+  if (!scene.running) {
+    faultLogTimer_.cancel();
+    showFaultLog_->setValue(false);
+    previousError_ = false;
+    return;
+  }
+  const auto& faults = scene.result.faults();
+  const bool error =
+      std::any_of(faults.begin(), faults.end(), [](const SimFault& f) { return f.level == "err"; });
+  if (error && !previousError_) {
+    faultLogTimer_.cancel();
+    showFaultLog_->setValue(true);
+    faultLogTimer_ = timers_->singleShot(kFaultLogMs, [this] { showFaultLog_->setValue(false); });
+  }
+  previousError_ = error;
+}
+
+// ---- recovery offer -------------------------------------------------------------------------
+
+void SimulatorPageState::onBackupChecked() {
+  // Asked at most once per page, for the first offer made while it is open.
+  backupListener_.reset();
+  const auto offer = ctrl_->backupOfferNotifier().value();
+  if (!offer) return;
+  afterNextFrame(
+      this, [this, info = *offer] { fireAndForget(presentRecovery(QPointer(this), info)); },
+      *timers_);
+}
+
+QString SimulatorPageState::recoveryMessage(const BackupRecoveryInfo& offer,
+                                            const QString& savedAgo) {
+  if (offer.backupName == offer.currentName) {
+    return QStringLiteral(
+               "This project was updated on another device. Your earlier version from ") +
+           savedAgo + QStringLiteral(" is safe if you want it back.");
+  }
+  return QStringLiteral("You renamed this to '") + offer.backupName +
+         QStringLiteral("' offline. Another device updated it as '") + offer.currentName +
+         QStringLiteral("'. Your offline version is safe if you want it back.");
+}
+
+QCoro::Task<void> SimulatorPageState::presentRecovery(QPointer<SimulatorPageState> page,
+                                                      BackupRecoveryInfo offer) {
+  if (!page) co_return;
+  const QString message =
+      recoveryMessage(offer, page->services_.relativeTime(UtcTime::fromDateTime(offer.savedAt)));
+  auto shown = showKModal<bool>(
+      page->context_,
+      [page, message](ModalContext<bool> ctx) {
+        // Each button closes the dialog first; its operation then runs on its own.
+        auto discard = [page, ctx] {
+          ctx.close(false);
+          if (page) fireAndForget(page->ctrl_->discardBackup());
+        };
+        auto restore = [page, ctx] {
+          ctx.close(true);
+          if (page) fireAndForget(restoreAndReport(page));
+        };
+        return makePageDialogCard(
+            "recovery_dialog", QStringLiteral("Offline changes saved"), message,
+            {{"btn_discard_backup", QStringLiteral("Discard it"), false, discard},
+             {"btn_restore_backup", QStringLiteral("Restore my version"), true, restore}});
+      },
+      ModalOptions{.barrierDismissible = false});
+  co_await std::move(shown);
+}
+
+QCoro::Task<void> SimulatorPageState::restoreAndReport(QPointer<SimulatorPageState> page) {
+  if (!page) co_return;
+  auto restoring = page->ctrl_->restoreBackup();
+  co_await std::move(restoring);
+  // The controller keeps its failures to itself; an offer still standing means it failed.
+  if (page && page->ctrl_->backupOfferNotifier().value()) {
+    page->services_.showErrorToast(page->context_, QString::fromLatin1(kRestoreFailed));
+  }
+}
+
+}  // namespace korvane

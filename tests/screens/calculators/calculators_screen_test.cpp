@@ -1,0 +1,244 @@
+// The calculator index: tiles in registry order, the column rule at 640, tile height, the open
+// action, hover, ellipsis; the page dispatch; screenshots at two interface zooms.
+#include "screens/calculators/calculators_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+#include <set>
+
+#include "screens/calculators/calc_registry.h"
+#include "screens/calculators/calc_theme.h"
+#include "screens/calculators/coming_soon_calc_screen.h"
+#include "support/ui/widget_testing.h"
+#include "ui/kit/shell_utils.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/fonts.h"
+#include "ui/widgets/app_window.h"
+
+namespace korvane {
+namespace {
+
+using testing::findByKey;
+
+class CalcIndex : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    fonts::loadBundledFonts();
+  }
+
+  // A grid whose tiles have `logical` pixels of width to share.
+  std::unique_ptr<CalcGrid> gridWithContentWidth(int logical) {
+    auto grid = std::make_unique<CalcGrid>([this](const QString& id) { opened.push_back(id); });
+    const QMargins m = grid->shadowBleed();
+    const int outer = logical + m.left() + m.right();
+    grid->resize(outer, grid->heightForWidth(outer));
+    grid->show();  // a hidden widget gets its resize only when shown
+    return grid;
+  }
+
+  static void hover(QWidget* w, bool in) {
+    if (in) {
+      QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+      QApplication::sendEvent(w, &enter);
+    } else {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(w, &leave);
+    }
+  }
+
+  std::vector<QString> opened;
+};
+
+TEST_F(CalcIndex, TwentyTilesInRegistryOrder) {
+  CalculatorsScreen screen([](const QString&) {});
+  const auto& tiles = screen.grid()->tiles();
+  ASSERT_EQ(tiles.size(), kCalcRegistry.size());
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(&tiles[i]->meta(), &kCalcRegistry[i]);
+    EXPECT_EQ(tiles[i]->objectName(), "calc_tile_" + calcText(kCalcRegistry[i].id));
+    EXPECT_FALSE(calcGlyph(kCalcRegistry[i]).isEmpty()) << i;
+  }
+  // Power and power-factor correction show the same glyph.
+  EXPECT_EQ(calcGlyph(*calcMetaFor("power")), calcGlyph(*calcMetaFor("pf_correction")));
+}
+
+TEST_F(CalcIndex, OneColumnBelow640TwoFrom640) {
+  auto narrow = gridWithContentWidth(639);
+  EXPECT_EQ(narrow->columns(), 1);
+  const auto& n = narrow->tiles();
+  EXPECT_EQ(n[0]->x(), n[1]->x());
+  EXPECT_LT(n[0]->y(), n[1]->y());
+  EXPECT_EQ(n[0]->width(), 639);
+  EXPECT_EQ(narrow->heightForWidth(narrow->width()) - narrow->shadowBleed().top() -
+                narrow->shadowBleed().bottom(),
+            20 * 80 + 19 * 12);
+
+  auto wide = gridWithContentWidth(640);
+  EXPECT_EQ(wide->columns(), 2);
+  const auto& w = wide->tiles();
+  EXPECT_EQ(w[0]->meta().title, "Ohm's Law");
+  EXPECT_EQ(w[1]->meta().title, "Power Calculator");
+  EXPECT_EQ(w[0]->y(), w[1]->y());
+  EXPECT_EQ(w[1]->x() - w[0]->geometry().right() - 1, 12);   // the gap between columns
+  EXPECT_EQ(w[2]->y() - w[0]->geometry().bottom() - 1, 12);  // and between rows
+  for (const CalcTile* tile : w) EXPECT_EQ(tile->height(), 80);
+  EXPECT_EQ(wide->heightForWidth(wide->width()) - wide->shadowBleed().top() -
+                wide->shadowBleed().bottom(),
+            10 * 80 + 9 * 12);
+}
+
+TEST_F(CalcIndex, ScaleMultipliesTheTileHeightNotTheColumnRule) {
+  QWidget zoom;
+  UiScale::setFactor(&zoom, 1.25);
+  auto grid = gridWithContentWidth(0);
+  grid->setParent(&zoom);
+  const QMargins m = grid->shadowBleed();
+  // 640 logical pixels at 125 % are 800 device pixels.
+  grid->resize(799 + m.left() + m.right(), 2000);
+  EXPECT_EQ(grid->columns(), 1);
+  grid->resize(800 + m.left() + m.right(), 2000);
+  EXPECT_EQ(grid->columns(), 2);
+  EXPECT_EQ(grid->tiles()[0]->height(), 100);
+}
+
+TEST_F(CalcIndex, TappingATileOpensItsCalculator) {
+  auto grid = gridWithContentWidth(700);
+  auto* tile = findByKey<CalcTile>(grid.get(), "calc_tile_resistor_color");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->meta().title, "Resistor Color Code");
+  testing::tap(tile);
+  EXPECT_EQ(opened, std::vector<QString>{"resistor_color"});
+  EXPECT_EQ(tile->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(CalcIndex, HoverTurnsTheBorderBlueAndLeavingRestoresIt) {
+  auto grid = gridWithContentWidth(700);
+  CalcTile* tile = grid->tiles()[3];
+  const QImage rest = tile->grab().toImage();
+  // The shadow shows on the grid just under the tile's bottom edge.
+  const QPoint below(tile->geometry().center().x(), tile->geometry().bottom() + 6);
+  const QColor gridAtRest = grid->grab().toImage().pixelColor(below);
+  hover(tile, true);
+  EXPECT_TRUE(tile->hovered());
+  EXPECT_EQ(tile->hoverProgress(), 1);  // animations land at once in tests
+  const QImage hovered = tile->grab().toImage();
+  // Middle of the top border: grey at rest, blue while hovered.
+  const QPoint edge(tile->width() / 2, 0);
+  EXPECT_EQ(rest.pixelColor(edge).name(), QColor(0xDF, 0xE5, 0xED).name());
+  EXPECT_EQ(hovered.pixelColor(edge).name(), QColor(0x06, 0x3A, 0xD7).name());
+  EXPECT_NE(grid->grab().toImage().pixelColor(below), gridAtRest);
+  hover(tile, false);
+  EXPECT_FALSE(tile->hovered());
+  EXPECT_EQ(tile->hoverProgress(), 0);
+  EXPECT_EQ(tile->grab().toImage(), rest);
+  EXPECT_EQ(grid->grab().toImage().pixelColor(below), gridAtRest);
+}
+
+TEST_F(CalcIndex, ALongTitleEndsInAnEllipsisOnOneLine) {
+  auto grid = gridWithContentWidth(200);
+  const CalcTile* tile = findByKey<CalcTile>(grid.get(), "calc_tile_pf_correction");
+  ASSERT_NE(tile, nullptr);
+  EXPECT_TRUE(tile->shownTitle().endsWith(QChar(0x2026))) << tile->shownTitle().toStdString();
+  EXPECT_EQ(tile->height(), 80);
+  auto roomy = gridWithContentWidth(700);
+  EXPECT_EQ(roomy->tiles()[16]->shownTitle(), "Power Factor Correction");
+}
+
+// The index in a window `width` wide: where its header and first tile landed.
+struct PlacedIndex {
+  std::unique_ptr<AppWindow> window = std::make_unique<AppWindow>();
+  CalculatorsScreen* screen = nullptr;
+  QRect header;
+  QPoint firstTile;  // in the header's coordinates (the scrolling body)
+};
+
+PlacedIndex placeIndex(int width) {
+  PlacedIndex placed;
+  placed.screen = new CalculatorsScreen([](const QString&) {});
+  placed.window->setPage(placed.screen);
+  placed.window->resize(width, 800);
+  placed.window->show();
+  testing::flushEvents();
+  placed.header = placed.screen->header()->geometry();
+  placed.firstTile = placed.screen->grid()->tiles()[0]->mapTo(
+      placed.screen->header()->parentWidget(), QPoint(0, 0));
+  return placed;
+}
+
+TEST_F(CalcIndex, ColumnIsCentredAndAtMost960Wide) {
+  const PlacedIndex placed = placeIndex(1400);
+  EXPECT_EQ(placed.header.width(), 960);
+  EXPECT_EQ(placed.header.left(), (placed.screen->scrollArea()->viewport()->width() - 960) / 2);
+  EXPECT_EQ(placed.header.top(), 40);
+  EXPECT_EQ(placed.screen->grid()->columns(), 2);
+  // The tiles start 32 below the header, in line with it; the page scrolls for the rest.
+  EXPECT_EQ(placed.firstTile.y(), placed.header.bottom() + 1 + 32);
+  EXPECT_EQ(placed.firstTile.x(), placed.header.left());
+  EXPECT_GT(placed.screen->scrollArea()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(CalcIndex, PhoneLayoutNarrowsTheSpacing) {
+  struct PhoneSwitch {
+    PhoneSwitch() { setForcePhoneLayoutForTesting(true); }
+    ~PhoneSwitch() { setForcePhoneLayoutForTesting(false); }
+  } phone;
+  const PlacedIndex placed = placeIndex(420);
+  EXPECT_EQ(placed.header.top(), 24);
+  EXPECT_EQ(placed.firstTile.y(), placed.header.bottom() + 1 + 20);
+  EXPECT_EQ(placed.screen->grid()->columns(), 1);
+}
+
+TEST_F(CalcIndex, BuildCalcScreenGivesEachEntryItsPage) {
+  EXPECT_EQ(buildCalcScreen("nope"), nullptr);
+  EXPECT_EQ(buildCalcScreen(""), nullptr);
+  EXPECT_EQ(buildCalcScreen("Power"), nullptr);
+  for (const CalcMeta& meta : kCalcRegistry) {
+    const auto page = buildCalcScreen(meta.id);
+    ASSERT_NE(page, nullptr) << meta.id;
+    EXPECT_EQ(&page->meta(), calcMetaFor(meta.id));
+  }
+  const auto soon = buildCalcScreen("relay_setting");
+  auto* text = findByKey<QLabel>(soon.get(), "coming_soon_text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(),
+            QString::fromUtf8("Coming soon \u2014 this calculator will be available in a future "
+                              "update."));
+  EXPECT_EQ(findByKey<QLabel>(soon.get(), "calc_title")->text(), "Relay Setting");
+}
+
+TEST_F(CalcIndex, Screenshots) {
+  for (double zoom : {1.0, 1.25}) {
+    const QString pct = QString::number(std::lround(zoom * 100));
+    AppWindow window;
+    auto* screen = new CalculatorsScreen([](const QString&) {});
+    window.setPage(screen);
+    window.resize(1100, 820);
+    window.setZoom(zoom);
+    window.show();
+    testing::flushEvents();
+    hover(screen->grid()->tiles()[3], true);
+    EXPECT_FALSE(testing::grabToPng(&window, "calc_index_" + pct).isEmpty());
+
+    window.resize(560, 720);
+    testing::flushEvents();
+    EXPECT_FALSE(testing::grabToPng(&window, "calc_index_narrow_" + pct).isEmpty());
+
+    AppWindow pageWindow;
+    pageWindow.setPage(buildCalcScreen("relay_setting").release());
+    pageWindow.resize(1100, 420);
+    pageWindow.setZoom(zoom);
+    pageWindow.show();
+    testing::flushEvents();
+    EXPECT_FALSE(testing::grabToPng(&pageWindow, "calc_coming_soon_" + pct).isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace korvane
