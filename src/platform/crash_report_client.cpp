@@ -12,6 +12,7 @@
 #include "core/completion.h"
 #include "core/log.h"
 #include "core/task_helpers.h"
+#include "core/temp_file.h"
 #include "core/uuid.h"
 #include "engine/clock.h"
 #include "platform/http_exchange.h"
@@ -43,16 +44,13 @@ QStringList savedEnvelopes(const QString& folder) {
   return saved;
 }
 
-// Written in full to "<target>.tmp", then renamed over the target in one step, so a half-written
-// envelope is never sent.
+// Written in full to a new temporary file, then renamed over the target in one step, so a
+// half-written envelope is never sent.
 bool writeThroughTemp(const QString& target, const QByteArray& bytes) {
-  const QString temp = target + QStringLiteral(".tmp");
-  QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError || !QFile::rename(temp, target)) {
-    QFile::remove(temp);
+  const TempFileWrite temp = writeTempBeside(target, bytes);
+  if (!temp.ok()) return false;
+  if (!QFile::rename(temp.path, target)) {
+    QFile::remove(temp.path);
     return false;
   }
   return true;

@@ -208,7 +208,7 @@ class CompositeSaveStorage final : public SaveStorage,
   std::vector<QueueEntry> queuedEntries() const { return queue_.snapshot(); }
   std::optional<UtcTime> serverTime(const QString& projectId) const;
 
-  // ---- sidecars and conflict backups (failures are ignored; an unsafe id touches nothing)
+  // ---- sidecars and conflict backups (an unsafe id touches nothing)
   QString sidecarFile(const QString& projectId) const;
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
@@ -216,7 +216,9 @@ class CompositeSaveStorage final : public SaveStorage,
   void writeSidecar(const QString& projectId, UtcTime time);
   void deleteSidecar(const QString& projectId);
   QString backupFile(const QString& projectId) const;
-  void writeBackup(const QString& projectId, const QString& text);
+  // Written through a temporary file and renamed into place; false (and a log line) when it
+  // could not be, in which case nothing may replace or remove the local text.
+  bool writeBackup(const QString& projectId, const QString& text);
 
  private:
   struct ListOrder;
