@@ -56,6 +56,18 @@ bool writeThroughTemp(const QString& target, const QByteArray& bytes) {
   return true;
 }
 
+// The text with the home folder (in either separator style) as "~": a report need not say who
+// the user is by the path of a file.
+QString withoutHome(QString text, const QString& home) {
+  if (home.size() <= 1) return text;  // "/" or nothing: no folder of the user's own
+  for (const QString& form : {home, QDir::toNativeSeparators(home)}) {
+    const QRegularExpression pattern(QRegularExpression::escape(form) +
+                                     QStringLiteral("(?![\\w.-])"));
+    text.replace(pattern, QStringLiteral("~"));
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> savedEnvelopeSequence(const QString& fileName) {
@@ -136,7 +148,8 @@ CrashReportClient::CrashReportClient(CrashReportClientOptions options)
     : state_(std::make_shared<State>()) {
   state_->options = std::move(options);
   const QString& folder = state_->options.folder;
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+  if (folder.isEmpty() || !QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
     throw CrashReportSetupError("The crash-report folder cannot be made");
   }
   // Left by a write that never reached its rename.
@@ -164,8 +177,9 @@ void CrashReportClient::capture(const QString& exceptionType, const QString& mes
   event.timestamp = UtcTime::now(*options.clock);
   event.level = level;
   event.exceptionType = exceptionType;
-  event.message = message;
-  event.stack = stack;
+  const QString home = options.homeFolder.isEmpty() ? QDir::homePath() : options.homeFolder;
+  event.message = withoutHome(message, home);
+  event.stack = withoutHome(stack, home);
   event.release = options.release;
   event.userId = state_->userId;
 

@@ -75,6 +75,7 @@ struct CrashReportClientOptions {
   const Clock* clock = nullptr;
   int maxSavedReports = 50;
   int requestTimeoutMs = 30000;  // whole-answer limit of each post
+  QString homeFolder;            // shown as "~" in report texts; empty: the user's home
 };
 
 class CrashReportClient {
@@ -82,7 +83,8 @@ class CrashReportClient {
   static constexpr const char* kLogTag = "crash_report";
   static constexpr const char* kEnvelopeSuffix = ".envelope";
 
-  // Makes the folder; throws CrashReportSetupError when it cannot. Sends nothing yet.
+  // Makes the folder, readable by this user only; throws CrashReportSetupError when it cannot.
+  // Sends nothing yet.
   explicit CrashReportClient(CrashReportClientOptions options);
   // Aborts the post in flight; what is unsent stays in the folder.
   ~CrashReportClient();
@@ -92,8 +94,9 @@ class CrashReportClient {
   // The user id of later events; none attaches no user.
   void setUser(std::optional<QString> userId);
 
-  // Writes the event's envelope (dropping the oldest beyond the limit) and starts a send pass in
-  // the background. Throws when the envelope could not be written.
+  // Writes the event's envelope (the home folder in its texts as "~", the file readable by this
+  // user only; the oldest beyond the limit dropped) and starts a send pass in the background.
+  // Throws when the envelope could not be written.
   void capture(const QString& exceptionType, const QString& message, const QString& stack,
                const QString& level);
 
