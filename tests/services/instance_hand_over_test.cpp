@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include "core/log.h"
+#include "platform/login_session.h"
 #include "services/windows_single_instance.h"
 #include "support/qt/fake_deep_link_source.h"
 #include "support/qt/fake_timer_source.h"
@@ -161,6 +162,19 @@ TEST_F(InstanceHandOverTest, EveryCallIsAnsweredWithNullAndBadMessagesAreDropped
   atLimit.append(padded.data(), qsizetype(padded.size()));
   EXPECT_EQ(exchange(atLimit), null);
   EXPECT_EQ(emitted, (QList<QUrl>{QUrl("korvan://edge")}));
+}
+
+TEST(ChannelSocketPathTest, ASessionIdBecomesPartOfTheName) {
+  EXPECT_EQ(channelSocketPath("/run/user/1000", "korvan/single_instance"),
+            "/run/user/1000/korvan-single_instance");
+  EXPECT_EQ(channelSocketPath("C:/Users/ada", "korvan/single_instance", "3"),
+            "C:/Users/ada/korvan-single_instance-session-3");
+  // Another session never meets this one's name.
+  EXPECT_NE(channelSocketPath("C:/Users/ada", "korvan/single_instance", "3"),
+            channelSocketPath("C:/Users/ada", "korvan/single_instance", "4"));
+#ifndef Q_OS_WIN
+  EXPECT_TRUE(loginSessionId().isEmpty()) << "a private folder needs no session in the name";
+#endif
 }
 
 // Lowers this process's descriptor limit to a few above those open, and restores it.
