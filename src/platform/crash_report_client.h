@@ -1,11 +1,12 @@
 // Our client of the crash-report service: it turns an error into the service's event, keeps it as
-// an envelope file in its own folder (written through ".tmp" and a rename; the newest 50 kept),
-// and posts the files, oldest first, to the envelope endpoint of the DSN's project with the
-// service's auth header, deleting each once accepted. A file that could not be sent waits for
-// the next send pass (the next report, or the next start).
+// an envelope file in its own folder (written through a new temporary file and a rename; the
+// newest 50 kept), and posts the files, oldest first, to the envelope endpoint of the DSN's
+// project with the service's auth header, deleting each once accepted. A file that could not be
+// sent waits for the next send pass (the next report, or the next start).
 //
 // An event carries only its id, time, level, exception type and message, stack text, release and
-// the user id when one is set: never a host name, address, path or environment.
+// the user id when one is set: never a host name, address or environment, and the texts show the
+// home folder as "~".
 #pragma once
 
 #include <QByteArray>

@@ -212,7 +212,7 @@ class CompositeSaveStorage final : public SaveStorage,
   QString sidecarFile(const QString& projectId) const;
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
-  // Records the time, then writes "<file>.tmp" and renames it over the sidecar in one step.
+  // Records the time, then writes a temporary file and renames it over the sidecar in one step.
   void writeSidecar(const QString& projectId, UtcTime time);
   void deleteSidecar(const QString& projectId);
   QString backupFile(const QString& projectId) const;

@@ -387,8 +387,8 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
 }
 
 QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId) {
-  const auto found = findFileBy("projectId", projectId);
   if (!isSafePathComponent(projectId)) co_return;  // no file can carry such an id
+  const auto found = findFileBy("projectId", projectId);
   const QString folder = partitionPath();
   std::vector<QString> paths;
   if (found) paths.push_back(found->path);

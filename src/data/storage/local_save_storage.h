@@ -4,7 +4,7 @@
 //
 // Files directly in a partition folder:
 //   <projectId>.korvan                          the project document (UTF-8)
-//   <projectId>.korvan.tmp                      a save in progress, never a document
+//   <projectId>.korvan.XXXXXX.tmp               a save in progress, never a document
 //   <projectId>.sync                            the cloud-mirrored store's sidecar
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
 // and, below it, trash/<epoch ms>-<projectId>/ with the files of a project deleted by sync, kept
