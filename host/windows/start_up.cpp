@@ -11,6 +11,7 @@
 #include "engine_api.h"
 #include "host_core.h"
 #include "utf8_text.h"
+#include "win32_window.h"
 
 namespace korvane::host {
 namespace {
@@ -51,7 +52,7 @@ void ReopenOnConsole(FILE* stream, int descriptor) {
 bool HandOffToRunningInstance(const wchar_t* command_line) {
   const MutexState mutex = CreateSingleInstanceMutex();
   if (mutex != MutexState::kAlreadyExisted) return false;
-  HWND running = FindWindowW(nullptr, kMainWindowTitle);
+  HWND running = FindWindowW(kWindowClassName, nullptr);
   if (StartRoleFor(mutex, running != nullptr, command_line != nullptr) ==
       StartRole::kLaterWithHandOff) {
     SendHandOff(running, command_line);

@@ -17,7 +17,8 @@ inline constexpr wchar_t kMainWindowTitle[] = L"Korvane";
 inline constexpr UINT kHandOffTimeoutMs = 5000;
 
 // Creates the single-instance mutex. When another process created it first, hands `command_line`
-// (none when the program got none) to the running window and returns true: this process is a
+// (none when the program got none) to the running window, found by its class name, and returns
+// true: this process is a
 // later start and exits. The handle of a mutex this process created is kept until it ends.
 bool HandOffToRunningInstance(const wchar_t* command_line);
 

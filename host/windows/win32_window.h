@@ -12,7 +12,10 @@
 
 namespace korvane::host {
 
-inline constexpr wchar_t kWindowClassName[] = L"HOST_RUNNER_WIN32_WINDOW";
+// The program's own class name: a later start finds the running window by it, and a title is
+// something any window can carry.
+inline constexpr wchar_t kWindowClassName[] =
+    L"Korvane.MainWindow.3F9D6B2E-51A7-4C08-B6E3-9A0D27C4E815";
 inline constexpr int kIconResourceId = 101;
 inline constexpr DWORD kImmersiveDarkModeAttribute = 20;  // DWMWA_USE_IMMERSIVE_DARK_MODE
 

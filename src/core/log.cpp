@@ -19,6 +19,12 @@ std::function<void(const QString&)>& sink() {
 
 }  // namespace
 
+QString maskedEmail(const QString& address) {
+  const qsizetype at = address.lastIndexOf(u'@');
+  if (at < 1) return QStringLiteral("…");
+  return address.left(1) + QStringLiteral("…") + address.mid(at);
+}
+
 void logLine(const QString& tag, const QString& text) {
   const QString line = QStringLiteral("[%1] %2").arg(tag, text);
   QMutexLocker lock(&sinkMutex());

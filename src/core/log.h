@@ -10,6 +10,10 @@ namespace korvane {
 // Writes "[tag] text" to the installed sink (qDebug by default).
 void logLine(const QString& tag, const QString& text);
 
+// An e-mail address as a log may show it: its first character and its domain, "a…@example.com";
+// "…" alone for a text that is no address.
+QString maskedEmail(const QString& address);
+
 // While alive, every log line goes to lines() instead of the console (the last one created wins).
 class LogCapture {
  public:

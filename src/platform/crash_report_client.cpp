@@ -12,6 +12,7 @@
 #include "core/completion.h"
 #include "core/log.h"
 #include "core/task_helpers.h"
+#include "core/temp_file.h"
 #include "core/uuid.h"
 #include "engine/clock.h"
 #include "platform/http_exchange.h"
@@ -43,19 +44,28 @@ QStringList savedEnvelopes(const QString& folder) {
   return saved;
 }
 
-// Written in full to "<target>.tmp", then renamed over the target in one step, so a half-written
-// envelope is never sent.
+// Written in full to a new temporary file, then renamed over the target in one step, so a
+// half-written envelope is never sent.
 bool writeThroughTemp(const QString& target, const QByteArray& bytes) {
-  const QString temp = target + QStringLiteral(".tmp");
-  QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError || !QFile::rename(temp, target)) {
-    QFile::remove(temp);
+  const TempFileWrite temp = writeTempBeside(target, bytes);
+  if (!temp.ok()) return false;
+  if (!QFile::rename(temp.path, target)) {
+    QFile::remove(temp.path);
     return false;
   }
   return true;
+}
+
+// The text with the home folder (in either separator style) as "~": a report need not say who
+// the user is by the path of a file.
+QString withoutHome(QString text, const QString& home) {
+  if (home.size() <= 1) return text;  // "/" or nothing: no folder of the user's own
+  for (const QString& form : {home, QDir::toNativeSeparators(home)}) {
+    const QRegularExpression pattern(QRegularExpression::escape(form) +
+                                     QStringLiteral("(?![\\w.-])"));
+    text.replace(pattern, QStringLiteral("~"));
+  }
+  return text;
 }
 
 }  // namespace
@@ -138,7 +148,8 @@ CrashReportClient::CrashReportClient(CrashReportClientOptions options)
     : state_(std::make_shared<State>()) {
   state_->options = std::move(options);
   const QString& folder = state_->options.folder;
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+  if (folder.isEmpty() || !QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
     throw CrashReportSetupError("The crash-report folder cannot be made");
   }
   // Left by a write that never reached its rename.
@@ -166,8 +177,9 @@ void CrashReportClient::capture(const QString& exceptionType, const QString& mes
   event.timestamp = UtcTime::now(*options.clock);
   event.level = level;
   event.exceptionType = exceptionType;
-  event.message = message;
-  event.stack = stack;
+  const QString home = options.homeFolder.isEmpty() ? QDir::homePath() : options.homeFolder;
+  event.message = withoutHome(message, home);
+  event.stack = withoutHome(stack, home);
   event.release = options.release;
   event.userId = state_->userId;
 

@@ -1,11 +1,12 @@
 // Our client of the crash-report service: it turns an error into the service's event, keeps it as
-// an envelope file in its own folder (written through ".tmp" and a rename; the newest 50 kept),
-// and posts the files, oldest first, to the envelope endpoint of the DSN's project with the
-// service's auth header, deleting each once accepted. A file that could not be sent waits for
-// the next send pass (the next report, or the next start).
+// an envelope file in its own folder (written through a new temporary file and a rename; the
+// newest 50 kept), and posts the files, oldest first, to the envelope endpoint of the DSN's
+// project with the service's auth header, deleting each once accepted. A file that could not be
+// sent waits for the next send pass (the next report, or the next start).
 //
 // An event carries only its id, time, level, exception type and message, stack text, release and
-// the user id when one is set: never a host name, address, path or environment.
+// the user id when one is set: never a host name, address or environment, and the texts show the
+// home folder as "~".
 #pragma once
 
 #include <QByteArray>
@@ -75,6 +76,7 @@ struct CrashReportClientOptions {
   const Clock* clock = nullptr;
   int maxSavedReports = 50;
   int requestTimeoutMs = 30000;  // whole-answer limit of each post
+  QString homeFolder;            // shown as "~" in report texts; empty: the user's home
 };
 
 class CrashReportClient {
@@ -82,7 +84,8 @@ class CrashReportClient {
   static constexpr const char* kLogTag = "crash_report";
   static constexpr const char* kEnvelopeSuffix = ".envelope";
 
-  // Makes the folder; throws CrashReportSetupError when it cannot. Sends nothing yet.
+  // Makes the folder, readable by this user only; throws CrashReportSetupError when it cannot.
+  // Sends nothing yet.
   explicit CrashReportClient(CrashReportClientOptions options);
   // Aborts the post in flight; what is unsent stays in the folder.
   ~CrashReportClient();
@@ -92,8 +95,9 @@ class CrashReportClient {
   // The user id of later events; none attaches no user.
   void setUser(std::optional<QString> userId);
 
-  // Writes the event's envelope (dropping the oldest beyond the limit) and starts a send pass in
-  // the background. Throws when the envelope could not be written.
+  // Writes the event's envelope (the home folder in its texts as "~", the file readable by this
+  // user only; the oldest beyond the limit dropped) and starts a send pass in the background.
+  // Throws when the envelope could not be written.
   void capture(const QString& exceptionType, const QString& message, const QString& stack,
                const QString& level);
 

@@ -17,11 +17,24 @@ struct DeleteLater {
   void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+// Where a refused redirect pointed, without path or query (which could hold a secret).
+QString redirectOrigin(const QNetworkReply& reply) {
+  const QUrl target =
+      reply.url().resolved(reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+  return target
+      .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+      .toString();
+}
+
 }  // namespace
 
 QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
                                       QNetworkRequest request, QByteArray method,
                                       QByteArray payload, TimerSource& timers, int limitMs) {
+  // Requests carry tokens, keys and passwords, which a redirect to another origin would hand to
+  // that host; within the same origin they go nowhere new.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::SameOriginRedirectPolicy);
   std::unique_ptr<QNetworkReply, DeleteLater> reply(
       network->sendCustomRequest(request, method, payload));
   auto timedOut = std::make_shared<bool>(false);
@@ -41,6 +54,11 @@ QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> net
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int errorKind = static_cast<int>(reply->error());
   // Connection and proxy failures are below 200; above are answers the server gave.
+  if (reply->error() == QNetworkReply::InsecureRedirectError) {
+    outcome.errorText = QStringLiteral("redirected to another origin (%1), not followed")
+                            .arg(redirectOrigin(*reply));
+    co_return outcome;
+  }
   if (!status.isValid() || (errorKind > 0 && errorKind < 200)) {
     outcome.errorText = reply->errorString();
     co_return outcome;

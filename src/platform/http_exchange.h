@@ -29,7 +29,8 @@ struct HttpOutcome {
 };
 
 // The manager is shared so that it outlives the reply however long the wait; the timers must
-// outlive the exchange.
+// outlive the exchange. A redirect is followed only within the request's origin; one to another
+// origin ends the exchange as failed, and nothing is sent there.
 QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
                                       QNetworkRequest request, QByteArray method,
                                       QByteArray payload, TimerSource& timers, int limitMs);

@@ -208,9 +208,10 @@ QCoro::Task<void> AuthService::cancelPendingUpgrade() {
 
 QCoro::Task<void> AuthService::resendVerificationEmail(QString email) {
   const int secs = resendCooldownSecs();
-  logLine(kTagResend, QStringLiteral("called: email=%1 inCooldown=%2 cooldownSecs=%3")
-                          .arg(email, secs > 0 ? QStringLiteral("true") : QStringLiteral("false"))
-                          .arg(secs));
+  logLine(kTagResend,
+          QStringLiteral("called: email=%1 inCooldown=%2 cooldownSecs=%3")
+              .arg(maskedEmail(email), secs > 0 ? QStringLiteral("true") : QStringLiteral("false"))
+              .arg(secs));
   if (secs >= 1) {
     logLine(kTagResend, QStringLiteral("blocked by UI cooldown"));
     throw ResendCooldownException(secs, false);
@@ -308,7 +309,9 @@ QCoro::Task<std::optional<QString>> AuthService::updateDisplayName(QString name)
   }
   const QString uid = user->id;
   const std::optional<QString> value = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-  logLine(kTagDisplayName, QStringLiteral("uid=%1 name=%2").arg(uid, name));
+  logLine(kTagDisplayName, QStringLiteral("uid=%1 %2")
+                               .arg(uid, value ? QStringLiteral("setting the name")
+                                               : QStringLiteral("clearing the name")));
   auto alive = alive_;
   try {
     AuthClient& client = requireClient();
@@ -335,7 +338,8 @@ QCoro::Task<std::optional<QString>> AuthService::updateDisplayName(QString name)
             QStringLiteral("profiles write failed after auth succeeded: ") + textOf(error));
     co_return kSaveFailed;
   }
-  logLine(kTagDisplayName, QStringLiteral("result=") + QString::fromStdString(rows.dump()));
+  logLine(kTagDisplayName,
+          QStringLiteral("result: %1 rows").arg(rows.is_array() ? qsizetype(rows.size()) : 0));
   if (!rows.is_array() || rows.empty()) {
     logLine(kTagDisplayName, QStringLiteral("0 rows matched — profile row missing for uid=") + uid);
     co_return kProfileMissing;

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "platform/deep_link_source.h"
+#include "platform/login_session.h"
 #include "services/windows_single_instance.h"
 
 namespace korvane {
@@ -37,8 +38,11 @@ QString privateRuntimeFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-QString channelSocketPath(const QString& folder, const QString& channelName) {
-  return QDir(folder).filePath(QString(channelName).replace(QLatin1Char('/'), QLatin1Char('-')));
+QString channelSocketPath(const QString& folder, const QString& channelName,
+                          const QString& sessionId) {
+  QString name = QString(channelName).replace(QLatin1Char('/'), QLatin1Char('-'));
+  if (!sessionId.isEmpty()) name += QStringLiteral("-session-") + sessionId;
+  return QDir(folder).filePath(name);
 }
 
 InstanceClaim claimSingleInstance(const QString& runtimeFolder, const QString& commandLine) {
@@ -47,7 +51,8 @@ InstanceClaim claimSingleInstance(const QString& runtimeFolder, const QString& c
     logLine(kLogTag, QStringLiteral("No private runtime folder; running without the channel"));
     return claim;
   }
-  const QString socketPath = channelSocketPath(runtimeFolder, WindowsSingleInstance::kChannelName);
+  const QString socketPath =
+      channelSocketPath(runtimeFolder, WindowsSingleInstance::kChannelName, loginSessionId());
   if (handOver(socketPath, commandLine)) {
     claim.outcome = InstanceClaim::Outcome::HandedOver;
     return claim;

@@ -20,8 +20,11 @@ QString joinCommandLine(const QStringList& arguments);
 // for this user); empty when none can be had.
 QString privateRuntimeFolder();
 
-// Where the channel's socket lives in a folder.
-QString channelSocketPath(const QString& folder, const QString& channelName);
+// Where the channel's socket lives in a folder. With a login session id (Windows, where the
+// socket is a named pipe in one namespace for every user) the name carries it, so that another
+// user of the machine cannot claim this session's name first.
+QString channelSocketPath(const QString& folder, const QString& channelName,
+                          const QString& sessionId = {});
 
 struct InstanceClaim {
   enum class Outcome {

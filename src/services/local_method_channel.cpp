@@ -19,17 +19,45 @@ nlohmann::ordered_json encodeCall(const MethodCall& call) {
 
 }  // namespace
 
-LocalMethodChannel::LocalMethodChannel(QString name) : MethodChannel(std::move(name)) {}
+struct LocalMethodChannel::Connection {
+  QPointer<QLocalSocket> socket;
+  QByteArray received;
+  bool done = false;  // answered or refused: nothing more is read
+  TimerHandle deadline;
+};
 
-LocalMethodChannel::~LocalMethodChannel() = default;
+LocalMethodChannel::LocalMethodChannel(QString name, TimerSource* timers)
+    : MethodChannel(std::move(name)), timers_(timers ? *timers : TimerSource::system()) {}
+
+LocalMethodChannel::~LocalMethodChannel() {
+  // The sockets go with the server; none of them may call back into a channel being destroyed.
+  for (const auto& connection : connections_) {
+    if (connection->socket) QObject::disconnect(connection->socket, nullptr, nullptr, nullptr);
+  }
+}
 
 bool LocalMethodChannel::listen(const QString& socketPath) {
+  socketPath_ = socketPath;
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) serve(socket);
-  });
+  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
+                   [this] { acceptPending(); });
   return server_->listen(socketPath);
+}
+
+void LocalMethodChannel::acceptPending() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) serve(socket);
+}
+
+void LocalMethodChannel::keepListening() {
+  // Qt closes the server when accepting fails (out of descriptors, for one) and says nothing:
+  // each connection that ends frees one and is the moment to check.
+  if (!server_ || socketPath_.isEmpty() || server_->isListening() || relisten_.isActive()) return;
+  if (server_->listen(socketPath_)) {
+    logLine(kLogTag, QStringLiteral("%1: the server had stopped; listening again").arg(name()));
+    return;
+  }
+  relisten_ = timers_.singleShot(kRelistenMs, [this] { keepListening(); });
 }
 
 bool LocalMethodChannel::isListening() const { return server_ && server_->isListening(); }
@@ -74,33 +102,68 @@ bool LocalMethodChannel::send(const QString& socketPath, const MethodCall& call,
 void LocalMethodChannel::serve(QLocalSocket* socket) {
   // One call per connection: the message is collected until complete, answered, and the
   // connection closed. A sender may already have gone when its message is read.
-  auto received = std::make_shared<QByteArray>();
-  auto done = std::make_shared<bool>(false);
-  auto readMessage = [this, socket, received, done] {
-    if (*done) return;
-    received->append(socket->readAll());
-    if (received->size() < kLengthBytes) return;
-    const quint32 length = qFromBigEndian<quint32>(received->constData());
+  auto connection = std::make_shared<Connection>();
+  connection->socket = socket;
+  const std::weak_ptr<Connection> weak = connection;
+  auto readMessage = [this, weak] {
+    const auto c = weak.lock();
+    if (!c || c->done || !c->socket) return;
+    QLocalSocket* socket = c->socket;
+    c->received.append(socket->readAll());
+    if (c->received.size() < kLengthBytes) return;
+    const quint32 length = qFromBigEndian<quint32>(c->received.constData());
     if (length > kMaxMessageBytes) {
-      *done = true;
       logLine(kLogTag, QStringLiteral("%1: refused a message of %2 bytes").arg(name()).arg(length));
-      socket->abort();
+      drop(c);
       return;
     }
-    if (received->size() < kLengthBytes + qsizetype(length)) return;
-    *done = true;
-    const auto call = decodeCall(received->mid(kLengthBytes, length));
+    if (c->received.size() < kLengthBytes + qsizetype(length)) return;
+    c->done = true;
+    c->deadline.cancel();
+    const auto call = decodeCall(c->received.mid(kLengthBytes, length));
     if (!call) logLine(kLogTag, QStringLiteral("%1: ignored a malformed message").arg(name()));
     const auto reply = call ? dispatch(*call) : nlohmann::ordered_json();
     socket->write(encodeMessage(reply));
     socket->disconnectFromServer();
   };
   QObject::connect(socket, &QLocalSocket::readyRead, socket, readMessage);
-  QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, readMessage] {
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, weak, readMessage] {
     readMessage();
-    socket->deleteLater();
+    if (const auto c = weak.lock()) forget(c);
   });
+  connection->deadline = timers_.singleShot(kMessageLimitMs, [this, weak] {
+    const auto c = weak.lock();
+    if (!c) return;
+    logLine(
+        kLogTag,
+        QStringLiteral("%1: dropped a connection that sent no whole message in time").arg(name()));
+    drop(c);
+  });
+  connections_.append(connection);
   readMessage();
+  // A launch's message mostly arrives with its connection; one held idle never finishes. So the
+  // oldest connection makes room for the newest.
+  while (connections_.size() > kMaxConnections) {
+    const auto oldest = connections_.first();
+    drop(oldest);
+  }
+}
+
+void LocalMethodChannel::drop(const std::shared_ptr<Connection>& connection) {
+  connection->done = true;
+  connection->deadline.cancel();
+  if (connection->socket) {
+    QObject::disconnect(connection->socket, nullptr, nullptr, nullptr);
+    connection->socket->abort();
+  }
+  forget(connection);
+}
+
+void LocalMethodChannel::forget(const std::shared_ptr<Connection>& connection) {
+  connection->deadline.cancel();
+  if (connection->socket) connection->socket->deleteLater();
+  connections_.removeOne(connection);
+  keepListening();
 }
 
 }  // namespace korvane

@@ -1,12 +1,17 @@
 // A method channel served over a local socket: each connection carries one call as a
 // length-prefixed JSON message {"method", "arguments"} and receives the reply the same way.
+// Idle or slow connections cannot keep a later launch from being heard: each has a time limit,
+// only a few are held at once, and a server the system closed (out of descriptors) listens again.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 
+#include "core/timer_source.h"
 #include "services/method_channel.h"
 
 class QLocalServer;
@@ -18,8 +23,15 @@ class LocalMethodChannel final : public MethodChannel {
  public:
   // Larger messages are refused unread: the connection is dropped.
   static constexpr quint32 kMaxMessageBytes = 64 * 1024;
+  // A connection that has not sent a whole message by then is dropped.
+  static constexpr int kMessageLimitMs = 2000;
+  // Connections held at once; a new one beyond them drops the oldest still unfinished.
+  static constexpr int kMaxConnections = 8;
+  // How often listening is tried again after the server stopped.
+  static constexpr int kRelistenMs = 2000;
 
-  explicit LocalMethodChannel(QString name);
+  // The timers (none: the system's) must outlive the channel.
+  explicit LocalMethodChannel(QString name, TimerSource* timers = nullptr);
   ~LocalMethodChannel() override;
 
   // Serves the channel at the socket path; false when the path is taken or cannot be bound.
@@ -38,9 +50,20 @@ class LocalMethodChannel final : public MethodChannel {
   static std::optional<MethodCall> decodeCall(const QByteArray& body);
 
  private:
-  void serve(QLocalSocket* socket);
+  struct Connection;
 
+  void acceptPending();
+  void serve(QLocalSocket* socket);
+  void drop(const std::shared_ptr<Connection>& connection);
+  void forget(const std::shared_ptr<Connection>& connection);
+  // Listens again at the same path when the server has stopped; retried until it works.
+  void keepListening();
+
+  TimerSource& timers_;
+  QString socketPath_;
   std::unique_ptr<QLocalServer> server_;
+  QList<std::shared_ptr<Connection>> connections_;  // oldest first
+  TimerHandle relisten_;
 };
 
 }  // namespace korvane

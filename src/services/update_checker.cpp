@@ -1,9 +1,9 @@
 #include "services/update_checker.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
+#include "platform/loopback_host.h"
 #include "services/windows_crash_reporter.h"
 
 namespace korvane {
@@ -38,12 +39,6 @@ std::vector<qint64> parts(const QString& version) {
   return numbers;
 }
 
-bool isLoopbackHost(const QString& host) {
-  if (host == u"localhost") return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
-}
-
 // A member that must be a text or absent: the text, or none when absent; a member of another
 // kind sets wrongKind.
 std::optional<QString> optionalText(const Json& object, const char* key, bool& wrongKind) {
@@ -54,6 +49,13 @@ std::optional<QString> optionalText(const Json& object, const char* key, bool& w
     return std::nullopt;
   }
   return QString::fromStdString(it->get<std::string>());
+}
+
+// The download is opened in the user's browser: only over https to a named host, so that no
+// manifest can send the user to a plain-http page or a local file or program.
+bool isHttpsDownload(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
 }
 
 }  // namespace
@@ -69,6 +71,10 @@ UpdateResult judgeUpdateManifest(const nlohmann::ordered_json& manifest,
   const auto url = optionalText(*windows, "url", wrongKind);
   if (wrongKind || !version || version->isEmpty() || !url) return UpdateError{};
   if (compareVersionDotted(currentVersion, *version) >= 0) return UpdateUpToDate{};
+  if (!isHttpsDownload(*url)) {
+    logLine(kLogTag, QStringLiteral("The manifest's download address is not https: ignored"));
+    return UpdateError{};
+  }
   if (minVersion && !minVersion->isEmpty() &&
       compareVersionDotted(currentVersion, *minVersion) < 0) {
     return UpdateMandatory{*version, *url};

@@ -40,7 +40,7 @@ int compareVersionDotted(const QString& a, const QString& b);
 
 // The decoded manifest's verdict for the running version: UpdateError unless it is an object whose
 // "windows" object holds "version" (a non-empty text), "url" (a text) and at most a text
-// "minVersion".
+// "minVersion", and, when a newer version is offered, "url" is an https address.
 UpdateResult judgeUpdateManifest(const nlohmann::ordered_json& manifest,
                                  const QString& currentVersion);
 

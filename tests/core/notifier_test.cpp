@@ -47,5 +47,13 @@ TEST(LogCaptureTest, CapturesTaggedLines) {
   EXPECT_EQ(capture.lines().front(), "[deep-link] received");
 }
 
+TEST(LogCaptureTest, AnAddressShowsOnlyItsFirstCharacterAndDomain) {
+  EXPECT_EQ(maskedEmail("ada.lovelace+sim@example.com"), "a…@example.com");
+  EXPECT_EQ(maskedEmail("x@y"), "x…@y");
+  for (const QString& notAnAddress : {QString(), QString("ada"), QString("@example.com")}) {
+    EXPECT_EQ(maskedEmail(notAnAddress), "…") << notAnAddress.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace korvane

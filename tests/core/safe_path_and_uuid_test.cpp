@@ -13,8 +13,27 @@ TEST(SafePathTest, RefusesEmptyDotsAndSeparators) {
   for (const char16_t* text : {u"", u".", u"..", u"a/b", u"a\\b", u"c:", u"/", u"..\\x", u"a:b"}) {
     EXPECT_FALSE(isSafePathComponent(QStringView(text))) << QString::fromUtf16(text).toStdString();
   }
-  for (const char16_t* text : {u"a", u"...", u".hidden", u"Motor control", u"Ünïcode €", u"a.b"}) {
+  for (const char16_t* text : {u"a", u".hidden", u"Motor control", u"Ünïcode €", u"a.b"}) {
     EXPECT_TRUE(isSafePathComponent(QStringView(text))) << QString::fromUtf16(text).toStdString();
+  }
+}
+
+// Names Windows would open as a device, trim into another name, or refuse to create.
+TEST(SafePathTest, RefusesNamesWindowsCannotHold) {
+  const QString longest(kMaxPathComponentLength, u'x');
+  for (const QString& text :
+       {QStringLiteral("CON"), QStringLiteral("nul"), QStringLiteral("Aux.json"),
+        QStringLiteral("prn.tar.gz"), QStringLiteral("COM1"), QStringLiteral("lpt9.txt"),
+        QStringLiteral("NUL .txt"), QStringLiteral("..."), QStringLiteral("name."),
+        QStringLiteral("name "), QStringLiteral("tab\there"), QStringLiteral("line\nbreak"),
+        QStringLiteral("del\x7f"), QString(1, QChar(0)), longest + u'x'}) {
+    EXPECT_FALSE(isSafePathComponent(text)) << text.toStdString();
+  }
+  for (const QString& text :
+       {longest, QStringLiteral("CONSOLE"), QStringLiteral("COM0"), QStringLiteral("COM10"),
+        QStringLiteral("my CON"), QStringLiteral("nul-project"), QStringLiteral(" leading blank"),
+        QStringLiteral("LPT")}) {
+    EXPECT_TRUE(isSafePathComponent(text)) << text.toStdString();
   }
 }
 

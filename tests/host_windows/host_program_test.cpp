@@ -234,6 +234,43 @@ TEST_F(HostProgram, ALaterStartGivesUpOnAHungWindowAndExitsZero) {
   EXPECT_THAT(log_.Lines(), IsEmpty());
 }
 
+// Any program can title a window "Korvane"; the link (and its one-time code) must not go there.
+TEST_F(HostProgram, ALaterStartHandsNothingToAWindowThatOnlyCarriesTheTitle) {
+  HeldMutex held(L"hold");
+  ASSERT_TRUE(held.Ready());
+  static bool handed_over = false;
+  handed_over = false;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (message == WM_COPYDATA) handed_over = true;
+    return DefWindowProcW(window, message, w, l);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"KORVANE_TEST_OTHER_PROGRAM";
+  RegisterClassW(&window_class);
+  HWND impostor = CreateWindowExW(0, window_class.lpszClassName, L"Korvane", WS_OVERLAPPEDWINDOW, 0,
+                                  0, 200, 100, nullptr, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(impostor, nullptr);
+
+  Program later(KorvaneExe(), L"app.korvan.simulator://login-callback?code=abc");
+  // This thread answers the impostor's messages while the later start runs.
+  std::optional<DWORD> exit_code;
+  WaitUntil(
+      [&] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        exit_code = later.WaitForExit(milliseconds(20));
+        return exit_code.has_value();
+      },
+      milliseconds(10000));
+
+  EXPECT_EQ(exit_code, std::optional<DWORD>(0));
+  EXPECT_FALSE(handed_over) << "the link went to another program's window";
+  EXPECT_THAT(log_.Lines(), IsEmpty());
+  DestroyWindow(impostor);
+  UnregisterClassW(window_class.lpszClassName, window_class.hInstance);
+}
+
 TEST_F(HostProgram, WithoutAnEngineTheFirstStartExitsOneAndShowsNoWindow) {
   testing::ScopedEnvironment without(L"KORVANE_STANDIN_MISSING", L"engine");
 

@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/fake_clock.h"
+#include "support/qt/fake_crash_service.h"
+#include "support/qt/fake_timer_source.h"
+
 namespace korvane {
 namespace {
 
@@ -39,6 +47,47 @@ TEST(CrashDsnTest, AnUnusableDsnIsASetupErrorThatNeverShowsTheKey) {
       EXPECT_EQ(std::string(e.what()).find("secretkey"), std::string::npos);
     }
   }
+}
+
+// A saved report stays on the disk until sent: only its user may read it, and it does not carry
+// the user's home folder in its paths.
+TEST(CrashReportClientTest, ASavedReportHidesTheHomeFolderAndOnlyItsUserMayReadIt) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  clock.setNowMs(1714558830000);
+  testing::FakeTimerSource timers{&clock};
+  testing::FakeCrashService service{timers};
+  ASSERT_TRUE(service.start());
+  CrashReportClientOptions options;
+  options.dsn = CrashDsn::parse(service.dsn());
+  service.stop();  // nothing is sent, so the report stays saved
+  options.folder = dir.filePath("reports");
+  options.release = "1.4.2";
+  options.timers = &timers;
+  options.clock = &clock;
+  options.homeFolder = "/home/ada";
+
+  CrashReportClient client(options);
+  client.capture("StateError", "Cannot read /home/ada/Documents/a.korvan",
+                 "at load(/home/ada/src/x.cpp:3)\nat /home/adam/y.cpp", "error");
+
+  const QStringList saved = QDir(options.folder).entryList({"*.envelope"}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1);
+  const QString path = QDir(options.folder).filePath(saved[0]);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray envelope = file.readAll();
+  EXPECT_FALSE(envelope.contains("/home/ada/")) << envelope.toStdString();
+  EXPECT_TRUE(envelope.contains("Cannot read ~/Documents/a.korvan"));
+  EXPECT_TRUE(envelope.contains("at load(~/src/x.cpp:3)"));
+  EXPECT_TRUE(envelope.contains("/home/adam/y.cpp")) << "another user's folder is no home";
+
+  const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+  const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFile::permissions(path) & (owner | others), owner);
+  EXPECT_EQ(QFile::permissions(options.folder) & (owner | QFile::ExeOwner | others),
+            owner | QFile::ExeOwner);
 }
 
 }  // namespace

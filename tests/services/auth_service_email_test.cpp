@@ -265,8 +265,9 @@ TEST_F(AuthEmailTest, AResendStartsACooldownThatBlocksWithoutARequest) {
   EXPECT_EQ(blockedAfter(1), 59);
   EXPECT_EQ(backend.fake.requests().size(), requests);
   EXPECT_TRUE(
-      log.contains("[auth_service.resend] called: email=ada@example.com inCooldown=true "
+      log.contains("[auth_service.resend] called: email=a…@example.com inCooldown=true "
                    "cooldownSecs=59"));
+  EXPECT_FALSE(log.contains("ada@")) << "the address is masked";
   EXPECT_TRUE(log.contains("[auth_service.resend] blocked by UI cooldown"));
 }
 
@@ -444,8 +445,9 @@ TEST_F(AuthEmailTest, AnEmptyNameStoresNullEverywhere) {
   EXPECT_EQ((*backend.fake.authUser(id))["user_metadata"]["display_name"], "Ada Lovelace");
   EXPECT_GE(notifications, 1);
   EXPECT_TRUE(log.contains(
-      QStringLiteral("[auth_service.updateDisplayName] uid=%1 name=Ada Lovelace").arg(id)));
-  EXPECT_TRUE(log.contains("[auth_service.updateDisplayName] result=[{\"id\":"));
+      QStringLiteral("[auth_service.updateDisplayName] uid=%1 setting the name").arg(id)));
+  EXPECT_TRUE(log.contains("[auth_service.updateDisplayName] result: 1 rows"));
+  EXPECT_FALSE(log.contains("Lovelace")) << "names and rows stay out of the log";
 
   EXPECT_EQ(runSync(service->updateDisplayName(QString())), std::nullopt);
 

@@ -1,10 +1,12 @@
 #include "services/instance_hand_over.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -12,8 +14,10 @@
 #include <QtEndian>
 
 #include "core/log.h"
+#include "platform/login_session.h"
 #include "services/windows_single_instance.h"
 #include "support/qt/fake_deep_link_source.h"
+#include "support/qt/fake_timer_source.h"
 
 namespace korvane {
 namespace {
@@ -158,6 +162,92 @@ TEST_F(InstanceHandOverTest, EveryCallIsAnsweredWithNullAndBadMessagesAreDropped
   atLimit.append(padded.data(), qsizetype(padded.size()));
   EXPECT_EQ(exchange(atLimit), null);
   EXPECT_EQ(emitted, (QList<QUrl>{QUrl("korvan://edge")}));
+}
+
+TEST(ChannelSocketPathTest, ASessionIdBecomesPartOfTheName) {
+  EXPECT_EQ(channelSocketPath("/run/user/1000", "korvan/single_instance"),
+            "/run/user/1000/korvan-single_instance");
+  EXPECT_EQ(channelSocketPath("C:/Users/ada", "korvan/single_instance", "3"),
+            "C:/Users/ada/korvan-single_instance-session-3");
+  // Another session never meets this one's name.
+  EXPECT_NE(channelSocketPath("C:/Users/ada", "korvan/single_instance", "3"),
+            channelSocketPath("C:/Users/ada", "korvan/single_instance", "4"));
+#ifndef Q_OS_WIN
+  EXPECT_TRUE(loginSessionId().isEmpty()) << "a private folder needs no session in the name";
+#endif
+}
+
+// Lowers this process's descriptor limit to a few above those open, and restores it.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t spare) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur =
+        rlim_t(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size()) + spare;
+    ok_ = setrlimit(RLIMIT_NOFILE, &low) == 0;
+  }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+// A same-user process holding idle connections until no descriptor is left must not leave the
+// running instance deaf, or the next launch would start a second one.
+TEST(LocalMethodChannelTest, IdleConnectionsCannotStarveALaterLink) {
+  QTemporaryDir folder;
+  testing::FakeTimerSource timers;
+  LocalMethodChannel channel("channel", &timers);
+  QStringList received;
+  channel.setMethodCallHandler([&](const MethodCall& call) {
+    received.append(QString::fromStdString(call.arguments.get<std::string>()));
+    return nlohmann::ordered_json();
+  });
+  const QString path = folder.filePath("channel");
+  ASSERT_TRUE(channel.listen(path));
+  LogCapture log;
+
+  std::vector<std::unique_ptr<QLocalSocket>> idle;
+  const auto connectIdle = [&] {
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(path);
+    if (!socket->waitForConnected(kWaitMs)) return false;
+    idle.push_back(std::move(socket));
+    QCoreApplication::processEvents();
+    return true;
+  };
+  {
+    DescriptorLimit limit(64);
+    ASSERT_TRUE(limit.ok());
+    // given idle connections, more than the limit allows both ends of
+    for (int i = 0; i < 40 && connectIdle(); ++i) {
+    }
+    // and then every descriptor but one taken, which the next connection uses: the server
+    // cannot accept it and stops
+    std::vector<int> taken;
+    for (int fd = ::dup(STDIN_FILENO); fd >= 0; fd = ::dup(STDIN_FILENO)) taken.push_back(fd);
+    ASSERT_FALSE(taken.empty());
+    ::close(taken.back());
+    taken.pop_back();
+    connectIdle();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const int fd : taken) ::close(fd);
+
+    // when the connections stay silent past the limit, and a launch then hands over its link
+    timers.advance(LocalMethodChannel::kMessageLimitMs);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(channel.isListening());
+    EXPECT_TRUE(LocalMethodChannel::send(path, MethodCall{"onUri", "korvan://later"}));
+
+    // then the link arrives
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, kWaitMs));
+  }
+  EXPECT_TRUE(log.contains("the server had stopped; listening again"));
+  EXPECT_TRUE(log.contains("dropped a connection that sent no whole message in time"));
+  EXPECT_EQ(received, QStringList{"korvan://later"});
 }
 
 TEST_F(InstanceHandOverTest, WithoutAPrivateFolderTheLaunchRunsAlone) {

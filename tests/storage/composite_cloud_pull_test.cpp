@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "composite_store_fixture.h"
+#include "core/log.h"
 #include "data/storage/composite_save_storage.h"
 #include "engine/errors.h"
 
@@ -102,6 +103,38 @@ TEST_F(CloudActivationTest, ALocalProjectTheBackendHoldsIsSettledWithoutLosingAL
   EXPECT_EQ(count("activate_cloud"), 1);
 }
 
+TEST_F(CloudActivationTest, NoLocalTextIsReplacedWhileItsBackupCannotBeWritten) {
+  // given: a local edit, another device's newer row, and the backup's file name taken by a folder
+  const UtcTime earlier = givenCloud("Elsewhere", "elsewhere", 1);
+  givenCloud("Elsewhere", "elsewhere", 2);
+  givenLocal("Elsewhere", "elsewhere", 3);
+  givenSidecar("elsewhere", earlier);
+  const QString blocked =
+      folder() + QString("/elsewhere.local-backup-%1.json").arg(backend.clock.nowMs());
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  LogCapture log;
+
+  // when: activation, its pull and its drain all meet the project
+  activate();
+
+  // then the local text stays, waiting, and the log says why
+  EXPECT_EQ(localText("elsewhere"), version("Elsewhere", "elsewhere", 3));
+  EXPECT_TRUE(backupsOf("elsewhere").isEmpty());
+  EXPECT_EQ(queuedIds(), QStringList{"elsewhere"});
+  EXPECT_TRUE(log.contains("No backup of elsewhere could be written"))
+      << log.lines().join('\n').toStdString();
+
+  // and once a backup can be written, the backend's document comes with the local text kept
+  ASSERT_TRUE(QDir(blocked).removeRecursively());
+  backend.timers.advance(CompositeSaveStorage::kDebounceMs);  // past the activation's pass
+  runSync(store->drainIfOnline());
+  EXPECT_EQ(localText("elsewhere"), version("Elsewhere", "elsewhere", 2));
+  ASSERT_EQ(backupsOf("elsewhere").size(), 1);
+  EXPECT_EQ(readFile(backupsOf("elsewhere")[0], folder()),
+            version("Elsewhere", "elsewhere", 3).toUtf8());
+  EXPECT_EQ(statusOf("elsewhere"), Status::cloud);
+}
+
 TEST_F(CloudActivationTest, ANameTheBackendHoldsUnderAnotherIdIsRenamedAndUploadedAsItsOwnRow) {
   givenCloud("Panel", "p9", 1);
   givenCloud("Panel (2)", "p8", 1);
@@ -129,6 +162,16 @@ TEST_F(CloudActivationTest, ALocalProjectTheBackendLacksIsUploadedOrDeletedByIts
   EXPECT_TRUE(exists(fileOf("fresh"), folder()));
   EXPECT_FALSE(exists(fileOf("gone"), folder())) << "the drain deleted the orphan";
   EXPECT_FALSE(exists("gone.sync", folder()));
+  // into the trash, with the queued body kept as a backup beside the document
+  const QDir trash(local->trashDir());
+  const QStringList entries = trash.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(entries.size(), 1);
+  const QString entry = trash.filePath(entries[0]);
+  const QStringList trashed = files(entry);
+  ASSERT_EQ(trashed.size(), 2);
+  EXPECT_EQ(trashed[0], fileOf("gone"));
+  EXPECT_TRUE(trashed[1].startsWith("gone.local-backup-")) << trashed[1].toStdString();
+  EXPECT_EQ(readFile(fileOf("gone"), entry), version("Gone", "gone", 1).toUtf8());
   EXPECT_FALSE(cloudRow("gone"));
   EXPECT_FALSE(store->syncStatusNotifier().value().contains("gone"));
   EXPECT_EQ(count("drain_delete_orphan"), 1);
@@ -230,6 +273,46 @@ TEST_F(CloudActivationTest, ThePullTakesNewerAndBackendOnlyRowsAndDropsProjectsD
                  request.param("select").contains("body"))
         << "the equal row was downloaded";
   }
+}
+
+// A backend that lists nothing by mistake must not wipe the synced projects for good.
+TEST_F(CloudActivationTest, AnEmptyBackendListMovesEverySyncedProjectToTheTrashToBeMovedBack) {
+  // given: three synced projects, one with a conflict backup, and no row left in the backend
+  const UtcTime t = UtcTime::fromMicros(kStartUs - 60'000'000);
+  for (const QString id : {"a", "b", "c"}) {
+    givenLocal("Project " + id, id);
+    givenSidecar(id, t);
+  }
+  writeDoc("a.local-backup-1714557000000.json", version("Project a", "a", 0), folder());
+
+  // when the pull meets the empty list
+  const auto rows = runSync(store->list());
+
+  // then nothing is listed, and the trash holds each project's files under their own names
+  EXPECT_TRUE(rows.isEmpty());
+  EXPECT_TRUE(files(folder()).isEmpty());
+  const QDir trash(local->trashDir());
+  const QStringList entries = trash.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  ASSERT_EQ(entries.size(), 3);
+  const QStringList expected[] = {
+      {"a.korvan", "a.local-backup-1714557000000.json"}, {"b.korvan"}, {"c.korvan"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(entries[i].endsWith("-" + QString(QChar(u'a' + i)))) << entries[i].toStdString();
+    EXPECT_EQ(files(trash.filePath(entries[i])), expected[i]);
+  }
+
+  // and a restore by hand is a file move
+  for (const QString& entry : entries) {
+    for (const QString& name : files(trash.filePath(entry))) {
+      ASSERT_TRUE(QFile::rename(trash.filePath(entry) + "/" + name, folder() + "/" + name));
+    }
+  }
+  QStringList names;
+  for (const auto& row : runSync(local->list())) names.append(row.name);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Project a", "Project b", "Project c"}));
+  EXPECT_EQ(localText("a"), version("Project a", "a", 1));
+  EXPECT_TRUE(runSync(local->hasBackupFor("a")));
 }
 
 TEST_F(CloudActivationTest, ThePullDeletesByIdAndLeavesARefusedProject) {

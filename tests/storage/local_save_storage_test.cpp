@@ -156,7 +156,9 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
 
   // then the document is the previous one and the half-done save is no document
   EXPECT_EQ(readFile("p-1.korvan"), first.toUtf8());
-  EXPECT_EQ(readFile("p-1.korvan.tmp"), second.toUtf8());
+  const QStringList temps = QDir(partition()).entryList({"p-1.korvan.*.tmp"}, QDir::Files);
+  ASSERT_EQ(temps.size(), 1);
+  EXPECT_EQ(readFile(temps[0]), second.toUtf8());
   EXPECT_EQ(namesOf(runSync(interrupted.list())), QStringList{"Panel"});
   EXPECT_EQ(runSync(interrupted.load("Panel")), first);
 
@@ -166,6 +168,30 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
   runSync(interrupted.save("Panel", third));
   EXPECT_EQ(readFile("p-1.korvan"), third.toUtf8());
   EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+}
+
+// A link planted where a temporary file could go must neither receive the document nor become
+// it: the temporary file is created new, under a name nobody could guess.
+TEST_F(LocalStoreTest, ASavePassesPlantedLinksByAndLeavesTheirTargetsUntouched) {
+  // given a file outside the store and links to it at the old fixed temporary name
+  const QString outside = tmp_.path() + "/outside.txt";
+  writeFile("outside.txt", "keep me", tmp_.path());
+  runSync(store().save("Panel", doc("Panel", "p-1")));
+  ASSERT_TRUE(QFile::link(outside, partition() + "/p-1.korvan.tmp"));
+  ASSERT_TRUE(QFile::link(outside, partition() + "/p-2.korvan.tmp"));
+
+  // when both documents are saved
+  const QString next = doc("Panel v2", "p-1");
+  runSync(store().save("Panel", next));
+  runSync(store().save("Board", doc("Board", "p-2")));
+
+  // then the target is untouched and each document is a plain file of its own
+  EXPECT_EQ(readFile("outside.txt", tmp_.path()), QByteArray("keep me"));
+  for (const QString name : {"p-1.korvan", "p-2.korvan"}) {
+    EXPECT_FALSE(QFileInfo(partition() + "/" + name).isSymLink()) << name.toStdString();
+  }
+  EXPECT_EQ(readFile("p-1.korvan"), next.toUtf8());
+  EXPECT_EQ(files(), (QStringList{"p-1.korvan", "p-2.korvan"}));
 }
 
 // ---- list ---------------------------------------------------------------------------------------

@@ -85,6 +85,32 @@ TEST_F(LocalStoreTest, TheCleanUpPurgesBackupsOlderThanFourteenDaysWithoutTheCre
                                   backupName("c", kNowMs - 13 * kDayMs)}));
 }
 
+TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
+  // given a project with a backup, moved to the trash now
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  writeDoc(backupName("p1", kNowMs - 1000), doc("Panel before", "p1"));
+  writeDoc("p2.korvan", doc("Other", "p2"));
+  runSync(store().moveToTrashById("p1"));
+  const QString entry = store().trashDir() + "/" + QString::number(kNowMs) + "-p1";
+  EXPECT_EQ(files(entry), (QStringList{"p1.korvan", backupName("p1", kNowMs - 1000)}));
+  EXPECT_EQ(files(), QStringList{"p2.korvan"});
+  EXPECT_EQ(runSync(store().list()).size(), 1) << "nothing is listed from the trash";
+  // and a folder there that is no trash entry
+  ASSERT_TRUE(QDir().mkpath(store().trashDir() + "/kept by hand"));
+
+  // when stores start 30 days later, then a moment after that
+  clock_.setNowUs(kNowUs + LocalSaveStorage::kTrashKeepMs * 1000);
+  makeStore();
+  EXPECT_TRUE(QFileInfo(entry).isDir()) << "purged on its last day";
+  clock_.setNowUs(kNowUs + (LocalSaveStorage::kTrashKeepMs + 1) * 1000);
+  makeStore();
+
+  // then the entry is gone, and the rest stays
+  EXPECT_FALSE(QFileInfo::exists(entry));
+  EXPECT_TRUE(QFileInfo(store().trashDir() + "/kept by hand").isDir());
+  EXPECT_EQ(files(), QStringList{"p2.korvan"});
+}
+
 TEST_F(LocalStoreTest, TheCleanUpCreatesThePartitionFolder) {
   auto userStore = makeStore("user-7");
   EXPECT_TRUE(QFileInfo(partition("user-7")).isDir());

@@ -207,7 +207,11 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     co_return;
   }
   // Changed elsewhere (or never synced here): the backend wins, the local text stays on offer.
-  writeBackup(row.id, *text);
+  if (!writeBackup(row.id, *text)) {
+    // Nothing replaces the local text without a backup: the drain's conflict rule tries again.
+    queueLocalText(name, *text);
+    co_return;
+  }
   auto saving = local_->save(name, *remote);
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt);
@@ -298,12 +302,11 @@ QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(
     co_return;
   }
   if (rowTime || cloud_ != cloud || holdsUnsyncedSave(id)) co_return;
-  // By id: another project may have the same display name.
-  auto deleting = local_->deleteFileById(id);
-  co_await std::move(deleting);
+  // By id: another project may have the same display name. Into the trash, not gone: a
+  // backend that lists nothing by mistake must not wipe the partition for good.
+  auto trashing = local_->moveToTrashById(id);
+  co_await std::move(trashing);
   deleteSidecar(id);
-  auto cleaning = local_->deleteBackupsFor(id);
-  co_await std::move(cleaning);
   forgetProject(id);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error_hooks.h"
+#include "core/log.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
@@ -23,6 +24,8 @@ namespace korvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+constexpr char kLogTag[] = "sync";
 
 const char* const kMissingId = "projectId must be assigned by SimController before save";
 
@@ -530,9 +533,11 @@ QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
   track(QStringLiteral("drain_delete_orphan"), entry.projectId);
-  // By id: another project may have the same display name.
-  auto deleting = local_->deleteFileById(entry.projectId);
-  co_await std::move(deleting);
+  // By id: another project may have the same display name. The document, its backups and the
+  // queued body (kept as one more backup) go to the trash, so the deletion can be undone.
+  if (!writeBackup(entry.projectId, entry.body)) co_return;
+  auto trashing = local_->moveToTrashById(entry.projectId);
+  co_await std::move(trashing);
   deleteSidecar(entry.projectId);
   queue_.removeExact(entry);
   forgetProject(entry.projectId);
@@ -540,7 +545,8 @@ QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime rowTime) {
   track(QStringLiteral("drain_skip_conflict"), entry.projectId);
-  writeBackup(entry.projectId, entry.body);
+  // Without a backup the local text would be lost: it stays queued for the next pass.
+  if (!writeBackup(entry.projectId, entry.body)) co_return;
   auto fetching = cloud_->load(entry.projectId);
   const auto remote = co_await std::move(fetching);
   // Saved again meanwhile: the user's newer document must not be replaced.
@@ -648,10 +654,12 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) 
   serverTimes_.insert(projectId, time);
   const QString path = sidecarFile(projectId);
   if (path.isEmpty()) return;
+  QString temp;
   try {
-    renameReplacing(writeTempFile(path, encodeSidecar(projectId, time)), path);
+    temp = writeTempFile(path, encodeSidecar(projectId, time));
+    renameReplacing(temp, path);
   } catch (const StorageError&) {
-    QFile::remove(path + QStringLiteral(".tmp"));  // the recorded time stands
+    if (!temp.isEmpty()) QFile::remove(temp);  // the recorded time stands
   }
 }
 
@@ -672,14 +680,21 @@ QString CompositeSaveStorage::backupFile(const QString& projectId) const {
   }
 }
 
-void CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
+bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   const QString path = backupFile(projectId);
-  if (path.isEmpty()) return;
-  beforeFileOperation();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  file.write(text.toUtf8());
-  file.flush();
+  QString temp;
+  try {
+    if (path.isEmpty()) throw StorageError("no backup file can be named for the project");
+    temp = writeTempFile(path, text.toUtf8());
+    renameReplacing(temp, path);
+    return true;
+  } catch (const StorageError& error) {
+    if (!temp.isEmpty()) QFile::remove(temp);
+    logLine(kLogTag, QStringLiteral("No backup of ") + projectId +
+                         QStringLiteral(" could be written, so its local text stays: ") +
+                         QString::fromUtf8(error.what()));
+    return false;
+  }
 }
 
 }  // namespace korvane

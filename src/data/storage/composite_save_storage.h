@@ -208,15 +208,17 @@ class CompositeSaveStorage final : public SaveStorage,
   std::vector<QueueEntry> queuedEntries() const { return queue_.snapshot(); }
   std::optional<UtcTime> serverTime(const QString& projectId) const;
 
-  // ---- sidecars and conflict backups (failures are ignored; an unsafe id touches nothing)
+  // ---- sidecars and conflict backups (an unsafe id touches nothing)
   QString sidecarFile(const QString& projectId) const;
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
-  // Records the time, then writes "<file>.tmp" and renames it over the sidecar in one step.
+  // Records the time, then writes a temporary file and renames it over the sidecar in one step.
   void writeSidecar(const QString& projectId, UtcTime time);
   void deleteSidecar(const QString& projectId);
   QString backupFile(const QString& projectId) const;
-  void writeBackup(const QString& projectId, const QString& text);
+  // Written through a temporary file and renamed into place; false (and a log line) when it
+  // could not be, in which case nothing may replace or remove the local text.
+  bool writeBackup(const QString& projectId, const QString& text);
 
  private:
   struct ListOrder;

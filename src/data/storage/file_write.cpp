@@ -1,9 +1,9 @@
 #include "data/storage/file_write.h"
 
-#include <QFile>
 #include <filesystem>
 #include <system_error>
 
+#include "core/temp_file.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
@@ -21,17 +21,9 @@ void beforeFileOperation() {
 
 QString writeTempFile(const QString& target, const QByteArray& bytes) {
   beforeFileOperation();
-  const QString temp = target + QStringLiteral(".tmp");
-  QFile file(temp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw StorageError(("Cannot open " + temp).toStdString());
-  }
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    throw StorageError(("Cannot write (" + file.errorString() + ") " + temp).toStdString());
-  }
-  return temp;
+  const TempFileWrite temp = writeTempBeside(target, bytes);
+  if (!temp.ok()) throw StorageError(temp.error.toStdString());
+  return temp.path;
 }
 
 void renameReplacing(const QString& from, const QString& to) {

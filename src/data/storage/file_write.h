@@ -1,6 +1,7 @@
-// Writing a file in place the way every store does: the bytes go to "<target>.tmp", which is
-// flushed, closed and then renamed over the target, all without a suspension in between, so two
-// writers never interleave and a reader sees the old file or the new one, never a partial one.
+// Writing a file in place the way every store does: the bytes go to a new temporary file beside
+// it (core/temp_file.h), which is flushed, closed and then renamed over the target, all without a
+// suspension in between, so two writers never interleave and a reader sees the old file or the new
+// one, never a partial one.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +9,8 @@
 
 namespace korvane {
 
-// Writes "<target>.tmp" in full (emptied first when it exists) and gives its path. Throws
-// StorageError on any failure, leaving the target untouched.
+// Writes a new "<target>.XXXXXX.tmp" in full and gives its path. Throws StorageError on any
+// failure, leaving the target untouched.
 QString writeTempFile(const QString& target, const QByteArray& bytes);
 // Renames from over to, replacing it. Throws StorageError.
 void renameReplacing(const QString& from, const QString& to);

@@ -32,6 +32,7 @@ const QString kSidecarSuffix = QStringLiteral(".sync");
 const QString kBackupMark = QStringLiteral(".local-backup-");
 const QString kBackupSuffix = QStringLiteral(".json");
 const QString kGuestPartition = QStringLiteral("_guest");
+const QString kTrashFolder = QStringLiteral("trash");
 
 const char* const kInvalidJson = "save() received invalid JSON";
 const char* const kMissingProjectId =
@@ -116,6 +117,23 @@ std::optional<std::int64_t> anyBackupTime(const QString& fileName) {
 void deleteBackupFiles(const QString& folder, const QString& projectId) {
   for (const QString& fileName : listFileNames(folder)) {
     if (isBackupOf(fileName, projectId)) QFile::remove(join(folder, fileName));
+  }
+}
+
+// The time in a trash entry's folder name "<epoch ms>-<projectId>"; none for any other name.
+std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
+  const qsizetype dash = folderName.indexOf(u'-');
+  const QStringView digits = QStringView(folderName).left(dash);
+  if (dash <= 0 || !storage_text::allAsciiDigits(digits)) return std::nullopt;
+  return storage_text::readDigitRun(digits);
+}
+
+// Deletes the trash entries older than the cut-off; anything else there is left alone.
+void purgeTrash(const QString& trash, std::int64_t cutoff) {
+  const QStringList entries = QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& name : entries) {
+    const auto time = trashTimeOf(name);
+    if (time && *time < cutoff) QDir(join(trash, name)).removeRecursively();
   }
 }
 
@@ -368,21 +386,45 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   co_return;
 }
 
+QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId) {
+  if (!isSafePathComponent(projectId)) co_return;  // no file can carry such an id
+  const auto found = findFileBy("projectId", projectId);
+  const QString folder = partitionPath();
+  std::vector<QString> paths;
+  if (found) paths.push_back(found->path);
+  if (folderExists(folder)) {
+    for (const QString& fileName : listFileNames(folder)) {
+      if (isBackupOf(fileName, projectId)) paths.push_back(join(folder, fileName));
+    }
+  }
+  if (paths.empty()) co_return;
+  const QString entry = join(trashDir(), QString::number(clock_->nowMs()) + u'-' + projectId);
+  if (!QDir().mkpath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
+  for (const QString& path : paths) {
+    renameReplacing(path, join(entry, QFileInfo(path).fileName()));
+  }
+}
+
+QString LocalSaveStorage::trashDir() const { return join(partitionPath(), kTrashFolder); }
+
 void LocalSaveStorage::startBackupCleanup() const {
   QString folder;
   std::int64_t cutoff = 0;
+  std::int64_t trashCutoff = 0;
   try {
     folder = dir();
     cutoff = clock_->nowMs() - kBackupPurgeMs;
+    trashCutoff = clock_->nowMs() - kTrashKeepMs;
   } catch (...) {
     return;  // the clean-up never reports; the next operation meets the same failure
   }
-  auto purge = [folder, cutoff] {
+  auto purge = [folder, cutoff, trashCutoff] {
     try {
       for (const QString& fileName : listFileNames(folder)) {
         const auto time = anyBackupTime(fileName);
         if (time && *time < cutoff) QFile::remove(join(folder, fileName));
       }
+      purgeTrash(join(folder, kTrashFolder), trashCutoff);
     } catch (...) {
     }
   };

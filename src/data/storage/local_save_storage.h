@@ -4,9 +4,11 @@
 //
 // Files directly in a partition folder:
 //   <projectId>.korvan                          the project document (UTF-8)
-//   <projectId>.korvan.tmp                      a save in progress, never a document
+//   <projectId>.korvan.XXXXXX.tmp               a save in progress, never a document
 //   <projectId>.sync                            the cloud-mirrored store's sidecar
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
+// and, below it, trash/<epoch ms>-<projectId>/ with the files of a project deleted by sync, kept
+// for kTrashKeepMs so that a wrong deletion can be undone by moving them back.
 #pragma once
 
 #include <QByteArray>
@@ -45,6 +47,8 @@ class LocalSaveStorage : public SaveStorage {
   // Backups are offered while at most this old and purged once older than the purge age.
   static constexpr std::int64_t kBackupOfferMs = 7LL * 24 * 3600 * 1000;
   static constexpr std::int64_t kBackupPurgeMs = 14LL * 24 * 3600 * 1000;
+  // A project deleted by sync stays this long in the partition's trash folder.
+  static constexpr std::int64_t kTrashKeepMs = 30LL * 24 * 3600 * 1000;
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
 
@@ -89,6 +93,14 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<bool> hasBackupFor(QString projectId);
   // Deletes every backup of the project; one that cannot be deleted is left.
   QCoro::Task<void> deleteBackupsFor(QString projectId);
+
+  // ---- the trash ----
+  // Moves the document of the project and its backups, under their own names, into a new
+  // folder of the trash, where nothing lists them; the store's clean-up deletes that folder
+  // after kTrashKeepMs. Throws StorageError when a file cannot be moved (it then stays).
+  QCoro::Task<void> moveToTrashById(QString projectId);
+  // The partition's trash folder (not created).
+  QString trashDir() const;
 
   // ---- the folder tree ----
   // The documents folder + "/korvan/projects"; not created. Throws StorageError when the

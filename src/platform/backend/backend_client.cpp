@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/http_exchange.h"
+#include "platform/loopback_host.h"
 
 namespace korvane {
 
@@ -223,6 +224,12 @@ std::unique_ptr<BackendClient> BackendClient::create(const BackendConfig& config
       url.host().isEmpty()) {
     logLine(kLogTag, QStringLiteral("The backend address is not an http(s) address: running "
                                     "local as a guest"));
+    return nullptr;
+  }
+  // Tokens and passwords would cross the network in clear.
+  if (url.scheme() == u"http" && !isLoopbackHost(url.host())) {
+    logLine(kLogTag, QStringLiteral("The backend address is plain http to another machine: "
+                                    "running local as a guest"));
     return nullptr;
   }
   BackendConfig trimmed = config;

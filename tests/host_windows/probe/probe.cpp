@@ -3,7 +3,8 @@
 //   probe find        exit 0 when a top-level window titled "Korvane" exists, 1 otherwise
 //   probe close       posts WM_CLOSE to that window; exit 0 when there was one, 1 otherwise
 //   probe hold        holds the single-instance mutex without a window
-//   probe hold hung   holds it with a "Korvane" window whose thread never answers
+//   probe hold hung   holds it with a "Korvane" window of the program's class whose thread never
+//                     answers
 // "hold" exits 2 when the mutex exists already; otherwise it signals the event
 // "Korvane-Probe-Ready" and keeps everything until "Korvane-Probe-Stop" is signalled (60 s at
 // most), then exits 0.
@@ -30,7 +31,7 @@ HWND CreateHungWindow() {
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = L"KORVANE_PROBE_HUNG";
+  window_class.lpszClassName = L"Korvane.MainWindow.3F9D6B2E-51A7-4C08-B6E3-9A0D27C4E815";
   RegisterClassW(&window_class);
   return CreateWindowExW(0, window_class.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                          nullptr, nullptr, window_class.hInstance, nullptr);

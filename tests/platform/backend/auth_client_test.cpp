@@ -433,6 +433,37 @@ TEST_F(AuthClientTest, ARefreshThatMeetsADroppedConnectionKeepsTheSession) {
   EXPECT_EQ(auth().session()->user.id, session.user.id);
 }
 
+// A backend (or whoever answers for it) redirecting to another origin must not receive the
+// bearer, the key, a refresh token or a password there.
+TEST_F(AuthClientTest, NoCredentialFollowsARedirectToAnotherOrigin) {
+  const AuthSession session = givenGuest();
+  fake().addEmailUser(QStringLiteral("ada@example.org"), QStringLiteral("correct horse"));
+  testing::LoopbackHttpServer elsewhere(backend.timers, [](const RecordedRequest&) {
+    return testing::LoopbackHttpServer::Answer{.body = "{}"};
+  });
+  ASSERT_TRUE(elsewhere.start());
+  const auto redirectTo = [&](int status, const char* path) {
+    fake().redirectNext(status, elsewhere.url().toUtf8() + path);
+  };
+
+  redirectTo(307, "/auth/v1/token?grant_type=refresh_token");
+  EXPECT_THROW(runSync(auth().refreshSession()), AuthRetryableFetchError);
+  redirectTo(307, "/auth/v1/token?grant_type=password");
+  EXPECT_THROW(runSync(auth().signInWithPassword(QStringLiteral("ada@example.org"),
+                                                 QStringLiteral("correct horse"))),
+               AuthRetryableFetchError);
+  redirectTo(308, "/rest/v1/profiles");
+  try {
+    runSync(rest().from("profiles").select());
+    ADD_FAILURE() << "a redirected request succeeded";
+  } catch (const NetworkError& error) {
+    EXPECT_TRUE(error.message().contains("redirected to another origin")) << str(error.message());
+  }
+
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+  EXPECT_EQ(auth().session()->refreshToken, session.refreshToken);
+}
+
 TEST_F(AuthClientTest, ARefusedRefreshTokenSignsOutAndRemovesTheStoredSession) {
   const AuthSession session = givenGuest();
   fake().deleteUser(session.user.id);

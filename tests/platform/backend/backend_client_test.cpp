@@ -303,7 +303,8 @@ TEST(BackendConfigTest, WithoutAUsableAddressThereIsNoClientAndOneLogLine) {
   testing::FakeSessionSource sessions;
   testing::FakeTimerSource timers;
   for (const QString& url :
-       {QString(), QString("  "), QString("not a url"), QString("ftp://host.example")}) {
+       {QString(), QString("  "), QString("not a url"), QString("ftp://host.example"),
+        QString("http://backend.example"), QString("http://10.0.0.1:8000")}) {
     SCOPED_TRACE(url.toStdString());
     LogCapture log;
     BackendConfig config;
@@ -319,6 +320,12 @@ TEST(BackendConfigTest, WithoutAUsableAddressThereIsNoClientAndOneLogLine) {
   auto client = BackendClient::create(config, sessions, timers);
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->config().url, "https://backend.example");
+  // Plain http stays on this machine.
+  for (const QString& local : {QString("http://127.0.0.1:54321"), QString("http://localhost"),
+                               QString("http://[::1]:8000")}) {
+    config.url = local;
+    EXPECT_NE(BackendClient::create(config, sessions, timers), nullptr) << local.toStdString();
+  }
 }
 
 }  // namespace

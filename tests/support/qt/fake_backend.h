@@ -104,6 +104,9 @@ class FakeBackend {
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body) { http_.failNext(status, std::move(body)); }
+  void redirectNext(int status, QByteArray location) {
+    http_.redirectNext(status, std::move(location));
+  }
   void dropNext() { http_.dropNext(); }    // the answer starts and the connection is then cut
   void stallNext() { http_.stallNext(); }  // never answered
   void delayNext(int ms) { http_.delayNext(ms); }  // answered ms later on the timer source

@@ -58,6 +58,9 @@ void LoopbackHttpServer::stop() {
 void LoopbackHttpServer::failNext(int status, QByteArray body) {
   script_.push_back({Script::Fail, {status, std::move(body)}, 0});
 }
+void LoopbackHttpServer::redirectNext(int status, QByteArray location) {
+  script_.push_back({Script::Fail, Answer{.status = status, .location = std::move(location)}, 0});
+}
 void LoopbackHttpServer::dropNext() { script_.push_back({Script::Drop, {}, 0}); }
 void LoopbackHttpServer::stallNext() { script_.push_back({Script::Stall, {}, 0}); }
 void LoopbackHttpServer::delayNext(int ms) { script_.push_back({Script::Delay, {}, ms}); }
@@ -157,6 +160,9 @@ void LoopbackHttpServer::send(QTcpSocket* socket, const Answer& answer) {
   static const QMap<int, QByteArray> kReasons = {{200, "OK"},
                                                  {201, "Created"},
                                                  {204, "No Content"},
+                                                 {301, "Moved Permanently"},
+                                                 {307, "Temporary Redirect"},
+                                                 {308, "Permanent Redirect"},
                                                  {400, "Bad Request"},
                                                  {401, "Unauthorized"},
                                                  {403, "Forbidden"},
@@ -172,6 +178,7 @@ void LoopbackHttpServer::send(QTcpSocket* socket, const Answer& answer) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                     kReasons.value(answer.status, "Status") + "\r\n";
   if (!answer.body.isEmpty()) head += "Content-Type: " + answer.contentType + "\r\n";
+  if (!answer.location.isEmpty()) head += "Location: " + answer.location + "\r\n";
   head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
   socket->write(head + answer.body);
 }

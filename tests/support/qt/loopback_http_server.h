@@ -40,6 +40,7 @@ class LoopbackHttpServer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";  // sent with a body only
+    QByteArray location;                                         // sent as "Location" when set
   };
   using Handler = std::function<Answer(const RecordedRequest&)>;
   // Sees every request as it arrives, before any script or cut decides its fate.
@@ -59,6 +60,7 @@ class LoopbackHttpServer {
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body);
+  void redirectNext(int status, QByteArray location);  // answered with that status and Location
   void dropNext();                          // the answer starts and the connection is then cut
   void stallNext();                         // never answered
   void delayNext(int ms);                   // answered ms later on the timer source

@@ -1,0 +1,22 @@
+// The first half of replacing a file in one step: its new bytes in a temporary file beside it,
+// created exclusively under a name nobody could have chosen beforehand, so a link planted there
+// can never make the write land somewhere else. The caller renames it over the target.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvane {
+
+struct TempFileWrite {
+  QString path;   // the written temporary file; empty when the write failed
+  QString error;  // why it failed (no temporary file is left then)
+  bool ok() const { return !path.isEmpty(); }
+};
+
+// Writes the bytes in full to a new "<target>.XXXXXX.tmp" (readable and writable by its owner
+// only) and closes it. Temporary files of earlier writes of the same target that never reached
+// their rename are removed first (never followed, if they are links).
+TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes);
+
+}  // namespace korvane
