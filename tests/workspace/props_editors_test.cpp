@@ -485,6 +485,14 @@ TEST_F(PropsEditorsTest, ScreenshotsOfAFocusedNumberFieldAndAnOpenMenu) {
   tap(s);
   QApplication::processEvents();
   EXPECT_FALSE(testing::grabToPng(window.get(), "props_editors_open_menu").isEmpty());
+
+  // Early in the opening: faded and unfolding downwards from the top edge.
+  tap(s);
+  flushEvents();
+  anim::setDurationFactor(1);
+  tap(s);
+  timers.advance(32);
+  EXPECT_FALSE(testing::grabToPng(window.get(), "props_editors_menu_unfolding").isEmpty());
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ class PropTextField : public QWidget {
 
   Config config_;
   TimerSource& timers_;
-  QWidget* box_;
-  QLineEdit* input_;
-  QWidget* confirm_;
-  QLabel* rangeLabel_;
+  QWidget* box_ = nullptr;
+  QLineEdit* input_ = nullptr;
+  QWidget* confirm_ = nullptr;
+  QLabel* rangeLabel_ = nullptr;
   bool focused_ = false;
   bool listening_ = true;  // false once the field is being destroyed or starts afresh
   int generation_ = 0;     // a new key voids the after-frame checks of the old one
