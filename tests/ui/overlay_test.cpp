@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <functional>
+#include <vector>
 
 #include "support/qt/run_sync.h"
 #include "support/ui/widget_testing.h"
@@ -299,6 +301,37 @@ TEST_F(OverlayTest, PopupSitsUnderItsAnchorAndAnOutsideTapOnlyClosesIt) {
   EXPECT_EQ(pageClicks, 0);
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(host->popup(), nullptr);
+  flushEvents();
+  EXPECT_TRUE(popup.isNull());
+}
+
+TEST_F(OverlayTest, PopupWithAnExitStaysUntilItsExitRemovesItAndLetsTapsThroughMeanwhile) {
+  auto* anchor = new QPushButton("Menu", window);
+  anchor->setGeometry(100, 100, 80, 30);
+  anchor->show();
+  QPointer<QWidget> popup = new QWidget;
+  popup->setFixedSize(120, 60);
+  QSignalSpy closed(host, &OverlayHost::popupClosed);
+  std::vector<std::function<void()>> exits;
+  PopupOptions options;
+  options.exit = [&](std::function<void()> remove) { exits.push_back(std::move(remove)); };
+  host->showPopup(popup, anchor, options);
+
+  tapAt(window, pageButton->geometry().center());  // caught: only starts the exit
+  EXPECT_EQ(pageClicks, 0);
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(host->popup(), nullptr);
+  EXPECT_TRUE(popup->isVisible());
+
+  tapAt(window, pageButton->geometry().center());  // reaches the page while the exit plays
+  testing::pressKey(Qt::Key_Escape);
+  host->closePopup(popup);
+  EXPECT_EQ(pageClicks, 1);
+  EXPECT_EQ(exits.size(), 1u);
+  EXPECT_EQ(closed.count(), 1);
+
+  exits.front()();
   flushEvents();
   EXPECT_TRUE(popup.isNull());
 }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
@@ -23,6 +24,8 @@ class PopupCatcher : public QWidget {
     setObjectName("popup_catcher");
   }
   QPointer<QWidget> popup;
+  std::function<void(std::function<void()>)> exit;
+  bool closing = false;  // playing the popup's exit: no longer catching anything
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
@@ -102,6 +105,7 @@ void OverlayHost::restack() {
 void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions options) {
   auto* catcher = new PopupCatcher(root_, this);
   catcher->popup = popup;
+  catcher->exit = std::move(options.exit);
   popup->setParent(catcher);
   addLayer(catcher);
   connect(popup, &QObject::destroyed, catcher, &QObject::deleteLater);
@@ -122,17 +126,25 @@ void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions 
 
 void OverlayHost::closePopup(QWidget* popup) {
   if (!popup) return;
-  auto* catcher = qobject_cast<QWidget*>(popup->parent());
-  if (!catcher || catcher->objectName() != "popup_catcher") return;
+  auto* catcher = dynamic_cast<PopupCatcher*>(popup->parent());
+  if (!catcher || catcher->closing) return;
+  catcher->closing = true;
   emit popupClosed(popup);
-  catcher->hide();
-  catcher->deleteLater();
+  QPointer<QWidget> guard(catcher);
+  auto remove = [guard] {
+    if (!guard) return;
+    guard->hide();
+    guard->deleteLater();
+  };
+  if (!catcher->exit) return remove();
+  catcher->setAttribute(Qt::WA_TransparentForMouseEvents);
+  std::exchange(catcher->exit, {})(remove);
 }
 
 QWidget* OverlayHost::popup() const {
   for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
     if (auto* catcher = dynamic_cast<PopupCatcher*>(it->data())) {
-      if (!catcher->isHidden()) return catcher->popup;
+      if (!catcher->isHidden() && !catcher->closing) return catcher->popup;
     }
   }
   return nullptr;

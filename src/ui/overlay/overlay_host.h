@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "core/timer_source.h"
@@ -21,6 +22,10 @@ QSize preferredSize(const QWidget* widget);
 
 struct PopupOptions {
   double gap = 4;  // logical pixels between the anchor and the popup
+  // When set, closing the popup (an outside tap, Esc, closePopup) runs this instead of removing
+  // it at once: the popup plays its exit and calls `remove` when done. Meanwhile it counts as
+  // closed and taps pass through to the page beneath.
+  std::function<void(std::function<void()> remove)> exit;
 };
 
 class OverlayHost : public QObject {
@@ -44,7 +49,7 @@ class OverlayHost : public QObject {
   // kept inside the root. A tap outside it closes it and reaches nothing else; so does Esc.
   void showPopup(QWidget* popup, const QWidget* anchor, PopupOptions options = {});
   void closePopup(QWidget* popup);
-  QWidget* popup() const;  // the topmost open popup, or nullptr
+  QWidget* popup() const;  // the topmost open popup (not one playing its exit), or nullptr
 
   // Shows `toast` (the host takes it) at the bottom, 16 logical pixels from the edges, for
   // `duration`; a new toast replaces the shown one at once. The toast's contents margins are

@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 47> kMaterial{{
+constexpr std::array<MaterialIcon, 48> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -34,6 +34,7 @@ constexpr std::array<MaterialIcon, 47> kMaterial{{
     {"home", 0xE88A},
     {"info", 0xE88E},
     {"keyboard_arrow_down", 0xE313},
+    {"keyboard_arrow_up", 0xE316},
     {"lightbulb", 0xE0F0},
     {"local_gas_station", 0xE546},
     {"logout", 0xE9BA},
