@@ -123,6 +123,7 @@ TEST_F(SaveDialogTest, ABlankNameAsksForOneAndTypingTakesTheMessageAway) {
   show();
   saveAs("   ");
   EXPECT_EQ(messageShown(), "Project name is required.");
+  EXPECT_TRUE(field()->hasFocus());  // pressing Save leaves the field focused
   EXPECT_EQ(store->lists, 0);
   EXPECT_FALSE(state()->saving());
 
