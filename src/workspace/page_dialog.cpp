@@ -28,10 +28,10 @@ class DialogCard : public QWidget {
     message_ = plainLabel("dialog_message", message, tokens::kInkSecondary);
 
     std::vector<QWidget*> row;
-    for (auto& spec : buttons) {
-      auto* button = new MBtn(spec.label, spec.primary ? MBtnVariant::pri : MBtnVariant::normal,
-                              std::move(spec.onTap));
-      button->setObjectName(spec.key);
+    for (auto& def : buttons) {
+      auto* button = new MBtn(def.label, def.primary ? MBtnVariant::pri : MBtnVariant::normal,
+                              std::move(def.onTap));
+      button->setObjectName(def.key);
       row.push_back(button);
     }
     column_ = new QVBoxLayout(this);
