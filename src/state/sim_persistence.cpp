@@ -141,6 +141,12 @@ QCoro::Task<QList<ProjectMeta>> SimController::listProjects() {
   co_return co_await std::move(listing);
 }
 
+QCoro::Task<QList<ProjectMeta>> SimController::listAllProjects() {
+  std::shared_ptr<SaveStorage> keep = storage_;
+  auto listing = store().listAll();
+  co_return co_await std::move(listing);
+}
+
 QCoro::Task<void> SimController::deleteProject(QString name) {
   std::shared_ptr<SaveStorage> keep = storage_;
   auto removing = store().remove(name);

@@ -205,7 +205,10 @@ class SimController : public QObject {
   // project becomes the open one.
   QCoro::Task<void> saveProjectAsNew(QString name,
                                      std::optional<QString> overwriteProjectId = std::nullopt);
+  // The store's list: its newest projects (at most 50 from the local store).
   QCoro::Task<QList<ProjectMeta>> listProjects();
+  // Every stored project, for name-clash checks that must not miss an older one.
+  QCoro::Task<QList<ProjectMeta>> listAllProjects();
   // Leaves the open circuit alone, even when it is the deleted project.
   QCoro::Task<void> deleteProject(QString name);
   // Opens the offered backup in place of the project. Never fails: an error is logged and

@@ -2,7 +2,6 @@
 // row of buttons at its right, shown through the overlay's modal presenter.
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -21,9 +20,5 @@ struct PageDialogButton {
 // The card; `key` becomes its objectName.
 QWidget* makePageDialogCard(const QString& key, const QString& title, const QString& message,
                             std::vector<PageDialogButton> buttons);
-
-// The alert "Error" with the message and one "OK" button, over the window of `context`;
-// completes once it has closed.
-QCoro::Task<void> showPageAlert(QWidget* context, QString message);
 
 }  // namespace korvane

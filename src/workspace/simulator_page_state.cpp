@@ -28,6 +28,8 @@
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
+#include "workspace/dialogs/modal_kit.h"
+#include "workspace/dialogs/save_dialog.h"
 #include "workspace/page_dialog.h"
 
 namespace korvane {
@@ -58,11 +60,6 @@ const std::array<KeyRow, 5>& keyTable() {
   return rows;
 }
 
-QCoro::Task<void> saveNothing(QWidget*, SimController&) {
-  logLine(QStringLiteral("sim.page"), QStringLiteral("no save dialog available"));
-  co_return;
-}
-
 const Clock& systemClock() {
   static const SystemClock clock;
   return clock;
@@ -84,14 +81,17 @@ constexpr char kRestoreFailed[] = "Could not restore your earlier version.";
 
 SimulatorPageServices defaultSimulatorPageServices() {
   return {
-      .showSaveDialog = saveNothing,
+      .showSaveDialog =
+          [](QWidget* context, SimController& controller) {
+            return showSaveDialog(context, controller);
+          },
       .relativeTime = [](UtcTime time) { return relativeTime(time, systemClock()); },
       .showErrorToast =
           [](QWidget* context, const QString& message) {
             KToast::show(context, message, KToastType::error);
           },
       .showAlert = [](QWidget* context,
-                      const QString& message) { fireAndForget(showPageAlert(context, message)); },
+                      const QString& message) { fireAndForget(alert(context, message)); },
   };
 }
 

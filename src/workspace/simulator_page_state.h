@@ -45,9 +45,8 @@ struct SimulatorPageServices {
   std::function<void(QWidget* context, const QString& message)> showAlert;
 };
 
-// The production services: the save dialog of the workspace's modal kit (until it lands, a
-// dialog that saves nothing, so an unnamed circuit stays unsaved and the page stays), the
-// shell's relative time on the system clock, the shell's error toast and the page's own alert.
+// The production services: the workspace's Save dialog, the shell's relative time on the system
+// clock, the shell's error toast and the modal kit's alert.
 SimulatorPageServices defaultSimulatorPageServices();
 
 struct SimulatorPageOptions {

@@ -7,13 +7,17 @@
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
+#include "data/storage/document_summary.h"
 #include "data/storage/save_storage.h"
 #include "state/sim_controller_fixture.h"
 #include "state/sim_session.h"
@@ -26,16 +30,27 @@
 
 namespace korvane::testing {
 
-// Projects kept as texts by name; loads and saves can be made to fail.
+// Projects kept as texts by name, listed from their documents as a local store lists them (the
+// newest first, at most 50 by list()); a save replaces the project with the document's id.
+// Loads and saves can be made to fail, and saves to take time on the test's timers.
 class MemoryStore final : public SaveStorage {
  public:
+  static constexpr int kListLimit = 50;
+
   QMap<QString, QString> docs;
   bool failLoad = false;
   bool failSave = false;
   int loads = 0;
+  int lists = 0;
+  int saveDelayMs = 0;  // > 0: each save first waits this long on `timers`
+  TimerSource* timers = nullptr;
 
-  QCoro::Task<QList<ProjectMeta>> list() override { co_return QList<ProjectMeta>{}; }
-  QCoro::Task<QList<ProjectMeta>> listAll() override { co_return QList<ProjectMeta>{}; }
+  QCoro::Task<QList<ProjectMeta>> list() override {
+    QList<ProjectMeta> rows = readRows();
+    if (rows.size() > kListLimit) rows.resize(kListLimit);
+    co_return rows;
+  }
+  QCoro::Task<QList<ProjectMeta>> listAll() override { co_return readRows(); }
   QCoro::Task<std::optional<QString>> load(QString name) override {
     ++loads;
     if (failLoad) throw StorageError("Cannot read: device not ready");
@@ -43,9 +58,16 @@ class MemoryStore final : public SaveStorage {
     co_return docs.value(name);
   }
   QCoro::Task<void> save(QString name, QString text) override {
-    if (failSave) throw StorageError("Cannot write: disk full");
+    if (saveDelayMs > 0) {
+      auto waiting = timers->sleep(saveDelayMs);
+      co_await std::move(waiting);
+    }
+    if (failSave) throw StorageError("disk full");
+    const auto id = idOf(text);
+    for (auto it = docs.begin(); it != docs.end();) {
+      it = id && idOf(it.value()) == id ? docs.erase(it) : std::next(it);
+    }
     docs.insert(name, text);
-    co_return;
   }
   QCoro::Task<void> remove(QString name) override {
     docs.remove(name);
@@ -55,15 +77,50 @@ class MemoryStore final : public SaveStorage {
   QCoro::Task<QString> duplicate(QString name) override { co_return name; }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
 
+  // The stored project's "projectId", none when there is no such project.
+  std::optional<QString> idOfProject(const QString& name) const {
+    if (!docs.contains(name)) return std::nullopt;
+    return idOf(docs.value(name));
+  }
+
  private:
+  static std::optional<QString> idOf(const QString& text) {
+    const auto summary = readDocumentSummary(text.toStdString());
+    if (!summary || !summary->projectId) return std::nullopt;
+    return QString::fromStdString(*summary->projectId);
+  }
+  QList<ProjectMeta> readRows() {
+    ++lists;
+    QList<ProjectMeta> rows;
+    for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+      const auto summary = readDocumentSummary(it.value().toStdString());
+      if (!summary) continue;
+      ProjectMeta row;
+      row.name = QString::fromStdString(summary->name);
+      if (summary->savedAt) {
+        row.savedAt =
+            UtcTime::parse(QString::fromStdString(*summary->savedAt)).value_or(row.savedAt);
+      }
+      row.components = summary->components;
+      row.wires = summary->wires;
+      if (summary->projectId) row.projectId = QString::fromStdString(*summary->projectId);
+      rows << row;
+    }
+    std::sort(rows.begin(), rows.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
+      return compareProjectsByActivity(a, b) < 0;
+    });
+    return rows;
+  }
+
   ValueNotifier<SyncStatusMap> sync_;
 };
 
-// A project document holding one bulb.
-inline QString bulbDocument(const std::string& name) {
+// A project document holding one bulb, saved at `savedAtUs` microseconds after the epoch.
+inline QString bulbDocument(const std::string& name, const std::string& projectId = "p-1",
+                            std::int64_t savedAtUs = 0) {
   CompInstance bulb = createComponent("bulb", 10, 20);
   return QString::fromStdString(
-      ProjectSerializer::encode({bulb}, {}, name, "p-1", std::chrono::microseconds(0)));
+      ProjectSerializer::encode({bulb}, {}, name, projectId, std::chrono::microseconds(savedAtUs)));
 }
 
 class SimulatorPageTest : public WidgetTest {
@@ -73,6 +130,7 @@ class SimulatorPageTest : public WidgetTest {
     resetSimSessionForTests();
     resetIdCountersForTest();
     store = std::make_shared<MemoryStore>();
+    store->timers = &timers;
     activeStorageNotifier().setValue(store);
     window = new QWidget;
     window->resize(900, 600);

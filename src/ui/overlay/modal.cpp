@@ -95,7 +95,8 @@ ModalRoute* ModalRoute::push(QWidget* context, ModalOptions options) {
 ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
     : QWidget(host->root()), host_(host), options_(options) {
   setObjectName("modal_route");
-  setFocusPolicy(Qt::StrongFocus);
+  // Not by click: a press on a button of the card must leave the focus in the card's field.
+  setFocusPolicy(Qt::TabFocus);
   barrier_ = new ModalBarrier(this);
   previousFocus_ = QApplication::focusWidget();
   host->addLayer(this);
