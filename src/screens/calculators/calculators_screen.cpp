@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -76,6 +79,7 @@ CalcTile::CalcTile(const CalcMeta& meta, std::function<void()> onTap, QWidget* p
     : QWidget(parent), meta_(&meta), onTap_(std::move(onTap)) {
   setObjectName("calc_tile_" + calcText(meta.id));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   setToolTip({});
 }
 
@@ -83,6 +87,21 @@ void CalcTile::enterEvent(QEnterEvent*) { setHovered(true); }
 void CalcTile::leaveEvent(QEvent*) {
   pressed_ = false;
   setHovered(false);
+}
+
+void CalcTile::focusInEvent(QFocusEvent*) { updateLook(); }
+void CalcTile::focusOutEvent(QFocusEvent*) { updateLook(); }
+
+void CalcTile::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat() && onTap_) onTap_();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void CalcTile::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
@@ -97,10 +116,20 @@ void CalcTile::mouseReleaseEvent(QMouseEvent* event) {
 void CalcTile::setHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
-  if (animation_) animation_->stop();
+  updateLook();
+}
+
+void CalcTile::updateLook() {
+  const double target = hovered_ || hasFocus() ? 1.0 : 0.0;
+  if (animation_) {
+    if (animation_->endValue().toDouble() == target) return;
+    animation_->stop();
+  } else if (progress_ == target) {
+    return;
+  }
   animation_ =
-      anim::animate(this, progress_, hovered ? 1.0 : 0.0, kHoverMs,
-                    QEasingCurve(QEasingCurve::InOutQuad), [this](double v) { setProgress(v); });
+      anim::animate(this, progress_, target, kHoverMs, QEasingCurve(QEasingCurve::InOutQuad),
+                    [this](double v) { setProgress(v); });
 }
 
 void CalcTile::setProgress(double progress) {
@@ -189,6 +218,12 @@ int CalcGrid::columns() const { return columnsFor(contentsRect().width() / UiSca
 QMargins CalcGrid::shadowBleed() const {
   const QMarginsF reach = AppShellTheme::shadowTileHover().reach(UiScale::of(this));
   return {qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom())};
+}
+
+void CalcGrid::hoverAt(QPoint globalPos) {
+  for (CalcTile* tile : tiles_) {
+    tile->setHovered(tile->isVisible() && tile->rect().contains(tile->mapFromGlobal(globalPos)));
+  }
 }
 
 int CalcGrid::rowsFor(int columns) const {
@@ -408,6 +443,12 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(body);
   scroll_->viewport()->setAutoFillBackground(false);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    // Only while the pointer is over the list; elsewhere no tile may stay hovered anyway.
+    const QPoint pointer = QCursor::pos();
+    const QWidget* viewport = scroll_->viewport();
+    if (viewport->rect().contains(viewport->mapFromGlobal(pointer))) grid_->hoverAt(pointer);
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);
