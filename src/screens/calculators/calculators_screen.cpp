@@ -1,18 +1,18 @@
 #include "screens/calculators/calculators_screen.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QCursor>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>

@@ -39,8 +39,7 @@ LabeledField* field(const QString& label = "Load", const QString& text = "1") {
 }
 
 ComboField<QString>* combo() {
-  return new ComboField<QString>("Length", "25", nullptr, "m", {{"m", "m"}, {"ft", "ft"}},
-                                 nullptr);
+  return new ComboField<QString>("Length", "25", nullptr, "m", {{"m", "m"}, {"ft", "ft"}}, nullptr);
 }
 
 // A grid shown at `width` pixels, as high as it asks for that width.
@@ -138,7 +137,9 @@ class FieldInWindow : public CalcInputs {
     CalcInputs::TearDown();
   }
 
-  QString outlineAt() const { return hex(f->input()->grab().toImage().pixelColor(f->input()->width() / 2, 0)); }
+  QString outlineAt() const {
+    return hex(f->input()->grab().toImage().pixelColor(f->input()->width() / 2, 0));
+  }
 
   std::unique_ptr<QWidget> window;
   QLineEdit* other = nullptr;
@@ -212,8 +213,8 @@ class ToggleInWindow : public CalcInputs {
   SegmentedToggle* place(int width) {
     window = std::make_unique<AppWindow>();
     auto* page = new QWidget;
-    toggle = new SegmentedToggle({"A", "B", "C"}, 0, [this](int i) { picks.push_back(i); },
-                                 std::nullopt, page);
+    toggle = new SegmentedToggle(
+        {"A", "B", "C"}, 0, [this](int i) { picks.push_back(i); }, std::nullopt, page);
     toggle->setGeometry(20, 20, width, 40);
     window->setPage(page);
     window->resize(600, 400);
@@ -273,9 +274,8 @@ TEST_F(CalcInputs, SelectsReportEveryPickAndShowTheirValue) {
   auto* column = new QVBoxLayout(page);
   std::vector<QString> units;
   std::vector<int> values;
-  auto* unit = new ComboField<QString>(
-      "Length", "25", nullptr, "m", {{"m", "m"}, {"ft", "ft"}},
-      [&](const QString& u) { units.push_back(u); });
+  auto* unit = new ComboField<QString>("Length", "25", nullptr, "m", {{"m", "m"}, {"ft", "ft"}},
+                                       [&](const QString& u) { units.push_back(u); });
   auto* select = new LabeledSelect<int>("Base frequency (Hz)", 50, {{50, "50 Hz"}, {60, "60 Hz"}},
                                         [&](const int& v) { values.push_back(v); });
   column->addWidget(unit);
@@ -405,20 +405,20 @@ QWidget* galleryBody() {
   column->addSpacing(8);
   auto* grid = new FieldGrid(3);
   grid->add(new LabeledField("Load current (A)", "32", [](const QString&) {}));
-  grid->add(new ComboField<QString>("Cable length", "45", [](const QString&) {}, "m",
-                                    {{"m", "m"}, {"ft", "ft"}}, [](const QString&) {}));
+  grid->add(new ComboField<QString>(
+      "Cable length", "45", [](const QString&) {}, "m", {{"m", "m"}, {"ft", "ft"}},
+      [](const QString&) {}));
   auto* bad = grid->add(new LabeledField("Voltage (V)", "12 V", [](const QString&) {}));
   bad->setInvalid(true);
-  grid->add(new LabeledSelect<QString>("Insulation", "pvc",
-                                       {{"pvc", "PVC 70 °C"}, {"xlpe", "XLPE 90 °C"}},
-                                       [](const QString&) {}));
+  grid->add(new LabeledSelect<QString>(
+      "Insulation", "pvc", {{"pvc", "PVC 70 °C"}, {"xlpe", "XLPE 90 °C"}}, [](const QString&) {}));
   auto* dim = grid->add(new LabeledField("Power factor", "0.85", [](const QString&) {}));
   dim->setDimmed(true);
   auto* band = new QWidget;
   auto* bandColumn = new QVBoxLayout(band);
   bandColumn->setContentsMargins(0, 0, 0, 0);
-  bandColumn->addWidget(new LabeledSelect<QString>("Band 1", "brown", {{"brown", "Brown"}},
-                                                   [](const QString&) {}));
+  bandColumn->addWidget(
+      new LabeledSelect<QString>("Band 1", "brown", {{"brown", "Brown"}}, [](const QString&) {}));
   bandColumn->addWidget(new ColorSwatchBar(hexToColor("#7c4a1e")));
   grid->add(new HalfEligible(band));
   column->addWidget(grid);

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QScrollArea>
-#include <QCursor>
 #include <QScrollBar>
 #include <cmath>
 #include <set>

@@ -22,9 +22,8 @@ CalcInput::CalcInput(QString text, std::function<void(const QString&)> onChanged
   edit_->setFrame(false);
   // The box paints the white; the edit only draws its text and cursor.
   edit_->setAttribute(Qt::WA_TranslucentBackground);
-  edit_->setStyleSheet(
-      "QLineEdit { background: transparent; border: none; padding: 0; color: " +
-      tokens::color(tokens::AppType::kFieldInColor).name() + "; }");
+  edit_->setStyleSheet("QLineEdit { background: transparent; border: none; padding: 0; color: " +
+                       tokens::color(tokens::AppType::kFieldInColor).name() + "; }");
   // A number pad with a decimal point where the platform has an on-screen keyboard.
   edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
   edit_->installEventFilter(this);

@@ -12,8 +12,8 @@ CaptionLabel::CaptionLabel(const QString& name, const tokens::TextStyle& style, 
     : QLabel(name.toUpper(), parent) {
   setObjectName("calc_caption");
   setTextFormat(Qt::PlainText);
-  setStyleSheet("background: transparent; color: " +
-                tokens::AppColors::slate2().name(QColor::HexArgb) + ";");
+  setStyleSheet(
+      "background: transparent; color: " + tokens::AppColors::slate2().name(QColor::HexArgb) + ";");
   UiScale::bind(this, {.textStyle = style});
 }
 

@@ -261,8 +261,8 @@ CalcHeader::CalcHeader(const CalcMeta& meta, QWidget* parent) : QWidget(parent) 
 
   title_ = headerLabel(calcText(meta.title), tokens::AppType::title, tokens::AppType::kTitleColor,
                        "calc_title", this);
-  subtitle_ = headerLabel(calcText(meta.subtitle), tokens::AppType::sub,
-                          tokens::AppType::kSubColor, "calc_subtitle", this);
+  subtitle_ = headerLabel(calcText(meta.subtitle), tokens::AppType::sub, tokens::AppType::kSubColor,
+                          "calc_subtitle", this);
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);
   texts->addWidget(title_);

@@ -38,8 +38,7 @@ class ComboFieldBase : public FieldColumn {
 
  protected:
   ComboFieldBase(const QString& label, const QString& text,
-                 std::function<void(const QString&)> onChanged, double unitWidth,
-                 QWidget* parent);
+                 std::function<void(const QString&)> onChanged, double unitWidth, QWidget* parent);
   void setUnitSelect(AppSelectBase* select);
   bool event(QEvent* event) override;
 

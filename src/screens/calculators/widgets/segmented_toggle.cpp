@@ -26,8 +26,8 @@ AppToggleGroupOptions toggleLook(std::optional<double> minWidth) {
 }  // namespace
 
 SegmentedToggle::SegmentedToggle(QStringList labels, int selected,
-                                 std::function<void(int)> onChanged,
-                                 std::optional<double> minWidth, QWidget* parent)
+                                 std::function<void(int)> onChanged, std::optional<double> minWidth,
+                                 QWidget* parent)
     : QWidget(parent),
       labels_(std::move(labels)),
       selected_(selected),

@@ -19,12 +19,15 @@ VizContainer::VizContainer(QWidget* child, double maxWidth, bool dark, QWidget* 
   child->setParent(this);
 }
 
-int VizContainer::padding() const { return UiScale::px(this, dark_ ? kDarkPadding : kLightPadding); }
+int VizContainer::padding() const {
+  return UiScale::px(this, dark_ ? kDarkPadding : kLightPadding);
+}
 
 QRect VizContainer::childRect(int width) const {
   const int pad = padding();
   const int w = std::max(0, std::min(UiScale::px(this, maxWidth_), width - 2 * pad));
-  const int h = child_->hasHeightForWidth() ? child_->heightForWidth(w) : child_->sizeHint().height();
+  const int h =
+      child_->hasHeightForWidth() ? child_->heightForWidth(w) : child_->sizeHint().height();
   return {(width - w) / 2, pad, w, std::max(0, h)};
 }
 

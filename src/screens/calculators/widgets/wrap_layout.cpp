@@ -82,7 +82,8 @@ WrapPlacement WrapLayout::placement(int width, std::vector<QLayoutItem*>* placed
     if (item->isEmpty()) continue;
     const double w = itemWidth(item, width);
     const int px = std::max(0, int(std::lround(w)));
-    const double h = item->hasHeightForWidth() ? item->heightForWidth(px) : item->sizeHint().height();
+    const double h =
+        item->hasHeightForWidth() ? item->heightForWidth(px) : item->sizeHint().height();
     sizes.emplace_back(w, h);
     shown.push_back(item);
   }
