@@ -1,6 +1,5 @@
 #include "screens/calculators/calculators_screen.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
@@ -20,6 +19,7 @@
 
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
+#include "screens/calculators/scroll_column.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
@@ -363,47 +363,16 @@ namespace {
 
 // The scrolling content: the header and the grid in a centred column, placed by hand so the
 // grid's shadow margins can reach past the column.
-class CalcsBody : public QWidget {
+class CalcsBody : public ScrollColumn {
  public:
-  CalcsBody(CalcsHeader* header, CalcGrid* grid) : header_(header), grid_(grid) {
+  CalcsBody(CalcsHeader* header, CalcGrid* grid)
+      : ScrollColumn(kMaxColumn + 2 * kSidePadding), header_(header), grid_(grid) {
     header->setParent(this);
     grid->setParent(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
   }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(width, false); }
-  QSize sizeHint() const override {
-    const int w = UiScale::px(this, kMaxColumn + 2 * kSidePadding);
-    return {w, heightForWidth(w)};
-  }
-  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
-  bool event(QEvent* e) override {
-    if (e->type() == UiScale::changedEvent()) {
-      updateGeometry();
-      // The scroll area asks the content's height again on a layout request.
-      if (auto* area = scrollArea()) {
-        QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
-      }
-    }
-    return QWidget::event(e);
-  }
-  void resizeEvent(QResizeEvent*) override { place(width(), true); }
-
- private:
-  QScrollArea* scrollArea() const {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
-    }
-    return nullptr;
-  }
-
-  // Places the children for `width` (when `apply`) and returns the content's height.
-  int place(int width, bool apply) const {
+  int place(int width, bool apply) const override {
     const double s = UiScale::of(this);
     const PageSpacing spacing = isMobile(this) ? kPhoneSpacing : kDesktopSpacing;
     const int column = std::max(
@@ -423,6 +392,7 @@ class CalcsBody : public QWidget {
     return gridTop + gridContentH + top;
   }
 
+ private:
   CalcsHeader* header_;
   CalcGrid* grid_;
 };

@@ -1,6 +1,5 @@
 #include "screens/calculators/widgets/calc_scaffold.h"
 
-#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
+#include "screens/calculators/scroll_column.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
@@ -70,52 +70,24 @@ class CalcCard : public QWidget {
 
 // The scrolling content: the breadcrumb and the card in a centred column, placed by hand so the
 // card's shadow may reach past it.
-class ScaffoldColumn : public QWidget {
+class ScaffoldColumn : public ScrollColumn {
  public:
-  ScaffoldColumn(CalcCrumb* crumb, CalcCard* card) : crumb_(crumb), card_(card) {
+  ScaffoldColumn(CalcCrumb* crumb, CalcCard* card)
+      : ScrollColumn(CalcScaffold::kMaxWidth), crumb_(crumb), card_(card) {
     setObjectName("calc_column");
     crumb->setParent(this);
     card->setParent(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
   }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(width, false); }
-  QSize sizeHint() const override {
-    const int w = UiScale::px(this, CalcScaffold::kMaxWidth);
-    return {w, heightForWidth(w)};
-  }
-  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
-  bool event(QEvent* e) override {
-    // The card's content asked for another height, or the scale changed: the scroll area asks
-    // the column's height again.
-    if (e->type() == QEvent::LayoutRequest || e->type() == UiScale::changedEvent()) {
-      if (e->type() == UiScale::changedEvent()) card_->applyScale();
-      updateGeometry();
-      place(width(), true);
-      for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-          QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
-          break;
-        }
-      }
-    }
-    return QWidget::event(e);
-  }
-  void resizeEvent(QResizeEvent*) override { place(width(), true); }
+  void scaleChanged() override { card_->applyScale(); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     paintBoxShadow(p, QRectF(card_->geometry()), CalcScaffold::kCardRadius,
                    AppShellTheme::shadowTileHover(), UiScale::of(this));
   }
 
- private:
-  // Places the children for `width` (when `apply`) and returns the content's height.
-  int place(int width, bool apply) const {
+  int place(int width, bool apply) const override {
     const double s = UiScale::of(this);
     const CalcScaffold::Spacing& sp = spacingOf(this);
     const int column = std::min(UiScale::px(this, CalcScaffold::kMaxWidth), width);
@@ -127,12 +99,14 @@ class ScaffoldColumn : public QWidget {
     const int cardTop = top + crumb.height() + qRound(sp.crumbGap * s);
     const int cardH = card_->heightForWidth(inner);
     if (apply) {
+      card_->applyScale();  // the window may have turned phone-sized
       crumb_->setGeometry(x0, top, std::min(crumb.width(), inner), crumb.height());
       card_->setGeometry(x0, cardTop, inner, cardH);
     }
     return cardTop + cardH + qRound(sp.bottom * s);
   }
 
+ private:
   CalcCrumb* crumb_;
   CalcCard* card_;
 };
