@@ -83,10 +83,23 @@ CalcTile::CalcTile(const CalcMeta& meta, std::function<void()> onTap, QWidget* p
   setToolTip({});
 }
 
-void CalcTile::enterEvent(QEnterEvent*) { setHovered(true); }
+// The grid decides which tile hovers, so that a tile hovered after a scroll (which Qt does not
+// tell about) loses its hover when the pointer goes on.
+void CalcTile::enterEvent(QEnterEvent* event) {
+  if (auto* grid = qobject_cast<CalcGrid*>(parentWidget())) {
+    grid->hoverAt(mapToGlobal(event->position()).toPoint());
+  } else {
+    setHovered(true);
+  }
+}
+
 void CalcTile::leaveEvent(QEvent*) {
   pressed_ = false;
-  setHovered(false);
+  if (auto* grid = qobject_cast<CalcGrid*>(parentWidget())) {
+    grid->hoverAt(QCursor::pos());
+  } else {
+    setHovered(false);
+  }
 }
 
 void CalcTile::focusInEvent(QFocusEvent*) { updateLook(); }

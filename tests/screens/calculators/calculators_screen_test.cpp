@@ -238,6 +238,16 @@ TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
   int hoveredCount = 0;
   for (const CalcTile* tile : tiles) hoveredCount += tile->hovered();
   EXPECT_EQ(hoveredCount, 1);
+
+  // The pointer goes on to another tile, which Qt tells; the scrolled-to tile lets go.
+  QCursor::setPos(tiles[5]->mapToGlobal(tiles[5]->rect().center()));
+  hover(tiles[5], true);
+  EXPECT_TRUE(tiles[5]->hovered());
+  EXPECT_FALSE(tiles[3]->hovered());
+  // And off the list: no tile stays hovered.
+  QCursor::setPos(window.mapToGlobal(QPoint(2, 2)));
+  hover(tiles[5], false);
+  for (const CalcTile* tile : tiles) EXPECT_FALSE(tile->hovered());
 }
 
 TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
