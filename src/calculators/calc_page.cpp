@@ -83,6 +83,49 @@ std::optional<double> parseField(std::string_view text) {
   return sign * value;
 }
 
+bool meetsRules(std::optional<double> value, std::initializer_list<FieldRule> rules) {
+  if (!value || !std::isfinite(*value)) return false;
+  const double v = *value;
+  for (FieldRule rule : rules) {
+    switch (rule) {
+      case FieldRule::above0:
+        if (!(v > 0)) return false;
+        break;
+      case FieldRule::atLeast0:
+        if (!(v >= 0)) return false;
+        break;
+      case FieldRule::atMost1:
+        if (!(v <= 1)) return false;
+        break;
+      case FieldRule::atMost100:
+        if (!(v <= 100)) return false;
+        break;
+      case FieldRule::anyNumber:
+        break;
+    }
+  }
+  return true;
+}
+
+double FieldChecks::check(const std::string& key, std::optional<double> value,
+                          std::initializer_list<FieldRule> rules) {
+  if (meetsRules(value, rules)) return *value;
+  invalid_.insert(key);
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+double FieldChecks::require(const std::string& key, std::string_view text,
+                            std::initializer_list<FieldRule> rules) {
+  return check(key, parseField(text), rules);
+}
+
+double FieldChecks::optional(const std::string& key, std::string_view text, double fallback,
+                             std::initializer_list<FieldRule> rules) {
+  const std::optional<double> value = parseField(text);
+  if (!value) return fallback;
+  return check(key, value, rules);
+}
+
 CalcView CalcView::invalidFields(std::set<std::string> keys, std::string text) {
   CalcView view;
   view.invalid = std::move(keys);

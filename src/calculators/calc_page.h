@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,38 @@ namespace korvane {
 // anything else (a comma, grouping, units, hex) gives NaN. A decimal beyond the double range
 // gives an infinity, one below it zero.
 std::optional<double> parseField(std::string_view text);
+
+// The range rules of number fields. Every rule also refuses none, NaN and both infinities:
+// parseField reads "Infinity", and an infinite input would pass straight into the routines.
+enum class FieldRule { above0, atLeast0, atMost1, atMost100, anyNumber };
+
+// Whether `value` is a finite number that meets every rule.
+bool meetsRules(std::optional<double> value, std::initializer_list<FieldRule> rules);
+
+// A page's validity set under construction: each check parses a field's text, adds the field's
+// key to `invalid` when it fails and hands back the value (NaN for a failed one).
+class FieldChecks {
+ public:
+  // A required field: none is invalid.
+  double require(const std::string& key, std::string_view text,
+                 std::initializer_list<FieldRule> rules);
+  // An optional field: none gives `fallback` and is valid; a value must meet the rules.
+  double optional(const std::string& key, std::string_view text, double fallback,
+                  std::initializer_list<FieldRule> rules);
+  // Marks a key by a page's own rule (a relation between two fields and the like).
+  void mark(const std::string& key) { invalid_.insert(key); }
+
+  bool ok() const { return invalid_.empty(); }
+  const std::set<std::string>& invalid() const { return invalid_; }
+  // The set for CalcView::invalidFields.
+  std::set<std::string> take() { return std::move(invalid_); }
+
+ private:
+  double check(const std::string& key, std::optional<double> value,
+               std::initializer_list<FieldRule> rules);
+
+  std::set<std::string> invalid_;
+};
 
 enum class CalcTone { none, ok, warn, error };
 

@@ -19,6 +19,18 @@ QString labelColorStyle(QRgb rgb) {
   return "color: " + QColor::fromRgb(rgb).name(QColor::HexRgb) + "; background: transparent;";
 }
 
+void paintOutlinedBox(QPainter& painter, const QRectF& rect, double radius, double stroke,
+                      const QColor& outline, const QBrush& fill) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(stroke > 0 ? QPen(outline, stroke) : QPen(Qt::NoPen));
+  painter.setBrush(fill);
+  const double half = stroke / 2;
+  const double r = std::max(0.0, radius - half);
+  painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), r, r);
+  painter.restore();
+}
+
 QColor hexToColor(std::string_view text) {
   QString hex = calcText(text);
   const qsizetype hash = hex.indexOf('#');

@@ -2,6 +2,7 @@
 // and the dashed rounded border of computed result tiles.
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
@@ -20,6 +21,11 @@ QString calcText(std::string_view utf8);
 
 // A label's style sheet: text in `rgb` on a transparent background.
 QString labelColorStyle(QRgb rgb);
+
+// A rounded box in `rect` (device pixels) filled with `fill`, its outline `stroke` device
+// pixels wide drawn just inside the edge; `radius` is the outer corner's, in device pixels.
+void paintOutlinedBox(QPainter& painter, const QRectF& rect, double radius, double stroke,
+                      const QColor& outline, const QBrush& fill);
 
 // "#7c4a1e" or "7C4A1E" (the first "#" dropped) as an opaque colour; an invalid colour for a
 // text that is not six hexadecimal digits.

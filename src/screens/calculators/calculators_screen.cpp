@@ -1,15 +1,17 @@
 #include "screens/calculators/calculators_screen.h"
 
-#include <QCoreApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -17,6 +19,7 @@
 
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
+#include "screens/calculators/scroll_column.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
@@ -76,13 +79,42 @@ CalcTile::CalcTile(const CalcMeta& meta, std::function<void()> onTap, QWidget* p
     : QWidget(parent), meta_(&meta), onTap_(std::move(onTap)) {
   setObjectName("calc_tile_" + calcText(meta.id));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   setToolTip({});
 }
 
-void CalcTile::enterEvent(QEnterEvent*) { setHovered(true); }
+// The grid decides which tile hovers, so that a tile hovered after a scroll (which Qt does not
+// tell about) loses its hover when the pointer goes on.
+void CalcTile::enterEvent(QEnterEvent* event) {
+  if (auto* grid = qobject_cast<CalcGrid*>(parentWidget())) {
+    grid->hoverAt(mapToGlobal(event->position()).toPoint());
+  } else {
+    setHovered(true);
+  }
+}
+
 void CalcTile::leaveEvent(QEvent*) {
   pressed_ = false;
-  setHovered(false);
+  if (auto* grid = qobject_cast<CalcGrid*>(parentWidget())) {
+    grid->hoverAt(QCursor::pos());
+  } else {
+    setHovered(false);
+  }
+}
+
+void CalcTile::focusInEvent(QFocusEvent*) { updateLook(); }
+void CalcTile::focusOutEvent(QFocusEvent*) { updateLook(); }
+
+void CalcTile::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat() && onTap_) onTap_();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void CalcTile::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
@@ -97,10 +129,20 @@ void CalcTile::mouseReleaseEvent(QMouseEvent* event) {
 void CalcTile::setHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
-  if (animation_) animation_->stop();
+  updateLook();
+}
+
+void CalcTile::updateLook() {
+  const double target = hovered_ || hasFocus() ? 1.0 : 0.0;
+  if (animation_) {
+    if (animation_->endValue().toDouble() == target) return;
+    animation_->stop();
+  } else if (progress_ == target) {
+    return;
+  }
   animation_ =
-      anim::animate(this, progress_, hovered ? 1.0 : 0.0, kHoverMs,
-                    QEasingCurve(QEasingCurve::InOutQuad), [this](double v) { setProgress(v); });
+      anim::animate(this, progress_, target, kHoverMs, QEasingCurve(QEasingCurve::InOutQuad),
+                    [this](double v) { setProgress(v); });
 }
 
 void CalcTile::setProgress(double progress) {
@@ -189,6 +231,12 @@ int CalcGrid::columns() const { return columnsFor(contentsRect().width() / UiSca
 QMargins CalcGrid::shadowBleed() const {
   const QMarginsF reach = AppShellTheme::shadowTileHover().reach(UiScale::of(this));
   return {qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom())};
+}
+
+void CalcGrid::hoverAt(QPoint globalPos) {
+  for (CalcTile* tile : tiles_) {
+    tile->setHovered(tile->isVisible() && tile->rect().contains(tile->mapFromGlobal(globalPos)));
+  }
 }
 
 int CalcGrid::rowsFor(int columns) const {
@@ -328,47 +376,16 @@ namespace {
 
 // The scrolling content: the header and the grid in a centred column, placed by hand so the
 // grid's shadow margins can reach past the column.
-class CalcsBody : public QWidget {
+class CalcsBody : public ScrollColumn {
  public:
-  CalcsBody(CalcsHeader* header, CalcGrid* grid) : header_(header), grid_(grid) {
+  CalcsBody(CalcsHeader* header, CalcGrid* grid)
+      : ScrollColumn(kMaxColumn + 2 * kSidePadding), header_(header), grid_(grid) {
     header->setParent(this);
     grid->setParent(this);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
   }
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(width, false); }
-  QSize sizeHint() const override {
-    const int w = UiScale::px(this, kMaxColumn + 2 * kSidePadding);
-    return {w, heightForWidth(w)};
-  }
-  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
-  bool event(QEvent* e) override {
-    if (e->type() == UiScale::changedEvent()) {
-      updateGeometry();
-      // The scroll area asks the content's height again on a layout request.
-      if (auto* area = scrollArea()) {
-        QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
-      }
-    }
-    return QWidget::event(e);
-  }
-  void resizeEvent(QResizeEvent*) override { place(width(), true); }
-
- private:
-  QScrollArea* scrollArea() const {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
-    }
-    return nullptr;
-  }
-
-  // Places the children for `width` (when `apply`) and returns the content's height.
-  int place(int width, bool apply) const {
+  int place(int width, bool apply) const override {
     const double s = UiScale::of(this);
     const PageSpacing spacing = isMobile(this) ? kPhoneSpacing : kDesktopSpacing;
     const int column = std::max(
@@ -388,6 +405,7 @@ class CalcsBody : public QWidget {
     return gridTop + gridContentH + top;
   }
 
+ private:
   CalcsHeader* header_;
   CalcGrid* grid_;
 };
@@ -408,6 +426,12 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(body);
   scroll_->viewport()->setAutoFillBackground(false);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    // Only while the pointer is over the list; elsewhere no tile may stay hovered anyway.
+    const QPoint pointer = QCursor::pos();
+    const QWidget* viewport = scroll_->viewport();
+    if (viewport->rect().contains(viewport->mapFromGlobal(pointer))) grid_->hoverAt(pointer);
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);

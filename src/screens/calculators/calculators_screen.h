@@ -21,7 +21,8 @@ using CalcOpenAction = std::function<void(const QString& id)>;
 
 // One tile: the entry's glyph in a pale blue square, its title over its subtitle, each one
 // line cut with an ellipsis. Hovering turns the border blue and brings up the hover shadow,
-// which the grid paints under the tiles.
+// which the grid paints under the tiles. Tab reaches the tiles in reading order; a focused
+// tile shows the hover look and opens on Enter or Space.
 class CalcTile : public QWidget {
   Q_OBJECT
 
@@ -33,7 +34,8 @@ class CalcTile : public QWidget {
 
   const CalcMeta& meta() const { return *meta_; }
   bool hovered() const { return hovered_; }
-  // 0 at rest .. 1 hovered; animates over 150 ms.
+  void setHovered(bool hovered);
+  // 0 at rest .. 1 hovered or focused; animates over 150 ms.
   double hoverProgress() const { return progress_; }
 
   // The title and subtitle as drawn, after eliding to the tile's width.
@@ -43,12 +45,15 @@ class CalcTile : public QWidget {
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void setHovered(bool hovered);
+  void updateLook();
   void setProgress(double progress);
   QRectF textRect() const;
 
@@ -77,6 +82,9 @@ class CalcGrid : public QWidget {
   const std::vector<CalcTile*>& tiles() const { return tiles_; }
   // The margins around the tiles, in device pixels, for the shadows.
   QMargins shadowBleed() const;
+  // Hovers the tile under the pointer at `globalPos`, and only that one: after a scroll the
+  // tiles move under a pointer that did not.
+  void hoverAt(QPoint globalPos);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

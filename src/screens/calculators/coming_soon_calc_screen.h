@@ -1,5 +1,5 @@
-// The placeholder page of a calculator whose page has not landed: its title over a pale box
-// that says it is coming.
+// The page of a calculator whose own page has not landed: the calculator frame with its header,
+// and a pale box that says it is coming.
 #pragma once
 
 #include "screens/calculators/calc_registry.h"
@@ -7,6 +7,8 @@
 class QLabel;
 
 namespace korvane {
+
+class CalcScaffold;
 
 class ComingSoonCalcScreen : public CalcScreen {
   Q_OBJECT
@@ -17,18 +19,11 @@ class ComingSoonCalcScreen : public CalcScreen {
 
   explicit ComingSoonCalcScreen(const CalcMeta& meta, QWidget* parent = nullptr);
 
- protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  CalcScaffold* scaffold() const { return scaffold_; }
+  QLabel* message() const { return message_; }
 
  private:
-  void applyScale();
-  void placeColumn();
-
-  QWidget* column_;
-  QLabel* title_;
-  QWidget* box_;
+  CalcScaffold* scaffold_;
   QLabel* message_;
 };
 

@@ -145,9 +145,30 @@ inline constexpr TextStyle num(TextStyle style) {
 }
 inline constexpr TextStyle label{kFamilyInterface, 15, 600};
 inline constexpr QRgb kLabelColor = kInk;
+// The calculator pages' styles; a line height is a multiple of the size (none: the face's own).
+inline constexpr TextStyle title{kFamilyInterface, 28, 800, -0.28};
+inline constexpr QRgb kTitleColor = kInk;
+inline constexpr double kTitleLineHeight = 1.1;
+inline constexpr TextStyle sub{kFamilyInterface, 16, 400};
+inline constexpr QRgb kSubColor = kInkSecondary;
+inline constexpr TextStyle fieldIn{kFamilyNumbers, 19, 500};
+inline constexpr QRgb kFieldInColor = kInk;
+inline constexpr TextStyle resultLabel{kFamilyInterface, 12, 600, 0.6};
+inline constexpr QRgb kResultLabelColor = kInkSecondary;
+inline constexpr TextStyle resultValue{kFamilyNumbers, 26, 700};
+inline constexpr QRgb kResultValueColor = kInk;
+inline constexpr double kResultValueLineHeight = 1.0;
+inline constexpr TextStyle resultUnit{kFamilyNumbers, 15, 500};
+inline constexpr QRgb kResultUnitColor = kInkSecondary;
 }  // namespace AppType
 
-// The calculators' translucent colours, each made once.
+// The calculator palette beside the shell's: red, amber and green mean error, warning and ok
+// wherever they appear.
+inline constexpr QRgb kPaleBlue = 0xFFDAEDFF;  // neutral headline fill, chips
+inline constexpr QRgb kWarnAmber = 0xFFD97706;
+inline constexpr QRgb kOkGreen = 0xFF16A34A;
+
+// The calculators' derived colours, each made once.
 namespace AppColors {
 // Drawing outlines and secondary lines: 596475 at 60 %.
 inline const QColor& slate2() {
@@ -157,6 +178,16 @@ inline const QColor& slate2() {
 // Soft borders of panels and drawings: DFE5ED at 55 %.
 inline const QColor& borderSoft() {
   static const QColor c = withOpacity(kLine, 0.55);
+  return c;
+}
+// Tile and pale-box borders: halfway between line grey and pale blue, each channel the mean
+// (halves rounded up): DDE9F6.
+inline const QColor& tileBorder() {
+  static const QColor c = [] {
+    const auto mean = [](int a, int b) { return (a + b + 1) / 2; };
+    return QColor(mean(qRed(kLine), qRed(kPaleBlue)), mean(qGreen(kLine), qGreen(kPaleBlue)),
+                  mean(qBlue(kLine), qBlue(kPaleBlue)));
+  }();
   return c;
 }
 }  // namespace AppColors

@@ -24,6 +24,7 @@ class EdgeSwipeBack : public QObject {
   ~EdgeSwipeBack() override;
 
   void setEnabled(bool enabled);
+  bool enabled() const { return options_.enabled; }
   bool tracking() const { return tracking_; }
 
  protected:

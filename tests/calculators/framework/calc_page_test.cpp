@@ -39,6 +39,66 @@ TEST(CalcParse, AnythingElseIsNaN) {
   }
 }
 
+constexpr FieldRule kEveryRule[] = {FieldRule::above0, FieldRule::atLeast0, FieldRule::atMost1,
+                                    FieldRule::atMost100, FieldRule::anyNumber};
+
+// Texts that no range check may let through: none, NaN and the infinities included, so an
+// infinite entry never reaches a calculation.
+TEST(FieldRules, NoneNaNAndInfinitiesFailEveryRule) {
+  for (const char* text : {"", "   ", "Infinity", "-Infinity", "+Infinity", "NaN", "inf", "1,5",
+                           "12 V", "1e999", "-1e999"}) {
+    for (FieldRule rule : kEveryRule) {
+      EXPECT_FALSE(meetsRules(parseField(text), {rule})) << text << " rule " << int(rule);
+    }
+  }
+  EXPECT_FALSE(meetsRules(std::nullopt, {}));  // even without a rule
+}
+
+TEST(FieldRules, Boundaries) {
+  const struct {
+    const char* text;
+    bool above0, atLeast0, atMost1, atMost100, any;
+  } cases[] = {
+      {" 12 ", true, true, false, true, true},    {"1e3", true, true, false, false, true},
+      {"0", false, true, true, true, true},       {"-0", false, true, true, true, true},
+      {"1e-300", true, true, true, true, true},   {"-0.001", false, false, true, true, true},
+      {"1", true, true, true, true, true},        {"1.0000001", true, true, false, true, true},
+      {"100", true, true, false, true, true},     {"100.000001", true, true, false, false, true},
+      {"-1e308", false, false, true, true, true},
+  };
+  for (const auto& c : cases) {
+    const auto v = parseField(c.text);
+    EXPECT_EQ(meetsRules(v, {FieldRule::above0}), c.above0) << c.text;
+    EXPECT_EQ(meetsRules(v, {FieldRule::atLeast0}), c.atLeast0) << c.text;
+    EXPECT_EQ(meetsRules(v, {FieldRule::atMost1}), c.atMost1) << c.text;
+    EXPECT_EQ(meetsRules(v, {FieldRule::atMost100}), c.atMost100) << c.text;
+    EXPECT_EQ(meetsRules(v, {FieldRule::anyNumber}), c.any) << c.text;
+  }
+  // Rules combine: a power factor above 0 and at most 1.
+  EXPECT_TRUE(meetsRules(0.85, {FieldRule::above0, FieldRule::atMost1}));
+  EXPECT_FALSE(meetsRules(0.0, {FieldRule::above0, FieldRule::atMost1}));
+  EXPECT_FALSE(meetsRules(1.2, {FieldRule::above0, FieldRule::atMost1}));
+}
+
+TEST(FieldRules, ChecksCollectTheKeysOfFailingFields) {
+  FieldChecks checks;
+  EXPECT_EQ(checks.require("V", " 230 ", {FieldRule::above0}), 230);
+  EXPECT_TRUE(std::isnan(checks.require("I", "", {FieldRule::above0})));
+  EXPECT_TRUE(std::isnan(checks.require("pf", "1.2", {FieldRule::above0, FieldRule::atMost1})));
+  EXPECT_FALSE(checks.ok());
+  // An optional field: empty takes the default, a bad text is still marked.
+  EXPECT_EQ(checks.optional("t", "  ", 30, {FieldRule::anyNumber}), 30);
+  EXPECT_TRUE(std::isnan(checks.optional("n", "Infinity", 1, {FieldRule::anyNumber})));
+  checks.mark("L");
+  EXPECT_EQ(checks.invalid(), (std::set<std::string>{"I", "L", "n", "pf"}));
+  const CalcView view = CalcView::invalidFields(checks.take(), "Enter valid values.");
+  EXPECT_EQ(view.invalid.size(), 4u);
+
+  FieldChecks clean;
+  clean.require("V", "12", {FieldRule::anyNumber});
+  EXPECT_TRUE(clean.ok());
+}
+
 TEST(CalcView, ShapesOfTheThreeOutcomes) {
   const CalcView bad = CalcView::invalidFields({"v", "r"}, "Enter positive values.");
   EXPECT_EQ(bad.invalid, (std::set<std::string>{"r", "v"}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -211,6 +212,66 @@ TEST_F(CalcIndex, BuildCalcScreenGivesEachEntryItsPage) {
             QString::fromUtf8("Coming soon \u2014 this calculator will be available in a future "
                               "update."));
   EXPECT_EQ(findByKey<QLabel>(soon.get(), "calc_title")->text(), "Relay Setting");
+}
+
+TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
+  AppWindow window;
+  auto* screen = new CalculatorsScreen([](const QString&) {});
+  window.setPage(screen);
+  window.resize(560, 500);  // one column; the page scrolls
+  window.show();
+  testing::flushEvents();
+  const auto& tiles = screen->grid()->tiles();
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 200);
+  // The pointer rests on the third tile, which hovers.
+  const QPoint pointer = tiles[2]->mapToGlobal(tiles[2]->rect().center());
+  QCursor::setPos(pointer);
+  hover(tiles[2], true);
+  ASSERT_TRUE(tiles[2]->hovered());
+
+  // A wheel scroll moves the list by one tile and its gap; the pointer stays put.
+  bar->setValue(bar->value() + 92);
+  testing::flushEvents();
+  EXPECT_FALSE(tiles[2]->hovered());
+  EXPECT_TRUE(tiles[3]->hovered());
+  int hoveredCount = 0;
+  for (const CalcTile* tile : tiles) hoveredCount += tile->hovered();
+  EXPECT_EQ(hoveredCount, 1);
+
+  // The pointer goes on to another tile, which Qt tells; the scrolled-to tile lets go.
+  QCursor::setPos(tiles[5]->mapToGlobal(tiles[5]->rect().center()));
+  hover(tiles[5], true);
+  EXPECT_TRUE(tiles[5]->hovered());
+  EXPECT_FALSE(tiles[3]->hovered());
+  // And off the list: no tile stays hovered.
+  QCursor::setPos(window.mapToGlobal(QPoint(2, 2)));
+  hover(tiles[5], false);
+  for (const CalcTile* tile : tiles) EXPECT_FALSE(tile->hovered());
+}
+
+TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
+  AppWindow window;
+  auto* screen = new CalculatorsScreen([this](const QString& id) { opened.push_back(id); });
+  window.setPage(screen);
+  window.resize(1100, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  testing::flushEvents();
+  const auto& tiles = screen->grid()->tiles();
+  tiles[0]->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(tiles[0]->hasFocus());
+  EXPECT_EQ(tiles[0]->hoverProgress(), 1);  // the hover look while focused
+  for (std::size_t i = 1; i < 5; ++i) {
+    testing::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(tiles[i]->hasFocus()) << i;
+    EXPECT_EQ(tiles[i - 1]->hoverProgress(), 0) << i;
+  }
+  testing::pressKey(Qt::Key_Return);
+  testing::pressKey(Qt::Key_Space);
+  testing::pressKey(Qt::Key_Backtab);
+  testing::pressKey(Qt::Key_Enter);
+  EXPECT_EQ(opened, (std::vector<QString>{"voltage_drop", "voltage_drop", "wire_size"}));
 }
 
 TEST_F(CalcIndex, Screenshots) {
