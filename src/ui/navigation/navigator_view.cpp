@@ -74,8 +74,9 @@ void NavigatorView::setPages(std::vector<Page> pages) {
     page.widget->setGeometry(rect());
   }
   if (oldTop == newTop) return;
-  // The snapshot is taken while the old top is still shown, before anything is hidden.
-  if (oldTop) {
+  // The snapshot is taken while the old top is still shown, before anything is hidden. A stack
+  // left empty (its tab starts afresh at its next visit) has nothing to run a transition for.
+  if (oldTop && newTop) {
     if (back) {
       startTransition(oldTop, oldTransition, false);
     } else {
