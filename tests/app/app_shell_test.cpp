@@ -209,6 +209,16 @@ TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter
   EXPECT_EQ(timers.pendingCount(), 0);
 }
 
+// The frame is built the first time a tab is visited, under whatever zoom is in force then.
+TEST_F(AppShellTest, FrameBuiltUnderAZoomTakesIt) {
+  router->go("/main");
+  window.setZoom(1.25);
+  router->go("/projects");
+  flushEvents();
+  EXPECT_EQ(sidebar()->width(), 320);
+  EXPECT_EQ(item("sidebar_nav_home")->height(), 50);
+}
+
 TEST_F(AppShellTest, ContentIsWhiteOnTheSimulatorAndTheAdSlotOnlyElsewhere) {
   router->go("/projects");
   EXPECT_TRUE(desktop()->banner());
