@@ -410,7 +410,9 @@ TEST_F(AppShellTest, TabSwitchStartsShiftedAndFadedAndNavigationInsideATabDoesNo
   EXPECT_DOUBLE_EQ(content->t(), 1);
   EXPECT_DOUBLE_EQ(content->offsetX(), 0);
 
-  tapEntry("sidebar_nav_settings");  // another tab
+  // Another tab; no events run before the checks, so the animation stands at its start.
+  testing::tap(item("sidebar_nav_settings"));
+  EXPECT_EQ(router->location(), "/settings");
   EXPECT_DOUBLE_EQ(content->t(), 0.92);
   EXPECT_NEAR(content->offsetX(), 6.4, 0.5);  // whole device pixels
   EXPECT_DOUBLE_EQ(content->opacity(), 0.92);

@@ -23,8 +23,6 @@ constexpr QMarginsF kMessagePadding{24, 16, 24, 16};
 constexpr QMarginsF kButtonPadding{16, 12, 16, 12};
 constexpr double kButtonGap = 8;
 
-QString colorCss(QRgb rgb) { return QString("color: #%1").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')); }
-
 // A band of the card holding one label. The padding is the band's: a label's own contents
 // margins are reset by QFrame when it is polished.
 QWidget* bandLabel(const QString& key, const QString& text, QRgb color,
@@ -35,7 +33,9 @@ QWidget* bandLabel(const QString& key, const QString& text, QRgb color,
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setStyleSheet(colorCss(color));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, tokens::color(color));
+  label->setPalette(palette);
   UiScale::bind(label, {.textStyle = style});
   box->addWidget(label);
   UiScale::bind(band, {.layoutMargins = padding});
