@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "app/app_shell.h"
 #include "calculators/calc_registry.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
@@ -62,34 +63,6 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
-// Stands in for the tab frame until it lands: a row of tab buttons over the tab content.
-QWidget* placeholderFrame(NavigationShell& shell) {
-  auto* frame = new QWidget;
-  frame->setObjectName("app_shell");
-  frame->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(frame);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 8);
-  auto* home = new QPushButton("Home", frame);
-  home->setObjectName("nav_home");
-  Router* router = &shell.router();
-  QObject::connect(home, &QPushButton::clicked, frame, [router] { router->go("/main"); });
-  bar->addWidget(home);
-  const std::array<const char*, 3> labels = {"Simulator", "Calculators", "Settings"};
-  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
-    auto* tab = new QPushButton(labels[i], frame);
-    tab->setObjectName(QString("nav_tab_%1").arg(i));
-    QObject::connect(tab, &QPushButton::clicked, frame, [router, i] { router->goBranch(i); });
-    bar->addWidget(tab);
-  }
-  bar->addStretch();
-  column->addLayout(bar);
-  column->addWidget(shell.branchStack(), 1);
-  return frame;
-}
-
 }  // namespace
 
 AuthView authViewOf(const AuthService& auth) {
@@ -138,7 +111,7 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   }
 
   ShellRouteDef shell;
-  shell.buildFrame = placeholderFrame;
+  shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});
   ShellBranchDef simulator;
   simulator.routes.push_back({"/projects", placeholder("/projects"), transitions::fade()});
   simulator.routes.push_back(

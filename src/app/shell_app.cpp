@@ -17,7 +17,6 @@
 #include "services/scheme_registrar.h"
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
 #include "ui/kit/app_lifecycle.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
@@ -291,31 +290,11 @@ void ShellApp::closeEvent(QCloseEvent* event) {
 QCoro::Task<void> ShellApp::confirmClose() {
   OwnerGuard guard(this);
   asking_ = true;
-  auto asking = askUnsavedChanges(zoomRoot());  // the overlays live there
-  const auto answer = co_await std::move(asking);
+  auto confirming = confirmLeavingUnsaved(zoomRoot());  // the overlays live there
+  const bool leave = co_await std::move(confirming);
   if (!guard) co_return;
   asking_ = false;
-  if (!answer || *answer == UnsavedChangesResult::cancel) co_return;
-
-  if (*answer == UnsavedChangesResult::save) {
-    // Without a save routine no page is open to save, and nothing is lost by closing.
-    if (const SimSaveHook hook = simSaveHook()) {
-      std::exception_ptr failure;
-      try {
-        auto saving = hook();
-        co_await std::move(saving);
-      } catch (const SaveCancelledException&) {
-        co_return;  // the user left the save dialog: stay
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (!guard) co_return;
-      if (failure) {
-        showErrorToast("Could not save project: " + describeException(failure));
-        co_return;
-      }
-    }
-  }
+  if (!leave) co_return;
   // From the event loop: the answer may come while the close that asked is still running, and
   // a close inside a close does nothing.
   QMetaObject::invokeMethod(

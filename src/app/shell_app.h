@@ -102,7 +102,7 @@ class ShellApp final : public AppWindow {
   bool sessionExpiryHandled_ = false;
   bool wasAnonymous_ = false;
   std::optional<AccountState> lastAccountState_;
-  bool asking_ = false;    // the unsaved-changes question is open
+  bool asking_ = false;    // the unsaved-changes question, or the save it led to, runs
   bool mayClose_ = false;  // the question was answered: the next close goes through
 };
 

@@ -228,6 +228,21 @@ TEST_F(RouterTest, GoAndPushReplacementDestroyThePagesTheyDrop) {
   EXPECT_EQ(router->rootLocations(), QStringList{"/main"});
 }
 
+// Every tab entry of the frame replaces the page on top, also a tab's only page.
+TEST_F(RouterTest, PushReplacementFromATabsOnlyPageEmptiesItAndItStartsAfreshLater) {
+  startOnboarded();
+  router->go("/projects");
+  QPointer<QWidget> projects = router->currentPage();
+  router->pushReplacement("/settings");
+  EXPECT_EQ(router->location(), "/settings");
+  EXPECT_TRUE(router->branchLocations(routes::kSimulatorTab).isEmpty());
+  flushEvents();
+  EXPECT_FALSE(projects);
+  router->goBranch(routes::kSimulatorTab);
+  EXPECT_EQ(router->location(), "/projects");
+  EXPECT_EQ(shownPage(), "/projects");
+}
+
 TEST_F(RouterTest, GoKeepsPagesOfTheSameKeyAndReplacesTheRestOfThatTabOnly) {
   startOnboarded();
   router->go("/calculators/ohms_law");
@@ -374,7 +389,7 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   ASSERT_TRUE(link);
   testing::tap(link);
   EXPECT_EQ(router->location(), "/calculators");
-  auto* tab = testing::findByKey<QWidget>(router->view(), "nav_tab_2");
+  auto* tab = testing::findByKey<QWidget>(router->view(), "sidebar_nav_settings");
   ASSERT_TRUE(tab);
   testing::tap(tab);
   EXPECT_EQ(router->location(), "/settings");

@@ -28,6 +28,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/fonts.h"
 #include "workspace/dialogs/unsaved_changes.h"
+#include "workspace/dialogs/unsaved_changes_dialog.h"
 
 namespace korvane {
 namespace {
@@ -100,7 +101,7 @@ class ShellAppTest : public testing::WidgetTest {
   void TearDown() override {
     app.reset();
     flushEvents();
-    unsavedChangesPresenter() = showUnsavedChangesCard;
+    unsavedChangesPresenter() = showUnsavedChangesDialog;
     WindowsSingleInstance::instance().resetForTesting();
     resetSimSessionForTests();
     WidgetTest::TearDown();
@@ -502,11 +503,11 @@ TEST_F(ShellCloseTest, SaveClosesOnlyWhenTheSaveSucceeds) {
   EXPECT_EQ(saves, 1);
 }
 
-TEST_F(ShellCloseTest, StandInQuestionOffersItsThreeButtons) {
+TEST_F(ShellCloseTest, DirtyCloseAsksWithTheUnsavedChangesDialog) {
   simIsDirty().setValue(true);
   app->close();
   flushEvents();
-  auto* card = findByKey(app.get(), "unsaved_changes_card");
+  auto* card = findByKey<UnsavedChangesDialog>(app.get(), "unsaved_changes_dialog");
   ASSERT_TRUE(card);
   EXPECT_EQ(findByKey<QLabel>(card, "unsaved_title")->text(), "Unsaved changes");
   EXPECT_EQ(findByKey<QLabel>(card, "unsaved_message")->text(),

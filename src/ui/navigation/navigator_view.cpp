@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ui/kit/ui_scale.h"
+
 namespace korvane {
 
 namespace transitions {
@@ -70,12 +72,16 @@ void NavigatorView::setPages(std::vector<Page> pages) {
                                           [&](const Page& p) { return p.widget == newTop; });
   pages_ = std::move(pages);
   for (const auto& page : pages_) {
-    if (page.widget->parentWidget() != this) page.widget->setParent(this);
+    if (page.widget->parentWidget() != this) {
+      page.widget->setParent(this);
+      UiScale::refresh(page.widget);  // built without a parent: its widgets take the zoom now
+    }
     page.widget->setGeometry(rect());
   }
   if (oldTop == newTop) return;
-  // The snapshot is taken while the old top is still shown, before anything is hidden.
-  if (oldTop) {
+  // The snapshot is taken while the old top is still shown, before anything is hidden. A stack
+  // left empty (its tab starts afresh at its next visit) has nothing to run a transition for.
+  if (oldTop && newTop) {
     if (back) {
       startTransition(oldTop, oldTransition, false);
     } else {

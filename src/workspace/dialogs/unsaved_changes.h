@@ -1,6 +1,7 @@
 // The question asked before a circuit with unsaved changes is left: save, discard or stay. Callers
-// ask through askUnsavedChanges(), whose presenter can be replaced (the full dialog, or a test's
-// answer); the presenter in place from the start is a plain modal card with the same texts.
+// ask through askUnsavedChanges() or confirmLeavingUnsaved(), whose presenter can be replaced
+// (tests give their own answer); the presenter in place from the start is the dialog of
+// unsaved_changes_dialog.h.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -23,8 +24,10 @@ UnsavedChangesPresenter& unsavedChangesPresenter();
 // Asks over the window of `context` through the presenter in force.
 QCoro::Task<std::optional<UnsavedChangesResult>> askUnsavedChanges(QWidget* context);
 
-// The modal card: title "Unsaved changes", its message and the buttons Cancel, Discard and Save
-// (keys "unsaved_cancel", "unsaved_discard", "unsaved_save").
-QCoro::Task<std::optional<UnsavedChangesResult>> showUnsavedChangesCard(QWidget* context);
+// Asks, and on Save runs the open page's save routine (simSaveHook) when there is one. True when
+// the caller may leave: Discard, or Save and the save went through. False when the user stays:
+// Cancel, a tap outside the question, a save dialog left without saving, a failed save (shown
+// as an error toast "Could not save project: ..."), or `context` went away meanwhile.
+QCoro::Task<bool> confirmLeavingUnsaved(QWidget* context);
 
 }  // namespace korvane

@@ -1,0 +1,450 @@
+#include "app/app_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "app/router_config.h"
+#include "app/shell_navigation.h"
+#include "state/sim_session.h"
+#include "state/sim_state.h"
+#include "support/qt/fake_key_value_store.h"
+#include "support/qt/fake_timer_source.h"
+#include "support/qt/run_sync.h"
+#include "support/ui/fake_auth_service.h"
+#include "support/ui/widget_testing.h"
+#include "ui/kit/animation.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/prefs/prefs.h"
+#include "ui/widgets/app_window.h"
+#include "workspace/dialogs/unsaved_changes.h"
+#include "workspace/dialogs/unsaved_changes_dialog.h"
+
+namespace korvane {
+namespace {
+
+using testing::findByKey;
+using testing::flushEvents;
+using testing::runSync;
+
+// The account service of the other tests, whose sign-out can be made to fail.
+class SignOutAuth final : public testing::FakeAuthService {
+ public:
+  bool failSignOut = false;
+  QCoro::Task<void> signOutToGuest() override {
+    if (failSignOut) {
+      calls << "signOutToGuest";
+      throw std::runtime_error("network unreachable");
+    }
+    auto signingOut = FakeAuthService::signOutToGuest();
+    co_await std::move(signingOut);
+  }
+};
+
+// The application's router with the tab frame in a window with overlays, for a guest who has
+// finished onboarding; animations land at once and the sidebar's delay runs on fake time.
+class AppShellTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    resetSimSessionForTests(dir.path());
+    auth.givenGuest();
+    prefs = runSync(AppPrefsNotifier::load(store));
+    runSync(prefs->completeOnboarding(AccountState::guest));
+    window.overlays()->setTimerSource(timers);
+    router = buildRouter(*prefs, auth, {.timers = &timers});
+    window.setPage(router->view());
+    window.resize(1200, 800);
+    window.show();
+  }
+
+  void TearDown() override {
+    router.reset();
+    flushEvents();
+    unsavedChangesPresenter() = showUnsavedChangesDialog;
+    resetSimSessionForTests();
+    WidgetTest::TearDown();
+  }
+
+  DesktopShell* desktop() { return findByKey<DesktopShell>(&window, "desktop_shell"); }
+  DesktopSidebar* sidebar() { return findByKey<DesktopSidebar>(&window, "desktop_sidebar"); }
+  SidebarNavItem* item(const char* key) { return findByKey<SidebarNavItem>(sidebar(), key); }
+  void tapEntry(const char* key) {
+    testing::tap(findByKey(sidebar(), key));
+    flushEvents();
+  }
+  UnsavedChangesDialog* question() {
+    return findByKey<UnsavedChangesDialog>(&window, "unsaved_changes_dialog");
+  }
+  void answer(const char* buttonKey) {
+    ASSERT_TRUE(question());
+    testing::tap(findByKey(question(), buttonKey));
+    flushEvents();
+  }
+  QString toast() const {
+    QWidget* shown = window.overlays()->toast();
+    auto* label = shown ? findByKey<QLabel>(shown, "k_toast_message") : nullptr;
+    return label ? label->text() : QString();
+  }
+  void hover(QWidget* w) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(w, &enter);
+  }
+  void unhover(QWidget* w) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+  }
+  // The simulator page over the projects list, with unsaved changes.
+  QPointer<QWidget> openDirtySimulator() {
+    router->go("/projects");
+    router->push("/simulator");
+    simIsDirty().setValue(true);
+    flushEvents();
+    return router->currentPage();
+  }
+
+  QTemporaryDir dir;
+  testing::FakeKeyValueStore store;
+  std::unique_ptr<AppPrefsNotifier> prefs;
+  SignOutAuth auth;
+  testing::FakeTimerSource timers;
+  AppWindow window;
+  std::unique_ptr<Router> router;
+};
+
+TEST_F(AppShellTest, EntriesHaveTheirGlyphsAndPathsAndTheTabsEntryIsSelected) {
+  struct Expected {
+    const char* key;
+    const char* label;
+    char32_t icon;
+    const char* path;
+    std::optional<int> tab;
+  };
+  const std::vector<Expected> expected = {
+      {"sidebar_nav_home", "Home", 0xF35E, "/main", std::nullopt},
+      {"sidebar_nav_simulator", "Simulator", 0xF262, "/projects", 0},
+      {"sidebar_nav_calculators", "Calculators", 0xF1D1, "/calculators", 1},
+      {"sidebar_nav_settings", "Settings", 0xF4B9, "/settings", 2},
+  };
+  ASSERT_EQ(navEntries().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const NavDef& e = navEntries()[i];
+    EXPECT_STREQ(e.key, expected[i].key);
+    EXPECT_STREQ(e.label, expected[i].label);
+    EXPECT_EQ(e.icon, expected[i].icon);
+    EXPECT_STREQ(e.path, expected[i].path);
+    EXPECT_EQ(e.tab, expected[i].tab);
+  }
+
+  // Each tab entry, tapped, shows its tab and alone is drawn selected; Home never is.
+  for (const char* key :
+       {"sidebar_nav_calculators", "sidebar_nav_settings", "sidebar_nav_simulator"}) {
+    SCOPED_TRACE(key);
+    router->go("/main");
+    router->push("/calculators");  // the frame over the dashboard
+    tapEntry(key);
+    EXPECT_EQ(router->location(), QString(item(key)->entry().path));
+    for (auto* each : sidebar()->items()) {
+      const bool selected = each == item(key);
+      EXPECT_EQ(each->selected(), selected) << each->objectName().toStdString();
+      EXPECT_EQ(each->background(), selected ? QColor(0xE8EFFF) : QColor(Qt::transparent));
+      EXPECT_EQ(each->foreground(), selected ? QColor(0x072869) : QColor(0x596475));
+    }
+  }
+  hover(item("sidebar_nav_home"));
+  EXPECT_EQ(item("sidebar_nav_home")->background(), QColor(0xF3F6FF));
+  EXPECT_EQ(sidebar()->signOutEntry()->foreground(), QColor(0xEA2126));
+  // Entries are pointer targets only.
+  EXPECT_EQ(item("sidebar_nav_home")->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(item("sidebar_nav_home")->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(sidebar()->signOutEntry()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter200ms) {
+  router->go("/projects");
+  flushEvents();
+  EXPECT_DOUBLE_EQ(sidebar()->logicalWidth(), 256);
+  EXPECT_EQ(sidebar()->width(), 256);
+  EXPECT_DOUBLE_EQ(sidebar()->header()->logoOpacity(), 1);
+  hover(sidebar());  // hovering does nothing off the simulator page
+  timers.advance(500);
+  EXPECT_FALSE(sidebar()->expandedFlag());
+
+  router->push("/simulator");
+  flushEvents();
+  ASSERT_TRUE(desktop()->onSimulator());
+  EXPECT_EQ(sidebar()->width(), 64);
+  EXPECT_DOUBLE_EQ(sidebar()->header()->logoOpacity(), 0);
+  EXPECT_DOUBLE_EQ(item("sidebar_nav_home")->reveal(), 0);
+
+  hover(sidebar());
+  timers.advance(199);
+  EXPECT_EQ(sidebar()->width(), 64);
+  timers.advance(1);
+  EXPECT_EQ(sidebar()->width(), 256);
+  EXPECT_DOUBLE_EQ(sidebar()->header()->logoOpacity(), 1);
+  EXPECT_DOUBLE_EQ(item("sidebar_nav_home")->reveal(), 1);
+  unhover(sidebar());
+  EXPECT_EQ(sidebar()->width(), 64);
+
+  // Leaving before the delay is over: the pending opening is dropped.
+  hover(sidebar());
+  timers.advance(150);
+  unhover(sidebar());
+  timers.advance(100);
+  EXPECT_EQ(sidebar()->width(), 64);
+
+  // A frame that goes takes its pending opening along.
+  hover(sidebar());
+  ASSERT_EQ(timers.pendingCount(), 1);
+  QPointer<DesktopSidebar> gone = sidebar();
+  router->go("/main");
+  flushEvents();
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(timers.pendingCount(), 0);
+}
+
+// The frame is built the first time a tab is visited, under whatever zoom is in force then.
+TEST_F(AppShellTest, FrameBuiltUnderAZoomTakesIt) {
+  router->go("/main");
+  window.setZoom(1.25);
+  router->go("/projects");
+  flushEvents();
+  EXPECT_EQ(sidebar()->width(), 320);
+  EXPECT_EQ(item("sidebar_nav_home")->height(), 50);
+}
+
+TEST_F(AppShellTest, ContentIsWhiteOnTheSimulatorAndTheAdSlotOnlyElsewhere) {
+  router->go("/projects");
+  EXPECT_TRUE(desktop()->banner());
+  EXPECT_EQ(desktop()->content()->palette().color(QPalette::Window), QColor(0xF4F7FA));
+  router->push("/simulator");
+  flushEvents();
+  EXPECT_FALSE(desktop()->banner());
+  EXPECT_EQ(desktop()->content()->palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST_F(AppShellTest, CleanSimulatorLeavesAtOnce) {
+  router->go("/projects");
+  router->push("/simulator");
+  tapEntry("sidebar_nav_settings");
+  EXPECT_FALSE(question());
+  EXPECT_EQ(router->location(), "/settings");
+}
+
+TEST_F(AppShellTest, DirtySimulatorAsksAndCancelOrATapOutsideStays) {
+  QPointer<QWidget> page = openDirtySimulator();
+  for (bool outside : {false, true}) {
+    tapEntry("sidebar_nav_settings");
+    ASSERT_TRUE(question());
+    EXPECT_EQ(findByKey<QLabel>(question(), "unsaved_title")->text(), "Unsaved changes");
+    EXPECT_EQ(findByKey<QLabel>(question(), "unsaved_message")->text(),
+              "Save changes to this circuit before leaving?");
+    if (outside) {
+      testing::tapAt(&window, QPoint(window.width() - 5, 5));
+      flushEvents();
+    } else {
+      answer("unsaved_cancel");
+    }
+    EXPECT_FALSE(question());
+    EXPECT_EQ(router->location(), "/simulator");
+    EXPECT_TRUE(page);
+  }
+}
+
+TEST_F(AppShellTest, DirtySimulatorDiscardReachesSettingsWithTheSimulatorPageDestroyed) {
+  QPointer<QWidget> page = openDirtySimulator();
+  tapEntry("sidebar_nav_settings");
+  answer("unsaved_discard");
+  EXPECT_EQ(router->location(), "/settings");
+  flushEvents();
+  EXPECT_FALSE(page);
+  EXPECT_EQ(router->branchLocations(routes::kSimulatorTab), QStringList{"/projects"});
+}
+
+TEST_F(AppShellTest, DirtySimulatorSaveStaysWhenTheSaveDoesNotGoThrough) {
+  QPointer<QWidget> page = openDirtySimulator();
+
+  simSaveHook() = []() -> QCoro::Task<void> {
+    throw SaveCancelledException();
+    co_return;
+  };
+  tapEntry("sidebar_nav_settings");
+  answer("unsaved_save");
+  EXPECT_EQ(router->location(), "/simulator");
+  EXPECT_TRUE(toast().isEmpty());
+
+  simSaveHook() = []() -> QCoro::Task<void> {
+    throw std::runtime_error("disk full");
+    co_return;
+  };
+  tapEntry("sidebar_nav_settings");
+  answer("unsaved_save");
+  EXPECT_EQ(router->location(), "/simulator");
+  EXPECT_EQ(toast(), "Could not save project: disk full");
+  EXPECT_TRUE(page);
+
+  int saves = 0;
+  simSaveHook() = [&saves]() -> QCoro::Task<void> {
+    ++saves;
+    co_return;
+  };
+  tapEntry("sidebar_nav_settings");
+  answer("unsaved_save");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(router->location(), "/settings");
+}
+
+TEST_F(AppShellTest, HomeAndTheLogoPopOrGoToMain) {
+  struct Case {
+    const char* name;
+    std::function<void(Router&)> arrange;
+    const char* tapKey;
+    QString endsOn;
+    QStringList root;
+  };
+  const std::vector<Case> cases = {
+      {"home from a calculator page over the dashboard",
+       [](Router& r) {
+         r.go("/main");
+         r.push("/calculators/ohms_law");
+       },
+       "sidebar_nav_home",
+       "/main",
+       {"/main"}},
+      {"home from the projects pushed on the dashboard",
+       [](Router& r) {
+         r.go("/main");
+         r.push("/projects");
+       },
+       "sidebar_nav_home",
+       "/main",
+       {"/main"}},
+      {"home from the projects reached by go",
+       [](Router& r) { r.go("/projects"); },
+       "sidebar_nav_home",
+       "/main",
+       {"/main"}},
+      {"logo from the simulator page over the projects",
+       [](Router& r) {
+         r.go("/projects");
+         r.push("/simulator");
+       },
+       "sidebar_logo_header",
+       "/projects",
+       {"<shell>"}},
+      {"logo from the settings reached by go",
+       [](Router& r) { r.go("/settings"); },
+       "sidebar_logo_header",
+       "/main",
+       {"/main"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(*router);
+    flushEvents();
+    tapEntry(c.tapKey);
+    EXPECT_EQ(router->location(), c.endsOn);
+    if (c.root.front() == "<shell>") {
+      EXPECT_EQ(router->rootLocations().size(), 1);
+    } else {
+      EXPECT_EQ(router->rootLocations(), c.root);
+    }
+  }
+}
+
+TEST_F(AppShellTest, CalculatorsOnACalculatorPageOnlyPopsToTheIndex) {
+  router->go("/calculators");
+  QPointer<QWidget> index = router->currentPage();
+  router->push("/calculators/ohms_law");
+  flushEvents();
+  tapEntry("sidebar_nav_calculators");
+  EXPECT_EQ(router->location(), "/calculators");
+  EXPECT_EQ(router->branchLocations(routes::kCalculatorsTab), QStringList{"/calculators"});
+  EXPECT_EQ(router->currentPage(), index.data());  // the same index page, not a new one
+}
+
+TEST_F(AppShellTest, SignOutClearsTheAccountBeforeTheSessionThenShowsTheLanding) {
+  auth.givenConfirmedAccount();
+  runSync(prefs->completeOnboarding(AccountState::authFree));
+  router->go("/settings");
+  qsizetype callsAtLogout = -1;
+  auto sub = prefs->addListener([&] {
+    if (!prefs->hasCompletedOnboarding() && callsAtLogout < 0) callsAtLogout = auth.calls.size();
+  });
+  tapEntry("sidebar_sign_out");
+  EXPECT_EQ(callsAtLogout, 0);  // the preferences were cleared before the session was touched
+  EXPECT_EQ(auth.calls, QStringList{"signOutToGuest"});
+  EXPECT_EQ(router->location(), "/");
+  EXPECT_FALSE(store.contains(prefkeys::kAccountState));
+}
+
+TEST_F(AppShellTest, FailingSignOutToastsAndStays) {
+  auth.failSignOut = true;
+  router->go("/settings");
+  tapEntry("sidebar_sign_out");
+  EXPECT_EQ(toast(), "Could not sign out: network unreachable");
+  EXPECT_EQ(router->location(), "/settings");
+}
+
+TEST_F(AppShellTest, SignOutFromADirtySimulatorAsksFirst) {
+  openDirtySimulator();
+  tapEntry("sidebar_sign_out");
+  answer("unsaved_cancel");
+  EXPECT_TRUE(auth.calls.isEmpty());
+  EXPECT_EQ(router->location(), "/simulator");
+}
+
+TEST_F(AppShellTest, TabSwitchStartsShiftedAndFadedAndNavigationInsideATabDoesNot) {
+  router->go("/projects");
+  flushEvents();
+  anim::setDurationFactor(1);
+  ShellTabContent* content = desktop()->content();
+
+  router->push("/simulator");  // inside the tab
+  EXPECT_DOUBLE_EQ(content->t(), 1);
+  EXPECT_DOUBLE_EQ(content->offsetX(), 0);
+
+  // Another tab; no events run before the checks, so the animation stands at its start.
+  testing::tap(item("sidebar_nav_settings"));
+  EXPECT_EQ(router->location(), "/settings");
+  EXPECT_DOUBLE_EQ(content->t(), 0.92);
+  EXPECT_NEAR(content->offsetX(), 6.4, 0.5);  // whole device pixels
+  EXPECT_DOUBLE_EQ(content->opacity(), 0.92);
+
+  const SlideFade start = shellSlideFade(0.92);
+  EXPECT_NEAR(start.offsetX, 6.4, 1e-9);
+  EXPECT_DOUBLE_EQ(start.opacity, 0.92);
+  const SlideFade end = shellSlideFade(1);
+  EXPECT_DOUBLE_EQ(end.offsetX, 0);
+  EXPECT_DOUBLE_EQ(end.opacity, 1);
+}
+
+TEST_F(AppShellTest, PicturesOfTheFrameAt100And125Percent) {
+  for (double zoom : {1.0, 1.25}) {
+    const QString suffix = zoom == 1.0 ? "100" : "125";
+    window.setZoom(zoom);
+    window.resize(int(1200 * zoom), int(760 * zoom));
+    router->go("/projects");
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(&window, "app_shell_projects_" + suffix).isEmpty());
+    router->push("/simulator");
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(&window, "app_shell_simulator_closed_" + suffix).isEmpty());
+    hover(sidebar());
+    hover(item("sidebar_nav_calculators"));
+    timers.advance(200);
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(&window, "app_shell_simulator_open_" + suffix).isEmpty());
+    unhover(item("sidebar_nav_calculators"));
+    unhover(sidebar());
+  }
+}
+
+}  // namespace
+}  // namespace korvane
