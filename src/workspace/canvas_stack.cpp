@@ -10,6 +10,7 @@
 #include "canvas/hover_notifier.h"
 #include "canvas/pending_wire.h"
 #include "canvas/viewport.h"
+#include "data/catalog/catalog.h"
 #include "interaction/viewport_controller.h"
 #include "state/pending_placement.h"
 #include "state/sim_state.h"
@@ -34,10 +35,13 @@ constexpr double kZoomInsetMobileRight = 22;
 constexpr double kZoomInsetMobileBottom = 18;
 constexpr double kBubbleDiameter = 43;
 
-// The catalogue type id a drag carries, when it is a library card's drag.
+// The catalogue type id a library card's drag carries; none for any other drag, so that no text
+// dragged in from elsewhere reaches the controller.
 std::optional<std::string> draggedType(const QMimeData* mime) {
   if (!mime || !mime->hasFormat(kLibraryMimeType)) return std::nullopt;
-  return mime->data(kLibraryMimeType).toStdString();
+  std::string type = mime->data(kLibraryMimeType).toStdString();
+  if (!kCatalog.contains(type)) return std::nullopt;
+  return type;
 }
 
 }  // namespace

@@ -203,11 +203,16 @@ TEST_F(SimulatorCanvasBodyTest, OnlyALibraryDragOfAKnownTypeIsTaken) {
   EXPECT_EQ(componentCount(), 0u);
   EXPECT_FALSE(sim().isDirty());
 
-  QMimeData text;
+  // The drag is refused as it enters: the pointer shows no place to drop.
+  QMimeData text, unknown, known;
   text.setText("bulb");
-  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&stack(), &enter);
-  EXPECT_FALSE(enter.isAccepted());
+  unknown.setData(kLibraryMimeType, "no_such_type");
+  known.setData(kLibraryMimeType, "bulb");
+  for (QMimeData* mime : {&text, &unknown, &known}) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&stack(), &enter);
+    EXPECT_EQ(enter.isAccepted(), mime == &known) << mime->formats().join(",").toStdString();
+  }
 }
 
 // ---- wires and the delete bubble ------------------------------------------------------------
