@@ -89,19 +89,26 @@ SubPixel subPixel(QPointF d, int steps) {
 SubPixel quarterPixel(QPointF d) { return subPixel(d, 4); }
 
 // A scale-only view transform split into a whole-pixel shift and the rest, whose offset is
-// rounded to a quarter pixel: a picture made under `local` stays right, moved by the shift,
-// while the view pans by whole pixels, and a sub-pixel pan lands on one of sixteen phases.
-// Any other transform is kept whole.
+// rounded to `steps` phases a pixel each way: a picture made under `local` stays right, moved by
+// the shift, while the view pans by whole pixels, and a sub-pixel pan lands on a phase it may
+// have seen. Any other transform is kept whole.
 struct PanFrame {
   QTransform local;
   QPoint shift;
   int qx = 0, qy = 0;
 };
-PanFrame panFrame(const QTransform& m) {
+PanFrame panFrame(const QTransform& m, int steps) {
   if (m.type() > QTransform::TxScale) return {m, {0, 0}, 0, 0};
-  const SubPixel q = quarterPixel(QPointF(m.dx(), m.dy()));
-  return {QTransform(m.m11(), 0, 0, m.m22(), q.qx / 4.0, q.qy / 4.0), q.pixel, q.qx, q.qy};
+  const SubPixel q = subPixel(QPointF(m.dx(), m.dy()), steps);
+  return {QTransform(m.m11(), 0, 0, m.m22(), double(q.qx) / steps, double(q.qy) / steps), q.pixel,
+          q.qx, q.qy};
 }
+// Dashes are thin and sharp: an eighth of a pixel keeps them within a sixteenth of where they
+// belong. The glow is blurred: a quarter will do.
+constexpr int kDashSteps = 8;
+constexpr int kGlowSteps = 4;
+// The most phases whose dash pixels are kept at once.
+constexpr std::size_t kDashSetsKept = 16;
 
 // How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
 constexpr int kPanMargin = 4 * kDashTile;
@@ -334,6 +341,14 @@ struct CircuitPaintCache::Impl {
     }
   }
 
+  // Drops the least recently used phases beyond `count`.
+  void capDashSets(std::size_t count) {
+    while (dashSets.size() > count) {
+      dashSets.erase(std::min_element(
+          dashSets.begin(), dashSets.end(),
+          [](const auto& u, const auto& v) { return u.second.used < v.second.used; }));
+    }
+  }
   // Keeps the phases a pan walked through lately; in the phase of this frame, the wires drawn.
   void sweepDashes() {
     constexpr std::uint64_t kKeepFrames = 120;
@@ -735,14 +750,15 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
     cache.dashSets.clear();
     cache.dashPixelsPerUnit = m.m11();
   }
-  const PanFrame pan = panFrame(m);
+  const PanFrame pan = panFrame(m, kDashSteps);
   auto& set = cache.dashSets[{pan.qx, pan.qy}];
+  set.used = cache.generation;
+  cache.capDashSets(kDashSetsKept);
   const QRect seen = f.deviceView.translated(-pan.shift);
   if (!set.clip.contains(seen)) {
     set.wires.clear();
     set.clip = seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
   }
-  set.used = cache.generation;
   std::vector<DashStroke> strokes;
   for (const Drawn& d : wires) {
     if (!d.style.dash) continue;
@@ -808,7 +824,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
   const int reach = static_cast<int>(std::ceil(3 * sigmaPx));
   const QPainterPath curve = buildWirePath(a, b);
   const double half = kGlowWidth / 2;
-  const PanFrame pan = panFrame(f.toDevice);
+  const PanFrame pan = panFrame(f.toDevice, kGlowSteps);
   const QRect whole = pan.local.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half))
                           .toAlignedRect()
                           .adjusted(-reach, -reach, reach, reach);

@@ -432,6 +432,7 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
   const ViewAt frames[] = {{{3.25, 1.5, 1.3}, 0},
                            {{3.25, 1.5, 1.3}, 0.137},
                            {{-40, 10, 2.1}, 5.5},
+                           {{-39.6, 10.35, 2.1}, 5.6},  // phases between the quarters
                            {{0, 0, 0.5}, 101.02}};
   for (const ViewAt& frame : frames) {
     QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
@@ -493,6 +494,15 @@ TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
   EXPECT_EQ(cache.dashTrackBuilds(), built + 3);
   paint({0.25, 0, 1.3});  // another zoom finds nothing kept
   EXPECT_EQ(cache.dashTrackBuilds(), built + 6);
+
+  // Sixteen phases are kept at most: the least recently used go first.
+  for (int i = 0; i < 16; ++i) paint({(i % 8) / 8.0, (1 + i / 8) / 8.0, 1.3});
+  const int walked = cache.dashTrackBuilds();
+  EXPECT_EQ(walked, built + 6 + 16 * 3);
+  paint({7 / 8.0, 2 / 8.0, 1.3});  // the last phase: still kept
+  EXPECT_EQ(cache.dashTrackBuilds(), walked);
+  paint({0.25, 0, 1.3});  // the first: dropped
+  EXPECT_EQ(cache.dashTrackBuilds(), walked + 3);
 }
 
 // Real bodies of several families, a few turned, some on, in a running scene. Bodies alone: no
