@@ -14,6 +14,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
 #include "ui/theme/tokens.h"
+#include "workspace/simulator_canvas_body.h"
 
 namespace korvane {
 
@@ -43,6 +44,13 @@ RouteDef topLevel(const QString& path) {
 std::optional<QString> simulatorKey(const RouteState& state) {
   if (state.extra.typeId() != QMetaType::QString) return std::nullopt;
   return "/simulator:" + state.extra.toString();
+}
+
+// The simulator page for the project named by the route's extra value, or a new circuit.
+QWidget* simulatorPage(Router&, const RouteState& state) {
+  std::optional<QString> name;
+  if (state.extra.typeId() == QMetaType::QString) name = state.extra.toString();
+  return new SimulatorCanvasBody(std::move(name), nullptr);
 }
 
 std::optional<QString> calculatorRedirect(const RouteState& state) {
@@ -115,7 +123,7 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   ShellBranchDef simulator;
   simulator.routes.push_back({"/projects", placeholder("/projects"), transitions::fade()});
   simulator.routes.push_back(
-      {"/simulator", placeholder("/simulator"), transitions::simulatorFade(), {}, simulatorKey});
+      {"/simulator", simulatorPage, transitions::simulatorFade(), {}, simulatorKey});
   ShellBranchDef calculators;
   RouteDef index{"/calculators", calculatorIndex, transitions::fade()};
   index.children.push_back(

@@ -88,6 +88,31 @@ SubPixel subPixel(QPointF d, int steps) {
 }
 SubPixel quarterPixel(QPointF d) { return subPixel(d, 4); }
 
+// A scale-only view transform split into a whole-pixel shift and the rest, whose offset is
+// rounded to `steps` phases a pixel each way: a picture made under `local` stays right, moved by
+// the shift, while the view pans by whole pixels, and a sub-pixel pan lands on a phase it may
+// have seen. Any other transform is kept whole.
+struct PanFrame {
+  QTransform local;
+  QPoint shift;
+  int qx = 0, qy = 0;
+};
+PanFrame panFrame(const QTransform& m, int steps) {
+  if (m.type() > QTransform::TxScale) return {m, {0, 0}, 0, 0};
+  const SubPixel q = subPixel(QPointF(m.dx(), m.dy()), steps);
+  return {QTransform(m.m11(), 0, 0, m.m22(), double(q.qx) / steps, double(q.qy) / steps), q.pixel,
+          q.qx, q.qy};
+}
+// Dashes are thin and sharp: an eighth of a pixel keeps them within a sixteenth of where they
+// belong. The glow is blurred: a quarter will do.
+constexpr int kDashSteps = 8;
+constexpr int kGlowSteps = 4;
+// The most phases whose dash pixels are kept at once.
+constexpr std::size_t kDashSetsKept = 16;
+
+// How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
+constexpr int kPanMargin = 4 * kDashTile;
+
 // Bodies are full of thin lines and small text, where a quarter pixel shows; a still view
 // uses one phase per component whatever the step.
 constexpr int kBodySteps = 16;
@@ -180,8 +205,8 @@ struct CircuitPaintCache::Impl {
 
   struct Glow {
     QPointF a, b;
-    QTransform toDevice;
-    QRect rect;
+    QTransform local;  // PanFrame::local
+    QRect rect;        // in that frame
     QImage image;
   };
   std::optional<Glow> glow;
@@ -199,16 +224,22 @@ struct CircuitPaintCache::Impl {
     QImage image;
   } wireLayer;
 
-  // The pixels of each flowing wire, kept while its ends, width and the view stay the same.
+  // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
+  // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
+  // and the zoom stay the same and the view stays within the pixels they were found over.
   struct DashWire {
     QPointF a, b;
     double width = 0;
-    QTransform toDevice;
-    QRect view;
     DashTrack track;
     std::uint64_t used = 0;
   };
-  std::unordered_map<std::string, DashWire> dashWires;
+  struct DashSet {
+    QRect clip;  // the pixels its tracks cover, in the set's frame
+    std::unordered_map<std::string, DashWire> wires;
+    std::uint64_t used = 0;
+  };
+  double dashPixelsPerUnit = 0;
+  std::map<std::pair<int, int>, DashSet> dashSets;  // by phase
 
   // Label chips by text and quarter-pixel phase, at one zoom.
   struct ChipKey {
@@ -307,6 +338,24 @@ struct CircuitPaintCache::Impl {
     }
     for (auto it = bodies.begin(); it != bodies.end();) {
       it = it->second.used <= cut ? drop(it) : std::next(it);
+    }
+  }
+
+  // Drops the least recently used phases beyond `count`.
+  void capDashSets(std::size_t count) {
+    while (dashSets.size() > count) {
+      dashSets.erase(std::min_element(
+          dashSets.begin(), dashSets.end(),
+          [](const auto& u, const auto& v) { return u.second.used < v.second.used; }));
+    }
+  }
+  // Keeps the phases a pan walked through lately; in the phase of this frame, the wires drawn.
+  void sweepDashes() {
+    constexpr std::uint64_t kKeepFrames = 120;
+    std::erase_if(dashSets,
+                  [&](const auto& e) { return e.second.used + kKeepFrames < generation; });
+    for (auto& [phase, set] : dashSets) {
+      if (set.used == generation) sweep(set.wires);
     }
   }
 
@@ -415,7 +464,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
-    f.cache->sweep(f.cache->dashWires);
+    f.cache->sweepDashes();
     f.cache->sweepBodies();
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
@@ -697,19 +746,31 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
     return;
   }
   auto& cache = *f.cache;
+  if (cache.dashPixelsPerUnit != m.m11()) {
+    cache.dashSets.clear();
+    cache.dashPixelsPerUnit = m.m11();
+  }
+  const PanFrame pan = panFrame(m, kDashSteps);
+  auto& set = cache.dashSets[{pan.qx, pan.qy}];
+  set.used = cache.generation;
+  cache.capDashSets(kDashSetsKept);
+  const QRect seen = f.deviceView.translated(-pan.shift);
+  if (!set.clip.contains(seen)) {
+    set.wires.clear();
+    set.clip = seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
+  }
   std::vector<DashStroke> strokes;
   for (const Drawn& d : wires) {
     if (!d.style.dash) continue;
-    auto& entry = cache.dashWires[d.wire->id];
-    if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width ||
-        entry.toDevice != m || entry.view != f.deviceView) {
+    auto& entry = set.wires[d.wire->id];
+    if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width) {
       const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
       std::vector<QPointF> points;
       points.reserve(world.size());
-      for (const QPointF& q : world) points.push_back(m.map(q));
-      entry = {d.a,           d.b,
-               d.style.width, m,
-               f.deviceView,  buildDashTrack(points, d.style.width * m.m11() / 2, f.deviceView)};
+      for (const QPointF& q : world) points.push_back(pan.local.map(q));
+      entry = {d.a, d.b, d.style.width,
+               buildDashTrack(points, d.style.width * m.m11() / 2, set.clip)};
+      ++cache_->dashTrackBuilds_;
     }
     entry.used = cache.generation;
     const auto& pattern = *d.style.dash;
@@ -720,9 +781,11 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
   }
   p.save();
   p.setWorldTransform(deviceMatrix(p).inverted());
-  blendDashTiles(strokes, f.deviceView.size(), [&](const QImage& tile, QPoint at) {
-    p.drawImage(f.deviceView.topLeft() + at, tile);
-  });
+  const QPoint origin = set.clip.topLeft() + pan.shift;
+  blendDashTiles(
+      strokes, set.clip.size(),
+      [&](const QImage& tile, QPoint at) { p.drawImage(origin + at, tile); },
+      seen.translated(-set.clip.topLeft()));
   p.restore();
 }
 
@@ -754,43 +817,48 @@ void CircuitPainter::paintSelectedWire(QPainter& p, const Frame& f) const {
   p.strokePath(line.segment(0, line.length()), curvePen(kSelection, kSelectedWireWidth));
 }
 
-// The glow is a blurred picture of the stroke, made once per wire position and zoom.
+// The glow is a blurred picture of the stroke, made once per wire position, zoom and
+// quarter-pixel phase of the view; a whole-pixel pan moves it.
 void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const {
   const double sigmaPx = kGlowSigma * f.pixelsPerUnit;
   const int reach = static_cast<int>(std::ceil(3 * sigmaPx));
   const QPainterPath curve = buildWirePath(a, b);
   const double half = kGlowWidth / 2;
-  const QRect rect = f.toDevice.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half))
-                         .toAlignedRect()
-                         .adjusted(-reach, -reach, reach, reach) &
-                     f.deviceView.adjusted(-reach, -reach, reach, reach);
-  if (rect.isEmpty()) return;
+  const PanFrame pan = panFrame(f.toDevice, kGlowSteps);
+  const QRect whole = pan.local.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half))
+                          .toAlignedRect()
+                          .adjusted(-reach, -reach, reach, reach);
+  const QRect seen = f.deviceView.translated(-pan.shift).adjusted(-reach, -reach, reach, reach);
+  if ((whole & seen).isEmpty()) return;
   CircuitPaintCache::Impl::Glow fresh;
   CircuitPaintCache::Impl::Glow* glow = &fresh;
   if (f.cache) {
     if (!f.cache->glow || f.cache->glow->a != a || f.cache->glow->b != b ||
-        f.cache->glow->toDevice != f.toDevice || f.cache->glow->rect != rect) {
+        f.cache->glow->local != pan.local || !f.cache->glow->rect.contains(whole & seen)) {
       f.cache->glow.reset();
     }
     if (!f.cache->glow) f.cache->glow.emplace();
     glow = &*f.cache->glow;
   }
   if (glow->image.isNull()) {
+    // With a cache, a margin past the view, so that a pan finds the picture whole.
+    const int margin = f.cache ? kPanMargin : 0;
+    const QRect rect = whole & seen.adjusted(-margin, -margin, margin, margin);
     glow->a = a;
     glow->b = b;
-    glow->toDevice = f.toDevice;
+    glow->local = pan.local;
     glow->rect = rect;
     glow->image = transparentImage(rect.size());
     QPainter gp(&glow->image);
     gp.setRenderHint(QPainter::Antialiasing);
-    gp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+    gp.setTransform(pan.local * QTransform::fromTranslate(-rect.x(), -rect.y()));
     const ContourMeasure line = wirePolyline(a, b, f.pixelsPerUnit);
     gp.strokePath(line.segment(0, line.length()), curvePen(kGlow, kGlowWidth));
     gp.end();
     boxBlur(glow->image, sigmaPx);
     if (cache_) ++cache_->glowRenders_;
   }
-  drawDeviceImage(p, glow->image, rect.topLeft());
+  drawDeviceImage(p, glow->image, glow->rect.topLeft() + pan.shift);
 }
 
 void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {

@@ -80,6 +80,7 @@ class CircuitPaintCache {
   int panelRenders() const { return panelRenders_; }
   int wireLayerRenders() const { return wireLayerRenders_; }
   int bodyRenders() const { return bodyRenders_; }
+  int dashTrackBuilds() const { return dashTrackBuilds_; }
 
  private:
   friend class CircuitPainter;
@@ -89,6 +90,7 @@ class CircuitPaintCache {
   int panelRenders_ = 0;
   int wireLayerRenders_ = 0;
   int bodyRenders_ = 0;
+  int dashTrackBuilds_ = 0;
 };
 
 struct CircuitPaintInputs {

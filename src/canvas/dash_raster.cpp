@@ -250,7 +250,7 @@ class StrokeBlend {
 }  // namespace
 
 void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
-                    const std::function<void(const QImage&, QPoint)>& draw) {
+                    const std::function<void(const QImage&, QPoint)>& draw, QRect visible) {
   struct Job {
     std::uint32_t tile, stroke, begin, end;
   };
@@ -263,6 +263,12 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
     blends.emplace_back(strokes[i]);
     if (!track.tiles.empty()) across = track.tilesAcross;
     for (const DashTrack::Span& span : track.tiles) {
+      if (!visible.isEmpty()) {
+        const QRect tileRect(static_cast<int>(span.tile % track.tilesAcross) * kDashTile,
+                             static_cast<int>(span.tile / track.tilesAcross) * kDashTile, kDashTile,
+                             kDashTile);
+        if (!tileRect.intersects(visible)) continue;
+      }
       jobs.push_back({span.tile, static_cast<std::uint32_t>(i), span.begin, span.end});
     }
   }

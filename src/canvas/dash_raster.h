@@ -53,8 +53,11 @@ struct DashStroke {
 // Blends the strokes in turn (source-over, so wires overlap as their strokes would), one tile at
 // a time so the pixels stay in the cache, and hands every tile any of them touches to `draw`:
 // a premultiplied image, transparent where no dash lies, whose pixel (0, 0) is `topLeft` from
-// the clip's top-left. The image is only valid during the call.
+// the clip's top-left. The image is only valid during the call. With a `visible` rectangle (from
+// the clip's top-left), tiles wholly outside it are left out: tracks built over more than the
+// view, so that they serve while it pans, cost nothing where they are not seen.
 void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
-                    const std::function<void(const QImage&, QPoint)>& draw);
+                    const std::function<void(const QImage&, QPoint)>& draw,
+                    QRect visible = QRect());
 
 }  // namespace korvane

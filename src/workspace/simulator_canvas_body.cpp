@@ -1,20 +1,238 @@
 #include "workspace/simulator_canvas_body.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "state/pending_placement.h"
+#include "state/sim_state.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+#include "workspace/stand_in.h"
+#include "workspace/wire_subbar.h"
+
 namespace korvane {
+namespace {
+
+QVBoxLayout* column(QWidget* owner) {
+  auto* layout = new QVBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QHBoxLayout* row() {
+  auto* layout = new QHBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+// A window-system release of the primary button arrives first at the widget that holds the
+// grab; its global position is where the tap ended.
+bool isPrimary(const QMouseEvent& e) { return e.button() == Qt::LeftButton; }
+
+}  // namespace
 
 SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
                                          SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), leading_(leading) {
   setObjectName("simulator_page");
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
   if (leading_) {
     // Kept until the toolbar places it.
     leading_->setParent(this);
     leading_->hide();
   }
+  const CanvasStackOptions stackOptions{.timers = options.timers,
+                                        .clock = options.controller.clock};
   state_ = std::make_unique<SimulatorPageState>(std::move(projectName), this, std::move(options));
+  wireBar_ = std::make_unique<WireSubBarState>(
+      state_->wiringController(), state_->controller(),
+      [this](const std::string& color) { state_->recolorSelectedWire(color); });
+
+  UiScale::setFactor(this, kDesktopScale);
+  auto* page = column(this);
+  page->addWidget(buildDesktopLayout(stackOptions), 1);
+  page->addWidget(new StandIn("status_bar", QStringLiteral("Status bar"),
+                              {.fixedHeight = kStatusBarHeight}, 0xFFFFFFFF, this));
+
+  faultLog_ =
+      new StandIn("fault_log", QStringLiteral("Fault log"), {.fixedHeight = 60}, 0xFFFEF2F2, this);
+  faultLog_->setVisible(state_->showFaultLog().value());
+  faultSub_ = state_->showFaultLog().addListener([this] {
+    faultLog_->setVisible(state_->showFaultLog().value());
+    placeOverlays();
+  });
+  flashSub_ = state_->controller().nameFlashNotifier().addListener([this] { onFlashedName(); });
+  armedSub_ = state_->pendingPlacement().addListener([this] { onArmedChanged(); });
+  onFlashedName();
 }
 
 // The state goes first: its closing steps run while the page's widgets still exist.
-SimulatorCanvasBody::~SimulatorCanvasBody() { state_.reset(); }
+SimulatorCanvasBody::~SimulatorCanvasBody() {
+  if (catching_) qApp->removeEventFilter(this);
+  flashSub_.reset();
+  faultSub_.reset();
+  armedSub_.reset();
+  wireBar_.reset();
+  state_.reset();
+}
+
+QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stackOptions) {
+  auto* desktop = new QWidget(this);
+  desktop->setObjectName("desktop_layout");
+  auto* columns = row();
+  desktop->setLayout(columns);
+
+  // The library with a hairline (one device pixel) on its right.
+  auto* library = new QWidget(desktop);
+  library->setObjectName("library_column");
+  library->setAutoFillBackground(true);
+  QPalette rule = library->palette();
+  rule.setColor(QPalette::Window, QColor::fromRgba(tokens::kRule));
+  library->setPalette(rule);
+  auto* libraryColumn = column(library);
+  libraryColumn->setContentsMargins(0, 0, 1, 0);
+  libraryColumn->addWidget(
+      new StandIn("library_drawer", QStringLiteral("Component library"), {}, 0xFFFFFFFF, library));
+  UiScale::bind(library, {.fixedWidth = kLibraryWidth});
+  columns->addWidget(library);
+
+  auto* right = new QWidget(desktop);
+  auto* rightColumn = column(right);
+  rightColumn->addWidget(new StandIn("toolbar", QStringLiteral("Toolbar"),
+                                     {.fixedHeight = kToolbarHeight}, 0xFFFFFFFF, right));
+  rightColumn->addWidget(new StandIn("wire_subbar", QStringLiteral("Wire colours"),
+                                     {.fixedHeight = kWireBarHeight}, 0xFFFFFFFF, right));
+  auto* canvasRow = row();
+  stack_ = new CanvasStack(*state_, stackOptions, right);
+  canvasRow->addWidget(stack_, 1);
+  canvasRow->addWidget(new StandIn("props_panel", QStringLiteral("Properties"),
+                                   {.fixedWidth = kPropsWidth}, 0xFFFFFFFF, right));
+  rightColumn->addLayout(canvasRow, 1);
+  columns->addWidget(right, 1);
+  return desktop;
+}
+
+void SimulatorCanvasBody::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  placeOverlays();
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  // The canvas's gesture layer may have taken it already; the page keeps it inside itself.
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+}
+
+void SimulatorCanvasBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeOverlays();
+}
+
+bool SimulatorCanvasBody::event(QEvent* event) {
+  if (event->type() == UiScale::changedEvent()) placeOverlays();
+  return QWidget::event(event);
+}
+
+void SimulatorCanvasBody::placeOverlays() {
+  if (!faultLog_) return;  // still being built
+  const int bottom = height() - UiScale::px(this, kFaultLogBottom);
+  faultLog_->setGeometry(0, bottom - faultLog_->height(), width(), faultLog_->height());
+  faultLog_->raise();
+  if (banner_) {
+    banner_->adjustSize();
+    banner_->move((width() - banner_->width()) / 2, UiScale::px(this, kBannerTop));
+    banner_->raise();
+  }
+}
+
+// ---- flashed project name -------------------------------------------------------------------
+
+// A new name cross-fades with the old one; the old banner fades out and goes.
+void SimulatorCanvasBody::onFlashedName() {
+  const std::optional<QString>& name = state_->controller().nameFlashNotifier().value();
+  if (name == bannerName_) return;
+  bannerName_ = name;
+  if (banner_) {
+    QPointer<QLabel> old = banner_;
+    auto* effect = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(effect);
+    banner_ = nullptr;
+    anim::animate(
+        old, 1, 0, kBannerFadeMs, anim::kEaseInOut.toEasingCurve(),
+        [effect](double v) { effect->setOpacity(v); },
+        [old] {
+          if (old) old->deleteLater();
+        });
+  }
+  if (!name) return;
+  banner_ = new QLabel(*name, this);
+  banner_->setObjectName("proj_name_banner");
+  banner_->setTextFormat(Qt::PlainText);
+  banner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  banner_->setStyleSheet(
+      "QLabel { background: white; border: 1px solid #E0E3E8; border-radius: 8px;"
+      " color: #64748B; }");
+  banner_->setFont(QFont(tokens::kFamilyNumbers));
+  UiScale::bind(banner_, {.fontPx = 11, .contentsMargins = QMarginsF(10, 4, 10, 4)});
+  auto* effect = new QGraphicsOpacityEffect(banner_);
+  effect->setOpacity(0);
+  banner_->setGraphicsEffect(effect);
+  banner_->show();
+  placeOverlays();
+  anim::animate(banner_, 0, 1, kBannerFadeMs, anim::kEaseInOut.toEasingCurve(),
+                [effect](double v) { effect->setOpacity(v); });
+}
+
+// ---- tap catcher ----------------------------------------------------------------------------
+
+// While a type is armed, every tap on the page is watched, without being taken: one outside the
+// canvas area disarms (inside it, the tap-to-place layer places the type).
+void SimulatorCanvasBody::onArmedChanged() {
+  const bool armed = state_->pendingPlacement().value().has_value();
+  if (armed == catching_) return;
+  catching_ = armed;
+  catcherPressed_ = false;
+  if (armed) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+  }
+}
+
+bool SimulatorCanvasBody::eventFilter(QObject* watched, QEvent* event) {
+  if (catching_) catchTap(watched, event);
+  return QWidget::eventFilter(watched, event);
+}
+
+void SimulatorCanvasBody::catchTap(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target || (target != this && !isAncestorOf(target))) return;
+  const auto& mouse = static_cast<const QMouseEvent&>(*event);
+  if (!isPrimary(mouse)) return;
+  if (type == QEvent::MouseButtonPress) {
+    catcherPressed_ = true;
+    return;
+  }
+  if (!catcherPressed_) return;
+  catcherPressed_ = false;
+  const QPointF inArea = stack_->mapFromGlobal(mouse.globalPosition());
+  const QPointF q = stack_->toLogical(inArea);
+  const auto& size = state_->canvasSize();
+  const bool inside =
+      size && q.x() >= 0 && q.y() >= 0 && q.x() <= size->width() && q.y() <= size->height();
+  if (!inside) state_->pendingPlacement().clear();
+}
 
 }  // namespace korvane

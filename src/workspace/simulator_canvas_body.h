@@ -1,5 +1,8 @@
 // The simulator page: the widget the simulator route shows for one project (or a new circuit).
-// Its state lives in SimulatorPageState, made when the page is and destroyed with it.
+// Its state lives in SimulatorPageState, made when the page is and destroyed with it. On the
+// desktop the page is drawn at 125 %: the library on the left; the toolbar, the wire-colour bar
+// and the canvas beside the properties column on the right; the status bar along the bottom;
+// the flashed project name and the fault log over it all.
 #pragma once
 
 #include <QPointer>
@@ -8,12 +11,28 @@
 #include <memory>
 #include <optional>
 
+#include "workspace/canvas_stack.h"
 #include "workspace/simulator_page_state.h"
+
+class QLabel;
 
 namespace korvane {
 
+class WireSubBarState;
+
 class SimulatorCanvasBody : public QWidget {
  public:
+  // Everything on the desktop page is shown at this factor of its logical size.
+  static constexpr double kDesktopScale = 1.25;
+  static constexpr double kLibraryWidth = 210;
+  static constexpr double kPropsWidth = 195;
+  static constexpr double kToolbarHeight = 50;
+  static constexpr double kWireBarHeight = 40;
+  static constexpr double kStatusBarHeight = 26;
+  static constexpr double kBannerTop = 55;
+  static constexpr double kFaultLogBottom = 140;
+  static constexpr int kBannerFadeMs = 300;
+
   // `leading` (the route's back button, may be null) is handed to the toolbar; the page takes it.
   SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
                       SimulatorPageOptions options = {}, QWidget* parent = nullptr);
@@ -22,10 +41,36 @@ class SimulatorCanvasBody : public QWidget {
   const std::optional<QString>& projectName() const { return state_->projectName(); }
   QWidget* leadingControl() const { return leading_; }
   SimulatorPageState& state() { return *state_; }
+  WireSubBarState& wireBar() { return *wireBar_; }
+  CanvasStack* canvasStack() const { return stack_; }
+  // The project-name banner now shown, or null.
+  QLabel* banner() const { return banner_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* buildDesktopLayout(const CanvasStackOptions& stackOptions);
+  void onFlashedName();
+  void onArmedChanged();
+  void placeOverlays();
+  // A tap on the page outside the canvas area while a type is armed.
+  void catchTap(QObject* watched, QEvent* event);
+
   QPointer<QWidget> leading_;
   std::unique_ptr<SimulatorPageState> state_;
+  std::unique_ptr<WireSubBarState> wireBar_;
+  CanvasStack* stack_ = nullptr;
+  QWidget* faultLog_ = nullptr;
+  QLabel* banner_ = nullptr;
+  std::optional<QString> bannerName_;
+  bool focusedOnce_ = false;
+  bool catching_ = false;
+  bool catcherPressed_ = false;
+  Subscription flashSub_, faultSub_, armedSub_;
 };
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "core/owner_guard.h"
 #include "core/task_helpers.h"
+#include "data/catalog/catalog.h"
 #include "engine/clock.h"
 #include "interaction/canvas_controller.h"
 #include "interaction/viewport_controller.h"
@@ -251,6 +252,53 @@ bool SimulatorPageState::editableTextFocused() const {
 bool SimulatorPageState::modalOpen() const {
   const OverlayHost* host = OverlayHost::of(context_);
   return host && host->modalOpen();
+}
+
+// ---- the canvas area ------------------------------------------------------------------------
+
+Point SimulatorPageState::canvasCenter() const {
+  if (!canvasSize_) return {0, 0};
+  return {canvasSize_->width() / 2, canvasSize_->height() / 2};
+}
+
+std::optional<std::string> SimulatorPageState::dropFromLibrary(std::string_view typeId, Point q) {
+  if (!canvasSize_ || !kCatalog.contains(typeId)) return std::nullopt;
+  return canvasCtrl_->dropComponent(typeId, q);
+}
+
+void SimulatorPageState::commitPendingAt(Point q) {
+  const std::optional<std::string> type = pendingPlace_->value();
+  ghostPosition_->setValue(std::nullopt);
+  if (type) {
+    if (const CompDef* def = kCatalog.find(*type)) {
+      const Point w = viewport_->state().screenToWorld(q);
+      ctrl_->placeComponent(*type, snapToGrid(w.x - def->w / 2), snapToGrid(w.y - def->h / 2));
+    }
+  }
+  pendingPlace_->clear();
+}
+
+void SimulatorPageState::recolorSelectedWire(const std::string& color) {
+  const CircuitState& circuit = ctrl_->circuit();
+  if (circuit.selectedWireId() && !circuit.selectedId()) {
+    ctrl_->setWireColor(*circuit.selectedWireId(), color);
+  }
+}
+
+std::optional<Point> SimulatorPageState::wireBubblePoint() const {
+  const std::optional<Point>& anchor = wireBubbleAnchor_->value();
+  const Scene& scene = ctrl_->notifier().scene();
+  if (!anchor || !scene.selectedWireId) return std::nullopt;
+  const auto& wires = ctrl_->circuit().wires();
+  const bool exists = std::any_of(wires.begin(), wires.end(),
+                                  [&](const WireData& w) { return w.id == *scene.selectedWireId; });
+  if (!exists) return std::nullopt;
+  return viewport_->state().worldToScreen(*anchor);
+}
+
+void SimulatorPageState::deleteSelectedWire() {
+  const Scene& scene = ctrl_->notifier().scene();
+  if (scene.selectedWireId) ctrl_->removeWire(*scene.selectedWireId);
 }
 
 // ---- fault log ------------------------------------------------------------------------------

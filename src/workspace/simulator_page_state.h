@@ -8,10 +8,13 @@
 #include <QCoro/QCoroFwd>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/notifier.h"
 #include "core/timer_source.h"
@@ -97,6 +100,28 @@ class SimulatorPageState : public QObject {
   // Where the wire-delete bubble stands, in world coordinates.
   ValueNotifier<std::optional<Point>>& wireBubbleAnchor() { return *wireBubbleAnchor_; }
 
+  // ---- the canvas area ----
+  // The canvas area's size in its own logical pixels while it is laid out; none before.
+  void setCanvasSize(std::optional<QSizeF> size) { canvasSize_ = size; }
+  const std::optional<QSizeF>& canvasSize() const { return canvasSize_; }
+  // The area's centre in its own coordinates, (0, 0) while it is not laid out: the zoom
+  // column zooms about it.
+  Point canvasCenter() const;
+  // A library card dropped with its drag image's top-left corner at `q` (canvas-area
+  // coordinates): the new component's id, or none when the area is not laid out or the
+  // catalogue lacks the type.
+  std::optional<std::string> dropFromLibrary(std::string_view typeId, Point q);
+  // A tap at `q` (canvas-area coordinates) while a type is armed: places it centred on the tap,
+  // snapped to the grid, when the catalogue has it; disarms in every case.
+  void commitPendingAt(Point q);
+  // The wire-colour bar's choice: recolours the selected wire unless a component is selected.
+  void recolorSelectedWire(const std::string& color);
+  // Where the wire-delete bubble shows, in canvas-area coordinates: the anchor under the
+  // current view while the scene's selected wire exists; none otherwise.
+  std::optional<Point> wireBubblePoint() const;
+  // The bubble's action: removes the selected wire.
+  void deleteSelectedWire();
+
   // The save hook: opens the save dialog for an unnamed circuit (raising
   // SaveCancelledException when it is still unsaved afterwards) or saves a named one under its
   // name, whose failure reaches the caller. Nothing once the page is gone.
@@ -144,6 +169,7 @@ class SimulatorPageState : public QObject {
   std::unique_ptr<ValueNotifier<bool>> propertiesSheetOpen_;
   std::unique_ptr<ValueNotifier<std::optional<WireEnd>>> longPressTip_;
   std::unique_ptr<ValueNotifier<std::optional<Point>>> wireBubbleAnchor_;
+  std::optional<QSizeF> canvasSize_;
   TimerHandle faultLogTimer_;
   bool previousError_ = false;
   Subscription backupListener_;

@@ -202,7 +202,7 @@ TEST_F(RouterTest, GoAndPushReplacementDestroyThePagesTheyDrop) {
   QPointer<QWidget> projects =
       router->shell()->navigator(routes::kSimulatorTab)->findChild<QWidget*>("/projects");
   QPointer<QWidget> simulator = router->currentPage();
-  ASSERT_EQ(shownPage(), "/simulator");
+  ASSERT_EQ(shownPage(), "simulator_page");
 
   // Leaving the simulator for another tab by replacement drops it (and its circuit).
   router->pushReplacement("/settings");

@@ -329,8 +329,14 @@ TEST(CircuitPaintCache, KeepsTheGlowUntilTheWireOrTheViewMoves) {
   paint({});
   EXPECT_EQ(cache.glowRenders(), 1);
   EXPECT_EQ(image, first);  // the cached picture lands where the fresh one did
+  // A whole-pixel pan moves the kept picture; half a pixel or a zoom makes a new one.
   paint({5, 0, 1});
+  EXPECT_EQ(cache.glowRenders(), 1);
+  EXPECT_EQ(image.copy(5, 0, 295, 200), first.copy(0, 0, 295, 200));
+  paint({5.5, 0, 1});
   EXPECT_EQ(cache.glowRenders(), 2);
+  paint({5.5, 0, 1.1});
+  EXPECT_EQ(cache.glowRenders(), 3);
 
   // The glow is visible beside the stroke: blurred blue, fading with the distance.
   const QRgb nearStroke = first.pixel(125, 64 + 5);
@@ -426,6 +432,7 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
   const ViewAt frames[] = {{{3.25, 1.5, 1.3}, 0},
                            {{3.25, 1.5, 1.3}, 0.137},
                            {{-40, 10, 2.1}, 5.5},
+                           {{-39.6, 10.35, 2.1}, 5.6},  // phases between the quarters
                            {{0, 0, 0.5}, 101.02}};
   for (const ViewAt& frame : frames) {
     QImage cached(300, 300, QImage::Format_ARGB32_Premultiplied);
@@ -440,6 +447,62 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
     EXPECT_LT(mean, 0.3) << frame.clock;
     EXPECT_LE(worst, 80) << frame.clock;  // an antialiased edge, not a dash out of place
   }
+}
+
+TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
+  // Running wires across a view that pans: by whole pixels the dash pixels found once are only
+  // moved, and the frame is the one painted afresh; a sub-pixel pan finds them again once it
+  // comes back to a quarter-pixel phase it has seen.
+  Scene scene;
+  for (int i = 0; i < 4; ++i) {
+    scene.components.push_back(box("c" + std::to_string(i), "test", 20 + 120 * (i % 2),
+                                   20 + 140 * (i / 2), 40, 50,
+                                   {{"a", 7.3, 0, "r"}, {"b", 33.1, 50, "bk"}}));
+  }
+  SolveResultFields fields;
+  for (int i = 0; i < 3; ++i) {
+    const std::string id = "w" + std::to_string(i);
+    scene.wires.push_back(wire(id, "c" + std::to_string(i), "b", "c" + std::to_string(i + 1), "a"));
+    fields.wireEnergy.set(id, WireEnergy{.live = true, .v = 230, .flowing = true});
+  }
+  scene.running = true;
+  scene.result = resultWith(std::move(fields));
+  CircuitPaintCache cache;
+  QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+  auto paint = [&](ViewportState v) {
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CircuitPainter({.scene = &scene, .viewport = v, .clock = 2.5}, &cache)
+        .paint(p, QSizeF(300, 300));
+  };
+  paint({0.25, 0, 1.2});
+  const int built = cache.dashTrackBuilds();
+  EXPECT_EQ(built, 3);
+  for (ViewportState v : {ViewportState{7.25, -3, 1.2}, ViewportState{-40.75, 25, 1.2}}) {
+    paint(v);
+    EXPECT_EQ(cache.dashTrackBuilds(), built) << v.toString();
+    const QImage fresh =
+        render(scene, {.inputs = {.viewport = v, .clock = 2.5}, .size = {300, 300}});
+    const auto [mean, worst] = difference(image, fresh);
+    EXPECT_LT(mean, 0.3) << v.toString();
+    EXPECT_LE(worst, 80) << v.toString();
+  }
+  paint({0.5, 0, 1.2});  // a new phase
+  EXPECT_EQ(cache.dashTrackBuilds(), built + 3);
+  paint({10.5, 1, 1.2});  // seen
+  paint({0.25, 0, 1.2});
+  EXPECT_EQ(cache.dashTrackBuilds(), built + 3);
+  paint({0.25, 0, 1.3});  // another zoom finds nothing kept
+  EXPECT_EQ(cache.dashTrackBuilds(), built + 6);
+
+  // Sixteen phases are kept at most: the least recently used go first.
+  for (int i = 0; i < 16; ++i) paint({(i % 8) / 8.0, (1 + i / 8) / 8.0, 1.3});
+  const int walked = cache.dashTrackBuilds();
+  EXPECT_EQ(walked, built + 6 + 16 * 3);
+  paint({7 / 8.0, 2 / 8.0, 1.3});  // the last phase: still kept
+  EXPECT_EQ(cache.dashTrackBuilds(), walked);
+  paint({0.25, 0, 1.3});  // the first: dropped
+  EXPECT_EQ(cache.dashTrackBuilds(), walked + 3);
 }
 
 // Real bodies of several families, a few turned, some on, in a running scene. Bodies alone: no

@@ -256,12 +256,13 @@ TEST_F(SimulatorPageTest, WarningsAloneNeverShowTheFaultLog) {
 
 TEST_F(SimulatorPageTest, StoppingHidesTheFaultLogAtOnce) {
   open();
+  const int canvasFrames = timers.pendingCount();  // the shown canvas's ticker
   driver->answer.faults = {fault("err")};
   sim().run();
   ASSERT_TRUE(page->state().showFaultLog().value());
   sim().stop();
   EXPECT_FALSE(page->state().showFaultLog().value());
-  EXPECT_EQ(timers.pendingCount(), 0);
+  EXPECT_EQ(timers.pendingCount(), canvasFrames);
   sim().run();  // the error flag was reset with the stop
   EXPECT_TRUE(page->state().showFaultLog().value());
 }

@@ -1,0 +1,159 @@
+#include "workspace/tap_to_place_layer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "data/catalog/catalog.h"
+#include "state/pending_placement.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+#include "workspace/simulator_page_state.h"
+
+namespace korvane {
+namespace {
+
+// The bar across the top of the armed area; a tap anywhere on it disarms.
+class HintBar : public QWidget {
+ public:
+  HintBar(PendingPlacementNotifier& pending, QWidget* parent) : QWidget(parent), pending_(pending) {
+    setObjectName("place_hint");
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = UiScale::pxF(this, 8);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), r, r);
+    p.fillPath(path, QColor::fromRgba(TapToPlaceLayer::kHintFill));
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    pending_.clear();
+  }
+
+ private:
+  PendingPlacementNotifier& pending_;
+};
+
+QLabel* hintLabel(const QString& key, const QString& text, int weight, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(key);
+  label->setTextFormat(Qt::PlainText);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(pal);
+  QFont f(tokens::kFamilyInterface);
+  f.setWeight(QFont::Weight(weight));
+  label->setFont(f);
+  UiScale::bind(label, {.fontPx = 12});
+  return label;
+}
+
+}  // namespace
+
+TapToPlaceLayer::TapToPlaceLayer(SimulatorPageState& page, bool isMobile, QWidget* parent)
+    : QWidget(parent), page_(page), isMobile_(isMobile) {
+  setObjectName("tap_to_place");
+  setAttribute(Qt::WA_NoSystemBackground);
+  setCursor(Qt::CrossCursor);
+  if (!isMobile_) {
+    hint_ = new HintBar(page_.pendingPlacement(), this);
+    auto* row = new QHBoxLayout(hint_);
+    hintLabel_ = hintLabel("place_hint_text", {}, 500, hint_);
+    hintLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    row->addWidget(hintLabel_, 1);
+    row->addWidget(hintLabel("place_cancel", QStringLiteral("✕ Cancel"), 600, hint_));
+    UiScale::bind(hint_, {.layoutMargins = QMarginsF(12, 0, 12, 0), .layoutSpacing = 8});
+  }
+  armedSub_ = page_.pendingPlacement().addListener([this] { onArmedChanged(); });
+  ghostSub_ = page_.ghostPosition().addListener([this] { update(); });
+  onArmedChanged();
+}
+
+TapToPlaceLayer::~TapToPlaceLayer() = default;
+
+QString TapToPlaceLayer::hintText() const { return hintLabel_ ? hintLabel_->text() : QString(); }
+
+void TapToPlaceLayer::onArmedChanged() {
+  const auto& type = page_.pendingPlacement().value();
+  pressed_ = false;
+  ghost_.reset();
+  if (type) {
+    const CompDef* def = kCatalog.find(*type);
+    if (def) ghost_.emplace(*def);
+    if (hintLabel_) {
+      const QString name = QString::fromStdString(def ? def->name : *type);
+      hintLabel_->setText(QStringLiteral("Tap canvas to place ") + name);
+    }
+    setVisible(true);
+    raise();
+  } else {
+    setVisible(false);
+  }
+  update();
+}
+
+Point TapToPlaceLayer::logical(QPointF widgetPos) const {
+  const double ui = UiScale::of(this);
+  return {widgetPos.x() / ui, widgetPos.y() / ui};
+}
+
+void TapToPlaceLayer::paintEvent(QPaintEvent*) {
+  const auto& at = page_.ghostPosition().value();
+  if (!ghost_ || !at) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double ui = UiScale::of(this);
+  p.scale(ui, ui);
+  p.setOpacity(kGhostOpacity);
+  p.translate(at->x - kGhostSize.width() / 2, at->y - kGhostSize.height() / 2);
+  ghost_->paint(p, kGhostSize);
+}
+
+void TapToPlaceLayer::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void TapToPlaceLayer::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TapToPlaceLayer::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->buttons() != Qt::NoButton) page_.ghostPosition().setValue(logical(event->position()));
+}
+
+void TapToPlaceLayer::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (!pressed_ || event->button() != Qt::LeftButton) return;
+  pressed_ = false;
+  page_.commitPendingAt(logical(event->position()));
+}
+
+void TapToPlaceLayer::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+bool TapToPlaceLayer::event(QEvent* event) {
+  if (event->type() == UiScale::changedEvent()) placeHint();
+  return QWidget::event(event);
+}
+
+void TapToPlaceLayer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeHint();
+}
+
+void TapToPlaceLayer::placeHint() {
+  if (!hint_) return;
+  const int inset = UiScale::px(this, kHintInset);
+  hint_->setGeometry(inset, inset, std::max(0, width() - 2 * inset),
+                     UiScale::px(this, kHintHeight));
+}
+
+}  // namespace korvane
