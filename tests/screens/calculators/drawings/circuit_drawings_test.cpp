@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 #include <cmath>
 #include <memory>
@@ -204,7 +205,10 @@ TEST(CircuitDrawings, GalleryAtFullAndHalfWidth) {
     return out;
   };
   QWidget gallery;
-  gallery.setStyleSheet("background: #F5F7FA;");
+  QPalette page;
+  page.setColor(QPalette::Window, tokens::color(tokens::kCalcPage));
+  gallery.setPalette(page);
+  gallery.setAutoFillBackground(true);
   auto* grid = new QGridLayout(&gallery);
   grid->setSpacing(12);
   for (int column = 0; column < 2; ++column) {
