@@ -2,10 +2,11 @@
 // painters' repaint rules, colour probes where a colour carries the value, and a gallery shot.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QImage>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <cmath>
 #include <memory>
 
@@ -122,6 +123,38 @@ TEST(CircuitDrawings, PaintersRepaintOnlyForNewValues) {
   EXPECT_TRUE(BarPainter({80, 10}, 2, "Cu").shouldRepaint(bar));
   EXPECT_TRUE(BarPainter({60, 10}, 3, "Cu").shouldRepaint(bar));
   EXPECT_TRUE(BarPainter({60, 10}, 2, "Al").shouldRepaint(bar));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(CircuitDrawings, RepaintOnlyWhenTheValuesChange) {
+  OhmCircuitViz viz(12, 0.5, 24, 6, "DC");
+  viz.resize(440, 220);
+  viz.show();
+  testing::flushEvents();
+  PaintCounter counter;
+  viz.installEventFilter(&counter);
+
+  viz.setValues(12, 0.5, 24, 6, "DC");
+  testing::flushEvents();
+  EXPECT_EQ(counter.paints, 0);
+
+  viz.setValues(12, 0.5, 24, 6, "AC");  // the picture alone changes
+  testing::flushEvents();
+  EXPECT_GT(counter.paints, 0);
+
+  counter.paints = 0;
+  viz.setValues(12, 1, 12, 12, "AC");  // labels and glow
+  testing::flushEvents();
+  EXPECT_GT(counter.paints, 0);
 }
 
 TEST(CircuitDrawings, PowerTriangleLabelsFollowTheCorners) {
