@@ -30,11 +30,12 @@ class BarPainter {
 };
 
 class BusbarViz : public ScaledDrawing {
+  Q_OBJECT
+
  public:
   BusbarViz(Bar bar, int count, const QString& material, QWidget* parent = nullptr);
 
   void setValues(Bar bar, int count, const QString& material);
-  const BarPainter& painter() const { return painter_; }
   std::vector<DrawingLabel> labels() const override { return {}; }
 
  protected:

@@ -27,6 +27,8 @@ class ConductorPainter {
 };
 
 class ConductorViz : public ScaledDrawing {
+  Q_OBJECT
+
  public:
   ConductorViz(double mm2, const QString& material, QWidget* parent = nullptr);
 

@@ -18,6 +18,8 @@ class PlatePainter {
 };
 
 class MotorPlateViz : public ScaledDrawing {
+  Q_OBJECT
+
  public:
   MotorPlateViz(double kw, double hp, double volts, double flc, double tableFlc, int phases,
                 QWidget* parent = nullptr);

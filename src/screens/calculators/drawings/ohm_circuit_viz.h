@@ -15,8 +15,6 @@ class OhmCircuitPainter {
   static constexpr QSizeF kDesign{440, 220};
 
   OhmCircuitPainter(QString mode, double glow) : mode_(std::move(mode)), glow_(glow) {}
-  const QString& mode() const { return mode_; }
-  double glow() const { return glow_; }
 
   // Paints in design units.
   void paint(QPainter& painter) const;
@@ -30,12 +28,13 @@ class OhmCircuitPainter {
 };
 
 class OhmCircuitViz : public ScaledDrawing {
+  Q_OBJECT
+
  public:
   OhmCircuitViz(double volts, double amps, double ohms, double watts, const QString& mode,
                 QWidget* parent = nullptr);
 
   void setValues(double volts, double amps, double ohms, double watts, const QString& mode);
-  const OhmCircuitPainter& painter() const { return painter_; }
   std::vector<DrawingLabel> labels() const override;
 
  protected:

@@ -25,6 +25,8 @@ class PowerTrianglePainter {
 };
 
 class PowerTriangleViz : public ScaledDrawing {
+  Q_OBJECT
+
  public:
   PowerTriangleViz(double cosPhi, double sinPhi, QWidget* parent = nullptr);
 

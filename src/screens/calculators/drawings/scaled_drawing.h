@@ -24,6 +24,8 @@ struct DrawingLabel {
 };
 
 class ScaledDrawing : public QWidget {
+  Q_OBJECT
+
  public:
   // The centred labels' box, logical pixels; only the UI scale changes it.
   static constexpr QSizeF kCentredBox{100, 22};
