@@ -17,11 +17,27 @@ struct DeleteLater {
   void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
+HttpExchangeWatcher* watcher = nullptr;
+
+// Tells the watcher that saw the exchange start when it ends, however the coroutine ends, while
+// that watcher is still the one set.
+struct Watched {
+  HttpExchangeWatcher* seenBy;
+  QNetworkRequest request;
+  ~Watched() {
+    if (seenBy && seenBy == watcher) seenBy->ended(request);
+  }
+};
+
 }  // namespace
+
+void setHttpExchangeWatcher(HttpExchangeWatcher* newWatcher) { watcher = newWatcher; }
 
 QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
                                       QNetworkRequest request, QByteArray method,
                                       QByteArray payload, TimerSource& timers, int limitMs) {
+  if (watcher) watcher->started(request);
+  const Watched watched{watcher, request};
   std::unique_ptr<QNetworkReply, DeleteLater> reply(
       network->sendCustomRequest(request, method, payload));
   auto timedOut = std::make_shared<bool>(false);

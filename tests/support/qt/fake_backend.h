@@ -104,10 +104,18 @@ class FakeBackend {
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body) { http_.failNext(status, std::move(body)); }
-  void dropNext() { http_.dropNext(); }    // the answer starts and the connection is then cut
-  void stallNext() { http_.stallNext(); }  // never answered
-  void delayNext(int ms) { http_.delayNext(ms); }  // answered ms later on the timer source
+  void dropNext() { http_.dropNext(); }  // the answer starts and the connection is then cut
+  void dropAnswerNext() { http_.dropAnswerNext(); }  // handled, but its answer is cut
+  void stallNext() { http_.stallNext(); }            // never answered
+  void delayNext(int ms) { http_.delayNext(ms); }    // answered ms later on the timer source
   void clearScripts() { http_.clearScripts(); }
+
+  // Requests held until the test releases them (LoopbackHttpServer::setHolding).
+  void setHolding(bool holding) { http_.setHolding(holding); }
+  const std::vector<LoopbackHttpServer::Held>& held() const { return http_.held(); }
+  void release(std::size_t index, const std::function<void()>& afterHandled = {}) {
+    http_.release(index, afterHandled);
+  }
 
   const QList<RecordedRequest>& requests() const { return http_.requests(); }
   void clearRequests() { http_.clearRequests(); }

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -59,13 +61,30 @@ class LoopbackHttpServer {
 
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body);
-  void dropNext();                          // the answer starts and the connection is then cut
-  void stallNext();                         // never answered
-  void delayNext(int ms);                   // answered ms later on the timer source
+  void dropNext();         // the answer starts and the connection is then cut
+  void dropAnswerNext();   // handled as usual, but its answer is cut as dropNext() cuts
+  void stallNext();        // never answered
+  void delayNext(int ms);  // answered ms later on the timer source
   void clearScripts() { script_.clear(); }  // scripted fates not yet used are dropped
   // While on, every connection is cut as soon as its request has arrived (scripts wait).
   void setOffline(bool offline) { offline_ = offline; }
   void setArrivalObserver(ArrivalObserver observer) { onArrival_ = std::move(observer); }
+
+  // While on, each request is held unhandled as it arrives, until the test releases it: only
+  // then do the scripts, the offline cut and the handler apply, so the test alone orders how
+  // requests are handled and answered, whatever the sockets' timing. A scripted delay makes the
+  // released request wait that long on the timer source before it can be released again; a
+  // stall keeps it waiting for good. Offline and dropped requests get the start of an answer
+  // and a cut, so the client cannot send them again.
+  void setHolding(bool holding) { holding_ = holding; }
+  struct Held {
+    RecordedRequest request;
+    bool ready = true;  // false while a scripted delay or stall keeps it
+  };
+  // In the order they arrived.
+  const std::vector<Held>& held() const { return held_; }
+  // Handles held()[index] and answers it; afterHandled runs between the two.
+  void release(std::size_t index, const std::function<void()>& afterHandled = {});
 
   const QList<RecordedRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
@@ -73,7 +92,7 @@ class LoopbackHttpServer {
   bool waitForRequests(int count, int ms = 5000) const;
 
  private:
-  enum class Script { Fail, Drop, Stall, Delay };
+  enum class Script { Fail, Drop, DropAnswer, Stall, Delay };
   struct Scripted {
     Script kind;
     Answer answer;
@@ -84,11 +103,20 @@ class LoopbackHttpServer {
   void onData(QTcpSocket* socket);
   void dispatch(QTcpSocket* socket, RecordedRequest request);
   static void send(QTcpSocket* socket, const Answer& answer);
+  // Sends the start of an answer and cuts the connection.
+  void cut(QTcpSocket* socket);
 
   TimerSource& timers_;
   Handler handler_;
   ArrivalObserver onArrival_;
   bool offline_ = false;
+  bool holding_ = false;
+  struct Waiting {
+    QPointer<QTcpSocket> socket;
+    std::shared_ptr<bool> ready;
+  };
+  std::vector<Held> held_;
+  std::vector<Waiting> waiting_;  // beside held_, index for index
   std::unique_ptr<QTcpServer> server_;
   QString url_;
   QMap<QTcpSocket*, QByteArray> buffers_;
