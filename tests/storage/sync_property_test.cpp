@@ -73,7 +73,7 @@ QCoro::Task<void> discardValue(QCoro::Task<T> task) {
 // reaches the backend: before it is handled, or between its handling and its answer.
 struct Race {
   int project = 0;
-  int edit = 0;  // 0: a delete
+  bool write = true;  // else a delete
   bool afterHandled = false;
 };
 
@@ -206,12 +206,14 @@ class SyncSequence {
 
   void land(const Race& race) {
     const QString id = idOf(race.project);
-    if (race.edit > 0 && cloudRow(id)) {
+    if (race.write && cloudRow(id)) {
+      // Numbered as it lands: it is newer than every edit saved before.
+      const int edit = ++edits_;
       backend_.fake.putProject(
           userId_, id,
-          Json::parse(text(race.project, localName(race.project), race.edit).toStdString()));
-      log_ << " [lands]";
-    } else if (race.edit == 0 && backend_.fake.removeProject(id)) {
+          Json::parse(text(race.project, localName(race.project), edit).toStdString()));
+      log_ << " [lands as " << edit << "]";
+    } else if (!race.write && backend_.fake.removeProject(id)) {
       deletedElsewhere_[race.project] = true;
       log_ << " [lands]";
     }
@@ -321,21 +323,19 @@ class SyncSequence {
         break;
       }
       case 9:  // now, or racing this device's next write of the project
-        if (cloudRow(idOf(p))) {
+        if (cloudRow(idOf(p)) && pickTiming(3) == 0) {
+          race_ = Race{p, true, pickTiming(2) == 0};
+          log_ << " other-write(" << p << ")" << (race_->afterHandled ? "~answer" : "~send");
+        } else if (cloudRow(idOf(p))) {
           const int edit = ++edits_;
           log_ << " other-write(" << p << "," << edit << ")";
-          if (pickTiming(3) == 0) {
-            race_ = Race{p, edit, pickTiming(2) == 0};
-            log_ << (race_->afterHandled ? "~answer" : "~send");
-          } else {
-            backend_.fake.putProject(userId_, idOf(p),
-                                     Json::parse(text(p, localName(p), edit).toStdString()));
-          }
+          backend_.fake.putProject(userId_, idOf(p),
+                                   Json::parse(text(p, localName(p), edit).toStdString()));
         }
         break;
       case 10:
         if (cloudRow(idOf(p)) && pickTiming(3) == 0) {
-          race_ = Race{p, 0, pickTiming(2) == 0};
+          race_ = Race{p, false, pickTiming(2) == 0};
           log_ << " other-delete(" << p << ")" << (race_->afterHandled ? "~answer" : "~send");
         } else if (backend_.fake.removeProject(idOf(p))) {
           log_ << " other-delete(" << p << ")";
@@ -365,6 +365,9 @@ class SyncSequence {
         store_->deactivateCloud();
         store_.reset();
         local_.reset();
+        // What the ended process had sent reaches the backend before it starts again.
+        while (settleTraffic() && answerOne()) {
+        }
         startStore(false);
         break;
       }

@@ -573,7 +573,12 @@ QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime rowTime) {
   track(QStringLiteral("drain_skip_conflict"), entry.projectId);
-  writeBackup(entry.projectId, entry.body);
+  // The local file holds this device's latest save: mostly the queued body, but a later save
+  // whose upload failed for good leaves an older body queued. The latest is the edit to keep.
+  auto reading = local_->loadById(entry.projectId);
+  const auto current = co_await std::move(reading);
+  writeBackup(entry.projectId, current ? *current : entry.body);
+  if (!cloud_) co_return;
   auto fetching = cloud_->load(entry.projectId);
   const auto remote = co_await std::move(fetching);
   // Saved again meanwhile: the user's newer document must not be replaced.

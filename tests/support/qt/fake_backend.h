@@ -112,6 +112,7 @@ class FakeBackend {
 
   // Requests held until the test releases them (LoopbackHttpServer::setHolding).
   void setHolding(bool holding) { http_.setHolding(holding); }
+  void setResendKey(QByteArray lowerCaseHeader) { http_.setResendKey(std::move(lowerCaseHeader)); }
   const std::vector<LoopbackHttpServer::Held>& held() const { return http_.held(); }
   void release(std::size_t index, const std::function<void()>& afterHandled = {}) {
     http_.release(index, afterHandled);

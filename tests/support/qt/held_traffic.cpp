@@ -28,12 +28,14 @@ bool isAuth(const QString& path) { return path.startsWith(QStringLiteral("/auth/
 
 HeldTraffic::HeldTraffic(FakeBackend& fake) : fake_(fake) {
   fake_.setHolding(true);
+  fake_.setResendKey(kExchangeHeader);
   setHttpExchangeWatcher(this);
 }
 
 HeldTraffic::~HeldTraffic() {
   setHttpExchangeWatcher(nullptr);
   fake_.setHolding(false);
+  fake_.setResendKey({});
 }
 
 void HeldTraffic::started(QNetworkRequest& request) {

@@ -120,6 +120,9 @@ void LoopbackHttpServer::onData(QTcpSocket* socket) {
 void LoopbackHttpServer::dispatch(QTcpSocket* socket, RecordedRequest request) {
   requests_.append(request);
   if (onArrival_) onArrival_(request);
+  if (holding_ && !resendKey_.isEmpty() && released_.contains(request.header(resendKey_))) {
+    return cut(socket);
+  }
   if (holding_) {
     held_.push_back({std::move(request), true});
     waiting_.push_back({QPointer<QTcpSocket>(socket), std::make_shared<bool>(true)});
@@ -191,6 +194,7 @@ void LoopbackHttpServer::release(std::size_t index, const std::function<void()>&
     }
     return;
   }
+  if (!resendKey_.isEmpty()) released_.insert(request.header(resendKey_));
   held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
   waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
   if (offline_ || (scripted && scripted->kind == Script::Drop)) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpSocket>
 #include <deque>
@@ -77,6 +78,10 @@ class LoopbackHttpServer {
   // stall keeps it waiting for good. Offline and dropped requests get the start of an answer
   // and a cut, so the client cannot send them again.
   void setHolding(bool holding) { holding_ = holding; }
+  // While holding, a request carrying the same value of this header as one released already is
+  // the client sending it again after a cut (which it may do, or not, as its socket's timing
+  // has it): it is cut again at once, never held or handled twice.
+  void setResendKey(QByteArray lowerCaseHeader) { resendKey_ = std::move(lowerCaseHeader); }
   struct Held {
     RecordedRequest request;
     bool ready = true;  // false while a scripted delay or stall keeps it
@@ -111,6 +116,8 @@ class LoopbackHttpServer {
   ArrivalObserver onArrival_;
   bool offline_ = false;
   bool holding_ = false;
+  QByteArray resendKey_;
+  QSet<QByteArray> released_;
   struct Waiting {
     QPointer<QTcpSocket> socket;
     std::shared_ptr<bool> ready;
