@@ -95,6 +95,21 @@ TEST_F(CompositeStoreTest, ATerminalFailureShowsErrorWithItsTextUntilALaterSucce
   EXPECT_EQ(rows[0].error, std::nullopt);
 }
 
+// A later save refused for good supersedes the older queued body: no drain may upload that and
+// show the project as synced while its newer document never reached the backend.
+TEST_F(CompositeStoreTest, ATerminalFailureOfALaterSaveDropsTheOlderQueuedBody) {
+  givenQueued("Panel", "p1", 1);
+  givenTerminalFailureNext();
+  runSync(store->save("Panel", version("Panel", "p1", 2)));
+  markRequests();
+
+  runSync(store->drainIfOnline());
+
+  EXPECT_TRUE(queuedIds().isEmpty());
+  EXPECT_TRUE(uploadsOf("p1").empty());
+  EXPECT_EQ(statusOf("p1"), Status::error);
+}
+
 TEST_F(CompositeStoreTest, ADocumentWithoutProjectIdIsRefusedAndNothingIsWritten) {
   const int before = requestCount();
   for (const QString& text :

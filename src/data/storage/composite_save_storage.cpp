@@ -382,6 +382,9 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
       authRequired_.setValue(true);
       break;
     case CloudError::Kind::terminal:
+      // An older body still queued is superseded by this one: a drain must not upload it and
+      // show the project as synced while its newer document never reached the backend.
+      queue_.removeUpTo(projectId, generation);
       setStatus(projectId, SyncStatus::error, error.text);
       break;
   }
