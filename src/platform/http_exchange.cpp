@@ -25,8 +25,21 @@ QString redirectOrigin(const QNetworkReply& reply) {
       .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
       .toString();
 }
+HttpExchangeWatcher* watcher = nullptr;
+
+// Tells the watcher that saw the exchange start when it ends, however the coroutine ends, while
+// that watcher is still the one set.
+struct Watched {
+  HttpExchangeWatcher* seenBy;
+  QNetworkRequest request;
+  ~Watched() {
+    if (seenBy && seenBy == watcher) seenBy->ended(request);
+  }
+};
 
 }  // namespace
+
+void setHttpExchangeWatcher(HttpExchangeWatcher* newWatcher) { watcher = newWatcher; }
 
 QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> network,
                                       QNetworkRequest request, QByteArray method,
@@ -35,6 +48,8 @@ QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> net
   // that host; within the same origin they go nowhere new.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::SameOriginRedirectPolicy);
+  if (watcher) watcher->started(request);
+  const Watched watched{watcher, request};
   std::unique_ptr<QNetworkReply, DeleteLater> reply(
       network->sendCustomRequest(request, method, payload));
   auto timedOut = std::make_shared<bool>(false);

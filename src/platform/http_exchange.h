@@ -28,6 +28,21 @@ struct HttpOutcome {
   bool succeeded() const { return answered() && status >= 200 && status < 300; }
 };
 
+// Sees every exchange of this process start and end. Tests that answer on virtual time use one
+// to mark each request so their fake server can tell it apart, and to wait until each has
+// reached that server before time moves on.
+class HttpExchangeWatcher {
+ public:
+  virtual ~HttpExchangeWatcher() = default;
+  // Before the request is sent; may add headers.
+  virtual void started(QNetworkRequest& request) = 0;
+  // Once its outcome is known (or the exchange was dropped unfinished).
+  virtual void ended(const QNetworkRequest& request) = 0;
+};
+
+// Null (the default) watches nothing. A watcher must outlive the exchanges it saw start.
+void setHttpExchangeWatcher(HttpExchangeWatcher* watcher);
+
 // The manager is shared so that it outlives the reply however long the wait; the timers must
 // outlive the exchange. A redirect is followed only within the request's origin; one to another
 // origin ends the exchange as failed, and nothing is sent there.

@@ -5,6 +5,7 @@
 #include "composite_store_fixture.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
+#include "support/qt/held_traffic.h"
 
 namespace korvane {
 namespace {
@@ -92,6 +93,21 @@ TEST_F(CompositeStoreTest, ATerminalFailureShowsErrorWithItsTextUntilALaterSucce
   rows = runSync(store->list());
   EXPECT_EQ(rows[0].status, Status::cloud);
   EXPECT_EQ(rows[0].error, std::nullopt);
+}
+
+// A later save refused for good supersedes the older queued body: no drain may upload that and
+// show the project as synced while its newer document never reached the backend.
+TEST_F(CompositeStoreTest, ATerminalFailureOfALaterSaveDropsTheOlderQueuedBody) {
+  givenQueued("Panel", "p1", 1);
+  givenTerminalFailureNext();
+  runSync(store->save("Panel", version("Panel", "p1", 2)));
+  markRequests();
+
+  runSync(store->drainIfOnline());
+
+  EXPECT_TRUE(queuedIds().isEmpty());
+  EXPECT_TRUE(uploadsOf("p1").empty());
+  EXPECT_EQ(statusOf("p1"), Status::error);
 }
 
 TEST_F(CompositeStoreTest, ADocumentWithoutProjectIdIsRefusedAndNothingIsWritten) {
@@ -247,6 +263,29 @@ TEST_F(CompositeStoreTest, DeleteWhileTheBackendIsUnreachableLeavesItsRow) {
   EXPECT_EQ(statusOf("p1"), Status::local);
 }
 
+// The project is deleted and saved again while the delete is still on its way: the backend must
+// handle the delete first, or the new save's row would go with it.
+TEST_F(CompositeStoreTest, ASaveAfterADeleteIsSentOnlyOnceTheDeleteIsAnswered) {
+  save("Panel", "p1");
+  testing::HeldTraffic traffic(backend.fake);
+  auto removing = store->remove("Panel");
+  ASSERT_TRUE(traffic.settle());
+
+  auto saving = store->save("Panel", version("Panel", "p1", 2));
+  ASSERT_TRUE(traffic.settle());
+  ASSERT_EQ(backend.fake.held().size(), 1u) << "the upload went before the delete was answered";
+  EXPECT_EQ(backend.fake.held()[0].request.method, "DELETE");
+  ASSERT_TRUE(traffic.release(0));
+  ASSERT_EQ(backend.fake.held().size(), 1u);
+  EXPECT_EQ(backend.fake.held()[0].request.method, "POST");
+  ASSERT_TRUE(traffic.release(0));
+  runSync(std::move(removing));
+  runSync(std::move(saving));
+
+  ASSERT_TRUE(cloudRow("p1"));
+  EXPECT_EQ((*cloudRow("p1"))["body"], Json::parse(version("Panel", "p1", 2).toStdString()));
+}
+
 // ---- drain outcomes --------------------------------------------------------------------------
 
 TEST_F(CompositeStoreTest, AQueuedProjectWithoutSidecarIsUploadedAndGetsOne) {
@@ -298,6 +337,43 @@ TEST_F(CompositeStoreTest, AnEarlierSidecarKeepsTheQueuedTextAsBackupAndTakesThe
   EXPECT_EQ(count("drain_skip_conflict"), 1);
   EXPECT_EQ(count("drain_pull"), 1);
   EXPECT_TRUE(uploadsOf("p1").empty()) << "the queued text must not overwrite theirs";
+}
+
+// Another device writes the row after the pass read its time and before the pass's upload
+// reaches the backend: the upload is refused, theirs stays, and ours becomes a conflict backup.
+// Once with a sidecar (an update only over the row's read time) and once without (an insert only
+// when no row exists).
+TEST_F(CompositeStoreTest, AWriteElsewhereBetweenThePassesCheckAndItsUploadKeepsBothEdits) {
+  for (const bool syncedBefore : {true, false}) {
+    SCOPED_TRACE(syncedBefore ? "synced before" : "never synced");
+    const QString id = syncedBefore ? "p1" : "p2";
+    if (syncedBefore) save("Panel", id);
+    givenQueued("Panel", id, 2);
+    const QString theirs = doc("Panel from laptop", id, "2024-05-01T11:00:00Z");
+    std::optional<UtcTime> theirTime;
+    backend.fake.onRequest([&](int number) {
+      const auto& request = backend.fake.requests()[number - 1];
+      const bool upload = request.method == "PATCH" || request.method == "POST";
+      if (!upload || theirTime) return;
+      theirTime = timeOf(backend.fake.putProject(userId, id, Json::parse(theirs.toStdString())));
+    });
+    const std::int64_t drainMs = backend.clock.nowMs();
+
+    runSync(store->drainIfOnline());
+    backend.fake.onRequest({});
+    backend.timers.advance(CompositeSaveStorage::kDebounceMs);
+
+    ASSERT_TRUE(theirTime);
+    EXPECT_EQ((*cloudRow(id))["body"], Json::parse(theirs.toStdString()));
+    EXPECT_EQ(readFile(backupName(id, drainMs), folder()), version("Panel", id, 2).toUtf8());
+    EXPECT_EQ(Json::parse(readFile(fileOf(id), folder()).toStdString()),
+              Json::parse(theirs.toStdString()));
+    EXPECT_EQ(store->serverTime(id), theirTime);
+    EXPECT_EQ(statusOf(id), Status::cloud);
+    EXPECT_TRUE(queuedIds().isEmpty());
+    EXPECT_EQ(count("drain_skip_conflict"), 1);
+    SyncTelemetry::resetForTests();
+  }
 }
 
 TEST_F(CompositeStoreTest, AnOrphanDeletesTheDocumentWithTheEntrysIdNotAnotherOfTheSameName) {

@@ -103,15 +103,20 @@ class CompositeStoreTest : public LocalStoreTest {
   // From now on uploadsOf() counts.
   void markRequests() { mark = requestCount(); }
   // The upload requests the fake received for the project since the mark (answered or not), as
-  // the bodies they carried.
+  // the bodies they carried: inserts and upserts name the id in the row, conditional updates in
+  // a filter.
   std::vector<Json> uploadsOf(const QString& id) const {
     std::vector<Json> bodies;
     const auto& requests = backend.fake.requests();
     for (int i = mark; i < requests.size(); ++i) {
       const auto& request = requests[i];
-      if (request.method != "POST" || !request.path.endsWith("/projects")) continue;
+      if (!request.path.endsWith("/projects")) continue;
       const Json row = Json::parse(request.body.toStdString(), nullptr, false);
-      if (row.is_object() && row.value("id", "") == id.toStdString()) bodies.push_back(row["body"]);
+      if (!row.is_object()) continue;
+      const bool named = request.method == "POST"
+                             ? row.value("id", "") == id.toStdString()
+                             : request.method == "PATCH" && request.param("id") == "eq." + id;
+      if (named) bodies.push_back(row["body"]);
     }
     return bodies;
   }

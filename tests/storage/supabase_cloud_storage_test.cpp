@@ -56,6 +56,52 @@ TEST_F(SupabaseCloudStorageTest, ListGivesTheUsersRowsNewestFirst) {
   EXPECT_EQ(lastRequest().param("order"), "updated_at.desc.nullslast");
 }
 
+// The condition travels with the request, as filters or as an insert that leaves an existing
+// row alone; a refused write changes nothing and gives none.
+TEST_F(SupabaseCloudStorageTest, AConditionalWriteHappensOnlyWhileTheRowIsAsSeen) {
+  givenSignedIn();
+  const char* kSeen = "2024-05-01T10:00:00.000007+00:00";
+  struct Case {
+    const char* name;
+    bool rowExists;
+    std::optional<UtcTime> seen;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the row still has the time seen", true, at("2024-05-01T10:00:00.000007Z"), true},
+      {"the row changed since", true, at("2024-05-01T10:00:00.000006Z"), false},
+      {"the row went since", false, at("2024-05-01T10:00:00.000007Z"), false},
+      {"no row was seen and none exists", false, std::nullopt, true},
+      {"no row was seen but one exists", true, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.fake.clearRows("projects");
+    if (c.rowExists) givenRow("p", "user-1", "Old", kSeen, {{"name", "Old"}});
+    const FakeJson before = projectRows();
+
+    const auto written = runSync(store.writeIfUnchanged("p", R"({"name":"New"})", c.seen));
+
+    EXPECT_EQ(written.has_value(), c.written);
+    if (c.written) {
+      ASSERT_EQ(projectRows().size(), 1u);
+      EXPECT_EQ(projectRows()[0]["body"], FakeJson({{"name", "New"}}));
+      EXPECT_EQ(written, UtcTime::parse(QString::fromStdString(
+                             projectRows()[0]["updated_at"].get<std::string>())));
+    } else {
+      EXPECT_EQ(projectRows(), before);
+    }
+    if (c.seen) {
+      EXPECT_EQ(lastRequest().method, "PATCH");
+      EXPECT_EQ(lastRequest().param("updated_at"), "eq." + c.seen->toIsoString());
+      EXPECT_EQ(lastRequest().param("owner"), "eq.user-1");
+    } else {
+      EXPECT_EQ(lastRequest().method, "POST");
+      EXPECT_TRUE(lastRequest().header("prefer").contains("resolution=ignore-duplicates"));
+    }
+  }
+}
+
 TEST_F(SupabaseCloudStorageTest, TimesKeepTheirMicrosecondsAndBecomeUtc) {
   givenSignedIn();
   givenRow("a", "user-1", "A", "2024-05-01T12:00:00.123456+02:00");

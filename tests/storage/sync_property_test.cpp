@@ -1,17 +1,17 @@
 // Seeded random sequences of saves, renames, deletes, lists, drains, connectivity changes, writes
-// and deletes by another device, scripted backend failures and kills of the store, in virtual
-// time against the loopback fake backend. After every step no edit of this device is lost and no
+// and deletes by another device (some of them landing between a request and its answer),
+// scripted backend failures and kills of the store, against the loopback fake backend. The fake
+// holds every request until the sequence releases it, so the order in which requests are handled
+// and answered, and every move of virtual time, come from the seed alone: a seed replays the
+// same steps on any machine, however busy. After every step no edit of this device is lost and no
 // drain or pull puts an older document in place of a newer one; once the faults stop, one list()
 // settles everything. KORVANE_SYNC_RUNS sets the number of sequences (1000 by default),
 // KORVANE_SYNC_SEED the first seed; a failure prints the seed that replays it.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +24,7 @@
 #include "data/storage/supabase_cloud_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "support/qt/fake_connectivity_monitor.h"
+#include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 
@@ -31,27 +32,22 @@ namespace korvane {
 namespace {
 
 using testing::FakeConnectivityMonitor;
+using testing::HeldTraffic;
 using testing::LoopbackAuth;
 using testing::runSync;
 using Json = nlohmann::ordered_json;
 
 constexpr int kProjects = 3;
 constexpr int kStepsPerRun = 10;
+// The order of answers and the moments another device's writes land come from a second stream,
+// so the steps a seed picks stay those it picked before that stream existed.
+constexpr std::uint64_t kTimingSalt = 0x9e3779b97f4a7c15ULL;
 
 int envInt(const char* name, int fallback) {
   const QByteArray value = qgetenv(name);
   bool ok = false;
   const int parsed = value.toInt(&ok);
   return ok ? parsed : fallback;
-}
-
-// Lets the loopback traffic move: returns as soon as something was handled, or after 2 ms.
-void spin() {
-  QTimer guard;
-  guard.setSingleShot(true);
-  guard.start(2);
-  QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents |
-                                                     QEventLoop::WaitForMoreEvents);
 }
 
 // A running operation; what it throws is the operation's business, not the test's.
@@ -73,17 +69,24 @@ QCoro::Task<void> discardValue(QCoro::Task<T> task) {
   co_await std::move(task);
 }
 
+// Another device's write or delete of a project that lands when this device's next write of it
+// reaches the backend: before it is handled, or between its handling and its answer.
+struct Race {
+  int project = 0;
+  bool write = true;  // else a delete
+  bool afterHandled = false;
+};
+
+// One sequence in a world of its own (backend, clock, folder), so that it replays alike
+// whichever sequences ran before it.
 class SyncSequence {
  public:
-  SyncSequence(LoopbackAuth& backend, FakeConnectivityMonitor& connectivity, QString userId,
-               std::uint64_t seed)
-      : backend_(backend), connectivity_(connectivity), userId_(std::move(userId)), rng_(seed) {
-    backend_.fake.clearRows("projects");
-    backend_.fake.clearRequests();
-    backend_.fake.clearScripts();
+  explicit SyncSequence(std::uint64_t seed) : rng_(seed), timing_(seed ^ kTimingSalt) {
+    backend_.clock.setNowUs(1'714'557'600'123'456);
+    userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
+    traffic_.emplace(backend_.fake);
     SyncTelemetry::resetForTests();
     SyncTelemetry::instance().useClock(&backend_.clock);
-    backend_.fake.setOffline(false);
     connectivity_.setKinds({"wifi"});
     cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
     startStore(false);
@@ -95,6 +98,8 @@ class SyncSequence {
     backend_.fake.setOffline(false);
     // Whatever still waits on virtual time ends here, before the folder goes.
     pump([this] { return allDone(); }, 200'000);
+    store_.reset();
+    SyncTelemetry::resetForTests();
   }
 
   // Empty when every check held; else what broke.
@@ -103,6 +108,9 @@ class SyncSequence {
     if (failure_.empty()) settle();
     return failure_;
   }
+
+  // The steps, every request in the order it was answered and every move of time.
+  std::string trace() const { return log_.str() + "\n" + trace_.str() + "\n" + failure_; }
 
  private:
   static QString idOf(int p) { return QStringLiteral("p%1").arg(p); }
@@ -141,30 +149,79 @@ class SyncSequence {
     }
     return false;
   }
-  // Lets the traffic run; virtual time moves on only once the loopback has been quiet for a few
-  // real milliseconds, so no time limit runs out while an answer is on its way.
-  void pump(const std::function<bool()>& done, int virtualMs, int quietMs = 3) {
-    QElapsedTimer quiet;
-    quiet.start();
-    auto seen = backend_.fake.requests().size();
-    for (int elapsed = 0; elapsed <= virtualMs && !done();) {
-      spin();
-      const auto now = backend_.fake.requests().size();
-      if (now != seen) {
-        seen = now;
-        quiet.restart();
-      } else if (quiet.elapsed() >= quietMs) {
-        backend_.timers.advance(500);
-        elapsed += 500;
-        quiet.restart();
-      }
+  bool settleTraffic() {
+    if (traffic_->settle()) return true;
+    note("the loopback traffic did not settle");
+    return false;
+  }
+
+  // Moves the world on until done(), the virtual budget is spent or nothing is left to happen.
+  // Each move answers one held request, or, with none to answer, moves time to the next timer.
+  void pump(const std::function<bool()>& done, std::int64_t budgetMs) {
+    auto& timers = backend_.timers;
+    const std::int64_t end = timers.nowMs() + budgetMs;
+    while (settleTraffic() && !done()) {
+      if (answerOne()) continue;
+      const auto due = timers.nextDueMs();
+      const std::int64_t to = due && *due <= end ? *due : end;
+      if (to <= timers.nowMs()) return;
+      trace_ << " +" << (to - timers.nowMs()) << "ms";
+      timers.advance(to - timers.nowMs());
     }
   }
-  void drive(const std::shared_ptr<Running>& running, int virtualMs, int quietMs = 3) {
-    pump([&] { return running->done; }, virtualMs, quietMs);
+  void drive(const std::shared_ptr<Running>& running, std::int64_t budgetMs) {
+    pump([&] { return running->done; }, budgetMs);
+  }
+
+  // Answers one request that may be answered now: mostly the earliest, now and then a later one
+  // that overtakes it. False when none may.
+  bool answerOne() {
+    const auto ready = traffic_->ready();
+    if (ready.empty()) return false;
+    const std::size_t index =
+        pickTiming(3) == 0 ? ready[std::size_t(pickTiming(int(ready.size())))] : ready.front();
+    const auto request = backend_.fake.held()[index].request;
+    trace_ << "\n  " << HeldTraffic::describe(request, userId_).toStdString();
+    std::function<void()> afterHandled;
+    if (race_ && writesProject(request, race_->project)) {
+      const Race race = *race_;
+      race_.reset();
+      if (race.afterHandled) {
+        afterHandled = [this, race] { land(race); };
+      } else {
+        land(race);
+      }
+    }
+    if (!traffic_->release(index, afterHandled)) note("the loopback traffic did not settle");
+    return true;
+  }
+
+  static bool writesProject(const testing::RecordedRequest& request, int p) {
+    if (request.path != u"/rest/v1/projects") return false;
+    if (request.method == "PATCH") return request.param("id") == QStringLiteral("eq.") + idOf(p);
+    if (request.method != "POST") return false;
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    return body.is_object() && body.value("id", std::string()) == idOf(p).toStdString();
+  }
+
+  void land(const Race& race) {
+    const QString id = idOf(race.project);
+    if (race.write && cloudRow(id)) {
+      // Numbered as it lands: it is newer than every edit saved before.
+      const int edit = ++edits_;
+      backend_.fake.putProject(
+          userId_, id,
+          Json::parse(text(race.project, localName(race.project), edit).toStdString()));
+      log_ << " [lands as " << edit << "]";
+    } else if (!race.write && backend_.fake.removeProject(id)) {
+      deletedElsewhere_[race.project] = true;
+      log_ << " [lands]";
+    }
+    trace_ << " [race lands]";
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  int pickTiming(int n) { return std::uniform_int_distribution<int>(0, n - 1)(timing_); }
 
   QString text(int p, const QString& name, int edit) const {
     Json d = Json::object();
@@ -265,8 +322,11 @@ class SyncSequence {
         connectivity_.setKinds({offline ? QStringLiteral("none") : QStringLiteral("wifi")});
         break;
       }
-      case 9:
-        if (cloudRow(idOf(p))) {
+      case 9:  // now, or racing this device's next write of the project
+        if (cloudRow(idOf(p)) && pickTiming(3) == 0) {
+          race_ = Race{p, true, pickTiming(2) == 0};
+          log_ << " other-write(" << p << ")" << (race_->afterHandled ? "~answer" : "~send");
+        } else if (cloudRow(idOf(p))) {
           const int edit = ++edits_;
           log_ << " other-write(" << p << "," << edit << ")";
           backend_.fake.putProject(userId_, idOf(p),
@@ -274,7 +334,10 @@ class SyncSequence {
         }
         break;
       case 10:
-        if (backend_.fake.removeProject(idOf(p))) {
+        if (cloudRow(idOf(p)) && pickTiming(3) == 0) {
+          race_ = Race{p, false, pickTiming(2) == 0};
+          log_ << " other-delete(" << p << ")" << (race_->afterHandled ? "~answer" : "~send");
+        } else if (backend_.fake.removeProject(idOf(p))) {
           log_ << " other-delete(" << p << ")";
           deletedElsewhere_[p] = true;
         }
@@ -283,7 +346,13 @@ class SyncSequence {
         static const char* const kinds[] = {"network", "auth", "terminal", "delay"};
         const int kind = pick(4);
         log_ << " fault(" << kinds[kind] << ")";
-        if (kind == 0) backend_.fake.dropNext();
+        // A cut connection may come before or after the request was handled.
+        if (kind == 0 && pickTiming(2) == 0) {
+          backend_.fake.dropNext();
+        } else if (kind == 0) {
+          log_ << "~answer";
+          backend_.fake.dropAnswerNext();
+        }
         if (kind == 1)
           backend_.fake.failNext(401, R"({"code":"PGRST301","message":"JWT expired"})");
         if (kind == 2) backend_.fake.failNext(500, R"({"code":"XX000","message":"refused"})");
@@ -292,22 +361,25 @@ class SyncSequence {
       }
       case 12: {  // the process ends at some wait of whatever runs, and starts again
         log_ << " kill";
-        for (int i = pick(4); i > 0; --i) spin();
+        for (int i = pick(4); i > 0 && settleTraffic(); --i) answerOne();
         store_->deactivateCloud();
         store_.reset();
         local_.reset();
+        // What the ended process had sent reaches the backend before it starts again.
+        while (settleTraffic() && answerOne()) {
+        }
         startStore(false);
         break;
       }
       default: {
         const int ms = 100 + pick(3000);
         log_ << " wait(" << ms << ")";
-        backend_.timers.advance(ms);
+        pump([] { return false; }, ms);
         break;
       }
     }
     if (op) drive(op, 1000 + pick(3) * 5000);
-    QCoreApplication::processEvents();
+    settleTraffic();
     check(direct || directBefore || directRunning());
   }
 
@@ -341,6 +413,7 @@ class SyncSequence {
   // then one list() leaves every local document equal to its backend row and shown cloud.
   void settle() {
     log_ << " | settle";
+    race_.reset();
     backend_.fake.clearScripts();
     backend_.fake.setOffline(false);
     connectivity_.setKinds({"wifi"});
@@ -349,7 +422,7 @@ class SyncSequence {
     pump(quiet, 120'000);
     if (!allDone()) return note("operations still running after the faults stopped");
     auto refresh = start(discardValue(backend_.auth->refreshSession()));
-    drive(refresh, 60'000, 50);
+    drive(refresh, 60'000);
     for (int p = 0; p < kProjects; ++p) {
       if (store_->syncStatusNotifier().value().value(idOf(p)) != SyncStatus::error) continue;
       if (localDoc(p).is_null()) continue;
@@ -360,10 +433,8 @@ class SyncSequence {
     // Passes the triggers started run untracked: give them time to end.
     pump(quiet, 120'000);
     check(true);
-    // No fault is left, so time moves only once the loopback has long been quiet: a machine
-    // under load must not make the list's time limits run out.
     auto listing = start(discardValue(store_->list()));
-    drive(listing, 60'000, 50);
+    drive(listing, 60'000);
     if (!listing->done) return note("the settling list() did not end");
     if (!store_->queuedEntries().empty()) {
       std::string held;
@@ -401,10 +472,12 @@ class SyncSequence {
     }
   }
 
-  LoopbackAuth& backend_;
-  FakeConnectivityMonitor& connectivity_;
+  LoopbackAuth backend_;
+  FakeConnectivityMonitor connectivity_;
+  std::optional<HeldTraffic> traffic_;
   QString userId_;
   std::mt19937_64 rng_;
+  std::mt19937_64 timing_;
   QTemporaryDir tmp_;
   std::shared_ptr<SupabaseCloudStorage> cloud_;
   std::shared_ptr<LocalSaveStorage> local_;
@@ -419,34 +492,59 @@ class SyncSequence {
   std::array<bool, kProjects> deletedElsewhere_{};
   std::array<int, kProjects> seenLocal_{-1, -1, -1};
   std::array<int, kProjects> seenCloud_{-1, -1, -1};
+  std::optional<Race> race_;
   std::ostringstream log_;
+  std::ostringstream trace_;
   std::string failure_;
 };
 
-TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
-  LoopbackAuth backend;
-  backend.clock.setNowUs(1'714'557'600'123'456);
-  FakeConnectivityMonitor connectivity;
-  SyncTelemetry::resetForTests();
-  const QString userId = runSync(backend.auth->signInAnonymously()).user->id;
+// The seed of a sequence that once lost another device's edit to a drain's upload.
+constexpr std::uint64_t kKeptSeeds[] = {510707};
 
+struct Outcome {
+  std::string failure;
+  std::string trace;
+};
+
+Outcome runSeed(std::uint64_t seed) {
+  SyncSequence sequence(seed);
+  Outcome outcome;
+  outcome.failure = sequence.run();
+  outcome.trace = sequence.trace();
+  return outcome;
+}
+
+std::string replayHint(std::uint64_t seed) {
+  return "seed " + std::to_string(seed) + " (replay: KORVANE_SYNC_SEED=" + std::to_string(seed) +
+         " KORVANE_SYNC_RUNS=1)\n";
+}
+
+TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
   const int runs = envInt("KORVANE_SYNC_RUNS", 1000);
   const std::uint64_t first = envInt("KORVANE_SYNC_SEED", 1);
-  for (int i = 0; i < runs; ++i) {
-    const std::uint64_t seed = first + i;
-    std::string failure;
-    {
-      SyncSequence sequence(backend, connectivity, userId, seed);
-      failure = sequence.run();
-    }
+  std::vector<std::uint64_t> seeds(std::begin(kKeptSeeds), std::end(kKeptSeeds));
+  for (int i = 0; i < runs; ++i) seeds.push_back(first + i);
+  for (const std::uint64_t seed : seeds) {
+    const std::string failure = runSeed(seed).failure;
     if (!failure.empty()) {
-      ADD_FAILURE() << "seed " << seed << " (replay: KORVANE_SYNC_SEED=" << seed
-                    << " KORVANE_SYNC_RUNS=1)\n"
-                    << failure;
+      ADD_FAILURE() << replayHint(seed) << failure;
       break;
     }
   }
-  SyncTelemetry::resetForTests();
+}
+
+TEST(SyncPropertyTest, EverySeedReplaysItsStepsAndAnswersAlike) {
+  const std::uint64_t first = envInt("KORVANE_SYNC_SEED", 1);
+  for (std::uint64_t seed = first; seed < first + 200; ++seed) {
+    const Outcome once = runSeed(seed);
+    const Outcome again = runSeed(seed);
+    if (once.trace != again.trace) {
+      ADD_FAILURE() << replayHint(seed) << "first run:\n"
+                    << once.trace << "\nsecond run:\n"
+                    << again.trace;
+      break;
+    }
+  }
 }
 
 }  // namespace

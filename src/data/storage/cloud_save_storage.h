@@ -30,6 +30,11 @@ class CloudSaveStorage {
   virtual QCoro::Task<std::optional<QString>> load(QString id) = 0;
   // Writes the document (a JSON text) and gives the row's new time.
   virtual QCoro::Task<UtcTime> upsert(QString id, QString text) = 0;
+  // Writes the document only while the row is as the caller last read it: with a time, only
+  // over a row that still has that time; without one, only when there is no row. Gives the
+  // row's new time, or none when the row had changed (nothing written then).
+  virtual QCoro::Task<std::optional<UtcTime>> writeIfUnchanged(QString id, QString text,
+                                                               std::optional<UtcTime> seen) = 0;
   // The row's time, or none when the user has no such project.
   virtual QCoro::Task<std::optional<UtcTime>> getUpdatedAt(QString id) = 0;
   // Removes the project's row; a missing one is no error.

@@ -49,15 +49,6 @@ std::optional<QString> textMember(const QString& text, const char* key) {
   return QString::fromStdString(it->get<std::string>());
 }
 
-// A failed backend delete is dropped, now or whenever it fails.
-QCoro::Task<void> removeQuietly(std::shared_ptr<CloudSaveStorage> cloud, QString projectId) {
-  try {
-    auto request = cloud->remove(projectId);
-    co_await std::move(request);
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 // ---- failures ------------------------------------------------------------------------------
@@ -307,7 +298,7 @@ QCoro::Task<void> CompositeSaveStorage::remove(QString name) {
   if (projectId) {
     queue_.remove(*projectId);
     forgetProject(*projectId);
-    if (cloud_) fireAndForget(removeQuietly(cloud_, *projectId));
+    if (cloud_) fireAndForget(removeInOrder(cloud_, *projectId));
     deleteSidecar(*projectId);
   }
   auto removing = local_->remove(name);
@@ -367,7 +358,7 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
   ++uploading_[projectId];
   try {
     auto upload = upsertInOrder(cloud, projectId, text, [] { return true; });
-    written = co_await std::move(upload);
+    written = (co_await std::move(upload)).written;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -394,36 +385,61 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
       authRequired_.setValue(true);
       break;
     case CloudError::Kind::terminal:
+      // An older body still queued is superseded by this one: a drain must not upload it and
+      // show the project as synced while its newer document never reached the backend.
+      queue_.removeUpTo(projectId, generation);
       setStatus(projectId, SyncStatus::error, error.text);
       break;
   }
 }
 
-QCoro::Task<std::optional<UtcTime>> CompositeSaveStorage::upsertInOrder(
+QCoro::Task<CompositeSaveStorage::OrderedUpload> CompositeSaveStorage::upsertInOrder(
     std::shared_ptr<CloudSaveStorage> cloud, QString projectId, QString body,
-    std::function<bool()> wanted) {
+    std::function<bool()> wanted, RowCondition condition) {
   auto self = shared_from_this();
+  const WriteTurn turn = takeTurn(projectId);
+  if (turn.previous) {
+    auto waiting = turn.previous->wait();
+    co_await std::move(waiting);
+  }
+  if (!wanted()) co_return OrderedUpload{.skipped = true};
+  if (condition) {
+    auto write = cloud->writeIfUnchanged(projectId, body, condition());
+    co_return OrderedUpload{.written = co_await std::move(write)};
+  }
+  auto upload = cloud->upsert(projectId, body);
+  co_return OrderedUpload{.written = co_await std::move(upload)};
+}
+
+CompositeSaveStorage::WriteTurn CompositeSaveStorage::takeTurn(const QString& projectId) {
   auto previous = uploadTail_.value(projectId);
   auto mine = std::make_shared<Completion<void>>();
   uploadTail_.insert(projectId, mine);
-  struct Done {
-    CompositeSaveStorage* store;
-    QString projectId;
-    std::shared_ptr<Completion<void>> mine;
-    ~Done() {
-      if (store->uploadTail_.value(projectId) == mine) store->uploadTail_.remove(projectId);
-      // The next upload starts once the caller has settled this one's outcome (the queue it
-      // asks whether it is still wanted).
-      QTimer::singleShot(0, [mine = mine] { mine->complete(); });
-    }
-  } done{this, projectId, mine};
-  if (previous) {
-    auto waiting = previous->wait();
+  return WriteTurn{this, projectId, std::move(previous), std::move(mine)};
+}
+
+CompositeSaveStorage::WriteTurn::~WriteTurn() {
+  if (store->uploadTail_.value(projectId) == mine) store->uploadTail_.remove(projectId);
+  // The next write starts once the caller has settled this one's outcome (the queue it asks
+  // whether it is still wanted).
+  QTimer::singleShot(0, [mine = mine] { mine->complete(); });
+}
+
+// A delete that the backend handled before an earlier upload, or after a later one, would leave
+// the project's row in the wrong state. A failed delete is dropped.
+QCoro::Task<void> CompositeSaveStorage::removeInOrder(std::shared_ptr<CloudSaveStorage> cloud,
+                                                      QString projectId) {
+  auto self = shared_from_this();
+  const WriteTurn turn = takeTurn(projectId);
+  if (turn.previous) {
+    auto waiting = turn.previous->wait();
     co_await std::move(waiting);
   }
-  if (!wanted()) co_return std::nullopt;
-  auto upload = cloud->upsert(projectId, body);
-  co_return co_await std::move(upload);
+  try {
+    auto request = cloud->remove(projectId);
+    co_await std::move(request);
+  } catch (...) {
+  }
 }
 
 void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time) {
@@ -500,13 +516,15 @@ QCoro::Task<void> CompositeSaveStorage::drainCore() {
 
 QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
   const auto sidecar = readSidecar(entry.projectId);
+  const auto known = serverTime(entry.projectId);
   auto asking = cloud_->getUpdatedAt(entry.projectId);
   const std::optional<UtcTime> rowTime = co_await std::move(asking);
   if (!cloud_) co_return false;
   if (!queue_.holds(entry)) co_return true;
 
   if (!sidecar || (rowTime && sidecar->serverUpdatedAt >= *rowTime)) {
-    auto upload = uploadQueued(entry);
+    // Without a sidecar this device never saw a row: one that exists is another device's.
+    auto upload = uploadQueued(entry, sidecar ? rowTime : std::nullopt, known);
     co_await std::move(upload);
   } else if (!rowTime) {
     auto orphan = deleteOrphan(entry);
@@ -518,13 +536,31 @@ QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
   co_return cloud_ != nullptr;
 }
 
-QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry) {
+QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry, std::optional<UtcTime> seen,
+                                                     std::optional<UtcTime> known) {
   track(QStringLiteral("drain_upsert"), entry.projectId);
-  auto upload = upsertInOrder(cloud_, entry.projectId, entry.body,
-                              [this, entry] { return queue_.holds(entry); });
-  const auto sent = co_await std::move(upload);
-  if (!cloud_ || !sent) co_return;
-  const UtcTime written = *sent;
+  // An upload of this device answered since the check moved the row on to the time it
+  // recorded: the row is as checked while it still has that time.
+  auto condition = [this, projectId = entry.projectId, seen, known] {
+    const auto recorded = serverTime(projectId);
+    return recorded != known && recorded > seen ? recorded : seen;
+  };
+  auto upload = upsertInOrder(
+      cloud_, entry.projectId, entry.body, [this, entry] { return queue_.holds(entry); },
+      condition);
+  const OrderedUpload sent = co_await std::move(upload);
+  if (!cloud_ || sent.skipped) co_return;
+  if (!sent.written) {
+    // Another device wrote or deleted the row after the check. A row still there wins as at a
+    // conflict; without one the entry stays queued for a pass that checks afresh.
+    auto asking = cloud_->getUpdatedAt(entry.projectId);
+    const auto now = co_await std::move(asking);
+    if (!cloud_ || !now || !queue_.holds(entry)) co_return;
+    auto settle = settleConflict(entry, *now);
+    co_await std::move(settle);
+    co_return;
+  }
+  const UtcTime written = *sent.written;
   // A body that replaced this one meanwhile stays queued, and the project syncing.
   if (queue_.removeExact(entry)) setStatus(entry.projectId, SyncStatus::cloud);
   recordUploadTime(entry.projectId, written);
@@ -545,8 +581,13 @@ QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime rowTime) {
   track(QStringLiteral("drain_skip_conflict"), entry.projectId);
-  // Without a backup the local text would be lost: it stays queued for the next pass.
-  if (!writeBackup(entry.projectId, entry.body)) co_return;
+  // The local file holds this device's latest save: mostly the queued body, but a later save
+  // whose upload failed for good leaves an older body queued. The latest is the edit to keep;
+  // without a backup of it the local text would be lost, so it stays queued for the next pass.
+  auto reading = local_->loadById(entry.projectId);
+  const auto current = co_await std::move(reading);
+  if (!writeBackup(entry.projectId, current ? *current : entry.body)) co_return;
+  if (!cloud_) co_return;
   auto fetching = cloud_->load(entry.projectId);
   const auto remote = co_await std::move(fetching);
   // Saved again meanwhile: the user's newer document must not be replaced.

@@ -252,7 +252,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> drainCore();
   // One entry's steps; false ends the pass.
   QCoro::Task<bool> drainEntry(QueueEntry entry);
-  QCoro::Task<void> uploadQueued(QueueEntry entry);
+  // Uploads the entry only while the row is as the pass saw it: at time seen, or absent when
+  // none (known: the server time this device had recorded then). Another device's change
+  // takes the conflict path.
+  QCoro::Task<void> uploadQueued(QueueEntry entry, std::optional<UtcTime> seen,
+                                 std::optional<UtcTime> known);
   QCoro::Task<void> settleConflict(QueueEntry entry, UtcTime rowTime);
   QCoro::Task<void> deleteOrphan(QueueEntry entry);
   // Applies a failure of the entry's steps; false ends the pass.
@@ -262,12 +266,34 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
                                  bool showSyncingWhenSlow);
   void recordUploadTime(const QString& projectId, UtcTime time);
+  // A project's place in the order of its backend writes (uploads and deletes): each is sent
+  // once the earlier ones have been answered (previous completes), and its turn ends with the
+  // turn object, letting the next go.
+  struct WriteTurn {
+    CompositeSaveStorage* store;
+    QString projectId;
+    std::shared_ptr<Completion<void>> previous;  // none: no earlier write is under way
+    std::shared_ptr<Completion<void>> mine;
+    ~WriteTurn();
+  };
+  WriteTurn takeTurn(const QString& projectId);
+  // Deletes the project's row in its turn.
+  QCoro::Task<void> removeInOrder(std::shared_ptr<CloudSaveStorage> cloud, QString projectId);
+  // What an upload sent in order came to: skipped (no longer wanted when its turn came),
+  // written at a time, or neither (its condition on the row was refused).
+  struct OrderedUpload {
+    bool skipped = false;
+    std::optional<UtcTime> written;
+  };
+  // The row's time a conditional upload expects, taken when its turn comes (none: no row).
+  using RowCondition = std::function<std::optional<UtcTime>()>;
   // Sends the upload once every earlier upload of the project has been answered, so the backend
-  // receives a project's bodies in the order they were taken; none when wanted() says no more
-  // by then.
-  QCoro::Task<std::optional<UtcTime>> upsertInOrder(std::shared_ptr<CloudSaveStorage> cloud,
-                                                    QString projectId, QString body,
-                                                    std::function<bool()> wanted);
+  // receives a project's bodies in the order they were taken, unless wanted() says no more by
+  // then. With a condition, the row is written only while it is as the condition says.
+  QCoro::Task<OrderedUpload> upsertInOrder(std::shared_ptr<CloudSaveStorage> cloud,
+                                           QString projectId, QString body,
+                                           std::function<bool()> wanted,
+                                           RowCondition condition = {});
   void onDebounceFired();
   void onAuthRequiredChanged();
   void onAuthState(const AuthState& state);
@@ -301,7 +327,7 @@ class CompositeSaveStorage final : public SaveStorage,
   QSet<QString> working_;
   // Direct uploads under way, per project.
   QHash<QString, int> uploading_;
-  // The last upload sent or waiting to be sent, per project.
+  // The last backend write sent or waiting to be sent, per project.
   QHash<QString, std::shared_ptr<Completion<void>>> uploadTail_;
   // Counts attachments and detachments of the cloud store: an activation stops once it changed.
   std::uint64_t epoch_ = 0;

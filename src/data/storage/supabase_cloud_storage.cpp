@@ -80,16 +80,40 @@ QCoro::Task<std::optional<QString>> SupabaseCloudStorage::load(QString id) {
   co_return QString::fromStdString(body->dump());
 }
 
-QCoro::Task<UtcTime> SupabaseCloudStorage::upsert(QString id, QString text) {
-  const QString owner = uid();
+BackendJson SupabaseCloudStorage::rowOf(const QString& id, const QString& owner,
+                                        const QString& text) const {
   BackendJson document = parseOutsideJson<BackendJson>(text.toStdString());
   if (document.is_discarded()) throw FormatError("The project document is not JSON");
   BackendJson row = {{"id", id.toStdString()}, {"owner", owner.toStdString()}};
   row["body"] = std::move(document);
+  return row;
+}
+
+QCoro::Task<UtcTime> SupabaseCloudStorage::upsert(QString id, QString text) {
+  BackendJson row = rowOf(id, uid(), text);
   auto request = client_.from(kTable).upsertSingle(std::move(row), QStringLiteral("id"),
                                                    QStringLiteral("updated_at"));
   const BackendJson written = co_await std::move(request);
   co_return updatedAtOf(written);
+}
+
+// The condition travels with the write, so a row that another device changes between the
+// caller's read and this request is never replaced.
+QCoro::Task<std::optional<UtcTime>> SupabaseCloudStorage::writeIfUnchanged(
+    QString id, QString text, std::optional<UtcTime> seen) {
+  const QString owner = uid();
+  BackendJson row = rowOf(id, owner, text);
+  const QString columns = QStringLiteral("updated_at");
+  auto request =
+      seen ? client_.from(kTable)
+                 .eq(QStringLiteral("id"), id)
+                 .eq(QStringLiteral("owner"), owner)
+                 .eq(columns, seen->toIsoString())
+                 .update({{"body", std::move(row["body"])}}, columns)
+           : client_.from(kTable).insertIfAbsent(std::move(row), QStringLiteral("id"), columns);
+  const BackendJson written = co_await std::move(request);
+  if (!written.is_array() || written.empty()) co_return std::nullopt;
+  co_return updatedAtOf(written.front());
 }
 
 QCoro::Task<std::optional<UtcTime>> SupabaseCloudStorage::getUpdatedAt(QString id) {

@@ -19,6 +19,8 @@ class SupabaseCloudStorage final : public CloudSaveStorage {
   QCoro::Task<std::vector<CloudProjectMeta>> list() override;
   QCoro::Task<std::optional<QString>> load(QString id) override;
   QCoro::Task<UtcTime> upsert(QString id, QString text) override;
+  QCoro::Task<std::optional<UtcTime>> writeIfUnchanged(QString id, QString text,
+                                                       std::optional<UtcTime> seen) override;
   QCoro::Task<std::optional<UtcTime>> getUpdatedAt(QString id) override;
   QCoro::Task<void> remove(QString id) override;
 
@@ -26,6 +28,8 @@ class SupabaseCloudStorage final : public CloudSaveStorage {
   // The session user's id; a StateError (not an authentication error) when nobody is signed
   // in, raised before any request is built.
   QString uid() const;
+  // The row {id, owner, body} of a document text; FormatError for a text that is not JSON.
+  nlohmann::ordered_json rowOf(const QString& id, const QString& owner, const QString& text) const;
   // The user's row with that id (at most one), sent at once; not a coroutine, so the store
   // need not outlive the request.
   QCoro::Task<std::optional<nlohmann::ordered_json>> ownRow(const QString& id,

@@ -182,6 +182,16 @@ QCoro::Task<BackendJson> TableQuery::upsertSingle(BackendJson row, const QString
   return client_->send(std::move(request));
 }
 
+QCoro::Task<BackendJson> TableQuery::insertIfAbsent(BackendJson row, const QString& onConflict,
+                                                    const QString& columns) const {
+  RestRequest request = base("POST");
+  addLiteralQueryItem(request.query, QStringLiteral("on_conflict"), onConflict);
+  addLiteralQueryItem(request.query, QStringLiteral("select"), compactColumns(columns));
+  request.prefer = {"resolution=ignore-duplicates", "return=representation"};
+  request.body = std::move(row);
+  return client_->send(std::move(request));
+}
+
 QCoro::Task<BackendJson> TableQuery::update(BackendJson values, const QString& columns) const {
   RestRequest request = base("PATCH");
   addLiteralQueryItem(request.query, QStringLiteral("select"), compactColumns(columns));

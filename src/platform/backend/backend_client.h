@@ -66,6 +66,10 @@ class TableQuery {
   // written row's columns as exactly one row.
   QCoro::Task<BackendJson> upsertSingle(BackendJson row, const QString& onConflict,
                                         const QString& columns) const;
+  // Inserts the row unless one with the same onConflict column exists, which stays as it is;
+  // gives the inserted row's columns (a JSON array, empty when a row existed).
+  QCoro::Task<BackendJson> insertIfAbsent(BackendJson row, const QString& onConflict,
+                                          const QString& columns) const;
   // Sets the values on every matching row; gives the updated rows' columns (a JSON array).
   QCoro::Task<BackendJson> update(BackendJson values, const QString& columns) const;
   // Deletes every matching row; no match is no error.

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "core/utc_time.h"
+
 namespace korvane::testing {
 
 namespace {
@@ -30,10 +32,16 @@ FakeBackend::Answer refused(bool signedIn, const QString& message) {
   return error(signedIn ? 403 : 401, QStringLiteral("42501"), message);
 }
 
-// A cell equals a filter value when its text does (numbers and booleans by their JSON text).
+// A cell equals a filter value when its text does (numbers and booleans by their JSON text);
+// a time column compares as the database compares times, whatever the texts' zone forms.
 bool cellEquals(const FakeJson& row, const QString& column, const QString& value) {
   auto it = row.find(utf8(column));
   if (it == row.end() || it->is_null()) return false;
+  if (it->is_string() && column == u"updated_at") {
+    const auto cell = UtcTime::parse(QString::fromStdString(it->get<std::string>()));
+    const auto wanted = UtcTime::parse(value);
+    return cell && wanted && *cell == *wanted;
+  }
   if (it->is_string()) return QString::fromStdString(it->get<std::string>()) == value;
   return QString::fromStdString(it->dump()) == value;
 }
@@ -255,10 +263,12 @@ FakeBackend::Answer FakeBackend::insertRows(const QString& table, const Recorded
   }
   if (!input.is_array()) input = FakeJson::array({input});
   const bool upsert = prefer.contains("resolution=merge-duplicates");
-  const std::string conflict = upsert ? utf8(request.param(QStringLiteral("on_conflict")).isEmpty()
-                                                 ? QStringLiteral("id")
-                                                 : request.param(QStringLiteral("on_conflict")))
-                                      : std::string("id");
+  const bool ignoreDuplicates = prefer.contains("resolution=ignore-duplicates");
+  const std::string conflict = upsert || ignoreDuplicates
+                                   ? utf8(request.param(QStringLiteral("on_conflict")).isEmpty()
+                                              ? QStringLiteral("id")
+                                              : request.param(QStringLiteral("on_conflict")))
+                                   : std::string("id");
   FakeJson& rows = tables_[table];
   FakeJson staged = rows;  // all or nothing
   FakeJson written = FakeJson::array();
@@ -276,6 +286,8 @@ FakeBackend::Answer FakeBackend::insertRows(const QString& table, const Recorded
           existing = &candidate;
       }
     }
+    // As the database's "on conflict do nothing": the row stays and is not given back.
+    if (existing && ignoreDuplicates) continue;
     if (existing && !upsert) {
       return error(
           409, QStringLiteral("23505"),

@@ -107,10 +107,19 @@ class FakeBackend {
   void redirectNext(int status, QByteArray location) {
     http_.redirectNext(status, std::move(location));
   }
-  void dropNext() { http_.dropNext(); }    // the answer starts and the connection is then cut
-  void stallNext() { http_.stallNext(); }  // never answered
-  void delayNext(int ms) { http_.delayNext(ms); }  // answered ms later on the timer source
+  void dropNext() { http_.dropNext(); }  // the answer starts and the connection is then cut
+  void dropAnswerNext() { http_.dropAnswerNext(); }  // handled, but its answer is cut
+  void stallNext() { http_.stallNext(); }            // never answered
+  void delayNext(int ms) { http_.delayNext(ms); }    // answered ms later on the timer source
   void clearScripts() { http_.clearScripts(); }
+
+  // Requests held until the test releases them (LoopbackHttpServer::setHolding).
+  void setHolding(bool holding) { http_.setHolding(holding); }
+  void setResendKey(QByteArray lowerCaseHeader) { http_.setResendKey(std::move(lowerCaseHeader)); }
+  const std::vector<LoopbackHttpServer::Held>& held() const { return http_.held(); }
+  void release(std::size_t index, const std::function<void()>& afterHandled = {}) {
+    http_.release(index, afterHandled);
+  }
 
   const QList<RecordedRequest>& requests() const { return http_.requests(); }
   void clearRequests() { http_.clearRequests(); }

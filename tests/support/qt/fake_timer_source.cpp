@@ -47,6 +47,13 @@ class FakeTimerSource::Registry final : public detail::TimerRegistry {
 
   std::int64_t now() const { return now_; }
   int count() const { return int(timers_.size()); }
+  std::optional<std::int64_t> nextDue() const {
+    std::optional<std::int64_t> next;
+    for (const auto& [id, entry] : timers_) {
+      if (!next || entry.due < *next) next = entry.due;
+    }
+    return next;
+  }
 
  private:
   struct Entry {
@@ -91,5 +98,6 @@ TimerHandle FakeTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> 
 void FakeTimerSource::advance(std::int64_t ms) { registry_->advance(ms); }
 std::int64_t FakeTimerSource::nowMs() const { return registry_->now(); }
 int FakeTimerSource::pendingCount() const { return registry_->count(); }
+std::optional<std::int64_t> FakeTimerSource::nextDueMs() const { return registry_->nextDue(); }
 
 }  // namespace korvane::testing

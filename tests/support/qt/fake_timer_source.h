@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/timer_source.h"
 #include "support/fake_clock.h"
@@ -28,6 +29,8 @@ class FakeTimerSource final : public TimerSource {
 
   std::int64_t nowMs() const;  // milliseconds since the source was made
   int pendingCount() const;    // timers set and not yet fired or cancelled
+  // When the next timer falls due (in nowMs() terms), or none when no timer is set.
+  std::optional<std::int64_t> nextDueMs() const;
 
  private:
   class Registry;

@@ -44,6 +44,8 @@ bool LoopbackHttpServer::start() {
 
 void LoopbackHttpServer::stop() {
   delayed_.clear();
+  held_.clear();
+  waiting_.clear();
   if (server_) server_->close();
   const auto sockets = buffers_.keys();
   buffers_.clear();
@@ -62,6 +64,7 @@ void LoopbackHttpServer::redirectNext(int status, QByteArray location) {
   script_.push_back({Script::Fail, Answer{.status = status, .location = std::move(location)}, 0});
 }
 void LoopbackHttpServer::dropNext() { script_.push_back({Script::Drop, {}, 0}); }
+void LoopbackHttpServer::dropAnswerNext() { script_.push_back({Script::DropAnswer, {}, 0}); }
 void LoopbackHttpServer::stallNext() { script_.push_back({Script::Stall, {}, 0}); }
 void LoopbackHttpServer::delayNext(int ms) { script_.push_back({Script::Delay, {}, ms}); }
 
@@ -120,6 +123,14 @@ void LoopbackHttpServer::onData(QTcpSocket* socket) {
 void LoopbackHttpServer::dispatch(QTcpSocket* socket, RecordedRequest request) {
   requests_.append(request);
   if (onArrival_) onArrival_(request);
+  if (holding_ && !resendKey_.isEmpty() && released_.contains(request.header(resendKey_))) {
+    return cut(socket);
+  }
+  if (holding_) {
+    held_.push_back({std::move(request), true});
+    waiting_.push_back({QPointer<QTcpSocket>(socket), std::make_shared<bool>(true)});
+    return;
+  }
   if (offline_) {
     buffers_.remove(socket);
     socket->disconnect();
@@ -133,16 +144,10 @@ void LoopbackHttpServer::dispatch(QTcpSocket* socket, RecordedRequest request) {
     script_.pop_front();
   }
   if (scripted && scripted->kind == Script::Stall) return;
-  if (scripted && scripted->kind == Script::Drop) {
-    // Headers promise more than follows, so the client cannot take the cut for an answer.
-    socket->write(
-        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n[");
-    socket->flush();
-    buffers_.remove(socket);
-    socket->disconnect();
-    socket->disconnectFromHost();
-    socket->deleteLater();
-    return;
+  if (scripted && scripted->kind == Script::Drop) return cut(socket);
+  if (scripted && scripted->kind == Script::DropAnswer) {
+    handler_(request);
+    return cut(socket);
   }
   const Answer answer =
       scripted && scripted->kind == Script::Fail ? scripted->answer : handler_(request);
@@ -153,6 +158,57 @@ void LoopbackHttpServer::dispatch(QTcpSocket* socket, RecordedRequest request) {
     }));
     return;
   }
+  send(socket, answer);
+}
+
+void LoopbackHttpServer::cut(QTcpSocket* socket) {
+  // Headers promise more than follows, so the client cannot take the cut for an answer.
+  socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n[");
+  socket->flush();
+  buffers_.remove(socket);
+  socket->disconnect();
+  socket->disconnectFromHost();
+  socket->deleteLater();
+}
+
+void LoopbackHttpServer::release(std::size_t index, const std::function<void()>& afterHandled) {
+  if (index >= held_.size() || !*waiting_[index].ready) return;
+  const RecordedRequest request = held_[index].request;
+  // A connection the client closed meanwhile: the request is handled all the same, as a
+  // server that had read it would, and the answer goes nowhere.
+  QTcpSocket* socket = waiting_[index].socket;
+  if (socket && !buffers_.contains(socket)) socket = nullptr;
+  const auto ready = waiting_[index].ready;
+  std::optional<Scripted> scripted;
+  if (!script_.empty() && !offline_) {
+    scripted = script_.front();
+    script_.pop_front();
+  }
+  if (scripted && (scripted->kind == Script::Delay || scripted->kind == Script::Stall)) {
+    *ready = false;
+    held_[index].ready = false;
+    if (scripted->kind == Script::Delay) {
+      delayed_.push_back(timers_.singleShot(scripted->delayMs, [this, ready] {
+        *ready = true;
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+          if (waiting_[i].ready == ready) held_[i].ready = true;
+        }
+      }));
+    }
+    return;
+  }
+  if (!resendKey_.isEmpty()) released_.insert(request.header(resendKey_));
+  held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
+  waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (offline_ || (scripted && scripted->kind == Script::Drop)) {
+    if (socket) cut(socket);
+    return;
+  }
+  const Answer answer =
+      scripted && scripted->kind == Script::Fail ? scripted->answer : handler_(request);
+  if (afterHandled) afterHandled();
+  if (!socket) return;
+  if (scripted && scripted->kind == Script::DropAnswer) return cut(socket);
   send(socket, answer);
 }
 

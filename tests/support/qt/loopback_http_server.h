@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTcpSocket>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,13 +64,34 @@ class LoopbackHttpServer {
   // Each applies to the next request that arrives (in the order scripted).
   void failNext(int status, QByteArray body);
   void redirectNext(int status, QByteArray location);  // answered with that status and Location
-  void dropNext();                          // the answer starts and the connection is then cut
-  void stallNext();                         // never answered
-  void delayNext(int ms);                   // answered ms later on the timer source
+  void dropNext();         // the answer starts and the connection is then cut
+  void dropAnswerNext();   // handled as usual, but its answer is cut as dropNext() cuts
+  void stallNext();        // never answered
+  void delayNext(int ms);  // answered ms later on the timer source
   void clearScripts() { script_.clear(); }  // scripted fates not yet used are dropped
   // While on, every connection is cut as soon as its request has arrived (scripts wait).
   void setOffline(bool offline) { offline_ = offline; }
   void setArrivalObserver(ArrivalObserver observer) { onArrival_ = std::move(observer); }
+
+  // While on, each request is held unhandled as it arrives, until the test releases it: only
+  // then do the scripts, the offline cut and the handler apply, so the test alone orders how
+  // requests are handled and answered, whatever the sockets' timing. A scripted delay makes the
+  // released request wait that long on the timer source before it can be released again; a
+  // stall keeps it waiting for good. Offline and dropped requests get the start of an answer
+  // and a cut, so the client cannot send them again.
+  void setHolding(bool holding) { holding_ = holding; }
+  // While holding, a request carrying the same value of this header as one released already is
+  // the client sending it again after a cut (which it may do, or not, as its socket's timing
+  // has it): it is cut again at once, never held or handled twice.
+  void setResendKey(QByteArray lowerCaseHeader) { resendKey_ = std::move(lowerCaseHeader); }
+  struct Held {
+    RecordedRequest request;
+    bool ready = true;  // false while a scripted delay or stall keeps it
+  };
+  // In the order they arrived.
+  const std::vector<Held>& held() const { return held_; }
+  // Handles held()[index] and answers it; afterHandled runs between the two.
+  void release(std::size_t index, const std::function<void()>& afterHandled = {});
 
   const QList<RecordedRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
@@ -75,7 +99,7 @@ class LoopbackHttpServer {
   bool waitForRequests(int count, int ms = 5000) const;
 
  private:
-  enum class Script { Fail, Drop, Stall, Delay };
+  enum class Script { Fail, Drop, DropAnswer, Stall, Delay };
   struct Scripted {
     Script kind;
     Answer answer;
@@ -86,11 +110,22 @@ class LoopbackHttpServer {
   void onData(QTcpSocket* socket);
   void dispatch(QTcpSocket* socket, RecordedRequest request);
   static void send(QTcpSocket* socket, const Answer& answer);
+  // Sends the start of an answer and cuts the connection.
+  void cut(QTcpSocket* socket);
 
   TimerSource& timers_;
   Handler handler_;
   ArrivalObserver onArrival_;
   bool offline_ = false;
+  bool holding_ = false;
+  QByteArray resendKey_;
+  QSet<QByteArray> released_;
+  struct Waiting {
+    QPointer<QTcpSocket> socket;
+    std::shared_ptr<bool> ready;
+  };
+  std::vector<Held> held_;
+  std::vector<Waiting> waiting_;  // beside held_, index for index
   std::unique_ptr<QTcpServer> server_;
   QString url_;
   QMap<QTcpSocket*, QByteArray> buffers_;
