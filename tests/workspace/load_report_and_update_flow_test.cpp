@@ -282,14 +282,15 @@ TEST_F(UpdateFlowTest, ReportFormsAndAnswers) {
             QStringList({"• \"Relay\" — terminals updated, 2 wires removed. Please reconnect.",
                          "• component #9 — could not be loaded.",
                          "• \"Timer\" — needs a newer app version."}));
-  // "Check for updates" closes with no answer and then checks.
-  reader.version = {"1.4.0", "12"};
+  // "Check for updates" closes with no answer and then checks (here the version cannot be read,
+  // so the check ends without asking the site).
+  reader.fail = true;
   press(modal, "migration_check_updates");
   EXPECT_EQ(runSync(std::move(checking)), std::optional<bool>());
-  ASSERT_TRUE(site.waitForRequests(1));
-  for (int i = 0; i < 50 && !card(); ++i) flushEvents();
+  flushEvents();
+  EXPECT_FALSE(card("migration_report_modal"));
   ASSERT_TRUE(card());
-  EXPECT_EQ(text(card(), "update_flow_title"), "You're up to date");
+  EXPECT_EQ(text(card(), "update_flow_title"), "Couldn't check right now");
 }
 
 TEST_F(UpdateFlowTest, PicturesAt100And125Percent) {

@@ -227,7 +227,7 @@ TEST_F(OpenDialogTest, NewerProjectShowsTheGateAndLeavesTheCircuit) {
 TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   givenUnsavedCircuit();
   runSync(sim().saveProject("Mine"));
-  store->docs.insert("Broken", "{\"components\": 7}");
+  store->docs.insert("Broken", "not a project");
 
   auto opening = openProjectWithHandling(window, sim(), "Broken");
   flushEvents();
