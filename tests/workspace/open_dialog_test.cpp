@@ -28,6 +28,15 @@ QString newerDocument(const std::string& name) {
   return text;
 }
 
+// A bulb and a component of a type no catalogue has: the second is reported as not loaded.
+QString reportedDocument(const std::string& name) {
+  CompInstance bulb = createComponent("bulb", 0, 0);
+  CompInstance unknown = createComponent("bulb", 80, 0);
+  unknown.defId = "no_such_part";
+  return QString::fromStdString(
+      ProjectSerializer::encode({bulb, unknown}, {}, name, "p-rep", std::chrono::microseconds(0)));
+}
+
 class OpenDialogTest : public SimulatorPageTest {
  protected:
   void SetUp() override {
@@ -250,6 +259,32 @@ TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, "Mine")));
   EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, "Nowhere")));
   EXPECT_FALSE(card("alert_modal"));
+}
+
+TEST_F(OpenDialogTest, AProjectWithALoadReportOpensAndTheCheckWaitsForProceed) {
+  store->docs.insert("Reported", reportedDocument("Reported"));
+
+  auto opening = openProjectWithHandling(window, sim(), "Reported");
+  flushEvents();
+  QWidget* report = card("migration_report_modal");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(sim().projectName(), std::optional<QString>("Reported"));
+  EXPECT_EQ(componentCount(), 1u);
+  press(report, "k_modal_close");
+  runSync(std::move(opening));
+  EXPECT_EQ(sim().projectName(), std::optional<QString>("Reported"));
+
+  struct Case {
+    const char* key;
+    bool answer;
+  } cases[] = {{"migration_proceed", true}, {"k_modal_close", false}};
+  for (const Case& c : cases) {
+    auto check = validateProjectForNavigation(window, store, "Reported");
+    flushEvents();
+    ASSERT_TRUE(card("migration_report_modal"));
+    press(card("migration_report_modal"), c.key);
+    EXPECT_EQ(runSync(std::move(check)), c.answer) << c.key;
+  }
 }
 
 TEST_F(OpenDialogTest, UnsavedChangesAreAskedAboutFirst) {
