@@ -40,12 +40,15 @@ class MemoryStore final : public SaveStorage {
   QMap<QString, QString> docs;
   bool failLoad = false;
   bool failSave = false;
+  bool failList = false;
+  bool failRemove = false;
   int loads = 0;
   int lists = 0;
   int saveDelayMs = 0;  // > 0: each save first waits this long on `timers`
   TimerSource* timers = nullptr;
 
   QCoro::Task<QList<ProjectMeta>> list() override {
+    if (failList) throw StorageError("Cannot list: device not ready");
     QList<ProjectMeta> rows = readRows();
     if (rows.size() > kListLimit) rows.resize(kListLimit);
     co_return rows;
@@ -70,6 +73,7 @@ class MemoryStore final : public SaveStorage {
     docs.insert(name, text);
   }
   QCoro::Task<void> remove(QString name) override {
+    if (failRemove) throw StorageError("Cannot delete: read-only");
     docs.remove(name);
     co_return;
   }

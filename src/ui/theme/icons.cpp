@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 48> kMaterial{{
+constexpr std::array<MaterialIcon, 49> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -26,6 +26,7 @@ constexpr std::array<MaterialIcon, 48> kMaterial{{
     {"close", 0xE5CD},
     {"delete_outline", 0xE92E},
     {"delete_sweep", 0xE16C},
+    {"description", 0xE873},
     {"devices", 0xE1B1},
     {"electrical_services", 0xF102},
     {"error_outline", 0xE001},

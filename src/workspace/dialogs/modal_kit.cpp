@@ -352,6 +352,35 @@ QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
   return holder;
 }
 
+// ---- CappedScroll ---------------------------------------------------------------------------
+
+CappedScroll::CappedScroll(QWidget* content, double maxHeight, QWidget* parent)
+    : QScrollArea(parent), maxHeight_(maxHeight) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(true);
+  setWidget(content);
+  viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QSize CappedScroll::sizeHint() const {
+  const int width = viewport()->width() > 1 ? viewport()->width() : widget()->sizeHint().width();
+  const int content = widget()->hasHeightForWidth() ? widget()->heightForWidth(width)
+                                                    : widget()->sizeHint().height();
+  return {widget()->sizeHint().width(), std::min(content, UiScale::px(this, maxHeight_))};
+}
+
+QSize CappedScroll::minimumSizeHint() const { return {0, 0}; }
+
+bool CappedScroll::event(QEvent* e) {
+  if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize || isScaleEvent(e)) {
+    updateGeometry();
+  }
+  return QScrollArea::event(e);
+}
+
 // ---- ConfirmModal, AlertModal ---------------------------------------------------------------
 
 QWidget* ConfirmModal::build(ModalContext<bool> ctx) const {

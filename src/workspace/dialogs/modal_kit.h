@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -117,6 +118,21 @@ class MHint : public QLabel {
 
 // A row that pushes its buttons to the right, 8 px apart: the dialogs' footers and answers.
 QWidget* buttonRow(const std::vector<QWidget*>& buttons);
+
+// A body part as tall as its content but at most `maxHeight` logical pixels, scrolling beyond.
+class CappedScroll : public QScrollArea {
+ public:
+  CappedScroll(QWidget* content, double maxHeight, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  double maxHeight_;
+};
 
 // A yes/no question: the message (or "This cannot be undone." without one) above the cancel and
 // confirm buttons. The confirm button is pri when `primary`, else dng.

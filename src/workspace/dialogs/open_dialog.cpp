@@ -1,0 +1,429 @@
+#include "workspace/dialogs/open_dialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <array>
+#include <exception>
+
+#include "core/error_hooks.h"
+#include "core/task_helpers.h"
+#include "data/project_serializer.h"
+#include "data/storage/save_storage.h"
+#include "engine/errors.h"
+#include "state/sim_session.h"
+#include "state/sim_state.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/tokens.h"
+#include "ui/widgets/widget_paint.h"
+#include "workspace/dialogs/load_report_dialogs.h"
+#include "workspace/dialogs/unsaved_changes.h"
+
+namespace korvane {
+namespace {
+
+constexpr QRgb kRowHover = 0xFFF3F6FF;
+constexpr QRgb kDelHoverBorder = 0xFFFCA5A5;
+constexpr QRgb kDelHoverFill = 0xFFFEF2F2;
+constexpr double kDelRadius = 6;
+constexpr double kDelCrossPx = 12;
+constexpr double kGlyphPx = 20;
+constexpr QMarginsF kRowPadding{10, 10, 8, 10};
+constexpr double kRowGap = 10;
+
+constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QLabel* rowLabel(const char* key, const QString& text, const tokens::TextStyle& style, QRgb color,
+                 QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(key);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, tokens::color(color));
+  label->setPalette(palette);
+  UiScale::bind(label, {.textStyle = style});
+  return label;
+}
+
+// The project's name on one line, cut with an ellipsis at the width it is given.
+class ElidedName : public QLabel {
+ public:
+  ElidedName(const QString& name, QWidget* parent) : QLabel(parent), name_(name) {
+    setObjectName("proj_item_name");
+    setTextFormat(Qt::PlainText);
+    setToolTip(name);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, tokens::color(tokens::kInk));
+    setPalette(palette);
+    UiScale::bind(this, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, 14, 700}});
+    setMinimumWidth(1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(name);
+  }
+  QString fullName() const { return name_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    setText(fontMetrics().elidedText(name_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString name_;
+};
+
+// The row's document glyph, in brand blue.
+class DocGlyph : public QWidget {
+ public:
+  explicit DocGlyph(QWidget* parent) : QWidget(parent) {
+    setObjectName("proj_item_glyph");
+    UiScale::bind(this, {.fixedSize = QSizeF(kGlyphPx, kGlyphPx)});
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(tokens::color(tokens::kBrandBlue));
+    p.setFont(icons::font(kGlyphPx * UiScale::of(this)));
+    p.drawText(rect(), Qt::AlignCenter, icons::textNamed("description"));
+  }
+};
+
+// The thin line between rows.
+QWidget* separator(QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, tokens::color(tokens::kLine));
+  line->setPalette(palette);
+  line->setFixedHeight(1);
+  return line;
+}
+
+// A newer schema is told apart from every other failure of reading a document.
+enum class LoadFailure { none, newerSchema, other };
+
+}  // namespace
+
+// ---- PiDelBtn -------------------------------------------------------------------------------
+
+PiDelBtn::PiDelBtn(std::function<void()> onDelete, QWidget* parent) : QAbstractButton(parent) {
+  setObjectName("pi_del_btn");
+  setText(QStringLiteral("✕"));
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
+  UiScale::bind(this, {.fixedSize = QSizeF(kSize, kSize)});
+  connect(this, &QAbstractButton::clicked, this, [onDelete = std::move(onDelete)] {
+    if (onDelete) onDelete();
+  });
+}
+
+QColor PiDelBtn::borderColor() const {
+  return mixColors(tokens::color(tokens::kLine), tokens::color(kDelHoverBorder), hoverT_);
+}
+QColor PiDelBtn::fillColor() const {
+  return mixColors(QColor(Qt::white), tokens::color(kDelHoverFill), hoverT_);
+}
+QColor PiDelBtn::crossColor() const {
+  return mixColors(tokens::color(tokens::kSlate400), tokens::color(tokens::kDangerRed), hoverT_);
+}
+
+void PiDelBtn::setHovered(bool hovered) {
+  if (hovered == hovered_) return;
+  hovered_ = hovered;
+  if (hoverAnimation_) hoverAnimation_->stop();
+  hoverAnimation_ = anim::animate(this, hoverT_, hovered ? 1.0 : 0.0, kHoverMs,
+                                  QEasingCurve(QEasingCurve::Linear), [this](double t) {
+                                    hoverT_ = t;
+                                    update();
+                                  });
+}
+
+bool PiDelBtn::event(QEvent* e) {
+  if (e->type() == QEvent::Enter || e->type() == QEvent::HoverEnter) setHovered(true);
+  if (e->type() == QEvent::Leave || e->type() == QEvent::HoverLeave) setHovered(false);
+  return QAbstractButton::event(e);
+}
+
+void PiDelBtn::paintEvent(QPaintEvent*) {
+  const double s = UiScale::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(borderColor(), s));
+  p.setBrush(fillColor());
+  const double r = kDelRadius * s;
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5 * s, 0.5 * s, -0.5 * s, -0.5 * s), r, r);
+  p.setPen(crossColor());
+  p.setFont(fonts::make(tokens::kFamilyShell, kDelCrossPx, 600, s));
+  p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- ProjItem -------------------------------------------------------------------------------
+
+ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
+                   std::function<void()> onDelete, QWidget* parent)
+    : QWidget(parent), onOpen_(std::move(onOpen)) {
+  setObjectName("proj_item");
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  auto* line = new QHBoxLayout(this);
+  line->addWidget(new DocGlyph(this), 0, Qt::AlignVCenter);
+
+  auto* texts = new QWidget(this);
+  auto* column = new QVBoxLayout(texts);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  column->addWidget(new ElidedName(row.name, texts));
+  column->addWidget(rowLabel("proj_item_meta", fmtMeta(row),
+                             tokens::TextStyle{tokens::kFamilyShell, 11, 400},
+                             tokens::kInkSecondary, texts));
+  line->addWidget(texts, 1);
+  line->addWidget(new PiDelBtn(std::move(onDelete), this), 0, Qt::AlignVCenter);
+  UiScale::bind(this, {.layoutMargins = kRowPadding, .layoutSpacing = kRowGap});
+}
+
+QString ProjItem::fmtMeta(const ProjectMeta& row) {
+  const QDateTime local = row.savedAt.toDateTime().toLocalTime();
+  const QDate date = local.date();
+  const QTime time = local.time();
+  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar('0')); };
+  return QString::number(row.components) + " components · " + QString::number(row.wires) +
+         " wires · " + two(date.day()) + " " + kMonths[date.month() - 1] + " " +
+         QString::number(date.year()) + " " + two(time.hour()) + ":" + two(time.minute());
+}
+
+bool ProjItem::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+      hovered_ = true;
+      update();
+      break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+      hovered_ = false;
+      update();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(e);
+}
+
+void ProjItem::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), hovered_ ? tokens::color(kRowHover) : QColor(Qt::white));
+}
+
+void ProjItem::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onOpen_) {
+    onOpen_();
+  }
+}
+
+// ---- OpenModal ------------------------------------------------------------------------------
+
+OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
+                     ModalContext<QString> ctx)
+    : state_(std::move(projects)), controller_(std::move(controller)), ctx_(ctx) {
+  setObjectName("open_modal_list");
+  rows_ = new QVBoxLayout(this);
+  rows_->setContentsMargins(0, 0, 0, 0);
+  rows_->setSpacing(0);
+  showRows();
+}
+
+void OpenModal::showRows() {
+  while (QLayoutItem* item = rows_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (state_.projects().isEmpty()) {
+    auto* empty =
+        rowLabel("open_modal_empty", kEmpty, tokens::kBodyMedium, tokens::kInkSecondary, this);
+    rows_->addWidget(empty);
+    return;
+  }
+  bool first = true;
+  for (const ProjectMeta& row : state_.projects()) {
+    if (!first) rows_->addWidget(separator(this));
+    first = false;
+    const QString name = row.name;
+    rows_->addWidget(new ProjItem(
+        row, [ctx = ctx_, name] { ctx.close(name); },
+        [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); },
+        this));
+  }
+}
+
+QWidget* OpenModal::build(QList<ProjectMeta> projects, QPointer<SimController> controller,
+                          ModalContext<QString> ctx) {
+  auto* list = new OpenModal(std::move(projects), std::move(controller), ctx);
+  auto* close = new MBtn(QStringLiteral("Close"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
+  close->setObjectName("open_modal_close");
+  auto* card = new KModal(QStringLiteral("Open Project"), new CappedScroll(list, kListMaxHeight),
+                          buttonRow({close}), [ctx] { ctx.dismiss(); });
+  card->setObjectName("open_modal");
+  return card;
+}
+
+QCoro::Task<void> OpenModal::deleteProject(QPointer<OpenModal> self, ProjectMeta row) {
+  if (!self) co_return;
+  QPointer<QWidget> dialog = self->ctx_.widget();
+  auto asking = confirm(dialog, {.title = QStringLiteral("Delete this project?"),
+                                 .confirmLabel = QStringLiteral("Delete"),
+                                 .message = "\"" + row.name + "\" will be permanently deleted."});
+  const std::optional<bool> answer = co_await std::move(asking);
+  if (answer != true || !self || !self->controller_) co_return;
+
+  QString failure;
+  std::optional<QList<ProjectMeta>> fresh;
+  try {
+    auto deleting = self->controller_->deleteProject(row.name);
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = "Could not delete project: " + describeException(std::current_exception());
+  }
+  if (failure.isEmpty() && self && self->controller_) {
+    try {
+      auto listing = self->controller_->listProjects();
+      fresh = co_await std::move(listing);
+    } catch (...) {
+      failure = "Could not list projects: " + describeException(std::current_exception());
+    }
+  }
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    auto alerting = alert(dialog, failure);
+    co_await std::move(alerting);
+    co_return;
+  }
+  if (fresh) {
+    self->state_.replaceProjects(std::move(*fresh));
+    self->showRows();
+  }
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+QCoro::Task<void> showOpenDialog(QWidget* context, SimController& controller,
+                                 UpdateFlowOptions flow) {
+  const QPointer<QWidget> caller(context);
+  const QPointer<SimController> sim(&controller);
+  QList<ProjectMeta> projects;
+  QString failure;
+  try {
+    auto listing = controller.listProjects();
+    projects = co_await std::move(listing);
+  } catch (...) {
+    failure = "Could not list projects: " + describeException(std::current_exception());
+  }
+  if (!caller) co_return;
+  if (!failure.isEmpty()) {
+    auto alerting = alert(caller, failure);
+    co_await std::move(alerting);
+    co_return;
+  }
+  auto choosing = showKModal<QString>(caller, [projects, sim](ModalContext<QString> ctx) {
+    return OpenModal::build(projects, sim, ctx);
+  });
+  const std::optional<QString> name = co_await std::move(choosing);
+  if (!name || !caller || !sim) co_return;
+  auto opening = openProjectWithHandling(caller, *sim, *name, flow);
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& controller, QString name,
+                                          UpdateFlowOptions flow) {
+  const QPointer<QWidget> caller(context);
+  const QPointer<SimController> sim(&controller);
+  // Loading empties the undo list: unsaved changes would be lost without a word.
+  if (simIsDirty().value()) {
+    auto asking = confirmLeavingUnsaved(context);
+    if (!co_await std::move(asking)) co_return;
+    if (!caller || !sim) co_return;
+  }
+  std::optional<MigrationReport> report;
+  LoadFailure failure = LoadFailure::none;
+  QString message;
+  try {
+    auto loading = sim->loadProject(name);
+    report = co_await std::move(loading);
+  } catch (const UnsupportedOperationError&) {
+    failure = LoadFailure::newerSchema;
+  } catch (...) {
+    failure = LoadFailure::other;
+    message = describeException(std::current_exception());
+  }
+  if (!caller) co_return;
+  if (failure == LoadFailure::newerSchema) {
+    auto gate = showVersionGateDialog(caller, flow);
+    co_await std::move(gate);
+  } else if (failure == LoadFailure::other) {
+    auto alerting = alert(caller, "Could not load project: " + message);
+    co_await std::move(alerting);
+  } else if (report && report->hasVisibleEntries()) {
+    // The project is open already; the answer changes nothing.
+    auto reporting = showMigrationReportDialog(caller, *report, flow);
+    co_await std::move(reporting);
+  }
+}
+
+QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
+                                               QString name, UpdateFlowOptions flow) {
+  const QPointer<QWidget> caller(context);
+  auto loading = store->load(name);
+  const std::optional<QString> text = co_await std::move(loading);
+  if (!text) co_return true;
+
+  MigrationReport report;
+  LoadFailure failure = LoadFailure::none;
+  QString message;
+  try {
+    report = ProjectSerializer::decode(text->toStdString()).report;
+  } catch (const UnsupportedOperationError&) {
+    failure = LoadFailure::newerSchema;
+  } catch (...) {
+    failure = LoadFailure::other;
+    message = describeException(std::current_exception());
+  }
+  if (failure == LoadFailure::none && !report.hasVisibleEntries()) co_return true;
+  if (!caller) co_return false;
+  if (failure == LoadFailure::newerSchema) {
+    auto gate = showVersionGateDialog(caller, flow);
+    co_await std::move(gate);
+    co_return false;
+  }
+  if (failure == LoadFailure::other) {
+    // The page would otherwise open an empty "New project" in its place.
+    auto alerting = alert(caller, "Could not load project: " + message);
+    co_await std::move(alerting);
+    co_return false;
+  }
+  auto reporting = showMigrationReportDialog(caller, report, flow);
+  co_return (co_await std::move(reporting)) == true;
+}
+
+// ---- clearing -------------------------------------------------------------------------------
+
+QCoro::Task<bool> confirmClear(QWidget* context) {
+  auto asking = confirm(context, {.title = QStringLiteral("Clear all components and wires?"),
+                                  .confirmLabel = QStringLiteral("Clear")});
+  co_return (co_await std::move(asking)) == true;
+}
+
+QCoro::Task<void> showClearDialog(QWidget* context, SimController& controller) {
+  const QPointer<SimController> sim(&controller);
+  auto asking = confirmClear(context);
+  if (co_await std::move(asking) && sim) sim->clearAll();
+}
+
+}  // namespace korvane
