@@ -25,8 +25,7 @@ Admission admitAnnouncements(const AnnouncementList& fetched, const QStringList&
     // Only what was held before: what appeared while notifications were off stays out.
     AnnouncementList filtered = admissionFilter(fetched, newest, heldIds);
     auto lastSeen = reEnableLastSeenId(filtered, prefs.lastSeenId);
-    return {.publish = std::move(filtered),
-            .record = ReEnableRecord{newest, std::move(lastSeen)}};
+    return {.publish = std::move(filtered), .record = ReEnableRecord{newest, std::move(lastSeen)}};
   }
   return {.publish = std::nullopt,
           .record = FreshInstallRecord{newest, bootstrap->horizon, bootstrap->welcomeIds}};

@@ -93,8 +93,9 @@ AnnouncementRow::AnnouncementRow(Announcement announcement, QString age,
   close->setCursor(Qt::PointingHandCursor);
   close->setText(icons::textNamed("close"));
   close->setToolTip("Dismiss");
-  close->setStyleSheet("QToolButton { border: none; background: transparent; color: #94A3B8; }"
-                       "QToolButton:hover { color: #071123; }");
+  close->setStyleSheet(
+      "QToolButton { border: none; background: transparent; color: #94A3B8; }"
+      "QToolButton:hover { color: #071123; }");
   QObject::connect(close, &QToolButton::clicked, this, [onDismiss = std::move(onDismiss)] {
     if (onDismiss) onDismiss();
   });
@@ -197,8 +198,7 @@ AnnouncementsBell::AnnouncementsBell(AppPrefsNotifier& prefs, QString appVersion
   badge_->setStyleSheet(QString("QLabel { background: #%1; color: white; border-radius: 8px; }")
                             .arg(kBadgeRed & 0xFFFFFF, 6, 16, QChar('0')));
   prefsSub_ = prefs.addListener([this] { refresh(); });
-  listSub_ =
-      AnnouncementsService::instance().announcements().addListener([this] { refresh(); });
+  listSub_ = AnnouncementsService::instance().announcements().addListener([this] { refresh(); });
   refresh();
 }
 
@@ -224,12 +224,17 @@ int AnnouncementsBell::unseenCount() const {
 }
 
 AnnouncementList AnnouncementsBell::visible() const {
-  return visibleAnnouncements(AnnouncementsService::instance().announcements().value(),
-                              appVersion_, prefs_->dismissedAnnouncementIds(),
-                              prefs_->announcementsHorizonAt(), prefs_->bootstrapWelcomeIds());
+  return visibleAnnouncements(AnnouncementsService::instance().announcements().value(), appVersion_,
+                              prefs_->dismissedAnnouncementIds(), prefs_->announcementsHorizonAt(),
+                              prefs_->bootstrapWelcomeIds());
 }
 
 void AnnouncementsBell::refresh() {
+  updateBadge();
+  if (panel_) rebuildBody();
+}
+
+void AnnouncementsBell::updateBadge() {
   const int unseen = unseenCount();
   badge_->setVisible(unseen > 0);
   if (unseen > 0) {
@@ -237,14 +242,13 @@ void AnnouncementsBell::refresh() {
     badge_->setText(QString::number(unseen));
     badge_->setFont(fonts::make(tokens::kFamilyShell, 10.5, 700, s));
     const int h = UiScale::px(this, 16);
-    const int w = std::max(h, int(QFontMetricsF(badge_->font()).horizontalAdvance(badge_->text()) +
-                                  10 * s));
+    const int w =
+        std::max(h, int(QFontMetricsF(badge_->font()).horizontalAdvance(badge_->text()) + 10 * s));
     badge_->setStyleSheet(QString("QLabel { background: #%1; color: white; border-radius: %2px; }")
                               .arg(kBadgeRed & 0xFFFFFF, 6, 16, QChar('0'))
                               .arg(h / 2));
     badge_->setGeometry(std::max(0, width() - w), 0, w, h);
   }
-  if (panel_) rebuildBody();
 }
 
 bool AnnouncementsBell::event(QEvent* event) {
@@ -253,7 +257,7 @@ bool AnnouncementsBell::event(QEvent* event) {
     refresh();
   }
   if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-    refresh();
+    updateBadge();
     if (panel_) placePanel();
   }
   return QWidget::event(event);
@@ -389,7 +393,8 @@ void AnnouncementsBell::applyMotion() {
   if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(panel_->graphicsEffect())) {
     fade->setOpacity(eased);
   }
-  const int slide = settled_ ? 0 : int(std::round(-kSlideFraction * panel_->height() * (1 - eased)));
+  const int slide =
+      settled_ ? 0 : int(std::round(-kSlideFraction * panel_->height() * (1 - eased)));
   panel_->move(panelPos_ + QPoint(0, slide));
 }
 

@@ -89,6 +89,7 @@ class AnnouncementsBell : public QWidget {
   void open();
   void close();
   void refresh();
+  void updateBadge();
   void rebuildBody();
   void placePanel();
   void setSettled(bool settled);

@@ -140,8 +140,8 @@ void StatusStrip::paintEvent(QPaintEvent*) {
 
   const double arrowBox = 20 * s;
   const double shift = 2 * s * hoverProgress();
-  const QRectF arrow(box.right() - 14 * s - arrowBox + shift, box.center().y() - arrowBox / 2 - shift,
-                     arrowBox, arrowBox);
+  const QRectF arrow(box.right() - 14 * s - arrowBox + shift,
+                     box.center().y() - arrowBox / 2 - shift, arrowBox, arrowBox);
   drawGlyph(p, arrow, kArrowUpRightGlyph, 18 * s, tokens::color(tokens::kBrandBlue));
 
   const QFont bold = shellFont(14, 700, s), plain = shellFont(14, 500, s);
@@ -173,8 +173,8 @@ PulsingDot::PulsingDot(QColor color, double diameter, QWidget* parent)
 double PulsingDot::opacityAt(int ms) {
   const int period = 2 * kHalfPeriodMs;
   const int t = ((ms % period) + period) % period;
-  const double half = t < kHalfPeriodMs ? double(t) / kHalfPeriodMs
-                                        : double(period - t) / kHalfPeriodMs;
+  const double half =
+      t < kHalfPeriodMs ? double(t) / kHalfPeriodMs : double(period - t) / kHalfPeriodMs;
   return 1.0 - (1.0 - kMinOpacity) * anim::kEaseInOut.valueAt(half);
 }
 
@@ -290,8 +290,7 @@ void FeaturedSimulatorCard::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
   p.setFont(pillFont);
   p.setPen(Qt::white);
-  p.drawText(pill.adjusted((12 + 8 + 8) * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-             pillText);
+  p.drawText(pill.adjusted((12 + 8 + 8) * s, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, pillText);
 }
 
 // ---- QuickActionTile ----
@@ -315,8 +314,8 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double lift = kTileLift * s;
   const QRectF box = QRectF(rect()).adjusted(0.5, lift - lift * h + 0.5, -0.5, -lift * h - 0.5);
-  p.setPen(QPen(mixColors(tokens::color(tokens::kLine), tokens::color(tokens::kSkyBlue), 0.6 * h),
-                1));
+  p.setPen(
+      QPen(mixColors(tokens::color(tokens::kLine), tokens::color(tokens::kSkyBlue), 0.6 * h), 1));
   p.setBrush(Qt::white);
   p.drawRoundedRect(box, kTileRadius * s, kTileRadius * s);
 
@@ -339,8 +338,7 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
   p.setFont(title);
   p.setPen(tokens::color(tokens::kInk));
   p.drawText(QRectF(box.left() + pad, titleTop, width, tm.height()),
-             Qt::AlignLeft | Qt::AlignVCenter,
-             tm.elidedText(action_.title, Qt::ElideRight, width));
+             Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(action_.title, Qt::ElideRight, width));
   p.setFont(sub);
   p.setPen(tokens::color(tokens::kInkSecondary));
   p.drawText(QRectF(box.left() + pad, subTop, width, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
