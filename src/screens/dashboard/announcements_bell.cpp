@@ -401,7 +401,10 @@ void AnnouncementsBell::applyMotion() {
 void AnnouncementsBell::rebuildBody() {
   if (!panel_ || !bodyLayout_) return;
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   const AnnouncementList shown = visible();
@@ -432,6 +435,9 @@ void AnnouncementsBell::rebuildBody() {
     }
   }
   bodyLayout_->addStretch();
+  for (int i = 0; i < bodyLayout_->count(); ++i) {
+    if (QWidget* w = bodyLayout_->itemAt(i)->widget()) w->show();
+  }
   placePanel();
 }
 
@@ -446,7 +452,7 @@ void AnnouncementsBell::placePanel() {
   int content = UiScale::px(this, kHeaderHeight) + 1;
   for (int i = 0; i < bodyLayout_->count(); ++i) {
     QWidget* w = bodyLayout_->itemAt(i)->widget();
-    if (!w || w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+    if (!w) continue;
     content += w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
   }
   const int height = std::min(content + 2, int(kPanelHeightFraction * root->height()));

@@ -20,6 +20,8 @@ class Clock;
 
 // One announcement in the panel: title, body (at most 3 lines), age and a close button.
 class AnnouncementRow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kBodyMaxLines = 3;
 
@@ -54,6 +56,8 @@ class AnnouncementRow : public QWidget {
 };
 
 class AnnouncementsBell : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kAnimMs = 200;
   static constexpr double kSlideFraction = 0.06;

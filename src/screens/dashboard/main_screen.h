@@ -37,6 +37,8 @@ struct MainScreenOptions {
 
 // The greeting row: the label, "Hello, " and the name, the bell on the right.
 class WelcomeBlock : public QWidget {
+  Q_OBJECT
+
  public:
   WelcomeBlock(AppPrefsNotifier& prefs, const Clock* clock, QWidget* parent = nullptr);
 
@@ -52,6 +54,8 @@ class WelcomeBlock : public QWidget {
 };
 
 class MainScreen : public QWidget {
+  Q_OBJECT
+
  public:
   MainScreen(AppPrefsNotifier& prefs, MainScreenOptions options = {}, QWidget* parent = nullptr);
   ~MainScreen() override;
