@@ -330,11 +330,11 @@ void AnnouncementsBell::open() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   body_ = new QWidget;
-  body_->setAutoFillBackground(false);
   bodyLayout_ = new QVBoxLayout(body_);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
   bodyLayout_->setSpacing(0);
   scroll->setWidget(body_);
+  body_->setAutoFillBackground(false);  // setWidget turns it on: the card shows through
   column->addWidget(scroll, 1);
   panel_ = panel;
 
@@ -348,6 +348,7 @@ void AnnouncementsBell::open() {
                                     bodyLayout_ = nullptr;
                                   });
                                 }});
+  UiScale::refresh(panel);  // built without a parent: its labels take the window's scale now
   host->root()->installEventFilter(this);
   if (parentWidget()) parentWidget()->installEventFilter(this);
   rebuildBody();
@@ -453,7 +454,8 @@ void AnnouncementsBell::placePanel() {
   for (int i = 0; i < bodyLayout_->count(); ++i) {
     QWidget* w = bodyLayout_->itemAt(i)->widget();
     if (!w) continue;
-    content += w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    content += w->hasHeightForWidth() ? w->heightForWidth(width)
+                                      : std::max(w->sizeHint().height(), w->minimumHeight());
   }
   const int height = std::min(content + 2, int(kPanelHeightFraction * root->height()));
   panel_->setFixedSize(width, height);

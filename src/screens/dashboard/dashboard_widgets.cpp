@@ -212,15 +212,12 @@ FeaturedSimulatorCard::FeaturedSimulatorCard(std::function<void()> onTap, QWidge
       dot_(new PulsingDot(tokens::color(tokens::kLive), 8, this)) {
   setObjectName("featured_simulator_card");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  auto* effect = new BoxShadowEffect(AppShellTheme::shadowElegant(), kCardRadius, this);
-  setGraphicsEffect(effect);
 }
 
 QSize FeaturedSimulatorCard::sizeHint() const { return UiScale::size(this, {400, kCardHeight}); }
 
 void FeaturedSimulatorCard::resizeEvent(QResizeEvent*) {
   const double s = UiScale::of(this);
-  if (auto* effect = dynamic_cast<BoxShadowEffect*>(graphicsEffect())) effect->setUiScale(s);
   const QSize dot = UiScale::size(this, {8, 8});
   // Inside the "Live engine ready" pill at the bottom left.
   dot_->setGeometry(int((kCardPadding + 12) * s), int(height() - (kCardPadding + 15) * s),
@@ -359,7 +356,7 @@ class FadingRule : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, tokens::color(tokens::kLine));
+    g.setColorAt(0, tokens::color(tokens::kSlate300));
     g.setColorAt(1, Qt::transparent);
     p.fillRect(QRectF(0, height() / 2.0 - 0.5, width(), 1), g);
   }
