@@ -10,6 +10,7 @@
 #include "calculators/calc_registry.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
+#include "screens/dashboard/main_screen.h"
 #include "services/auth_service.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
@@ -71,6 +72,21 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
+PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
+  return [&prefs, timers](Router& router, const RouteState&) -> QWidget* {
+    QPointer<Router> guard(&router);
+    return new MainScreen(prefs, {.push =
+                                      [guard](const QString& to) {
+                                        if (guard) guard->push(to);
+                                      },
+                                  .replace =
+                                      [guard](const QString& to) {
+                                        if (guard) guard->go(to);
+                                      },
+                                  .timers = timers});
+  };
+}
+
 }  // namespace
 
 AuthView authViewOf(const AuthService& auth) {
@@ -116,6 +132,9 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   for (const char* path :
        {"/", "/signin", "/signup", "/verify", "/recover", "/new-password", "/main", "/contact"}) {
     config.routes.push_back(topLevel(path));
+  }
+  for (auto& route : config.routes) {
+    if (route.path == "/main") route.build = dashboard(prefs, options.timers);
   }
 
   ShellRouteDef shell;

@@ -206,6 +206,7 @@ TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter
   router->go("/main");
   flushEvents();
   EXPECT_FALSE(gone);
+  timers.advance(0);  // the dashboard's own first-frame step
   EXPECT_EQ(timers.pendingCount(), 0);
 }
 

@@ -1,0 +1,127 @@
+// The dashboard's pieces below the welcome block: the guest's sign-up strip, the featured
+// simulator card with its grid lines and pulsing dot, the quick actions and the bottom caption.
+// Each card is painted, reacts to hovering over 150 ms and runs its action on a tap.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+class QPainter;
+class QVariantAnimation;
+
+namespace korvane {
+
+// Faint lines every `spacing` pixels, vertical ones first, each at most at the far edge.
+void paintGridLines(QPainter& painter, QSizeF size, const QColor& color, double spacing);
+inline constexpr double kGridLineSpacing = 22;
+
+// A painted, tappable card whose hover look eases in and out.
+class HoverCard : public QWidget {
+ public:
+  explicit HoverCard(std::function<void()> onTap, QWidget* parent = nullptr);
+
+  bool hovered() const { return hovered_; }
+  double hoverProgress() const { return progress_; }  // 0 at rest, 1 hovered
+
+ protected:
+  bool event(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void setHovered(bool hovered);
+
+  std::function<void()> onTap_;
+  bool hovered_ = false;
+  bool pressed_ = false;
+  double progress_ = 0;
+  QVariantAnimation* animation_ = nullptr;
+};
+
+// "Create free account — Stay connected", for a guest.
+class StatusStrip : public HoverCard {
+ public:
+  explicit StatusStrip(std::function<void()> onTap, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing.
+class PulsingDot : public QWidget {
+ public:
+  static constexpr int kHalfPeriodMs = 750;
+  static constexpr double kMinOpacity = 0.4;
+
+  PulsingDot(QColor color, double diameter, QWidget* parent = nullptr);
+
+  double opacity() const { return opacity_; }
+  bool animating() const { return ctrl_ != nullptr; }
+  // The opacity at `ms` into a period.
+  static double opacityAt(int ms);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor color_;
+  double diameter_;
+  double opacity_ = 1.0;
+  QVariantAnimation* ctrl_ = nullptr;
+};
+
+// The brand-gradient card that leads into the simulator.
+class FeaturedSimulatorCard : public HoverCard {
+ public:
+  explicit FeaturedSimulatorCard(std::function<void()> onTap, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return false; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PulsingDot* dot_;
+};
+
+struct QuickAction {
+  char32_t glyph;
+  QString title;
+  QString subtitle;
+  QString key;  // the tile's objectName
+  std::function<void()> onTap;
+};
+
+class QuickActionTile : public HoverCard {
+ public:
+  explicit QuickActionTile(QuickAction action, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QuickAction action_;
+};
+
+// "QUICK ACTIONS" with its fading rule over two columns of tiles.
+class QuickActionsGrid : public QWidget {
+ public:
+  explicit QuickActionsGrid(std::vector<QuickAction> actions, QWidget* parent = nullptr);
+};
+
+class BottomCaption : public QLabel {
+ public:
+  explicit BottomCaption(QWidget* parent = nullptr);
+};
+
+}  // namespace korvane
