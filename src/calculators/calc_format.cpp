@@ -102,6 +102,11 @@ std::string fmtFlc(double value, std::optional<int> decimals) {
   return fixedText(value, decimals ? *decimals : decimalsByMagnitude(value, 1, 2, 3, 1));
 }
 
+std::string fmtP(double value, std::optional<int> digits) {
+  if (std::isfinite(value) && value == 0) return "0";
+  return fmtFlc(value, digits);
+}
+
 std::string fmt(double value) {
   if (!std::isfinite(value)) return kInfinity;
   if (value == 0) return "0";
