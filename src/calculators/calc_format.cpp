@@ -104,7 +104,9 @@ std::string fmtFlc(double value, std::optional<int> decimals) {
 
 std::string fmtP(double value, std::optional<int> digits) {
   if (std::isfinite(value) && value == 0) return "0";
-  return fmtFlc(value, digits);
+  const std::string text = fmtFlc(value, digits);
+  // A small negative value rounded to zero still reads as negative.
+  return std::isfinite(value) && value < 0 && text.front() != '-' ? "-" + text : text;
 }
 
 std::string fmt(double value) {

@@ -26,6 +26,7 @@
 #include "screens/calculators/widgets/result_headline.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 
 namespace korvane {
@@ -45,9 +46,9 @@ int countColour(QWidget* w, QRgb rgb) {
   return n;
 }
 
-class CalcResults : public testing::WidgetTest {};
+class ResultComponents : public testing::WidgetTest {};
 
-TEST_F(CalcResults, GridCellsFollowTheWidth) {
+TEST_F(ResultComponents, GridCellsFollowTheWidth) {
   std::vector<QWidget*> tiles;
   for (int i = 0; i < 5; ++i) tiles.push_back(new ResultTile({.label = "T", .value = "1"}));
   ResultGrid grid(4, tiles);
@@ -73,7 +74,7 @@ TEST_F(CalcResults, GridCellsFollowTheWidth) {
   EXPECT_EQ(ResultGrid(4).heightForWidth(600), 0);  // no tiles, no rows
 }
 
-TEST_F(CalcResults, TilesOfOneRowAreEquallyHigh) {
+TEST_F(ResultComponents, TilesOfOneRowAreEquallyHigh) {
   auto* tall = new ResultTile({.label = "Breaker", .value = "32", .badge = "OK", .note = "A note"});
   auto* low = new ResultTile({.label = "Current", .value = "5.00", .unit = "A"});
   ResultGrid grid(4, {tall, low});
@@ -85,7 +86,7 @@ TEST_F(CalcResults, TilesOfOneRowAreEquallyHigh) {
   EXPECT_EQ(low->geometry(), grid.cellsFor(600)[1]);
 }
 
-TEST_F(CalcResults, HeadlineSideColumnAndTones) {
+TEST_F(ResultComponents, HeadlineSideColumnAndTones) {
   EXPECT_DOUBLE_EQ(ResultHeadline::sideMaxWidth(200), 106);
   EXPECT_DOUBLE_EQ(ResultHeadline::sideMaxWidth(600), 466);
   EXPECT_DOUBLE_EQ(ResultHeadline::sideMaxWidth(10), 0);
@@ -97,9 +98,9 @@ TEST_F(CalcResults, HeadlineSideColumnAndTones) {
     const char* border;
   } cases[] = {
       {CalcTone::none, "#063AD7", "#DAEDFF", "#0F92F7"},
-      {CalcTone::ok, "#16A34A", "#E8F6ED", "#A6D8B9"},
-      {CalcTone::error, "#EA2126", "#FDE9E9", "#F59C9E"},
-      {CalcTone::warn, "#063AD7", "#FBF2E6", "#EEB983"},  // amber box, blue value
+      {CalcTone::ok, "#16A34A", "#E8F6ED", "#96D6AE"},
+      {CalcTone::error, "#EA2126", "#FDE9E9", "#F69B9D"},
+      {CalcTone::warn, "#063AD7", "#FBF1E6", "#EEC28F"},  // amber box, blue value
   };
   for (const auto& c : cases) {
     ResultHeadline h("Voltage drop", "3.2 %", 30, c.tone);
@@ -119,7 +120,7 @@ TEST_F(CalcResults, HeadlineSideColumnAndTones) {
   EXPECT_NE(valuePixel, "#000000");
 }
 
-TEST_F(CalcResults, TileFillsOutlinesAndBadges) {
+TEST_F(ResultComponents, TileFillsOutlinesAndBadges) {
   // Flag ok with a badge and no badge colour: the badge text is green; flag none: red.
   ResultTile ok({.label = "Check", .value = "Pass", .tone = CalcTone::ok, .badge = "OK"});
   ResultTile none({.label = "Check", .value = "Fail", .badge = "Too small"});
@@ -141,7 +142,7 @@ TEST_F(CalcResults, TileFillsOutlinesAndBadges) {
   error.resize(200, 90);
   error.show();
   flushEvents();
-  EXPECT_EQ(hex(error.fill()), "#FEEDEE");
+  EXPECT_EQ(hex(error.fill()), "#FDEDEE");
   EXPECT_FALSE(error.border().isValid());
   ASSERT_NE(error.dashed(), nullptr);
   EXPECT_EQ(error.dashed()->color(), tokens::withOpacity(tokens::kBrandBlue, 0.25));
@@ -149,7 +150,7 @@ TEST_F(CalcResults, TileFillsOutlinesAndBadges) {
   // Along the top edge, 3 from the box (the stroke's middle at inset 2 + 1): dash, gap, dash.
   const QColor onDash = img.pixelColor(20, 2);
   const QColor fill = img.pixelColor(100, 45);
-  EXPECT_EQ(hex(fill), "#FEEDEE");
+  EXPECT_EQ(hex(fill), "#FDEDEE");
   int changes = 0;
   for (int x = 18; x < 150; ++x) changes += img.pixelColor(x, 2) != img.pixelColor(x + 1, 2);
   EXPECT_GE(changes, 20);  // dashes of 5 with gaps of 4
@@ -161,12 +162,12 @@ TEST_F(CalcResults, TileFillsOutlinesAndBadges) {
   EXPECT_EQ(plain.border(), tokens::AppColors::tileBorder());
   EXPECT_EQ(plain.dashed(), nullptr);
   ResultTile warned({.label = "Qty", .value = "3", .tone = CalcTone::warn});
-  EXPECT_EQ(hex(warned.border()), "#F0BE9A");
+  EXPECT_EQ(hex(warned.border()), "#F0C99B");
   ResultTile computed({.label = "I", .value = "3", .computed = true});
   EXPECT_EQ(computed.fill(), tokens::withOpacity(tokens::kSkyBlue, 0.06));
 }
 
-TEST_F(CalcResults, LongValuesShrinkOrWrap) {
+TEST_F(ResultComponents, LongValuesShrinkOrWrap) {
   const std::string longValue = "123456789012345678901234567890";
   ResultTile oneLine({.label = "Energy", .value = longValue, .unit = "kWh"});
   ResultTile wrapped({.label = "Energy", .value = longValue + " " + longValue, .unit = "kWh",
@@ -186,7 +187,7 @@ TEST_F(CalcResults, LongValuesShrinkOrWrap) {
   EXPECT_GT(wrapped.wrappedValue()->height(), 2 * QFontMetrics(wrapped.wrappedValue()->font()).height() - 1);
 }
 
-TEST_F(CalcResults, DashedOutlineRepaintsOnlyOnAColourChange) {
+TEST_F(ResultComponents, DashedOutlineRepaintsOnlyOnAColourChange) {
   auto* child = new QWidget;
   child->setFixedSize(120, 60);
   DashedRRect box(child, QColor(Qt::red));
@@ -199,7 +200,7 @@ TEST_F(CalcResults, DashedOutlineRepaintsOnlyOnAColourChange) {
   EXPECT_GT(countColour(&box, 0xFF00FF00), 0);
 }
 
-TEST_F(CalcResults, MethodPanelOpensAndClosesOnTaps) {
+TEST_F(ResultComponents, MethodPanelOpensAndClosesOnTaps) {
   MethodPanel panel({joinSpans({eqPlain("  V = I × R = "), eqBold("230 V")})},
                     joinSpans({citeLead(), hintText("IEC 60364")}));
   panel.resize(500, 300);
@@ -265,10 +266,10 @@ class TinyPage : public CalcScreen {
   CalcView view;
 };
 
-class RunnerPage : public CalcResults {
+class RunnerPage : public ResultComponents {
  protected:
   void SetUp() override {
-    CalcResults::SetUp();
+    ResultComponents::SetUp();
     window = std::make_unique<AppWindow>();
     page = new TinyPage;
     window->setPage(page);
@@ -279,7 +280,7 @@ class RunnerPage : public CalcResults {
   }
   void TearDown() override {
     window.reset();
-    CalcResults::TearDown();
+    ResultComponents::TearDown();
   }
   QWidget* results() const { return page->runner->resultArea(); }
 
@@ -355,8 +356,9 @@ TEST_F(RunnerPage, TypedMarkupStaysTextAndPresetsRewriteOnlyTheirField) {
 
   // The preset writes the voltage field only; the note keeps its text, cursor and focus.
   noteEdit->setCursorPosition(2);
-  const QPoint second(page->preset->width() * 3 / 4, page->preset->height() / 2);
-  testing::tapAt(window.get(), page->preset->mapTo(window.get(), second));
+  const auto segments = page->preset->group()->sliderSegments();
+  ASSERT_EQ(segments.size(), 2u);
+  testing::tap(segments[1]);
   flushEvents();
   EXPECT_EQ(page->choice, 1);
   EXPECT_EQ(page->preset->selected(), 1);
@@ -368,7 +370,7 @@ TEST_F(RunnerPage, TypedMarkupStaysTextAndPresetsRewriteOnlyTheirField) {
 
 // Headlines in the four tones, tiles of each flag and badge, the two message forms, a hint and
 // an open method panel, inside the page frame.
-TEST_F(CalcResults, GalleryScreenshot) {
+TEST_F(ResultComponents, GalleryScreenshot) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);

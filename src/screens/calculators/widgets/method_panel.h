@@ -54,8 +54,8 @@ class MethodPanel : public QWidget {
 
   bool open_ = false;
   double turn_ = 0;
-  Header* header_;
-  Expander* expander_;
+  QWidget* header_;
+  QWidget* expander_;
   QLabel* title_;
   QWidget* area_;
   QWidget* content_;
