@@ -73,7 +73,6 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent)
   setObjectName("result_tile");
   auto* box = new Box(this, this);
   auto* content = new QVBoxLayout(box);
-  content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
   auto* label = new QLabel(calcText(tile.label).toUpper(), box);
   label->setObjectName("tile_label");
@@ -122,6 +121,7 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent)
     UiScale::bind(note, {.textStyle = kNoteStyle});
     content->addWidget(note);
   }
+  content->addStretch(1);  // a tile stretched to its row keeps its content at the top
   UiScale::bind(box, {.layoutMargins = kPadding, .layoutSpacing = kContentGap});
 
   auto* outer = new QVBoxLayout(this);
