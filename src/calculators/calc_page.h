@@ -95,7 +95,7 @@ struct CalcInputState {
   bool invalid = false;
   std::optional<std::string> label;
   bool shown = true;
-  bool dimmed = false;  // a value the present setting does not use
+  bool dimmed = false;                            // a value the present setting does not use
   std::optional<std::vector<std::string>> items;  // a choice's options
   std::optional<int> selection;
 };
@@ -103,7 +103,7 @@ struct CalcInputState {
 // What a page shows after an edit: its inputs' states, the chips, and either one message or
 // the results. A page's own view derives from it with its drawing's parameters and extras.
 struct CalcView {
-  std::set<std::string> invalid;  // field keys
+  std::set<std::string> invalid;                 // field keys
   std::map<std::string, CalcInputState> inputs;  // by the input's id (its key where it has one)
   std::vector<SpanList> chips;
   std::optional<CalcMessage> message;

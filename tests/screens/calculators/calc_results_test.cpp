@@ -124,7 +124,10 @@ TEST_F(ResultComponents, TileFillsOutlinesAndBadges) {
   // Flag ok with a badge and no badge colour: the badge text is green; flag none: red.
   ResultTile ok({.label = "Check", .value = "Pass", .tone = CalcTone::ok, .badge = "OK"});
   ResultTile none({.label = "Check", .value = "Fail", .badge = "Too small"});
-  ResultTile coloured({.label = "Check", .value = "x", .tone = CalcTone::ok, .badge = "B",
+  ResultTile coloured({.label = "Check",
+                       .value = "x",
+                       .tone = CalcTone::ok,
+                       .badge = "B",
                        .badgeColor = 0xFF063AD7});
   for (ResultTile* t : {&ok, &none, &coloured}) {
     t->resize(200, t->heightForWidth(200));
@@ -137,8 +140,8 @@ TEST_F(ResultComponents, TileFillsOutlinesAndBadges) {
   EXPECT_GT(countColour(coloured.badge(), 0xFF063AD7), 0);
 
   // Computed with flag error: red-tinted fill, no solid border, a dashed blue outline.
-  ResultTile error({.label = "Drop", .value = "6.1", .unit = "%", .computed = true,
-                    .tone = CalcTone::error});
+  ResultTile error(
+      {.label = "Drop", .value = "6.1", .unit = "%", .computed = true, .tone = CalcTone::error});
   error.resize(200, 90);
   error.show();
   flushEvents();
@@ -170,8 +173,8 @@ TEST_F(ResultComponents, TileFillsOutlinesAndBadges) {
 TEST_F(ResultComponents, LongValuesShrinkOrWrap) {
   const std::string longValue = "123456789012345678901234567890";
   ResultTile oneLine({.label = "Energy", .value = longValue, .unit = "kWh"});
-  ResultTile wrapped({.label = "Energy", .value = longValue + " " + longValue, .unit = "kWh",
-                      .wrap = true});
+  ResultTile wrapped(
+      {.label = "Energy", .value = longValue + " " + longValue, .unit = "kWh", .wrap = true});
   for (ResultTile* t : {&oneLine, &wrapped}) {
     t->resize(180, t->heightForWidth(180));
     t->show();
@@ -184,7 +187,8 @@ TEST_F(ResultComponents, LongValuesShrinkOrWrap) {
   ASSERT_NE(wrapped.wrappedValue(), nullptr);
   EXPECT_EQ(wrapped.valueLine(), nullptr);
   EXPECT_FALSE(wrapped.wrappedValue()->text().contains("kWh"));
-  EXPECT_GT(wrapped.wrappedValue()->height(), 2 * QFontMetrics(wrapped.wrappedValue()->font()).height() - 1);
+  EXPECT_GT(wrapped.wrappedValue()->height(),
+            2 * QFontMetrics(wrapped.wrappedValue()->font()).height() - 1);
 }
 
 TEST_F(ResultComponents, DashedOutlineRepaintsOnlyOnAColourChange) {
@@ -375,39 +379,54 @@ TEST_F(ResultComponents, GalleryScreenshot) {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  column->addWidget(new HintLine(joinSpans({hintText("Enter the "), hintBold("load"),
-                                            hintText(" and the supply to size the cable.")})));
+  column->addWidget(new HintLine(joinSpans(
+      {hintText("Enter the "), hintBold("load"), hintText(" and the supply to size the cable.")})));
   const std::pair<CalcTone, const char*> tones[] = {{CalcTone::none, "Neutral"},
                                                     {CalcTone::ok, "Within limit"},
                                                     {CalcTone::error, "Too high"},
                                                     {CalcTone::warn, "Check"}};
   for (const auto& [tone, label] : tones) {
-    column->addWidget(new ResultHeadline(
-        label, "3.21 %", 30, tone,
-        {new HeadlineNote(joinSpans({hintText("Drop "), hintBold("7.4 V")})),
-         new HeadlineNote(hintText("Limit 3 %"))}));
+    column->addWidget(
+        new ResultHeadline(label, "3.21 %", 30, tone,
+                           {new HeadlineNote(joinSpans({hintText("Drop "), hintBold("7.4 V")})),
+                            new HeadlineNote(hintText("Limit 3 %"))}));
   }
   std::vector<QWidget*> tiles{
       new ResultTile({.label = "Current", .value = "32.0", .unit = "A", .computed = true}),
       new ResultTile({.label = "Quantity", .value = "3"}),
-      new ResultTile({.label = "Check", .value = "Pass", .computed = true, .tone = CalcTone::ok,
+      new ResultTile({.label = "Check",
+                      .value = "Pass",
+                      .computed = true,
+                      .tone = CalcTone::ok,
                       .badge = "OK"}),
-      new ResultTile({.label = "Margin", .value = "4.2", .unit = "%", .tone = CalcTone::warn,
-                      .badge = "Close", .note = "Within 5 % of the limit."}),
-      new ResultTile({.label = "Drop", .value = "6.10", .unit = "%", .computed = true,
-                      .tone = CalcTone::error, .badge = "Over limit"}),
-      new ResultTile({.label = "Cable", .value = "Copper, 4 mm², PVC insulated", .computed = true,
-                      .badge = "Blue badge", .badgeColor = 0xFF063AD7, .wrap = true}),
-      new ResultTile({.label = "Energy", .value = "123456789.123", .unit = "kWh",
-                      .computed = true}),
+      new ResultTile({.label = "Margin",
+                      .value = "4.2",
+                      .unit = "%",
+                      .tone = CalcTone::warn,
+                      .badge = "Close",
+                      .note = "Within 5 % of the limit."}),
+      new ResultTile({.label = "Drop",
+                      .value = "6.10",
+                      .unit = "%",
+                      .computed = true,
+                      .tone = CalcTone::error,
+                      .badge = "Over limit"}),
+      new ResultTile({.label = "Cable",
+                      .value = "Copper, 4 mm², PVC insulated",
+                      .computed = true,
+                      .badge = "Blue badge",
+                      .badgeColor = 0xFF063AD7,
+                      .wrap = true}),
+      new ResultTile(
+          {.label = "Energy", .value = "123456789.123", .unit = "kWh", .computed = true}),
       new ResultTile({.label = "Unflagged", .value = "—", .badge = "Red by default"}),
   };
   column->addWidget(new ResultGrid(4, tiles));
   column->addWidget(new MsgLine("Enter positive values for every field."));
   column->addWidget(new MsgLine("The result stands, but check the ambient temperature.", true));
   auto* panel = new MethodPanel(
-      {joinSpans({eqPlain("I = P / (√3·V·cosφ) = 22000 / (1.732 × 400 × 0.85) = "),
-                  eqBold("37.4 A")}),
+      {joinSpans(
+           {eqPlain("I = P / (√3·V·cosφ) = 22000 / (1.732 × 400 × 0.85) = "), eqBold("37.4 A")}),
        joinSpans({eqPlain("  ΔV = √3 × I × L × (R cosφ + X sinφ) = "), eqBold("7.4 V")}),
        eqPlain("note: <b>x</b>")},
       joinSpans({citeLead(), hintText("IEC 60364-5-52, Annex G.")}));

@@ -85,9 +85,7 @@ QString CalcPageRunner::text(const std::string& id) const {
   return it == texts_.end() ? QString() : it->second;
 }
 
-std::string CalcPageRunner::textUtf8(const std::string& id) const {
-  return text(id).toStdString();
-}
+std::string CalcPageRunner::textUtf8(const std::string& id) const { return text(id).toStdString(); }
 
 void CalcPageRunner::setText(const std::string& id, const QString& text) {
   texts_[id] = text;

@@ -48,8 +48,8 @@ void MethodBody::setLines(const std::vector<SpanList>& lines) {
       lines_[i]->setSpans(lines[i]);
       continue;
     }
-    auto* line = new SpanLabel(lines[i], kStyle, tokens::color(kColor), kLineHeight,
-                               Qt::AlignLeft, this);
+    auto* line =
+        new SpanLabel(lines[i], kStyle, tokens::color(kColor), kLineHeight, Qt::AlignLeft, this);
     line->setObjectName("method_line");
     layout()->addWidget(line);
     lines_.push_back(line);
@@ -65,7 +65,9 @@ MsgLine::MsgLine(const QString& text, bool warn, QWidget* parent)
   UiScale::bind(this, {.textStyle = kStyle});
 }
 
-QColor MsgLine::color() const { return tokens::color(warn_ ? tokens::kWarnAmber : tokens::kErrorRed); }
+QColor MsgLine::color() const {
+  return tokens::color(warn_ ? tokens::kWarnAmber : tokens::kErrorRed);
+}
 
 HintLine::HintLine(const SpanList& spans, QWidget* parent)
     : SpanLabel(spans, kStyle, tokens::color(tokens::kInkSecondary), 0, Qt::AlignLeft, parent) {

@@ -15,8 +15,8 @@ constexpr double kLineHeight = 1.6;
 
 CiteFooter::CiteFooter(const SpanList& spans, QWidget* parent) : QWidget(parent) {
   setObjectName("cite_footer");
-  text_ = new SpanLabel(spans, kStyle, tokens::AppColors::slate2(), kLineHeight, Qt::AlignLeft,
-                        this);
+  text_ =
+      new SpanLabel(spans, kStyle, tokens::AppColors::slate2(), kLineHeight, Qt::AlignLeft, this);
   auto* column = new QVBoxLayout(this);
   column->addWidget(text_);
   UiScale::bind(this, {.layoutMargins = QMarginsF(0, kTopGap, 0, 0)});

@@ -53,7 +53,9 @@ class MethodPanel::Header : public QWidget {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
+  void mousePressEvent(QMouseEvent* event) override {
+    pressed_ = event->button() == Qt::LeftButton;
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const bool tap = pressed_ && rect().contains(event->position().toPoint());
     pressed_ = false;
@@ -95,8 +97,8 @@ MethodPanel::MethodPanel(const std::vector<SpanList>& lines, const SpanList& ref
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(body_);
   inner->addWidget(footer_);
-  UiScale::bind(content_, {.layoutMargins = QMarginsF(0, 0, 0, kRowPadding),
-                           .layoutSpacing = kRowPadding});
+  UiScale::bind(content_,
+                {.layoutMargins = QMarginsF(0, 0, 0, kRowPadding), .layoutSpacing = kRowPadding});
   auto* areaLayout = new QVBoxLayout(area_);
   areaLayout->setContentsMargins(0, 0, 0, 0);
   areaLayout->addWidget(content_);

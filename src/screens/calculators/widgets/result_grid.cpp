@@ -12,6 +12,7 @@
 #include "screens/calculators/widgets/fit_text.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 
@@ -23,10 +24,7 @@ constexpr double kNoteLineHeight = 1.3;
 constexpr double kComputedOutlineOpacity = 0.25;
 constexpr double kContentGap = 6;
 
-QColor towardsWhite(const QColor& c, double t) {
-  return QColor::fromRgbF(c.redF() + (1 - c.redF()) * t, c.greenF() + (1 - c.greenF()) * t,
-                          c.blueF() + (1 - c.blueF()) * t);
-}
+QColor towardsWhite(const QColor& c, double t) { return mixColors(c, QColor(Qt::white), t); }
 
 }  // namespace
 
@@ -68,8 +66,7 @@ class ResultTile::Box : public QWidget {
   ResultTile* tile_;
 };
 
-ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent)
-    : QWidget(parent), tile_(tile) {
+ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent) : QWidget(parent), tile_(tile) {
   setObjectName("result_tile");
   auto* box = new Box(this, this);
   auto* content = new QVBoxLayout(box);
@@ -127,26 +124,15 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (tile.computed) {
-    dashed_ = new DashedRRect(box, tokens::withOpacity(tokens::kBrandBlue,
-                                                       kComputedOutlineOpacity), this);
+    dashed_ = new DashedRRect(box, tokens::withOpacity(tokens::kBrandBlue, kComputedOutlineOpacity),
+                              this);
     outer->addWidget(dashed_);
   } else {
     outer->addWidget(box);
   }
 }
 
-QColor ResultTile::flagColor() const {
-  switch (tile_.tone) {
-    case CalcTone::ok:
-      return tokens::color(tokens::kOkGreen);
-    case CalcTone::warn:
-      return tokens::color(tokens::kWarnAmber);
-    case CalcTone::none:
-    case CalcTone::error:
-      break;
-  }
-  return tokens::color(tokens::kErrorRed);
-}
+QColor ResultTile::flagColor() const { return toneColor(tile_.tone); }
 
 QColor ResultTile::fill() const {
   if (tile_.tone != CalcTone::none) return towardsWhite(flagColor(), 0.92);

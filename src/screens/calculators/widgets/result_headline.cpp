@@ -19,26 +19,6 @@ namespace {
 constexpr tokens::TextStyle kLabelStyle{tokens::kFamilyInterface, 12, 700, 0.72};
 constexpr double kValueLineHeight = 1.05;
 
-// `c` moved the fraction `t` of the way towards `to`.
-QColor mix(const QColor& c, const QColor& to, double t) {
-  return QColor::fromRgbF(c.redF() + (to.redF() - c.redF()) * t,
-                          c.greenF() + (to.greenF() - c.greenF()) * t,
-                          c.blueF() + (to.blueF() - c.blueF()) * t);
-}
-
-QColor toneColor(CalcTone tone) {
-  switch (tone) {
-    case CalcTone::ok:
-      return tokens::color(tokens::kOkGreen);
-    case CalcTone::warn:
-      return tokens::color(tokens::kWarnAmber);
-    case CalcTone::error:
-    case CalcTone::none:
-      break;
-  }
-  return tokens::color(tokens::kErrorRed);
-}
-
 }  // namespace
 
 ResultHeadline::ResultHeadline(const QString& label, const QString& value,
@@ -46,10 +26,9 @@ ResultHeadline::ResultHeadline(const QString& label, const QString& value,
                                std::vector<QWidget*> side, QWidget* parent)
     : QWidget(parent), tone_(tone) {
   setObjectName("result_headline");
-  tokens::TextStyle valueStyle{tokens::kFamilyNumbers, valueSize.value_or(kDefaultValueSize),
-                               700};
-  label_ = new FitText({{label.toUpper(), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0,
-                       this);
+  tokens::TextStyle valueStyle{tokens::kFamilyNumbers, valueSize.value_or(kDefaultValueSize), 700};
+  label_ =
+      new FitText({{label.toUpper(), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0, this);
   label_->setObjectName("headline_label");
   value_ = new FitText({{value, valueStyle, valueColor()}}, kValueLineHeight, this);
   value_->setObjectName("headline_value");
@@ -94,15 +73,15 @@ QColor ResultHeadline::valueColor() const {
 std::pair<QColor, QColor> ResultHeadline::gradient() const {
   if (tone_ == CalcTone::none) {
     const QColor pale = tokens::color(tokens::kPaleBlue);
-    return {pale, mix(pale, tokens::color(tokens::kSkyBlue), 0.22)};
+    return {pale, mixColors(pale, tokens::color(tokens::kSkyBlue), 0.22)};
   }
   const QColor c = toneColor(tone_);
-  return {mix(c, Qt::white, 0.90), mix(c, Qt::white, 0.82)};
+  return {mixColors(c, QColor(Qt::white), 0.90), mixColors(c, QColor(Qt::white), 0.82)};
 }
 
 QColor ResultHeadline::borderColor() const {
   if (tone_ == CalcTone::none) return tokens::withOpacity(tokens::kSkyBlue, 0.35);
-  return mix(toneColor(tone_), Qt::white, 0.55);
+  return mixColors(toneColor(tone_), QColor(Qt::white), 0.55);
 }
 
 void ResultHeadline::fitSide() {
