@@ -108,6 +108,15 @@ TEST_F(ResultComponents, HeadlineSideColumnAndTones) {
     EXPECT_EQ(hex(h.gradient().first), c.from);
     EXPECT_EQ(hex(h.borderColor()), c.border);
   }
+  // By pixel: the warning headline is an amber box with a blue value.
+  ResultHeadline warn("Check", "88", 34, CalcTone::warn);
+  warn.resize(300, warn.sizeHint().height());
+  warn.show();
+  flushEvents();
+  EXPECT_EQ(hexAt(&warn, {8, warn.height() / 2}).left(3), "#FB");  // the amber tint's red
+  EXPECT_GT(countColour(&warn, 0xFF063AD7), 20);
+  EXPECT_EQ(countColour(&warn, 0xFFD97706), 0);
+
   // A long value shrinks to its width instead of wrapping.
   ResultHeadline narrow("Load", "123456789.123456789 kVA", 34, CalcTone::ok,
                         {new HeadlineNote(hintText("note"))});
@@ -259,6 +268,7 @@ class TinyPage : public CalcScreen {
     r.reference = citeLead();
     view = CalcView::showing(r);
     view.inputs["preset"].selection = choice;
+    view.inputs["note"] = {.label = choice == 1 ? "Note (unused)" : "Note", .dimmed = choice == 1};
     return view;
   }
 
@@ -369,6 +379,8 @@ TEST_F(RunnerPage, TypedMarkupStaysTextAndPresetsRewriteOnlyTheirField) {
   EXPECT_EQ(page->v->text(), "400");
   EXPECT_EQ(noteEdit->text(), "<b>x</b>");
   EXPECT_EQ(noteEdit->cursorPosition(), 2);
+  EXPECT_TRUE(page->note->dimmed());
+  EXPECT_EQ(page->note->label(), "Note (unused)");
   EXPECT_TRUE(panel->open());
 }
 

@@ -40,7 +40,8 @@ class CalcPageRunner : public QWidget {
   // The column the page puts its choice bar, field grids and chips in, once.
   QVBoxLayout* inputs() const { return inputs_; }
 
-  // A number field whose text the runner keeps under `id`; every edit refreshes the page.
+  // A number field whose text the runner keeps under `id` (also its objectName); every edit
+  // refreshes the page.
   LabeledField* field(const std::string& id, const QString& label, const QString& text);
   // Binds a text input built elsewhere (a unit field's box) under `id`; `apply` shows a state.
   void bindText(const std::string& id, CalcInput* input,
@@ -75,7 +76,7 @@ class CalcPageRunner : public QWidget {
   }
   void setTileColumns(int columns) { tileColumns_ = columns; }
 
-  // Builds the view anew and shows it.
+  // Builds the view anew and shows it; a page calls it once its inputs are in place.
   void refresh();
 
   QWidget* resultArea() const { return resultArea_; }
