@@ -102,6 +102,13 @@ std::string fmtFlc(double value, std::optional<int> decimals) {
   return fixedText(value, decimals ? *decimals : decimalsByMagnitude(value, 1, 2, 3, 1));
 }
 
+std::string fmtP(double value, std::optional<int> digits) {
+  if (std::isfinite(value) && value == 0) return "0";
+  const std::string text = fmtFlc(value, digits);
+  // A small negative value rounded to zero still reads as negative.
+  return std::isfinite(value) && value < 0 && text.front() != '-' ? "-" + text : text;
+}
+
 std::string fmt(double value) {
   if (!std::isfinite(value)) return kInfinity;
   if (value == 0) return "0";

@@ -17,6 +17,10 @@ std::string fmtN(double value, std::optional<int> decimals = std::nullopt);
 // decimal from a magnitude of 100, 2 from 1, otherwise 3.
 std::string fmtFlc(double value, std::optional<int> decimals = std::nullopt);
 
+// The result figures of the newer pages: as fmtFlc, but zero is "0" whatever the decimals, and
+// a negative value keeps its sign when it rounds to zero ("-0.000").
+std::string fmtP(double value, std::optional<int> digits = std::nullopt);
+
 // "∞" for a value that is not finite (NaN included), "0" for zero; 3 significant digits from a
 // magnitude of 1000 or below 0.01; else 1 decimal from 100, 2 from 1, otherwise 3.
 std::string fmt(double value);

@@ -126,6 +126,13 @@ double FieldChecks::optional(const std::string& key, std::string_view text, doub
   return check(key, value, rules);
 }
 
+CalcInputState CalcView::inputState(const std::string& id) const {
+  const auto it = inputs.find(id);
+  CalcInputState state = it != inputs.end() ? it->second : CalcInputState{};
+  if (invalid.contains(id)) state.invalid = true;
+  return state;
+}
+
 CalcView CalcView::invalidFields(std::set<std::string> keys, std::string text) {
   CalcView view;
   view.invalid = std::move(keys);

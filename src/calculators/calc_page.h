@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +53,7 @@ class FieldChecks {
   std::set<std::string> invalid_;
 };
 
+// The status of a headline or a tile; a headline's none is its neutral blue, its error red.
 enum class CalcTone { none, ok, warn, error };
 
 struct CalcHeadline {
@@ -59,9 +61,10 @@ struct CalcHeadline {
   std::string value;
   std::optional<double> valueSize;  // logical pixels; the page frame's own size when none
   CalcTone tone = CalcTone::none;
+  std::vector<SpanList> notes;  // right-hand notes, at most two
 };
 
-struct CalcTile {
+struct CalcResultTile {
   std::string label;
   std::string value;
   std::string unit;
@@ -80,18 +83,34 @@ struct CalcMessage {
 };
 
 struct CalcResults {
+  std::optional<std::string> caveat;  // amber, above everything else of the results
   std::optional<CalcHeadline> headline;
-  std::vector<CalcTile> tiles;
+  std::vector<CalcResultTile> tiles;
   std::vector<SpanList> method;  // one list of spans per line
   SpanList reference;            // the page's reference text, after citeLead()
 };
 
-// What a page shows after an edit: fields with their invalid border, and either one message
-// or the results.
+// How one input is shown after an edit. Unset parts leave the widget as it is.
+struct CalcInputState {
+  bool invalid = false;
+  std::optional<std::string> label;
+  bool shown = true;
+  bool dimmed = false;                            // a value the present setting does not use
+  std::optional<std::vector<std::string>> items;  // a choice's options
+  std::optional<int> selection;
+};
+
+// What a page shows after an edit: its inputs' states, the chips, and either one message or
+// the results. A page's own view derives from it with its drawing's parameters and extras.
 struct CalcView {
-  std::set<std::string> invalid;  // field keys
+  std::set<std::string> invalid;                 // field keys
+  std::map<std::string, CalcInputState> inputs;  // by the input's id (its key where it has one)
+  std::vector<SpanList> chips;
   std::optional<CalcMessage> message;
   std::optional<CalcResults> results;
+
+  // The input's state, invalid as well when its key is in `invalid`.
+  CalcInputState inputState(const std::string& id) const;
 
   static CalcView invalidFields(std::set<std::string> keys, std::string text);
   static CalcView guidance(std::string text);  // amber, no field marked

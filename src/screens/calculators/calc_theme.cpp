@@ -15,6 +15,19 @@ QString calcText(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QColor toneColor(CalcTone tone) {
+  switch (tone) {
+    case CalcTone::ok:
+      return tokens::color(tokens::kOkGreen);
+    case CalcTone::warn:
+      return tokens::color(tokens::kWarnAmber);
+    case CalcTone::none:
+    case CalcTone::error:
+      break;
+  }
+  return tokens::color(tokens::kErrorRed);
+}
+
 QString labelColorStyle(QRgb rgb) {
   return "color: " + QColor::fromRgb(rgb).name(QColor::HexRgb) + "; background: transparent;";
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <string_view>
 
+#include "calculators/calc_page.h"
 #include "calculators/calc_spans.h"
 
 class QPainter;
@@ -18,6 +19,9 @@ namespace korvane {
 
 // A UTF-8 text of the calculators' tables as a QString.
 QString calcText(std::string_view utf8);
+
+// A status colour: ok green, warning amber, else (none and error) error red.
+QColor toneColor(CalcTone tone);
 
 // A label's style sheet: text in `rgb` on a transparent background.
 QString labelColorStyle(QRgb rgb);

@@ -38,6 +38,27 @@ TEST(CalcFormat, FmtFlc) {
   for (const auto& c : cases) EXPECT_EQ(fmtFlc(c.value, c.decimals), c.text) << c.value;
 }
 
+TEST(CalcFormat, FmtP) {
+  // 12.345 is stored just above the tie, 0.125 exactly on it: both round up.
+  const FormatCase cases[] = {
+      {123.456, {}, "123.5"},
+      {12.345, {}, "12.35"},
+      {0.1234, {}, "0.123"},
+      {0, {}, "0"},
+      {0, 3, "0"},
+      {-0.0, {}, "0"},
+      {-0.5, {}, "-0.500"},
+      {2, 0, "2"},
+      {2, {}, "2.00"},
+      {-0.0001, {}, "-0.000"},
+      {0.125, 2, "0.13"},
+      {kInf, {}, "\u2014"},
+      {-kInf, 2, "\u2014"},
+      {kNaN, {}, "\u2014"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fmtP(c.value, c.decimals), c.text) << c.value;
+}
+
 TEST(CalcFormat, FmtSwitchesToSignificantDigitsAtTheEnds) {
   const struct {
     double value;

@@ -119,5 +119,21 @@ TEST(CalcView, ShapesOfTheThreeOutcomes) {
   EXPECT_EQ(shown.results->tiles.at(0).unit, "A");
 }
 
+TEST(CalcView, InputStateJoinsTheValiditySetWithTheStatesGiven) {
+  CalcView view = CalcView::invalidFields({"pf"}, "Power factor cannot exceed 1.");
+  view.inputs["pf"] = {.label = "Power factor", .dimmed = true};
+  view.inputs["mode"] = {.selection = 1};
+  const CalcInputState pf = view.inputState("pf");
+  EXPECT_TRUE(pf.invalid);
+  EXPECT_EQ(pf.label, "Power factor");
+  EXPECT_TRUE(pf.dimmed);
+  EXPECT_FALSE(view.inputState("mode").invalid);
+  EXPECT_EQ(view.inputState("mode").selection, 1);
+  // An input the view says nothing about is shown, valid and left as it is.
+  const CalcInputState other = view.inputState("load");
+  EXPECT_TRUE(other.shown);
+  EXPECT_FALSE(other.invalid || other.dimmed || other.label || other.items || other.selection);
+}
+
 }  // namespace
 }  // namespace korvane

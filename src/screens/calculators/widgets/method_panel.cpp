@@ -1,0 +1,150 @@
+#include "screens/calculators/widgets/method_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "screens/calculators/calc_theme.h"
+#include "screens/calculators/widgets/calc_text.h"
+#include "screens/calculators/widgets/cite_footer.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/icons.h"
+
+namespace korvane {
+
+namespace {
+constexpr tokens::TextStyle kTitleStyle{tokens::kFamilyInterface, 15, 600};
+}  // namespace
+
+// The expander glyph, turned by the panel's progress.
+class MethodPanel::Expander : public QWidget {
+ public:
+  explicit Expander(MethodPanel* panel) : QWidget(panel), panel_(panel) {
+    UiScale::bind(this, {.fixedSize = QSizeF(kIconPx, kIconPx)});
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(90 * panel_->turn());
+    p.translate(-width() / 2.0, -height() / 2.0);
+    p.setFont(icons::font(kIconPx * UiScale::of(this)));
+    p.setPen(tokens::color(tokens::kBrandBlue));
+    p.drawText(rect(), Qt::AlignCenter, icons::text(kExpander));
+  }
+
+ private:
+  MethodPanel* panel_;
+};
+
+// The header row: one tap target.
+class MethodPanel::Header : public QWidget {
+ public:
+  explicit Header(MethodPanel* panel) : QWidget(panel), panel_(panel) {
+    setObjectName("method_header");
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressed_ = event->button() == Qt::LeftButton;
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const bool tap = pressed_ && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (tap) panel_->toggle();
+  }
+  void resizeEvent(QResizeEvent*) override { panel_->setProgress(panel_->turn_); }
+
+ private:
+  MethodPanel* panel_;
+  bool pressed_ = false;
+};
+
+MethodPanel::MethodPanel(const std::vector<SpanList>& lines, const SpanList& reference,
+                         QWidget* parent)
+    : QWidget(parent) {
+  setObjectName("method_panel");
+  header_ = new Header(this);
+  expander_ = new Expander(this);
+  expander_->setParent(header_);
+  title_ = new QLabel("Equations & Method", header_);
+  title_->setObjectName("method_title");
+  title_->setTextFormat(Qt::PlainText);
+  title_->setStyleSheet(labelColorStyle(tokens::kBrandBlue));
+  title_->setMinimumWidth(0);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  UiScale::bind(title_, {.textStyle = kTitleStyle});
+  auto* row = new QHBoxLayout(header_);
+  row->addWidget(expander_);
+  row->addWidget(title_, 1);
+  UiScale::bind(header_, {.layoutMargins = QMarginsF(0, kRowPadding, 0, kRowPadding),
+                          .layoutSpacing = kHeaderGap});
+
+  area_ = new QWidget(this);
+  area_->setObjectName("method_area");
+  content_ = new QWidget(area_);
+  body_ = new MethodBody(lines, content_);
+  footer_ = new CiteFooter(reference, content_);
+  auto* inner = new QVBoxLayout(content_);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->addWidget(body_);
+  inner->addWidget(footer_);
+  UiScale::bind(content_,
+                {.layoutMargins = QMarginsF(0, 0, 0, kRowPadding), .layoutSpacing = kRowPadding});
+  auto* areaLayout = new QVBoxLayout(area_);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->addWidget(content_);
+  area_->setMaximumHeight(0);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 1, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(header_);
+  column->addWidget(area_);
+  setProgress(0);
+}
+
+void MethodPanel::setContent(const std::vector<SpanList>& lines, const SpanList& reference) {
+  body_->setLines(lines);
+  footer_->setSpans(reference);
+  setProgress(turn_);
+}
+
+void MethodPanel::toggle() {
+  open_ = !open_;
+  delete animation_;
+  animation_ = anim::animate(
+      this, turn_, open_ ? 1.0 : 0.0, kDurationMs, anim::kEaseInOut.toEasingCurve(),
+      [this](double v) { setProgress(v); }, [this] { animation_ = nullptr; });
+}
+
+void MethodPanel::setProgress(double progress) {
+  turn_ = progress;
+  const QFontMetrics fm(title_->font());
+  title_->setText(fm.elidedText("Equations & Method", Qt::ElideRight, title_->width()));
+  // The area shows the top part of its content: anchored at its top left.
+  if (progress >= 1) {
+    area_->setMaximumHeight(QWIDGETSIZE_MAX);
+  } else {
+    const int full = content_->heightForWidth(width());
+    const int natural = full > 0 ? full : content_->sizeHint().height();
+    area_->setMaximumHeight(int(natural * progress));
+  }
+  area_->setVisible(progress > 0);
+  expander_->update();
+}
+
+void MethodPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(QRectF(0, 0, width(), UiScale::pxF(this, 1)), tokens::AppColors::borderSoft());
+}
+
+}  // namespace korvane
