@@ -26,7 +26,6 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/busy_cta.h"
-#include "ui/widgets/edge_fade_scroll.h"
 #include "ui/widgets/edge_swipe_back.h"
 #include "ui/widgets/gradient_cta.h"
 #include "ui/widgets/hero_gradient_background.h"
@@ -278,9 +277,12 @@ ContactScreen::ContactScreen(ContactScreenDeps deps, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setWidget(column);
-  auto* fade = new EdgeFadeScroll(scroll);
+  // Not inside EdgeFadeScroll: Qt does not draw the graphics effects of widgets inside another
+  // widget's effect, and the buttons' shadows and the hero icon's glow are such effects.
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->widget()->setAutoFillBackground(false);
   auto* background =
-      new HeroGradientBackground(fade, HeroGradientBackground::kDefaultOpacity, this);
+      new HeroGradientBackground(scroll, HeroGradientBackground::kDefaultOpacity, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(background);

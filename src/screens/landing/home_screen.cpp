@@ -21,7 +21,6 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/animated_hero_icon.h"
-#include "ui/widgets/edge_fade_scroll.h"
 #include "ui/widgets/gradient_cta.h"
 #include "ui/widgets/hero_gradient_background.h"
 #include "ui/widgets/widget_paint.h"
@@ -40,6 +39,7 @@ constexpr double kTile = 44;
 constexpr double kTileRadius = 12;
 constexpr double kTileGlyphPx = 22;
 constexpr double kIconGap = 24;
+constexpr double kIconSpill = 28;
 constexpr double kHeadlineGap = 32;
 constexpr double kGridGap = 48;
 constexpr double kFooterGap = 40;
@@ -307,7 +307,8 @@ HomeContent::HomeContent(bool phone, HomeActions actions, QWidget* parent)
   auto* footer = new Footer(this);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  // Room above the icon for the logo and pulse it draws past its box.
+  column->setContentsMargins(0, UiScale::px(this, kIconSpill), 0, 0);
   column->setSpacing(0);
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(UiScale::px(this, kIconGap));
@@ -367,9 +368,12 @@ HomeScreen::HomeScreen(Router& router, AppPrefsNotifier& prefs, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setWidget(column_);
-  auto* fade = new EdgeFadeScroll(scroll);
+  // Not inside EdgeFadeScroll: Qt does not draw the graphics effects of widgets inside another
+  // widget's effect, and the buttons' shadows and the hero icon's glow are such effects.
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->widget()->setAutoFillBackground(false);
   auto* background =
-      new HeroGradientBackground(fade, HeroGradientBackground::kDefaultOpacity, this);
+      new HeroGradientBackground(scroll, HeroGradientBackground::kDefaultOpacity, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(background);
