@@ -384,6 +384,7 @@ TEST_F(RouterTest, RouterIsFoundFromAnyOfItsPages) {
 TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   auth.givenNobody();
   start();
+  router->go("/signin");
   router->view()->show();
   auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
   ASSERT_TRUE(link);

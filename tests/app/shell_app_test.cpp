@@ -11,7 +11,6 @@
 
 #include "core/log.h"
 #include "data/storage/sync_telemetry.h"
-#include "screens/landing/home_screen.h"
 #include "services/scheme_registrar.h"
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
@@ -185,7 +184,7 @@ TEST_F(ShellAppTest, BlankUntitledPageUntilThePreferencesLoadThenKorvaneAtTheSto
   EXPECT_EQ(app->page(), app->router()->view());
   EXPECT_EQ(app->router()->location(), "/");
   EXPECT_DOUBLE_EQ(app->zoomRoot()->scale(), 1.25);
-  auto* headline = findByKey<Headline>(app->router()->currentPage(), "headline");
+  auto* headline = findByKey(app->router()->currentPage(), "headline");
   ASSERT_TRUE(headline);
   EXPECT_DOUBLE_EQ(UiScale::of(headline), 1.25) << "pages built before the move";
   EXPECT_EQ(AppPrefsScope::maybeOf(app->router()->currentPage()), app->prefs());
