@@ -16,6 +16,7 @@
 #include "platform/app_version_reader.h"
 #include "platform/backend/backend_errors.h"
 #include "screens/contact/contact_fields.h"
+#include "screens/shared/page_pieces.h"
 #include "services/auth_service.h"
 #include "services/support_request.h"
 #include "ui/kit/shell_utils.h"
@@ -30,7 +31,6 @@
 #include "ui/widgets/gradient_cta.h"
 #include "ui/widgets/hero_gradient_background.h"
 #include "ui/widgets/shell_logo.h"
-#include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 
@@ -58,19 +58,6 @@ constexpr tokens::TextStyle kSentBodyStyle{tokens::kFamilyShell, 15, 400};
 
 QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 
-QString colorStyle(QRgb rgb) {
-  return QString("color: #%1; background: transparent;").arg(rgb & 0xFFFFFF, 6, 16, QChar('0'));
-}
-
-QLabel* makeLabel(const QString& text, tokens::TextStyle style, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setStyleSheet(colorStyle(color));
-  UiScale::bind(label, {.textStyle = style});
-  return label;
-}
-
 // A rounded box painted in one fill and border (the card, the success box, the home button).
 class PaintedBox : public QWidget {
  public:
@@ -82,7 +69,6 @@ class PaintedBox : public QWidget {
     glyphPx_ = px;
     glyphColor_ = color;
   }
-  void setGradient(bool on) { gradient_ = on; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -91,10 +77,7 @@ class PaintedBox : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(border_.alpha() ? QPen(border_, 1) : QPen(Qt::NoPen));
-    if (gradient_)
-      p.setBrush(primaryGradient().over(box));
-    else
-      p.setBrush(fill_);
+    p.setBrush(fill_);
     p.drawRoundedRect(box, radius_ * s, radius_ * s);
     if (!glyph_.isEmpty()) {
       p.setPen(glyphColor_);
@@ -107,7 +90,6 @@ class PaintedBox : public QWidget {
   QColor fill_;
   QColor border_;
   double radius_;
-  bool gradient_ = false;
   QString glyph_;
   double glyphPx_ = 0;
   QColor glyphColor_;
@@ -147,14 +129,11 @@ class Tappable : public QObject {
 QWidget* makeCardHeader(QWidget* parent) {
   auto* header = new QWidget(parent);
   header->setObjectName("card_header");
-  auto* tile = new PaintedBox(Qt::transparent, Qt::transparent, kTileRadius, header);
-  tile->setGradient(true);
-  tile->setGlyph(icons::text(kContactIcon), 22, Qt::white);
-  UiScale::bind(tile, {.fixedSize = QSizeF(kTile, kTile)});
-  auto* title = makeLabel("Contact us", kTitleStyle, tokens::kInk, header);
+  auto* tile = new GlyphTile(kContactIcon, kTile, kTileRadius, 22, header);
+  auto* title = makePageLabel("Contact us", kTitleStyle, tokens::kInk, header);
   title->setObjectName("card_title");
-  auto* subtitle = makeLabel("Report a bug, request a feature, or ask anything.", kSubtitleStyle,
-                             tokens::kInkSecondary, header);
+  auto* subtitle = makePageLabel("Report a bug, request a feature, or ask anything.",
+                                 kSubtitleStyle, tokens::kInkSecondary, header);
   subtitle->setObjectName("card_subtitle");
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);
@@ -302,7 +281,7 @@ QWidget* ContactScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 0);
   UiScale::bind(form, {.layoutSpacing = 16});
 
-  auto* topicLabel = makeLabel("Topic", {tokens::kFamilyShell, 14, 600}, tokens::kInk, form);
+  auto* topicLabel = makePageLabel("Topic", {tokens::kFamilyShell, 14, 600}, tokens::kInk, form);
   auto* topicRow = new QHBoxLayout;
   topicRow->setContentsMargins(0, 0, 0, 0);
   const std::pair<const char*, const char*> kTopics[] = {
@@ -364,10 +343,10 @@ QWidget* ContactScreen::buildSuccess() {
   auto* check = new PaintedBox(Qt::transparent, Qt::transparent, 0, box);
   check->setGlyph(icons::text(kCheckIcon), 44, tokens::color(tokens::kLive));
   UiScale::bind(check, {.fixedSize = QSizeF(52, 52)});
-  auto* title = makeLabel("Message sent", kSentTitleStyle, tokens::kInk, box);
+  auto* title = makePageLabel("Message sent", kSentTitleStyle, tokens::kInk, box);
   title->setObjectName("success_title");
-  auto* body = makeLabel("Thanks for reaching out \u2014 we'll get back to you shortly.",
-                         kSentBodyStyle, tokens::kInkSecondary, box);
+  auto* body = makePageLabel("Thanks for reaching out \u2014 we'll get back to you shortly.",
+                             kSentBodyStyle, tokens::kInkSecondary, box);
   body->setObjectName("success_body");
   for (QLabel* label : {title, body}) label->setAlignment(Qt::AlignCenter);
   QPointer<Router> router(deps_.router);

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "core/task_helpers.h"
+#include "screens/shared/page_pieces.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
@@ -49,43 +50,6 @@ constexpr char32_t kArrowIcon = 0xF155;
 constexpr tokens::TextStyle kCardTitle{tokens::kFamilyHeading, 18, 600};
 constexpr tokens::TextStyle kCardBody{tokens::kFamilyShell, 15, 400};
 constexpr tokens::TextStyle kFooterStyle{tokens::kFamilyShell, 13, 400};
-
-QString colorStyle(QRgb rgb) {
-  return QString("color: #%1; background: transparent;").arg(rgb & 0xFFFFFF, 6, 16, QChar('0'));
-}
-
-QLabel* makeLabel(const QString& text, tokens::TextStyle style, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setStyleSheet(colorStyle(color));
-  UiScale::bind(label, {.textStyle = style});
-  return label;
-}
-
-// The glyph on a rounded tile of the brand gradient.
-class GradientTile : public QWidget {
- public:
-  GradientTile(char32_t icon, QWidget* parent) : QWidget(parent), glyph_(icons::text(icon)) {
-    UiScale::bind(this, {.fixedSize = QSizeF(kTile, kTile)});
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const double s = UiScale::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(primaryGradient().over(QRectF(rect())));
-    p.drawRoundedRect(QRectF(rect()), kTileRadius * s, kTileRadius * s);
-    p.setPen(Qt::white);
-    p.setFont(icons::font(kTileGlyphPx * s));
-    p.drawText(rect(), Qt::AlignCenter, glyph_);
-  }
-
- private:
-  QString glyph_;
-};
 
 }  // namespace
 
@@ -230,10 +194,10 @@ std::vector<FeatureData> featureCards() {
 
 FeatureCard::FeatureCard(FeatureData data, QWidget* parent)
     : QWidget(parent), data_(std::move(data)) {
-  auto* tile = new GradientTile(data_.icon, this);
-  auto* title = makeLabel(data_.title, kCardTitle, tokens::kInk, this);
+  auto* tile = new GlyphTile(data_.icon, kTile, kTileRadius, kTileGlyphPx, this);
+  auto* title = makePageLabel(data_.title, kCardTitle, tokens::kInk, this);
   title->setObjectName("feature_title");
-  auto* body = makeLabel(data_.body, kCardBody, tokens::kInkSecondary, this);
+  auto* body = makePageLabel(data_.body, kCardBody, tokens::kInkSecondary, this);
   body->setObjectName("feature_body");
   auto* column = new QVBoxLayout(this);
   column->addWidget(tile, 0, Qt::AlignLeft);
@@ -282,8 +246,8 @@ QString footerText(int year) {
 
 Footer::Footer(QWidget* parent) : QWidget(parent) {
   setObjectName("footer");
-  auto* label =
-      makeLabel(footerText(QDate::currentDate().year()), kFooterStyle, tokens::kInkSecondary, this);
+  auto* label = makePageLabel(footerText(QDate::currentDate().year()), kFooterStyle,
+                              tokens::kInkSecondary, this);
   label->setObjectName("footer_text");
   label->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(this);
