@@ -211,12 +211,15 @@ FeatureCard::FeatureCard(FeatureData data, QWidget* parent)
 }
 
 void FeatureCard::paintEvent(QPaintEvent*) {
-  // The frosted look without a live blur: a translucent white over the glow, a light rim.
+  // The frosted look without a live blur: a translucent white over the glow.
   const double s = UiScale::of(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+  // The rim in the line colour keeps the card visible where the glow fades to white.
+  QColor rim = tokens::color(tokens::kLine);
+  rim.setAlpha(200);
+  p.setPen(QPen(rim, 1));
   p.setBrush(QColor(255, 255, 255, 150));
   p.drawRoundedRect(box, kCardRadius * s, kCardRadius * s);
 }
