@@ -1,6 +1,6 @@
 // The landing page at "/": the animated logo, the headline, the two ways in ("Get started" to
 // the sign-in page, "Use as a guest" straight to the dashboard), four feature cards and a rights
-// line, over the hero glow in a fading scroll column centred vertically when it fits.
+// line, over the hero glow in a scrolling column centred vertically when it fits.
 #pragma once
 
 #include <QPointer>
