@@ -8,9 +8,12 @@
 
 #include "app/app_shell.h"
 #include "calculators/calc_registry.h"
+#include "platform/app_version_reader.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
 #include "screens/dashboard/main_screen.h"
+#include "screens/contact/contact_screen.h"
+#include "screens/landing/home_screen.h"
 #include "services/auth_service.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
@@ -129,13 +132,28 @@ std::optional<QString> redirectFor(const QString& location, const AuthView& auth
 std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                                     RouterOptions options) {
   RouterConfig config;
-  for (const char* path :
-       {"/", "/signin", "/signup", "/verify", "/recover", "/new-password", "/main", "/contact"}) {
+  config.routes.push_back({"/",
+                           [&prefs](Router& router, const RouteState&) -> QWidget* {
+                             return new HomeScreen(router, prefs);
+                           },
+                           transitions::toolkitDefault()});
+  for (const char* path : {"/signin", "/signup", "/verify", "/recover", "/new-password", "/main"}) {
     config.routes.push_back(topLevel(path));
   }
   for (auto& route : config.routes) {
     if (route.path == "/main") route.build = dashboard(prefs, options.timers);
   }
+  config.routes.push_back({"/contact",
+                           [&auth, backend = options.backend, version = options.version](
+                               Router& router, const RouteState&) -> QWidget* {
+                             static BuildAppVersionReader buildVersion;
+                             return new ContactScreen(
+                                 {.router = &router,
+                                  .auth = &auth,
+                                  .backend = backend,
+                                  .version = version ? version : &buildVersion});
+                           },
+                           transitions::toolkitDefault()});
 
   ShellRouteDef shell;
   shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});

@@ -12,7 +12,9 @@
 namespace korvane {
 
 class AppPrefsNotifier;
+class AppVersionReader;
 class AuthService;
+class BackendClient;
 
 // What the redirect reads of the account service.
 struct AuthView {
@@ -49,7 +51,9 @@ inline constexpr int kSettingsTab = 2;
 }  // namespace routes
 
 struct RouterOptions {
-  TimerSource* timers = nullptr;  // none: the system's
+  TimerSource* timers = nullptr;        // none: the system's
+  BackendClient* backend = nullptr;     // none: the contact form has no server to send to
+  AppVersionReader* version = nullptr;  // none: the version this program was built as
 };
 
 // The router over the route table, starting at "/"; it follows `prefs` and `auth`, which must

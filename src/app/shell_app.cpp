@@ -123,7 +123,7 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   // 2. The preferences and the router, in the themed, zoomed frame.
   prefs_ = std::move(loaded);
   prefsScope_ = new AppPrefsScope(this, *prefs_);
-  router_ = buildRouter(*prefs_, auth_, {.timers = options_.timers});
+  router_ = buildRouter(*prefs_, auth_, {.timers = options_.timers, .backend = options_.backend});
   setWindowTitle("Korvane");
   zoomRoot()->setBackground(Qt::white);
   setZoom(prefs_->zoomLevel());

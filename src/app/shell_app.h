@@ -22,6 +22,7 @@ namespace korvane {
 
 class AppLifecycle;
 class AuthService;
+class BackendClient;
 class ConnectivityMonitor;
 class DeepLinkSource;
 class KeyValueStore;
@@ -44,6 +45,7 @@ struct ShellAppOptions {
   AppLifecycle* lifecycle = nullptr;   // none: AppLifecycle::instance()
   StoreHolder* storeHolder = nullptr;  // none: activeStorageNotifier()
   TimerSource* timers = nullptr;       // none: the system's
+  BackendClient* backend = nullptr;    // none: the contact form cannot send
 };
 
 class ShellApp final : public AppWindow {

@@ -162,7 +162,8 @@ void ApplicationStartup::runRootView() {
 #else
                       .schemes = s.schemes.get(),
 #endif
-                      .singleInstanceChannel = launch_.singleInstanceChannel});
+                      .singleInstanceChannel = launch_.singleInstanceChannel,
+                      .backend = s.backend.get()});
   s.window->resize(1280, 720);
   s.window->setMinimumSize(956, 748);
   s.window->show();

@@ -45,7 +45,7 @@ class RouterTest : public testing::WidgetTest {
     return start();
   }
 
-  // The page on screen as its path names it (placeholders carry their path).
+  // The page on screen by its objectName (placeholders carry their path).
   QString shownPage() const {
     QWidget* page = router->currentPage();
     return page ? page->objectName() : QString("<none>");
@@ -70,7 +70,7 @@ TEST_F(RouterTest, FreshVisitorStaysOnTheLandingPage) {
   auth.givenNobody();
   start();
   EXPECT_EQ(router->location(), "/");
-  EXPECT_EQ(shownPage(), "/");
+  EXPECT_EQ(shownPage(), "home_screen");
 }
 
 TEST_F(RouterTest, RefreshAloneMovesAJustConfirmedAccountFromVerifyToMain) {
@@ -384,6 +384,7 @@ TEST_F(RouterTest, RouterIsFoundFromAnyOfItsPages) {
 TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   auth.givenNobody();
   start();
+  router->go("/signin");
   router->view()->show();
   auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
   ASSERT_TRUE(link);

@@ -24,6 +24,7 @@
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/app_lifecycle.h"
+#include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/fonts.h"
@@ -183,9 +184,9 @@ TEST_F(ShellAppTest, BlankUntitledPageUntilThePreferencesLoadThenKorvaneAtTheSto
   EXPECT_EQ(app->page(), app->router()->view());
   EXPECT_EQ(app->router()->location(), "/");
   EXPECT_DOUBLE_EQ(app->zoomRoot()->scale(), 1.25);
-  auto* title = findByKey<QLabel>(app->router()->currentPage(), "placeholder_title");
-  ASSERT_TRUE(title);
-  EXPECT_DOUBLE_EQ(fonts::pixelSizeF(title->font()), 36 * 1.25) << "pages built before the move";
+  auto* headline = findByKey(app->router()->currentPage(), "headline");
+  ASSERT_TRUE(headline);
+  EXPECT_DOUBLE_EQ(UiScale::of(headline), 1.25) << "pages built before the move";
   EXPECT_EQ(AppPrefsScope::maybeOf(app->router()->currentPage()), app->prefs());
   EXPECT_EQ(schemes.registrations, 1);
 

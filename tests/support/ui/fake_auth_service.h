@@ -22,6 +22,7 @@ class FakeAuthService : public AuthService {
   bool signingOutToGuest = false;
   bool deletingAccount = false;
   bool failExchange = false;  // completeSessionFromUrl fails
+  bool backendConfigured = true;
   QStringList calls;
 
   std::optional<AuthSession> currentSession() const override {
@@ -36,6 +37,7 @@ class FakeAuthService : public AuthService {
   std::optional<QString> displayName() const override { return name; }
   bool isSigningOutToGuest() const override { return signingOutToGuest; }
   bool isDeletingAccount() const override { return deletingAccount; }
+  bool hasBackend() const override { return backendConfigured; }
 
   QCoro::Task<void> ensureAnonymousSession() override {
     calls << "ensureAnonymousSession";

@@ -1,0 +1,39 @@
+#include "screens/shared/page_pieces.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/icons.h"
+#include "ui/widgets/widget_paint.h"
+
+namespace korvane {
+
+QLabel* makePageLabel(const QString& text, tokens::TextStyle style, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setStyleSheet(
+      QString("color: #%1; background: transparent;").arg(color & 0xFFFFFF, 6, 16, QChar('0')));
+  UiScale::bind(label, {.textStyle = style});
+  return label;
+}
+
+GlyphTile::GlyphTile(char32_t icon, double size, double radius, double glyphPx, QWidget* parent)
+    : QWidget(parent), glyph_(icons::text(icon)), radius_(radius), glyphPx_(glyphPx) {
+  UiScale::bind(this, {.fixedSize = QSizeF(size, size)});
+}
+
+void GlyphTile::paintEvent(QPaintEvent*) {
+  const double s = UiScale::of(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(primaryGradient().over(QRectF(rect())));
+  p.drawRoundedRect(QRectF(rect()), radius_ * s, radius_ * s);
+  p.setPen(Qt::white);
+  p.setFont(icons::font(glyphPx_ * s));
+  p.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+}  // namespace korvane
