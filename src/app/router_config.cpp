@@ -8,6 +8,7 @@
 
 #include "app/app_shell.h"
 #include "calculators/calc_registry.h"
+#include "screens/account/auth_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
 #include "services/auth_service.h"
@@ -63,6 +64,22 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
+PageBuilder authPage(AuthMode mode, AuthService& auth, AppPrefsNotifier& prefs) {
+  return [mode, &auth, &prefs](Router& router, const RouteState&) -> QWidget* {
+    QPointer<Router> guard(&router);
+    return new AuthScreen(mode, auth, prefs,
+                          {.go =
+                               [guard](const QString& path) {
+                                 if (guard) guard->go(path);
+                               },
+                           .canPop = [guard] { return guard && guard->canPop(); },
+                           .pop =
+                               [guard] {
+                                 if (guard) guard->pop();
+                               }});
+  };
+}
+
 }  // namespace
 
 AuthView authViewOf(const AuthService& auth) {
@@ -108,6 +125,10 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   for (const char* path :
        {"/", "/signin", "/signup", "/verify", "/recover", "/new-password", "/main", "/contact"}) {
     config.routes.push_back(topLevel(path));
+  }
+  for (RouteDef& route : config.routes) {
+    if (route.path == "/signin") route.build = authPage(AuthMode::signIn, auth, prefs);
+    if (route.path == "/signup") route.build = authPage(AuthMode::signUp, auth, prefs);
   }
 
   ShellRouteDef shell;

@@ -118,7 +118,7 @@ class AuthService : public ChangeNotifier {
   virtual bool isSigningOutToGuest() const { return isSigningOutToGuest_; }
   virtual bool isDeletingAccount() const { return isDeletingAccount_; }
   // True when a backend is configured (false: the local guest).
-  bool hasBackend() const { return deps_.client != nullptr; }
+  virtual bool hasBackend() const { return deps_.client != nullptr; }
 
   // ---- Sessions
   // Called once right after the auth client was initialised: follows its auth-state events for

@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 48> kMaterial{{
+constexpr std::array<MaterialIcon, 49> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -22,6 +22,7 @@ constexpr std::array<MaterialIcon, 48> kMaterial{{
     {"calculate", 0xEA5F},
     {"check", 0xE5CA},
     {"check_circle_outline", 0xE92D},
+    {"chevron_left", 0xE5CB},
     {"chevron_right", 0xE5CC},
     {"close", 0xE5CD},
     {"delete_outline", 0xE92E},
