@@ -47,6 +47,8 @@ class ModeToggleRow : public QWidget {
 };
 
 class AuthCard : public ShadowCard {
+  Q_OBJECT
+
  public:
   explicit AuthCard(AuthCardActions actions, QWidget* parent = nullptr);
 

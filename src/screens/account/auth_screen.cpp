@@ -233,7 +233,8 @@ QCoro::Task<void> AuthScreen::runSubmit(QPointer<AuthScreen> self, AuthService* 
   std::exception_ptr failure;
   try {
     if (submission.mode == AuthMode::signUp) {
-      const bool pending = co_await auth->emailPendingVerification(submission.email);
+      auto asking = auth->emailPendingVerification(submission.email);
+      const bool pending = co_await std::move(asking);
       if (pending) {
         auth->markPendingVerification(submission.email);
         if (!self) co_return;
@@ -250,8 +251,9 @@ QCoro::Task<void> AuthScreen::runSubmit(QPointer<AuthScreen> self, AuthService* 
         co_return;
       }
       const bool wasGuest = auth->isAnonymous();
-      const AuthResponse answer = co_await auth->upgradeAnonymousAccount(
-          submission.email, submission.password, submission.name);
+      auto upgrading =
+          auth->upgradeAnonymousAccount(submission.email, submission.password, submission.name);
+      const AuthResponse answer = co_await std::move(upgrading);
       if (!self) co_return;
       self->setBusy(false);
       // An address that is already registered comes back as a user without identities.
@@ -262,10 +264,12 @@ QCoro::Task<void> AuthScreen::runSubmit(QPointer<AuthScreen> self, AuthService* 
       self->navigation_.go("/verify");
       co_return;
     }
-    co_await auth->signInWithEmail(submission.email, submission.password);
+    auto signingIn = auth->signInWithEmail(submission.email, submission.password);
+    co_await std::move(signingIn);
     if (!self) co_return;
     if (const auto user = auth->currentUser(); user && user->emailConfirmedAt) {
-      co_await prefs->completeOnboarding(AccountState::authFree, auth->displayName());
+      auto recording = prefs->completeOnboarding(AccountState::authFree, auth->displayName());
+      co_await std::move(recording);
     }
     if (!self) co_return;
     self->setBusy(false);
@@ -301,7 +305,8 @@ QCoro::Task<void> AuthScreen::runResend(QPointer<AuthScreen> self, AuthService* 
   std::optional<QString> message;
   KToastType kind = KToastType::success;
   try {
-    co_await auth->resendVerificationEmail(email);
+    auto resending = auth->resendVerificationEmail(email);
+    co_await std::move(resending);
     message = "Verification email sent.";
   } catch (const ResendCooldownException& e) {
     kind = KToastType::info;

@@ -26,6 +26,8 @@ struct AuthNavigation {
 };
 
 class AuthScreen : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kCardMaxWidth = 500;
   static constexpr double kTopMargin = 72;

@@ -103,7 +103,8 @@ QCoro::Task<void> ForgotPasswordModal::request(QPointer<ForgotPasswordModal> sel
                                                QPointer<OverlayHost> toasts) {
   std::exception_ptr failure;
   try {
-    co_await auth->sendPasswordReset(email);
+    auto sending = auth->sendPasswordReset(email);
+    co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -131,9 +132,11 @@ void ForgotPasswordModal::setSending(bool sending) {
 QCoro::Task<void> showForgotPasswordModal(QWidget* context, AuthService& auth,
                                           QString initialEmail) {
   AuthService* service = &auth;
-  co_await showKModal<bool>(context, [service, initialEmail](ModalContext<bool> ctx) -> QWidget* {
-    return new ForgotPasswordModal(initialEmail, *service, ctx);
+  // The view is built before the first suspension, so the builder may refer to the parameters.
+  auto shown = showKModal<bool>(context, [service, &initialEmail](ModalContext<bool> ctx) {
+    return static_cast<QWidget*>(new ForgotPasswordModal(initialEmail, *service, ctx));
   });
+  co_await std::move(shown);
 }
 
 }  // namespace korvane

@@ -17,6 +17,8 @@ class FormField;
 class OverlayHost;
 
 class ForgotPasswordModal : public ShadowCard {
+  Q_OBJECT
+
  public:
   static constexpr double kWidth = 400;
   static constexpr std::chrono::milliseconds kSentToastDuration{4000};
@@ -26,6 +28,7 @@ class ForgotPasswordModal : public ShadowCard {
 
   bool sending() const { return sending_; }
   FormField* emailField() const { return email_; }
+  BusyCta* sendButton() const { return sendButton_; }
   // Runs the "Send reset link" button's action.
   void send();
 

@@ -19,6 +19,8 @@ struct FormFieldOptions {
 };
 
 class FormField : public QWidget {
+  Q_OBJECT
+
  public:
   explicit FormField(FormFieldOptions options, QWidget* parent = nullptr);
 

@@ -10,6 +10,8 @@
 namespace korvane {
 
 class ShadowCard : public QWidget {
+  Q_OBJECT
+
  public:
   ShadowCard(double radius, double padding, QWidget* parent = nullptr);
   // The card's own box inside the widget (the rest is the shadow's room).

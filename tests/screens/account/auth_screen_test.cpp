@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <ostream>
 
 #include "platform/backend/backend_errors.h"
 #include "screens/account/auth_card.h"
@@ -29,6 +30,9 @@
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/busy_cta.h"
 #include "ui/widgets/gradient_cta.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace korvane {
 namespace {
@@ -164,7 +168,7 @@ TEST_F(AuthScreenTest, InputProblemsAreShownInPlaceAndNothingIsSent) {
       {AuthMode::signUp, kEmail, "abc1234", "Password must be at least 8 characters.", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.email + " / " + c.password);
+    SCOPED_TRACE((c.email + " / " + c.password).toStdString());
     open(c.mode);
     fill(c.email, c.password);
     pressSubmit();
@@ -284,7 +288,7 @@ TEST_F(AuthScreenTest, RefusalsBecomeTheTablesFormMessageInAnyLetterCase) {
   open(AuthMode::signIn);
   fill(kEmail, "secret123");
   for (const auto& [message, shownText] : rows) {
-    SCOPED_TRACE(message);
+    SCOPED_TRACE(message.toStdString());
     failNextWith(AuthError(message, 400));
     pressSubmit();
     EXPECT_EQ(text("auth_form_message"), shownText);
@@ -341,7 +345,7 @@ TEST_F(AuthScreenTest, ResendTellsEachOutcomeInItsToast) {
        KToastType::error},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.toast);
+    SCOPED_TRACE(c.toast.toStdString());
     auth.emailFailure = c.failure;
     tapKey(screen, "resend_link");
     EXPECT_EQ(toastText(), c.toast);
@@ -456,7 +460,7 @@ TEST_F(AuthScreenTest, TheResetDialogNeverTellsWhetherAnAccountExistsButKeepsAFa
     ASSERT_NE(modal(), nullptr);
     tapKey(modal(), "reset_send");
     EXPECT_TRUE(modal()->sending());
-    EXPECT_EQ(modal()->findChild<CtaButton*>()->label(), "Sending…");
+    EXPECT_EQ(modal()->sendButton()->button()->label(), "Sending…");
     gate.complete();
     flushEvents();
     EXPECT_EQ(auth.calls.last(), "sendPasswordReset ann@example.com");

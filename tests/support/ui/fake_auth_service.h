@@ -92,7 +92,8 @@ class FakeAuthService : public AuthService {
 
   QCoro::Task<AuthResponse> signInWithEmail(QString email, QString password) override {
     calls << "signInWithEmail " + email + " [" + password + "]";
-    co_await emailStep();
+    auto step = emailStep();
+    co_await std::move(step);
     if (signedInUser) user = signedInUser;
     co_return answer;
   }
@@ -100,7 +101,8 @@ class FakeAuthService : public AuthService {
                                                     std::optional<QString> displayName) override {
     calls << "upgradeAnonymousAccount " + email + " [" + password + "] " +
                  displayName.value_or("<none>");
-    co_await emailStep();
+    auto step = emailStep();
+    co_await std::move(step);
     co_return answer;
   }
   void markPendingVerification(QString email) override {
@@ -108,16 +110,19 @@ class FakeAuthService : public AuthService {
   }
   QCoro::Task<bool> emailPendingVerification(QString email) override {
     calls << "emailPendingVerification " + email;
-    co_await emailStep();
+    auto step = emailStep();
+    co_await std::move(step);
     co_return pendingOnServer;
   }
   QCoro::Task<void> resendVerificationEmail(QString email) override {
     calls << "resendVerificationEmail " + email;
-    co_await emailStep();
+    auto step = emailStep();
+    co_await std::move(step);
   }
   QCoro::Task<void> sendPasswordReset(QString email) override {
     calls << "sendPasswordReset " + email;
-    co_await emailStep();
+    auto step = emailStep();
+    co_await std::move(step);
   }
 
   void givenNobody() { user.reset(); }
@@ -137,7 +142,10 @@ class FakeAuthService : public AuthService {
 
  private:
   QCoro::Task<void> emailStep() {
-    if (gate) co_await gate->wait();
+    if (gate) {
+      auto waiting = gate->wait();
+      co_await std::move(waiting);
+    }
     if (emailFailure) std::rethrow_exception(std::exchange(emailFailure, nullptr));
   }
 };
