@@ -143,6 +143,8 @@ AuthScreen::AuthScreen(AuthMode mode, AuthService& auth, AppPrefsNotifier& prefs
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The wheel and the keys scroll; a bar would only crowd the faded edge.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(column);
 
   auto* content = new QWidget;

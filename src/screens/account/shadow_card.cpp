@@ -22,6 +22,9 @@ bool ShadowCard::event(QEvent* event) {
                        event->type() == QEvent::ParentChange ||
                        event->type() == QEvent::LayoutRequest;
   if (rescale) applyScale();
+  // A card built apart and then placed (a dialog's view) takes the scale of its new place down
+  // to its inner widgets.
+  if (event->type() == QEvent::ParentChange) UiScale::refresh(this);
   return QWidget::event(event);
 }
 

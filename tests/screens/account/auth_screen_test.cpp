@@ -539,7 +539,7 @@ TEST_F(AuthScreenTest, Screenshots) {
     EXPECT_FALSE(testing::grabToPng(window.get(), "auth_reset_dialog_" + suffix).isEmpty());
     tapKey(modal(), "reset_cancel");
     open(AuthMode::signUp);
-    field("email_field")->setText("a@b");
+    fill("a@b", "secret123", "Ann Lee");
     pressSubmit();
     EXPECT_FALSE(testing::grabToPng(window.get(), "auth_sign_up_" + suffix).isEmpty());
   }
