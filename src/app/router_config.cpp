@@ -9,6 +9,7 @@
 #include "app/app_shell.h"
 #include "calculators/calc_registry.h"
 #include "platform/app_version_reader.h"
+#include "screens/account/auth_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
 #include "screens/dashboard/main_screen.h"
@@ -90,6 +91,22 @@ PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
   };
 }
 
+PageBuilder authPage(AuthMode mode, AuthService& auth, AppPrefsNotifier& prefs) {
+  return [mode, &auth, &prefs](Router& router, const RouteState&) -> QWidget* {
+    QPointer<Router> guard(&router);
+    return new AuthScreen(mode, auth, prefs,
+                          {.go =
+                               [guard](const QString& path) {
+                                 if (guard) guard->go(path);
+                               },
+                           .canPop = [guard] { return guard && guard->canPop(); },
+                           .pop =
+                               [guard] {
+                                 if (guard) guard->pop();
+                               }});
+  };
+}
+
 }  // namespace
 
 AuthView authViewOf(const AuthService& auth) {
@@ -154,6 +171,10 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                                   .version = version ? version : &buildVersion});
                            },
                            transitions::toolkitDefault()});
+  for (RouteDef& route : config.routes) {
+    if (route.path == "/signin") route.build = authPage(AuthMode::signIn, auth, prefs);
+    if (route.path == "/signup") route.build = authPage(AuthMode::signUp, auth, prefs);
+  }
 
   ShellRouteDef shell;
   shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});

@@ -7,6 +7,7 @@
 
 #include "app/router_config.h"
 #include "core/log.h"
+#include "screens/account/auth_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
 #include "support/qt/fake_key_value_store.h"
@@ -379,6 +380,28 @@ TEST_F(RouterTest, RouterIsFoundFromAnyOfItsPages) {
   EXPECT_EQ(Router::of(router->currentPage()), router.get());
   QWidget stray;
   EXPECT_EQ(Router::of(&stray), nullptr);
+}
+
+TEST_F(RouterTest, TheAccountRoutesShowTheAuthPageInTheirModeAndBackEndsOnTheLandingPage) {
+  start();  // a guest who has not finished onboarding stays on "/"
+  router->go("/signin");
+  flushEvents();
+  auto* signIn = qobject_cast<AuthScreen*>(router->currentPage());
+  ASSERT_NE(signIn, nullptr);
+  EXPECT_EQ(signIn->mode(), AuthMode::signIn);
+
+  router->push("/signup");
+  flushEvents();
+  auto* signUp = qobject_cast<AuthScreen*>(router->currentPage());
+  ASSERT_NE(signUp, nullptr);
+  EXPECT_EQ(signUp->mode(), AuthMode::signUp);
+  signUp->back();  // something below: popped
+  flushEvents();
+  EXPECT_EQ(router->location(), "/signin");
+
+  qobject_cast<AuthScreen*>(router->currentPage())->back();  // nothing below
+  flushEvents();
+  EXPECT_EQ(router->location(), "/");
 }
 
 TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {

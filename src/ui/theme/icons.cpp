@@ -22,6 +22,7 @@ constexpr std::array<MaterialIcon, 49> kMaterial{{
     {"calculate", 0xEA5F},
     {"check", 0xE5CA},
     {"check_circle_outline", 0xE92D},
+    {"chevron_left", 0xE5CB},
     {"chevron_right", 0xE5CC},
     {"close", 0xE5CD},
     {"delete_outline", 0xE92E},

@@ -79,7 +79,11 @@ void BoxShadowEffect::draw(QPainter* painter) {
   painter->setOpacity(painter->opacity() * opacity_);
   paintBoxShadow(*painter, box, radius_, shadow_, uiScale_ * boxScale_);
   painter->restore();
-  drawSource(painter);
+  // Drawn through a pixmap: drawSource paints nothing when this widget sits inside another
+  // widget's effect (an edge-faded scroll page).
+  QPoint offset;
+  const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+  painter->drawPixmap(offset, content);
 }
 
 }  // namespace korvane

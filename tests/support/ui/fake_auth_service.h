@@ -1,12 +1,15 @@
 // An account service whose state a test sets directly: the user, the address awaiting
 // verification and the password-recovery flag; notify() tells the listeners as the real one does.
 // The operations the shell starts are recorded in `calls` ("name" or "name <argument>") and
-// complete at once; signOutToGuest() runs as the real one appears to its listeners.
+// complete at once; signOutToGuest() runs as the real one appears to its listeners. The e-mail
+// account operations can be held on a gate and made to fail.
 #pragma once
 
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
 
+#include "core/completion.h"
 #include "core/utc_time.h"
 #include "services/auth_service.h"
 
@@ -22,8 +25,16 @@ class FakeAuthService : public AuthService {
   bool signingOutToGuest = false;
   bool deletingAccount = false;
   bool failExchange = false;  // completeSessionFromUrl fails
+  // false: the service behaves as a build without an account server.
   bool backendConfigured = true;
   QStringList calls;
+  // The e-mail operations: each records its call, waits for `gate` when one is set, then throws
+  // `emailFailure` when set (once) or answers.
+  std::exception_ptr emailFailure;
+  Completion<void>* gate = nullptr;
+  bool pendingOnServer = false;          // emailPendingVerification's answer
+  AuthResponse answer;                   // signInWithEmail's and upgradeAnonymousAccount's
+  std::optional<AuthUser> signedInUser;  // becomes the user when signInWithEmail succeeds
 
   std::optional<AuthSession> currentSession() const override {
     if (!user || !hasSession) return std::nullopt;
@@ -79,13 +90,47 @@ class FakeAuthService : public AuthService {
     co_return std::nullopt;
   }
 
+  QCoro::Task<AuthResponse> signInWithEmail(QString email, QString password) override {
+    calls << "signInWithEmail " + email + " [" + password + "]";
+    auto step = emailStep();
+    co_await std::move(step);
+    if (signedInUser) user = signedInUser;
+    co_return answer;
+  }
+  QCoro::Task<AuthResponse> upgradeAnonymousAccount(QString email, QString password,
+                                                    std::optional<QString> displayName) override {
+    calls << "upgradeAnonymousAccount " + email + " [" + password + "] " +
+                 displayName.value_or("<none>");
+    auto step = emailStep();
+    co_await std::move(step);
+    co_return answer;
+  }
+  void markPendingVerification(QString email) override {
+    calls << "markPendingVerification " + email;
+  }
+  QCoro::Task<bool> emailPendingVerification(QString email) override {
+    calls << "emailPendingVerification " + email;
+    auto step = emailStep();
+    co_await std::move(step);
+    co_return pendingOnServer;
+  }
+  QCoro::Task<void> resendVerificationEmail(QString email) override {
+    calls << "resendVerificationEmail " + email;
+    auto step = emailStep();
+    co_await std::move(step);
+  }
+  QCoro::Task<void> sendPasswordReset(QString email) override {
+    calls << "sendPasswordReset " + email;
+    auto step = emailStep();
+    co_await std::move(step);
+  }
+
   void givenNobody() { user.reset(); }
   void givenGuest() { user = makeUser("guest-1", "", true, false); }
   void givenUnconfirmedAccount() { user = makeUser("user-1", "ann@example.com", false, false); }
   void givenConfirmedAccount() { user = makeUser("user-1", "ann@example.com", false, true); }
   void notify() { notifyListeners(); }
 
- private:
   static AuthUser makeUser(QString id, QString email, bool guest, bool confirmed) {
     AuthUser u;
     u.id = std::move(id);
@@ -93,6 +138,15 @@ class FakeAuthService : public AuthService {
     u.isAnonymous = guest;
     if (confirmed) u.emailConfirmedAt = UtcTime::fromMillis(1'700'000'000'000);
     return u;
+  }
+
+ private:
+  QCoro::Task<void> emailStep() {
+    if (gate) {
+      auto waiting = gate->wait();
+      co_await std::move(waiting);
+    }
+    if (emailFailure) std::rethrow_exception(std::exchange(emailFailure, nullptr));
   }
 };
 

@@ -1,0 +1,30 @@
+// The account pages' words for what went wrong: the form message for a refusal of the
+// authentication service, the text shown when this build has no account server, and how a
+// failed reset request is told apart from a refusal.
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace korvane {
+
+inline constexpr char kNoAccountServerMessage[] =
+    "This copy of Korvane has no account server: your projects are saved on this computer.";
+inline constexpr char kFormNetworkMessage[] = "Network error. Check your connection.";
+inline constexpr char kResetNetworkMessage[] =
+    "Network error — check your connection and try again.";
+inline constexpr char kResetRateLimitMessage[] =
+    "Too many requests — please wait a minute and try again.";
+
+// The form message for an authentication error's message (matched in any letter case).
+QString authErrorMessage(const QString& message);
+// Whether the refusal says the address has not been confirmed yet.
+bool saysEmailNotConfirmed(const QString& message);
+
+// Why a reset request may not have reached anybody: the request never got an answer, or the
+// server's rate limit stopped it. Any other refusal counts as sent, so the answer never tells
+// whether an address is registered.
+enum class ResetFailure { none, transport, rateLimited };
+ResetFailure classifyResetFailure(std::exception_ptr error);
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+#include "screens/account/text_link.h"
+
+#include <QMouseEvent>
+
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/tokens.h"
+
+namespace korvane {
+
+TextLink::TextLink(const QString& text, double fontPx, int weight, std::function<void()> onTap,
+                   QWidget* parent)
+    : QLabel(text, parent), onTap_(std::move(onTap)) {
+  setTextFormat(Qt::PlainText);
+  setCursor(Qt::PointingHandCursor);
+  setFont(fonts::make(tokens::kFamilyShell, fontPx, weight));
+  setStyleSheet(QString("color: #%1").arg(tokens::kBrandBlue & 0xFFFFFF, 6, 16, QChar('0')));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  UiScale::bind(this, {.fontPx = fontPx});
+}
+
+void TextLink::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void TextLink::mouseReleaseEvent(QMouseEvent* event) {
+  const bool run = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  event->accept();
+  if (run && onTap_) onTap_();
+}
+
+}  // namespace korvane

@@ -1,0 +1,24 @@
+// A line of text that acts as a link on the account pages: brand blue, the click cursor, and a
+// press released on it runs the action.
+#pragma once
+
+#include <QLabel>
+#include <functional>
+
+namespace korvane {
+
+class TextLink : public QLabel {
+ public:
+  TextLink(const QString& text, double fontPx, int weight, std::function<void()> onTap,
+           QWidget* parent = nullptr);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+  bool pressed_ = false;
+};
+
+}  // namespace korvane
