@@ -407,7 +407,7 @@ TEST_F(RouterTest, TheAccountRoutesShowTheAuthPageInTheirModeAndBackEndsOnTheLan
 TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   auth.givenNobody();
   start();
-  router->go("/signin");
+  router->go("/verify");
   router->view()->show();
   auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
   ASSERT_TRUE(link);
