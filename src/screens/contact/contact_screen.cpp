@@ -250,21 +250,7 @@ ContactScreen::ContactScreen(ContactScreenDeps deps, QWidget* parent)
   cardLayout->addWidget(form_);
 
   auto* column = new ContactColumn(logo, card_);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName("contact_scroll");
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(column);
-  // Not inside EdgeFadeScroll: Qt does not draw the graphics effects of widgets inside another
-  // widget's effect, and the buttons' shadows and the hero icon's glow are such effects.
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->widget()->setAutoFillBackground(false);
-  auto* background =
-      new HeroGradientBackground(scroll, HeroGradientBackground::kDefaultOpacity, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(background);
+  fillWithHeroScroll(this, column, "contact_scroll");
 
   swipe_ = new EdgeSwipeBack(this, [this] { back(); }, {.enabled = false});
   deps_.router->addPopGuard(this, [self = QPointer<ContactScreen>(this)] {

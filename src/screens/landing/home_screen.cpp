@@ -329,21 +329,7 @@ HomeScreen::HomeScreen(Router& router, AppPrefsNotifier& prefs, QWidget* parent)
     : QWidget(parent), router_(router), prefs_(prefs) {
   setObjectName("home_screen");
   column_ = new HomeColumn;
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName("home_scroll");
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(column_);
-  // Not inside EdgeFadeScroll: Qt does not draw the graphics effects of widgets inside another
-  // widget's effect, and the buttons' shadows and the hero icon's glow are such effects.
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->widget()->setAutoFillBackground(false);
-  auto* background =
-      new HeroGradientBackground(scroll, HeroGradientBackground::kDefaultOpacity, this);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(background);
+  fillWithHeroScroll(this, column_, "home_scroll");
   rebuildIfLayoutChanged();
 }
 

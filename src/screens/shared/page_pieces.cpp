@@ -2,12 +2,31 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/hero_gradient_background.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
+
+void fillWithHeroScroll(QWidget* page, QWidget* column, const char* scrollName) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(scrollName);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(column);
+  scroll->viewport()->setAutoFillBackground(false);
+  column->setAutoFillBackground(false);
+  auto* background =
+      new HeroGradientBackground(scroll, HeroGradientBackground::kDefaultOpacity, page);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(background);
+}
 
 QLabel* makePageLabel(const QString& text, tokens::TextStyle style, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);

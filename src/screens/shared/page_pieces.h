@@ -1,5 +1,6 @@
-// Pieces the full-page screens share: a plain-text label in a scaled text style and colour, and a
-// glyph on a rounded tile of the primary gradient (the feature cards', the contact header's).
+// Pieces the full-page screens share: their scrolling hero background, a plain-text label in a
+// scaled text style and colour, and a glyph on a rounded tile of the primary gradient (the feature
+// cards', the contact header's).
 #pragma once
 
 #include <QString>
@@ -10,6 +11,11 @@
 class QLabel;
 
 namespace korvane {
+
+// Fills `page` with a vertical scroll of `column` (named `scrollName`) over the hero gradient.
+// A plain scroll area, not EdgeFadeScroll: Qt does not draw the graphics effects of widgets inside
+// another widget's effect, and the buttons' shadows and the hero icon's glow are such effects.
+void fillWithHeroScroll(QWidget* page, QWidget* column, const char* scrollName);
 
 // A word-wrapped plain-text label on a transparent background.
 QLabel* makePageLabel(const QString& text, tokens::TextStyle style, QRgb color, QWidget* parent);

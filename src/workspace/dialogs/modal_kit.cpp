@@ -59,20 +59,6 @@ QLabel* plainLabel(const QString& key, const QString& text, const tokens::TextSt
   return label;
 }
 
-// The thin line between the card's parts.
-class Rule : public QWidget {
- public:
-  explicit Rule(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    UiScale::bind(this, {.fixedHeight = 1});
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), tokens::color(tokens::kLine));
-  }
-};
-
 // The "✕" at the right of the title bar.
 class CloseCross : public QAbstractButton {
  public:
@@ -128,14 +114,14 @@ KModal::KModal(const QString& title, QWidget* body, QWidget* footer, std::functi
   headerRow->addWidget(cross, 0, Qt::AlignVCenter);
   UiScale::bind(header, {.layoutMargins = kHeaderPadding});
   column->addWidget(header);
-  column->addWidget(new Rule(this));
+  column->addWidget(new ModalRule(this));
 
   // The body gives way first when the screen is short: its content is cut, the rest stays.
   QWidget* bodyPart = padded(body, kBodyPadding, this);
   bodyPart->setMinimumHeight(1);
   column->addWidget(bodyPart, 1);
   if (footer) {
-    column->addWidget(new Rule(this));
+    column->addWidget(new ModalRule(this));
     column->addWidget(padded(footer, kFooterPadding, this));
   }
 
@@ -341,6 +327,15 @@ MHint::MHint(const QString& text, QWidget* parent) : QLabel(parent) {
   setWordWrap(true);
   setStyleSheet(colorCss(tokens::kInkSecondary));
   UiScale::bind(this, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, 10, 400}});
+}
+
+ModalRule::ModalRule(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  UiScale::bind(this, {.fixedHeight = 1});
+}
+
+void ModalRule::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), tokens::color(tokens::kLine));
 }
 
 QWidget* buttonRow(const std::vector<QWidget*>& buttons) {

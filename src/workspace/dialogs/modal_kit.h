@@ -119,6 +119,15 @@ class MHint : public QLabel {
 // A row that pushes its buttons to the right, 8 px apart: the dialogs' footers and answers.
 QWidget* buttonRow(const std::vector<QWidget*>& buttons);
 
+// The thin line between a card's parts and between rows of a list.
+class ModalRule : public QWidget {
+ public:
+  explicit ModalRule(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // A body part as tall as its content but at most `maxHeight` logical pixels, scrolling beyond.
 class CappedScroll : public QScrollArea {
  public:

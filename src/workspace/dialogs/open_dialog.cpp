@@ -97,17 +97,6 @@ class DocGlyph : public QWidget {
   }
 };
 
-// The thin line between rows.
-QWidget* separator(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, tokens::color(tokens::kLine));
-  line->setPalette(palette);
-  line->setFixedHeight(1);
-  return line;
-}
-
 // A newer schema is told apart from every other failure of reading a document.
 enum class LoadFailure { none, newerSchema, other };
 
@@ -254,7 +243,7 @@ void OpenModal::showRows() {
   }
   bool first = true;
   for (const ProjectMeta& row : state_.projects()) {
-    if (!first) rows_->addWidget(separator(this));
+    if (!first) rows_->addWidget(new ModalRule(this));
     first = false;
     const QString name = row.name;
     rows_->addWidget(new ProjItem(

@@ -11,6 +11,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
+#include "workspace/dialogs/modal_kit.h"
 
 namespace korvane {
 
@@ -40,17 +41,6 @@ QWidget* bandLabel(const QString& key, const QString& text, QRgb color,
   box->addWidget(label);
   UiScale::bind(band, {.layoutMargins = padding});
   return band;
-}
-
-// A thin separating line across the card.
-QWidget* bandLine(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setAutoFillBackground(true);
-  QPalette palette = line->palette();
-  palette.setColor(QPalette::Window, tokens::color(tokens::kLine));
-  line->setPalette(palette);
-  line->setFixedHeight(1);
-  return line;
 }
 
 }  // namespace
@@ -129,10 +119,10 @@ UnsavedChangesDialog::UnsavedChangesDialog(ModalContext<UnsavedChangesResult> co
   column->setSpacing(0);
   column->addWidget(bandLabel("unsaved_title", "Unsaved changes", tokens::kInk, kTitleStyle,
                               kTitlePadding, this));
-  column->addWidget(bandLine(this));
+  column->addWidget(new ModalRule(this));
   column->addWidget(bandLabel("unsaved_message", "Save changes to this circuit before leaving?",
                               tokens::kInkSecondary, kMessageStyle, kMessagePadding, this));
-  column->addWidget(bandLine(this));
+  column->addWidget(new ModalRule(this));
 
   auto* buttons = new QWidget(this);
   buttons->setObjectName("unsaved_buttons");
