@@ -123,16 +123,16 @@ void ResistorColorScreen::buildBandGrid() {
   }
   bandSelects_.clear();
   bandSwatches_.clear();
-  const std::vector<BandSlot> slots = bandSlots(state_.bandCount);
-  bandGrid_ = new FieldGrid(std::min<int>(int(slots.size()), 3));
+  const std::vector<BandSlot> bandList = bandSlots(state_.bandCount);
+  bandGrid_ = new FieldGrid(std::min<int>(int(bandList.size()), 3));
   bandGrid_->setObjectName("band_grid");
-  for (int j = 0; j < int(slots.size()); ++j) {
+  for (int j = 0; j < int(bandList.size()); ++j) {
     std::vector<LabeledSelect<std::string>::Item> items;
-    for (const BandOption& o : slots[j].options) {
+    for (const BandOption& o : bandList[j].options) {
       items.push_back({o.color, calcText(o.label)});
     }
     auto* select = new LabeledSelect<std::string>(
-        calcText(slots[j].label), state_.cur.at(j), std::move(items),
+        calcText(bandList[j].label), state_.cur.at(j), std::move(items),
         runner_->onChoice(std::function<void(const std::string&)>(
             [this, j](const std::string& color) { state_.cur.at(j) = color; })));
     select->setObjectName(QString("band_%1").arg(j));

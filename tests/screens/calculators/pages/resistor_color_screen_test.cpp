@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "screens/calculators/calc_theme.h"
 #include "screens/calculators/drawings/resistor_viz.h"
 #include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
