@@ -3,6 +3,7 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/resistor_color_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
@@ -25,7 +26,7 @@ struct PageRow {
 constexpr std::array<PageRow, 20> kPages{{
     {"ohms_law", make<ComingSoonCalcScreen>},
     {"power", make<ComingSoonCalcScreen>},
-    {"resistor_color", make<ComingSoonCalcScreen>},
+    {"resistor_color", make<ResistorColorScreen>},
     {"motor_flc", make<ComingSoonCalcScreen>},
     {"busbar_sizing", make<ComingSoonCalcScreen>},
     {"earthing_conductor", make<ComingSoonCalcScreen>},

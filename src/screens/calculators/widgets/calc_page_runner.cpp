@@ -112,6 +112,12 @@ void CalcPageRunner::fillResults(const CalcView& view) {
     delete item;
     if (w != panel_) delete w;
   }
+  if (drawingSlot_) {
+    while (QLayoutItem* item = drawingSlot_->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+  }
   const auto add = [this](QWidget* w) {
     if (w) results_->addWidget(w);
   };
@@ -124,7 +130,14 @@ void CalcPageRunner::fillResults(const CalcView& view) {
   }
   const CalcResults& r = *view.results;
   if (r.caveat) add(new MsgLine(calcText(*r.caveat), true));
-  if (drawing_) add(drawing_());
+  if (drawing_) {
+    QWidget* drawing = drawing_();
+    if (drawing && drawingSlot_) {
+      drawingSlot_->addWidget(drawing);
+    } else {
+      add(drawing);
+    }
+  }
   if (r.headline) {
     std::vector<QWidget*> notes;
     for (const SpanList& note : r.headline->notes) notes.push_back(new HeadlineNote(note));

@@ -70,6 +70,8 @@ class CalcPageRunner : public QWidget {
 
   // The page's drawing for the present view, or nothing; a new widget each time.
   void setDrawing(std::function<QWidget*()> drawing) { drawing_ = std::move(drawing); }
+  // Puts the drawing in `slot` (a place among the inputs) instead of the result area.
+  void setDrawingSlot(QVBoxLayout* slot) { drawingSlot_ = slot; }
   // The result extras (a breakdown table and the like) for the present view.
   void setResultExtras(std::function<std::vector<QWidget*>()> extras) {
     extras_ = std::move(extras);
@@ -93,6 +95,7 @@ class CalcPageRunner : public QWidget {
 
   std::function<const CalcView&()> evaluate_;
   std::function<QWidget*()> drawing_;
+  QVBoxLayout* drawingSlot_ = nullptr;
   std::function<std::vector<QWidget*>()> extras_;
   int tileColumns_ = 4;
   QVBoxLayout* inputs_;
