@@ -3,6 +3,7 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
@@ -31,7 +32,7 @@ constexpr std::array<PageRow, 20> kPages{{
     {"earthing_conductor", make<ComingSoonCalcScreen>},
     {"wire_size", make<ComingSoonCalcScreen>},
     {"voltage_drop", make<ComingSoonCalcScreen>},
-    {"vfd_speed", make<ComingSoonCalcScreen>},
+    {"vfd_speed", make<VfdSpeedScreen>},
     {"breaker_sizing", make<ComingSoonCalcScreen>},
     {"short_circuit", make<ComingSoonCalcScreen>},
     {"ground_fault", make<ComingSoonCalcScreen>},
