@@ -3,6 +3,7 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/battery_backup_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
 
@@ -41,7 +42,7 @@ constexpr std::array<PageRow, 20> kPages{{
     {"generator_sizing", make<ComingSoonCalcScreen>},
     {"generator_fuel", make<ComingSoonCalcScreen>},
     {"ups_sizing", make<ComingSoonCalcScreen>},
-    {"battery_backup", make<ComingSoonCalcScreen>},
+    {"battery_backup", make<BatteryBackupScreen>},
     {"residential_load", make<ComingSoonCalcScreen>},
     {"lighting_design", make<ComingSoonCalcScreen>},
 }};

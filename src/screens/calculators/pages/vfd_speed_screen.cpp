@@ -5,6 +5,7 @@
 
 #include "calculators/calc_format.h"
 #include "screens/calculators/calc_theme.h"
+#include "screens/calculators/drawings/half_arc.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
 #include "screens/calculators/widgets/field_grid.h"
@@ -49,24 +50,14 @@ void dashed(QPainter& p, DesignPoint from, DesignPoint to, double dash, double g
 
 }  // namespace
 
-// A half-circle arc over the top from its left end, clockwise, `fraction` of the way.
-void paintHalfArc(QPainter& p, DesignPoint centre, double radius, double fraction,
-                  const QPen& pen) {
-  if (!(fraction > 0)) return;
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  const QRectF box(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius);
-  p.drawArc(box, 180 * 16, -qRound(fraction * 180 * 16));
-}
-
 void VfdDialPainter::paint(QPainter& p) const {
   using namespace tokens;
   p.setRenderHint(QPainter::Antialiasing);
   const VfdDial dial = vfdDial(speed_, fullScale_);
   QPen pen(color(kLine), kArcWidth, Qt::SolidLine, Qt::RoundCap);
-  paintHalfArc(p, VfdDial::kCentre, VfdDial::kRadius, 1, pen);
+  paintHalfArc(p, at(VfdDial::kCentre), VfdDial::kRadius, 1, pen);
   pen.setColor(color(kBrandBlue));
-  paintHalfArc(p, VfdDial::kCentre, VfdDial::kRadius, dial.fraction, pen);
+  paintHalfArc(p, at(VfdDial::kCentre), VfdDial::kRadius, dial.fraction, pen);
   p.setPen(QPen(color(kWarnAmber), 3, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(at(VfdDial::kCentre), at(dial.needleTip));
   p.setPen(Qt::NoPen);
