@@ -15,6 +15,7 @@
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 
 namespace korvane {
@@ -73,7 +74,7 @@ TEST_F(BatteryBackupScreenTest, ChemistryWritesItsPresetAndKeepsOtherTexts) {
   retype(edit("Ah"), "200");
   auto* chem = findByKey<SegmentedToggle>(page, "chem");
   ASSERT_NE(chem, nullptr);
-  chem->setSelected(3);
+  testing::tap(chem->group()->sliderSegments().at(3));
   flushEvents();
   EXPECT_EQ(edit("k")->text(), "1.05");
   EXPECT_EQ(edit("dod")->text(), "90");

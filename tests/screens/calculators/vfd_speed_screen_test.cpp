@@ -14,6 +14,7 @@
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 
 namespace korvane {
@@ -77,12 +78,12 @@ TEST_F(VfdSpeedScreenTest, ModeSwapsTheShownFieldAndKeepsTexts) {
   auto* toggle = findByKey<SegmentedToggle>(page, "mode");
   ASSERT_NE(toggle, nullptr);
   EXPECT_FALSE(findByKey<LabeledField>(page, "nout")->isVisible());
-  toggle->setSelected(1);
+  testing::tap(toggle->group()->sliderSegments().at(1));
   flushEvents();
   EXPECT_TRUE(findByKey<LabeledField>(page, "nout")->isVisible());
   EXPECT_FALSE(findByKey<LabeledField>(page, "fout")->isVisible());
   EXPECT_EQ(page->view().results->method.size(), 7u);
-  toggle->setSelected(0);
+  testing::tap(toggle->group()->sliderSegments().at(0));
   flushEvents();
   EXPECT_EQ(edit("fout")->text(), "30");
   EXPECT_EQ(edit("nout")->text(), "900");
