@@ -3,6 +3,8 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/battery_backup_screen.h"
+#include "screens/calculators/pages/vfd_speed_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
 #include "ui/theme/icons.h"
 
@@ -32,7 +34,7 @@ constexpr std::array<PageRow, 20> kPages{{
     {"earthing_conductor", make<ComingSoonCalcScreen>},
     {"wire_size", make<ComingSoonCalcScreen>},
     {"voltage_drop", make<ComingSoonCalcScreen>},
-    {"vfd_speed", make<ComingSoonCalcScreen>},
+    {"vfd_speed", make<VfdSpeedScreen>},
     {"breaker_sizing", make<ComingSoonCalcScreen>},
     {"short_circuit", make<ComingSoonCalcScreen>},
     {"ground_fault", make<ComingSoonCalcScreen>},
@@ -41,7 +43,7 @@ constexpr std::array<PageRow, 20> kPages{{
     {"generator_sizing", make<ComingSoonCalcScreen>},
     {"generator_fuel", make<ComingSoonCalcScreen>},
     {"ups_sizing", make<ComingSoonCalcScreen>},
-    {"battery_backup", make<ComingSoonCalcScreen>},
+    {"battery_backup", make<BatteryBackupScreen>},
     {"residential_load", make<ComingSoonCalcScreen>},
     {"lighting_design", make<ComingSoonCalcScreen>},
 }};
