@@ -4,8 +4,8 @@
 
 #include "screens/calculators/coming_soon_calc_screen.h"
 #include "screens/calculators/pages/battery_backup_screen.h"
-#include "screens/calculators/pages/vfd_speed_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
+#include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
