@@ -10,10 +10,13 @@
 #include "calculators/calc_registry.h"
 #include "platform/app_version_reader.h"
 #include "screens/account/auth_screen.h"
+#include "screens/account/new_password_screen.h"
+#include "screens/account/recover_screen.h"
+#include "screens/account/verify_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
-#include "screens/dashboard/main_screen.h"
 #include "screens/contact/contact_screen.h"
+#include "screens/dashboard/main_screen.h"
 #include "screens/landing/home_screen.h"
 #include "services/auth_service.h"
 #include "ui/kit/ui_scale.h"
@@ -88,6 +91,13 @@ PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
                                         if (guard) guard->go(to);
                                       },
                                   .timers = timers});
+  };
+}
+
+// Navigation that outlives neither the router nor a page that closed meanwhile.
+AccountGo routerGo(Router& router) {
+  return [guard = QPointer<Router>(&router)](const QString& path) {
+    if (guard) guard->go(path);
   };
 }
 
@@ -174,6 +184,21 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   for (RouteDef& route : config.routes) {
     if (route.path == "/signin") route.build = authPage(AuthMode::signIn, auth, prefs);
     if (route.path == "/signup") route.build = authPage(AuthMode::signUp, auth, prefs);
+    if (route.path == "/verify") {
+      route.build = [&auth, &prefs](Router& router, const RouteState&) -> QWidget* {
+        return new VerifyScreen(auth, prefs, routerGo(router));
+      };
+    }
+    if (route.path == "/recover") {
+      route.build = [&auth](Router& router, const RouteState&) -> QWidget* {
+        return new RecoverScreen(auth, routerGo(router));
+      };
+    }
+    if (route.path == "/new-password") {
+      route.build = [&auth](Router& router, const RouteState&) -> QWidget* {
+        return new NewPasswordScreen(auth, routerGo(router));
+      };
+    }
   }
 
   ShellRouteDef shell;

@@ -8,6 +8,9 @@
 #include "app/router_config.h"
 #include "core/log.h"
 #include "screens/account/auth_screen.h"
+#include "screens/account/new_password_screen.h"
+#include "screens/account/recover_screen.h"
+#include "screens/account/verify_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
 #include "support/qt/fake_key_value_store.h"
@@ -103,6 +106,27 @@ TEST_F(RouterTest, PasswordRecoveryLinkHoldsTheUserOnNewPassword) {
   EXPECT_EQ(router->shell(), nullptr) << "the tab frame left with the go";
   router->push("/settings");
   EXPECT_EQ(router->location(), "/new-password");
+}
+
+TEST_F(RouterTest, TheAccountPagesAreBuiltAndTheLogoCannotLeaveARecovery) {
+  auth.givenUnconfirmedAccount();
+  start();
+  EXPECT_TRUE(qobject_cast<VerifyScreen*>(router->currentPage()));
+  auth.givenGuest();
+  auth.pendingEmail = "ann@example.com";
+  router->go("/recover");
+  EXPECT_TRUE(qobject_cast<RecoverScreen*>(router->currentPage()));
+
+  auth.recovery = true;
+  auth.notify();
+  ASSERT_EQ(router->location(), "/new-password");
+  router->view()->show();
+  auto* logo = testing::findByKey<QWidget>(router->currentPage(), "shell_logo");
+  ASSERT_TRUE(logo);
+  testing::tap(logo);
+  testing::flushEvents();
+  EXPECT_EQ(router->location(), "/new-password");
+  EXPECT_TRUE(qobject_cast<NewPasswordScreen*>(router->currentPage()));
 }
 
 TEST_F(RouterTest, UnknownCalculatorEndsOnTheIndex) {
@@ -407,7 +431,7 @@ TEST_F(RouterTest, TheAccountRoutesShowTheAuthPageInTheirModeAndBackEndsOnTheLan
 TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   auth.givenNobody();
   start();
-  router->go("/verify");
+  router->go("/projects");
   router->view()->show();
   auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
   ASSERT_TRUE(link);

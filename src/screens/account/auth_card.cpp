@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "screens/account/account_gap.h"
+#include "screens/account/account_text.h"
 #include "screens/account/form_field.h"
 #include "screens/account/text_link.h"
 #include "ui/kit/ui_scale.h"
@@ -20,20 +21,6 @@ namespace {
 constexpr double kRadius = 26;
 constexpr double kPadding = 32;
 constexpr double kButtonHeight = 42;
-
-QString hex(QRgb rgb) { return QString("#%1").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')); }
-
-QLabel* makeText(const QString& key, const char* family, double px, int weight, QRgb color,
-                 QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(key);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(fonts::make(family, px, weight));
-  label->setStyleSheet("color: " + hex(color));
-  UiScale::bind(label, {.fontPx = px});
-  return label;
-}
 
 // A row holding one widget at the given side or in the middle.
 QWidget* alignedRow(QWidget* child, Qt::Alignment alignment) {
@@ -51,7 +38,7 @@ QWidget* alignedRow(QWidget* child, Qt::Alignment alignment) {
 ModeToggleRow::ModeToggleRow(std::function<void()> toggle, QWidget* parent) : QWidget(parent) {
   setObjectName("mode_toggle_row");
   prompt_ =
-      makeText("mode_toggle_prompt", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
+      accountText("mode_toggle_prompt", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
   prompt_->setWordWrap(false);
   link_ = new TextLink({}, 14, 600, std::move(toggle), this);
   link_->setObjectName("mode_toggle_link");
@@ -73,8 +60,9 @@ void ModeToggleRow::setSignIn(bool signIn) {
 AuthCard::AuthCard(AuthCardActions actions, QWidget* parent)
     : ShadowCard(kRadius, kPadding, parent) {
   setObjectName("auth_card");
-  title_ = makeText("auth_title", tokens::kFamilyHeading, 24, 700, tokens::kInk, this);
-  subtitle_ = makeText("auth_subtitle", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
+  title_ = accountText("auth_title", tokens::kFamilyHeading, 24, 700, tokens::kInk, this);
+  subtitle_ =
+      accountText("auth_subtitle", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
 
   name_ = new FormField({.label = "Name", .hint = "Ada Lovelace"}, this);
   name_->setObjectName("name_field");
@@ -93,7 +81,7 @@ AuthCard::AuthCard(AuthCardActions actions, QWidget* parent)
   submit_->setObjectName("auth_submit");
 
   formMessage_ =
-      makeText("auth_form_message", tokens::kFamilyShell, 13, 400, tokens::kErrorRed, this);
+      accountText("auth_form_message", tokens::kFamilyShell, 13, 400, tokens::kErrorRed, this);
   formMessage_->setAlignment(Qt::AlignCenter);
   auto* resend = new TextLink("Resend link", 13, 600, actions.resend);
   resend->setObjectName("resend_link");

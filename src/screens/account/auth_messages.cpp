@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/backend/backend_errors.h"
+#include "services/auth_service.h"
 
 namespace korvane {
 
@@ -66,6 +67,48 @@ ResetFailure classifyResetFailure(std::exception_ptr error) {
   } catch (...) {
     return ResetFailure::transport;
   }
+}
+
+ResendToast resendToast(std::exception_ptr failure) {
+  if (!failure) return {"Verification email sent.", KToastType::success};
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ResendCooldownException& e) {
+    return {e.serverRateLimited()
+                ? QString("Email already sent — check your inbox (including spam).")
+                : QString("Please wait %1s before resending.").arg(e.secondsRemaining()),
+            KToastType::info};
+  } catch (...) {
+    return {"Failed to resend. Try again.", KToastType::error};
+  }
+}
+
+QCoro::Task<ResendToast> resendVerificationAndSay(AuthService* auth, QString email) {
+  std::exception_ptr failure;
+  try {
+    auto resending = auth->resendVerificationEmail(email);
+    co_await std::move(resending);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_return resendToast(failure);
+}
+
+std::optional<QString> resetFailureToast(std::exception_ptr failure) {
+  switch (classifyResetFailure(failure)) {
+    case ResetFailure::transport:
+      return QString(kResetNetworkMessage);
+    case ResetFailure::rateLimited:
+      return QString(kResetRateLimitMessage);
+    case ResetFailure::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+QString resendLabel(int cooldownSecs) {
+  return cooldownSecs > 0 ? QString("Resend in %1s").arg(cooldownSecs)
+                          : QString("Resend verification email");
 }
 
 }  // namespace korvane

@@ -3,10 +3,16 @@
 // failed reset request is told apart from a refusal.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <exception>
+#include <optional>
+
+#include "ui/overlay/k_toast.h"
 
 namespace korvane {
+
+class AuthService;
 
 inline constexpr char kNoAccountServerMessage[] =
     "This copy of Korvane has no account server: your projects are saved on this computer.";
@@ -26,5 +32,19 @@ bool saysEmailNotConfirmed(const QString& message);
 // whether an address is registered.
 enum class ResetFailure { none, transport, rateLimited };
 ResetFailure classifyResetFailure(std::exception_ptr error);
+
+// The toast that ends a resend of the verification e-mail (`failure` null when it was sent).
+struct ResendToast {
+  QString message;
+  KToastType kind;
+};
+ResendToast resendToast(std::exception_ptr failure);
+// Asks for the verification e-mail again and answers the toast that tells how it went.
+QCoro::Task<ResendToast> resendVerificationAndSay(AuthService* auth, QString email);
+// The error toast for a reset request that may not have reached anybody; none when it counts
+// as sent.
+std::optional<QString> resetFailureToast(std::exception_ptr failure);
+// The resend button's label outside its busy time, and during the cooldown.
+QString resendLabel(int cooldownSecs);
 
 }  // namespace korvane

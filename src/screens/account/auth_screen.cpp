@@ -304,22 +304,9 @@ void AuthScreen::resendVerification() {
 
 QCoro::Task<void> AuthScreen::runResend(QPointer<AuthScreen> self, AuthService* auth,
                                         QString email) {
-  std::optional<QString> message;
-  KToastType kind = KToastType::success;
-  try {
-    auto resending = auth->resendVerificationEmail(email);
-    co_await std::move(resending);
-    message = "Verification email sent.";
-  } catch (const ResendCooldownException& e) {
-    kind = KToastType::info;
-    message = e.serverRateLimited()
-                  ? QString("Email already sent — check your inbox (including spam).")
-                  : QString("Please wait %1s before resending.").arg(e.secondsRemaining());
-  } catch (...) {
-    kind = KToastType::error;
-    message = "Failed to resend. Try again.";
-  }
-  if (self) KToast::show(self, *message, kind);
+  auto resending = resendVerificationAndSay(auth, email);
+  const ResendToast toast = co_await std::move(resending);
+  if (self) KToast::show(self, toast.message, toast.kind);
 }
 
 void AuthScreen::openForgotPassword() {

@@ -110,15 +110,9 @@ QCoro::Task<void> ForgotPasswordModal::request(QPointer<ForgotPasswordModal> sel
   }
   if (!self) co_return;
   self->setSending(false);
-  switch (classifyResetFailure(failure)) {
-    case ResetFailure::transport:
-      KToast::showOnMessenger(toasts, kResetNetworkMessage, KToastType::error);
-      co_return;
-    case ResetFailure::rateLimited:
-      KToast::showOnMessenger(toasts, kResetRateLimitMessage, KToastType::error);
-      co_return;
-    case ResetFailure::none:
-      break;
+  if (const auto error = resetFailureToast(failure)) {
+    KToast::showOnMessenger(toasts, *error, KToastType::error);
+    co_return;
   }
   KToast::showOnMessenger(toasts, kSentMessage, KToastType::info, kSentToastDuration);
   self->context_.close(true);

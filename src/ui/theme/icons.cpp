@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 50> kMaterial{{
+constexpr std::array<MaterialIcon, 52> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -61,6 +61,8 @@ constexpr std::array<MaterialIcon, 50> kMaterial{{
     {"tune", 0xE429},
     {"undo", 0xE166},
     {"view_stream", 0xE8F2},
+    {"visibility", 0xE8F4},
+    {"visibility_off", 0xE8F5},
 }};
 
 // What each outline icon shows where the design uses it.

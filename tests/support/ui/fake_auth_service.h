@@ -1,8 +1,9 @@
 // An account service whose state a test sets directly: the user, the address awaiting
 // verification and the password-recovery flag; notify() tells the listeners as the real one does.
 // The operations the shell starts are recorded in `calls` ("name" or "name <argument>") and
-// complete at once; signOutToGuest() runs as the real one appears to its listeners. The e-mail
-// account operations can be held on a gate and made to fail.
+// complete at once (cancelPendingUpgrade drops the pending address); signOutToGuest() runs as the
+// real one appears to its listeners. The e-mail account operations can be held on a gate and made
+// to fail.
 #pragma once
 
 #include <QStringList>
@@ -32,9 +33,14 @@ class FakeAuthService : public AuthService {
   // `emailFailure` when set (once) or answers.
   std::exception_ptr emailFailure;
   Completion<void>* gate = nullptr;
-  bool pendingOnServer = false;          // emailPendingVerification's answer
-  AuthResponse answer;                   // signInWithEmail's and upgradeAnonymousAccount's
-  std::optional<AuthUser> signedInUser;  // becomes the user when signInWithEmail succeeds
+  bool pendingOnServer = false;           // emailPendingVerification's answer
+  AuthResponse answer;                    // signInWithEmail's and upgradeAnonymousAccount's
+  std::optional<AuthUser> signedInUser;   // becomes the user when signInWithEmail succeeds
+  std::optional<AuthUser> refreshedUser;  // becomes the user when refreshSession succeeds
+  std::exception_ptr refreshFailure;      // refreshSession throws it (once)
+  std::exception_ptr signOutFailure;      // signOutToGuest or cancelPendingUpgrade throws it (once)
+  int cooldownSecs = 0;                   // the resend cooldown's whole seconds left
+  std::optional<QString> updateAnswer;    // updatePassword's answer
 
   std::optional<AuthSession> currentSession() const override {
     if (!user || !hasSession) return std::nullopt;
@@ -60,6 +66,8 @@ class FakeAuthService : public AuthService {
   }
   QCoro::Task<AuthResponse> refreshSession() override {
     calls << "refreshSession";
+    if (refreshFailure) std::rethrow_exception(std::exchange(refreshFailure, nullptr));
+    if (refreshedUser) user = refreshedUser;
     co_return AuthResponse{};
   }
   QCoro::Task<void> completeSessionFromUrl(QUrl link) override {
@@ -73,6 +81,7 @@ class FakeAuthService : public AuthService {
   }
   QCoro::Task<void> signOutToGuest() override {
     calls << "signOutToGuest";
+    if (signOutFailure) std::rethrow_exception(std::exchange(signOutFailure, nullptr));
     signingOutToGuest = true;
     givenNobody();
     notify();
@@ -80,6 +89,17 @@ class FakeAuthService : public AuthService {
     signingOutToGuest = false;
     notify();
     co_return;
+  }
+  QCoro::Task<void> cancelPendingUpgrade() override {
+    calls << "cancelPendingUpgrade";
+    if (signOutFailure) std::rethrow_exception(std::exchange(signOutFailure, nullptr));
+    pendingEmail.reset();
+    co_return;
+  }
+  int resendCooldownSecs() const override { return cooldownSecs; }
+  QCoro::Task<std::optional<QString>> updatePassword(QString password) override {
+    calls << "updatePassword [" + password + "]";
+    co_return updateAnswer;
   }
   QCoro::Task<void> clearPendingVerification() override {
     calls << "clearPendingVerification";
