@@ -3,6 +3,8 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/ohms_law_screen.h"
+#include "screens/calculators/pages/power_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
@@ -23,8 +25,8 @@ struct PageRow {
 
 // One row per calculator; each page replaces its placeholder row when it lands.
 constexpr std::array<PageRow, 20> kPages{{
-    {"ohms_law", make<ComingSoonCalcScreen>},
-    {"power", make<ComingSoonCalcScreen>},
+    {"ohms_law", make<OhmsLawScreen>},
+    {"power", make<PowerScreen>},
     {"resistor_color", make<ComingSoonCalcScreen>},
     {"motor_flc", make<ComingSoonCalcScreen>},
     {"busbar_sizing", make<ComingSoonCalcScreen>},
