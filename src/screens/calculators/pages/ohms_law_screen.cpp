@@ -39,6 +39,8 @@ OhmsLawScreen::OhmsLawScreen(const CalcMeta& meta, QWidget* parent) : CalcScreen
     const bool dc = mode == OhmsLawState::kDc;
     auto* hint = new HintLine(dc ? ohmsDcHint() : ohmsAcHint());
     hint->setObjectName(kOhmsHintIds[mode]);
+    auto* hintGap = new QWidget;
+    UiScale::bind(hintGap, {.fixedHeight = kHintGap});
     auto* grid = new FieldGrid(4);
     grid->setObjectName(dc ? "dc_fields" : "ac_fields");
     const auto& ids = dc ? kOhmsDcIds : kOhmsAcIds;
@@ -48,11 +50,13 @@ OhmsLawScreen::OhmsLawScreen(const CalcMeta& meta, QWidget* parent) : CalcScreen
       grid->add(
           runner_->field(ids[k], QString::fromUtf8(labels[k]), QString::fromStdString(texts[k])));
     }
-    runner_->bindState(kOhmsHintIds[mode], [hint, grid](const CalcInputState& state) {
+    runner_->bindState(kOhmsHintIds[mode], [hint, hintGap, grid](const CalcInputState& state) {
       hint->setVisible(state.shown);
+      hintGap->setVisible(state.shown);
       grid->setVisible(state.shown);
     });
     runner_->inputs()->addWidget(hint);
+    runner_->inputs()->addWidget(hintGap);
     runner_->inputs()->addWidget(grid);
   }
 

@@ -18,6 +18,7 @@ class OhmsLawScreen : public CalcScreen {
 
  public:
   static constexpr double kToggleGap = 18;
+  static constexpr double kHintGap = 16;  // below each section's hint
   static constexpr double kDrawingWidth = 440;
 
   explicit OhmsLawScreen(const CalcMeta& meta, QWidget* parent = nullptr);
