@@ -4,6 +4,8 @@
 
 #include "screens/calculators/coming_soon_calc_screen.h"
 #include "screens/calculators/pages/battery_backup_screen.h"
+#include "screens/calculators/pages/ohms_law_screen.h"
+#include "screens/calculators/pages/power_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
@@ -26,8 +28,8 @@ struct PageRow {
 
 // One row per calculator; each page replaces its placeholder row when it lands.
 constexpr std::array<PageRow, 20> kPages{{
-    {"ohms_law", make<ComingSoonCalcScreen>},
-    {"power", make<ComingSoonCalcScreen>},
+    {"ohms_law", make<OhmsLawScreen>},
+    {"power", make<PowerScreen>},
     {"resistor_color", make<ResistorColorScreen>},
     {"motor_flc", make<ComingSoonCalcScreen>},
     {"busbar_sizing", make<ComingSoonCalcScreen>},
