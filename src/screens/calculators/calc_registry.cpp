@@ -3,6 +3,9 @@
 #include <array>
 
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "screens/calculators/pages/busbar_sizing_screen.h"
+#include "screens/calculators/pages/earthing_conductor_screen.h"
+#include "screens/calculators/pages/motor_flc_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
@@ -26,9 +29,9 @@ constexpr std::array<PageRow, 20> kPages{{
     {"ohms_law", make<ComingSoonCalcScreen>},
     {"power", make<ComingSoonCalcScreen>},
     {"resistor_color", make<ComingSoonCalcScreen>},
-    {"motor_flc", make<ComingSoonCalcScreen>},
-    {"busbar_sizing", make<ComingSoonCalcScreen>},
-    {"earthing_conductor", make<ComingSoonCalcScreen>},
+    {"motor_flc", make<MotorFlcScreen>},
+    {"busbar_sizing", make<BusbarSizingScreen>},
+    {"earthing_conductor", make<EarthingConductorScreen>},
     {"wire_size", make<ComingSoonCalcScreen>},
     {"voltage_drop", make<ComingSoonCalcScreen>},
     {"vfd_speed", make<ComingSoonCalcScreen>},
