@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -62,6 +63,18 @@ TEST_F(EarthingConductorPage, TypingUpdatesTheTilesAndEachMethodKeepsItsInputs) 
   EXPECT_EQ(tileValues()[0], "31.3");
   pick("method", 1);
   EXPECT_EQ(findByKey<LabeledField>(page, "ocpd_rating")->text(), "2500");
+}
+
+TEST_F(EarthingConductorPage, ResultsBuiltAfterAScaleChangeTakeTheScale) {
+  UiScale::setFactor(window.get(), 1.25);
+  flushEvents();
+  const auto labelPx = [this] {
+    auto* tile = page->runner()->resultArea()->findChild<ResultTile*>();
+    return tile->findChild<QLabel*>()->font().pixelSize();
+  };
+  const int scaled = labelPx();
+  pick("method", 1);
+  EXPECT_EQ(labelPx(), scaled);
 }
 
 TEST_F(EarthingConductorPage, Screenshots) {

@@ -112,8 +112,12 @@ void CalcPageRunner::fillResults(const CalcView& view) {
     delete item;
     if (w != panel_) delete w;
   }
+  // A result built while the page is scaled is made outside it: it takes the page's scale
+  // once it is in place.
   const auto add = [this](QWidget* w) {
-    if (w) results_->addWidget(w);
+    if (!w) return;
+    results_->addWidget(w);
+    UiScale::refresh(w);
   };
   if (!view.results) {
     delete panel_;
