@@ -4,6 +4,9 @@
 
 #include "screens/calculators/coming_soon_calc_screen.h"
 #include "screens/calculators/pages/battery_backup_screen.h"
+#include "screens/calculators/pages/busbar_sizing_screen.h"
+#include "screens/calculators/pages/earthing_conductor_screen.h"
+#include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
 #include "screens/calculators/pages/power_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
@@ -31,9 +34,9 @@ constexpr std::array<PageRow, 20> kPages{{
     {"ohms_law", make<OhmsLawScreen>},
     {"power", make<PowerScreen>},
     {"resistor_color", make<ResistorColorScreen>},
-    {"motor_flc", make<ComingSoonCalcScreen>},
-    {"busbar_sizing", make<ComingSoonCalcScreen>},
-    {"earthing_conductor", make<ComingSoonCalcScreen>},
+    {"motor_flc", make<MotorFlcScreen>},
+    {"busbar_sizing", make<BusbarSizingScreen>},
+    {"earthing_conductor", make<EarthingConductorScreen>},
     {"wire_size", make<ComingSoonCalcScreen>},
     {"voltage_drop", make<ComingSoonCalcScreen>},
     {"vfd_speed", make<VfdSpeedScreen>},

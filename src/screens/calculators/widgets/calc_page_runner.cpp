@@ -118,8 +118,12 @@ void CalcPageRunner::fillResults(const CalcView& view) {
       delete item;
     }
   }
+  // A result built while the page is scaled is made outside it: it takes the page's scale
+  // once it is in place.
   const auto add = [this](QWidget* w) {
-    if (w) results_->addWidget(w);
+    if (!w) return;
+    results_->addWidget(w);
+    UiScale::refresh(w);
   };
   if (!view.results) {
     delete panel_;
@@ -134,6 +138,7 @@ void CalcPageRunner::fillResults(const CalcView& view) {
     QWidget* drawing = drawing_();
     if (drawing && drawingSlot_) {
       drawingSlot_->addWidget(drawing);
+      UiScale::refresh(drawing);
     } else {
       add(drawing);
     }

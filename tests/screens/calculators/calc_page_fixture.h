@@ -1,0 +1,54 @@
+// A calculator page opened from the registry in a shown window, with the values of its result
+// tiles and a tap on a segment of one of its toggles.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "screens/calculators/calc_registry.h"
+#include "screens/calculators/widgets/calc_page_runner.h"
+#include "screens/calculators/widgets/result_grid.h"
+#include "screens/calculators/widgets/segmented_toggle.h"
+#include "support/ui/widget_testing.h"
+#include "ui/widgets/app_toggle_group.h"
+#include "ui/widgets/app_window.h"
+
+namespace korvane::testing {
+
+template <typename Screen>
+class CalcPageTest : public WidgetTest {
+ protected:
+  void open(const char* id) {
+    window = std::make_unique<AppWindow>();
+    page = dynamic_cast<Screen*>(buildCalcScreen(id).release());
+    ASSERT_NE(page, nullptr);
+    window->setPage(page);
+    window->resize(1000, 1200);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    flushEvents();
+  }
+  void TearDown() override {
+    window.reset();
+    WidgetTest::TearDown();
+  }
+  std::vector<QString> tileValues() const {
+    std::vector<QString> out;
+    for (ResultTile* t : page->runner()->resultArea()->template findChildren<ResultTile*>()) {
+      out.push_back(QString::fromStdString(t->tile().value));
+    }
+    return out;
+  }
+  void pick(const char* toggle, int segment) {
+    const auto segments = findByKey<SegmentedToggle>(page, toggle)->group()->sliderSegments();
+    tap(segments.at(segment));
+    flushEvents();
+  }
+
+  std::unique_ptr<AppWindow> window;
+  Screen* page = nullptr;
+};
+
+}  // namespace korvane::testing
