@@ -124,9 +124,9 @@ void TopicButton::paintEvent(QPaintEvent*) {
   p.drawText(rect(), Qt::AlignCenter, label_);
 }
 
-// ---- LabeledField ----
+// ---- ContactField ----
 
-LabeledField::LabeledField(const QString& label, FieldValidator validator, double scrollRoom,
+ContactField::ContactField(const QString& label, FieldValidator validator, double scrollRoom,
                            QWidget* parent)
     : QWidget(parent), validator_(std::move(validator)), scrollRoom_(scrollRoom) {
   label_ = new QLabel(label, this);
@@ -148,13 +148,13 @@ LabeledField::LabeledField(const QString& label, FieldValidator validator, doubl
   UiScale::bind(this, {.layoutSpacing = 6});
 }
 
-void LabeledField::placeInput(QWidget* input) {
+void ContactField::placeInput(QWidget* input) {
   static_cast<QVBoxLayout*>(layout())->insertWidget(1, input);
   input->installEventFilter(this);
   restyle();
 }
 
-bool LabeledField::validate() {
+bool ContactField::validate() {
   error_ = validator_ ? validator_(text()) : std::nullopt;
   errorLabel_->setText(error_.value_or(QString()));
   errorLabel_->setVisible(error_.has_value());
@@ -162,7 +162,7 @@ bool LabeledField::validate() {
   return !error_;
 }
 
-void LabeledField::restyle() {
+void ContactField::restyle() {
   QWidget* field = input();
   if (!field) return;
   const double s = UiScale::of(this);
@@ -170,17 +170,17 @@ void LabeledField::restyle() {
   field->setFont(UiScale::font(this, kInputStyle));
 }
 
-bool LabeledField::event(QEvent* event) {
+bool ContactField::event(QEvent* event) {
   if (event->type() == UiScale::changedEvent() || event->type() == QEvent::ParentChange) restyle();
   return QWidget::event(event);
 }
 
-bool LabeledField::eventFilter(QObject* watched, QEvent* event) {
+bool ContactField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == input() && event->type() == QEvent::FocusIn) scrollIntoView();
   return QWidget::eventFilter(watched, event);
 }
 
-void LabeledField::scrollIntoView() {
+void ContactField::scrollIntoView() {
   QScrollArea* scroll = nullptr;
   for (QWidget* w = parentWidget(); w && !scroll; w = w->parentWidget())
     scroll = qobject_cast<QScrollArea*>(w);
@@ -194,7 +194,7 @@ void LabeledField::scrollIntoView() {
 
 LabeledInput::LabeledInput(const QString& label, const QString& hint, bool emailKeyboard,
                            FieldValidator validator, QWidget* parent)
-    : LabeledField(label, std::move(validator), kScrollRoom, parent) {
+    : ContactField(label, std::move(validator), kScrollRoom, parent) {
   edit_ = new QLineEdit(this);
   edit_->setObjectName("field_input");
   edit_->setPlaceholderText(hint);
@@ -209,7 +209,7 @@ QWidget* LabeledInput::input() const { return edit_; }
 
 LabeledTextarea::LabeledTextarea(const QString& label, const QString& hint,
                                  FieldValidator validator, QWidget* parent)
-    : LabeledField(label, std::move(validator), kScrollRoom, parent) {
+    : ContactField(label, std::move(validator), kScrollRoom, parent) {
   edit_ = new QTextEdit(this);
   edit_->setObjectName("field_input");
   edit_->setAcceptRichText(false);
@@ -227,7 +227,7 @@ QString LabeledTextarea::text() const { return edit_->toPlainText(); }
 QWidget* LabeledTextarea::input() const { return edit_; }
 
 bool LabeledTextarea::event(QEvent* event) {
-  const bool handled = LabeledField::event(event);
+  const bool handled = ContactField::event(event);
   if (event->type() == UiScale::changedEvent() || event->type() == QEvent::ParentChange ||
       event->type() == QEvent::Resize) {
     fitHeight();

@@ -48,7 +48,7 @@ class TopicButton : public QWidget {
 
 // Common to both fields: the label, the input below it, the error line under the input, and
 // scrolling the input into view with room kept below it when it takes the focus.
-class LabeledField : public QWidget {
+class ContactField : public QWidget {
  public:
   // Runs the validator on the text, shows its message (or none); true when it passed.
   bool validate();
@@ -57,7 +57,7 @@ class LabeledField : public QWidget {
   virtual QWidget* input() const = 0;
 
  protected:
-  LabeledField(const QString& label, FieldValidator validator, double scrollRoom, QWidget* parent);
+  ContactField(const QString& label, FieldValidator validator, double scrollRoom, QWidget* parent);
   // Puts the input between the label and the error line; call once from the constructor.
   void placeInput(QWidget* input);
   void restyle();
@@ -74,7 +74,7 @@ class LabeledField : public QWidget {
   std::optional<QString> error_;
 };
 
-class LabeledInput : public LabeledField {
+class LabeledInput : public ContactField {
  public:
   static constexpr double kScrollRoom = 220;
 
@@ -90,7 +90,7 @@ class LabeledInput : public LabeledField {
 };
 
 // At least six lines high, growing with its text without a limit.
-class LabeledTextarea : public LabeledField {
+class LabeledTextarea : public ContactField {
  public:
   static constexpr double kScrollRoom = 260;
   static constexpr int kMinLines = 6;

@@ -380,9 +380,9 @@ QCoro::Task<void> ContactScreen::submit() {
   const bool emailOk = email_->validate();
   const bool messageOk = message_->validate();
   if (!nameOk || !emailOk || !messageOk) {
-    LabeledField* first = !nameOk    ? static_cast<LabeledField*>(name_)
-                          : !emailOk ? static_cast<LabeledField*>(email_)
-                                     : static_cast<LabeledField*>(message_);
+    ContactField* first = !nameOk    ? static_cast<ContactField*>(name_)
+                          : !emailOk ? static_cast<ContactField*>(email_)
+                                     : static_cast<ContactField*>(message_);
     first->input()->setFocus(Qt::OtherFocusReason);
     co_return;
   }
