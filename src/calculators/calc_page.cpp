@@ -152,4 +152,15 @@ CalcView CalcView::showing(CalcResults results) {
   return view;
 }
 
+CalcResultTile resultTile(std::string label, std::string value, std::string unit, bool computed,
+                          std::optional<std::string> note) {
+  CalcResultTile t;
+  t.label = std::move(label);
+  t.value = std::move(value);
+  t.unit = std::move(unit);
+  t.computed = computed;
+  t.note = std::move(note);
+  return t;
+}
+
 }  // namespace korvane

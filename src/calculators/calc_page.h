@@ -77,6 +77,11 @@ struct CalcResultTile {
   bool wrap = false;
 };
 
+// A tile of the usual kind: label, value and unit, with an optional note under the value.
+[[nodiscard]] CalcResultTile resultTile(std::string label, std::string value, std::string unit,
+                                        bool computed,
+                                        std::optional<std::string> note = std::nullopt);
+
 struct CalcMessage {
   std::string text;
   bool warning = false;  // amber guidance; red for invalid values

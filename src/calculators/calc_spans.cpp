@@ -80,4 +80,8 @@ SpanList joinSpans(std::initializer_list<SpanList> pieces) {
   return all;
 }
 
+SpanList eqLine(std::string_view plain, std::string_view bold) {
+  return joinSpans({eqPlain(plain), eqBold(bold)});
+}
+
 }  // namespace korvane

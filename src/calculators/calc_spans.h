@@ -44,5 +44,7 @@ SpanList citeLead();
 
 // The spans of several pieces, in order: one method line.
 SpanList joinSpans(std::initializer_list<SpanList> pieces);
+// The common method line: the plain formula with its operands, then the bold result.
+SpanList eqLine(std::string_view plain, std::string_view bold);
 
 }  // namespace korvane

@@ -19,21 +19,6 @@ constexpr const char* kReference =
 constexpr double kGaugeHours = 8;
 constexpr double kDefaultPf = 0.9;
 
-SpanList line(const std::string& plain, const std::string& bold) {
-  return joinSpans({eqPlain(plain), eqBold(bold)});
-}
-
-CalcResultTile tile(std::string label, std::string value, std::string unit, bool computed,
-                    std::optional<std::string> note = std::nullopt) {
-  CalcResultTile t;
-  t.label = std::move(label);
-  t.value = std::move(value);
-  t.unit = std::move(unit);
-  t.computed = computed;
-  t.note = std::move(note);
-  return t;
-}
-
 }  // namespace
 
 ChemTexts chemTexts(int chem) {
@@ -94,41 +79,41 @@ BatteryView batteryBackupView(const BatteryBackupState& state, const BatteryText
                 eqPlain(std::string(chems.at(state.chem).key) + " · k=" + fmtN(k, 2) + " · DoD " +
                         fmtN(dod, 0) + "%")}};
   r.tiles = {
-      tile("Runtime (Peukert)", fmtN(b.peukertH, 2), "h", true, runtime),
-      tile("Runtime (ideal)", fmtN(b.idealH, 2), "h", true, "no Peukert"),
-      tile("DC current", fmtN(b.dcAmps, 1), "A", true),
-      tile("Usable energy", fmtN(b.usableWh, 0), "Wh", true),
-      tile("Usable capacity", fmtN(b.usableAh, 0), "Ah", true, "×DoD"),
-      tile("Load (real)", fmtN(loadW, 0), "W", state.unit != "W"),
-      tile("Peukert loss", fmtN(loss, 0), "%", true, "vs ideal"),
-      tile("C-rate", fmtN(cRate, 2), "C", true),
+      resultTile("Runtime (Peukert)", fmtN(b.peukertH, 2), "h", true, runtime),
+      resultTile("Runtime (ideal)", fmtN(b.idealH, 2), "h", true, "no Peukert"),
+      resultTile("DC current", fmtN(b.dcAmps, 1), "A", true),
+      resultTile("Usable energy", fmtN(b.usableWh, 0), "Wh", true),
+      resultTile("Usable capacity", fmtN(b.usableAh, 0), "Ah", true, "×DoD"),
+      resultTile("Load (real)", fmtN(loadW, 0), "W", state.unit != "W"),
+      resultTile("Peukert loss", fmtN(loss, 0), "%", true, "vs ideal"),
+      resultTile("C-rate", fmtN(cRate, 2), "C", true),
   };
   const std::string v0 = fmtN(vdc, 0);
   const std::string e0 = fmtN(eff, 0);
   const std::string c0 = fmtN(b.usableAh, 0);
   const std::string w0 = fmtN(loadW, 0);
   r.method = {
-      line("Usable C = Ah×strings×DoD = " + fmtN(ah, 0) + "×" + fmtN(strings, 0) + "×" +
-               fmtN(dod, 0) + "% = ",
-           c0 + " Ah"),
-      line("DC current I = P/(V·η) = " + w0 + "/(" + v0 + "·" + e0 + "%) = ",
-           fmtN(b.dcAmps, 1) + " A"),
-      line("Ideal t = C·V·η/P = " + c0 + "·" + v0 + "·" + e0 + "%/" + w0 + " = ",
-           fmtN(b.idealH, 2) + " h"),
-      line("Peukert t = H·(C/(I·H))^k = " + fmtN(h, 0) + "·(" + c0 + "/(" + fmtN(b.dcAmps, 1) +
-               "·" + fmtN(h, 0) + "))^" + fmtN(k, 2) + " = ",
-           fmtN(b.peukertH, 2) + " h"),
-      line("Usable energy = C·V·η = " + c0 + "·" + v0 + "·" + e0 + "% = ",
-           fmtN(b.usableWh, 0) + " Wh"),
+      eqLine("Usable C = Ah×strings×DoD = " + fmtN(ah, 0) + "×" + fmtN(strings, 0) + "×" +
+                 fmtN(dod, 0) + "% = ",
+             c0 + " Ah"),
+      eqLine("DC current I = P/(V·η) = " + w0 + "/(" + v0 + "·" + e0 + "%) = ",
+             fmtN(b.dcAmps, 1) + " A"),
+      eqLine("Ideal t = C·V·η/P = " + c0 + "·" + v0 + "·" + e0 + "%/" + w0 + " = ",
+             fmtN(b.idealH, 2) + " h"),
+      eqLine("Peukert t = H·(C/(I·H))^k = " + fmtN(h, 0) + "·(" + c0 + "/(" + fmtN(b.dcAmps, 1) +
+                 "·" + fmtN(h, 0) + "))^" + fmtN(k, 2) + " = ",
+             fmtN(b.peukertH, 2) + " h"),
+      eqLine("Usable energy = C·V·η = " + c0 + "·" + v0 + "·" + e0 + "% = ",
+             fmtN(b.usableWh, 0) + " Wh"),
   };
   if (state.unit != "W") {
     const std::string how = state.unit == "kW" ? " kW × 1000" : " VA × PF " + fmtN(pf, 2);
-    r.method.push_back(line("Load = " + texts.load + how + " = ", w0 + " W"));
+    r.method.push_back(eqLine("Load = " + texts.load + how + " = ", w0 + " W"));
   }
-  r.method.push_back(line("Peukert loss = (1 - tP/tIdeal)·100 = ", fmtN(loss, 0) + "%"));
-  r.method.push_back(line("C-rate = I/(Ah·strings) = " + fmtN(b.dcAmps, 1) + "/(" + fmtN(ah, 0) +
-                              "·" + fmtN(strings, 0) + ") = ",
-                          fmtN(cRate, 2) + " C"));
+  r.method.push_back(eqLine("Peukert loss = (1 - tP/tIdeal)·100 = ", fmtN(loss, 0) + "%"));
+  r.method.push_back(eqLine("C-rate = I/(Ah·strings) = " + fmtN(b.dcAmps, 1) + "/(" + fmtN(ah, 0) +
+                                "·" + fmtN(strings, 0) + ") = ",
+                            fmtN(cRate, 2) + " C"));
   r.reference = joinSpans({citeLead(), SpanList{{kReference, SpanRole::plain}}});
 
   static_cast<CalcView&>(view) = CalcView::showing(std::move(r));

@@ -22,11 +22,6 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// A method line: the plain formula with its operands, then the bold result.
-SpanList line(const std::string& plain, const std::string& bold) {
-  return joinSpans({eqPlain(plain), eqBold(bold)});
-}
-
 bool given(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -85,23 +80,23 @@ OhmsLawView evaluateDc(const OhmsLawState::Texts& texts) {
   res.method.push_back(joinSpans({eqPlain("Known: "), eqBold(joined(r.given))}));
   const std::string pair = r.given[0] + r.given[1];
   if (pair == "VI") {
-    res.method.push_back(line("R = V/I = " + V + "/" + I + " = ", R + " Ω"));
-    res.method.push_back(line("P = V·I = " + V + "·" + I + " = ", P + " W"));
+    res.method.push_back(eqLine("R = V/I = " + V + "/" + I + " = ", R + " Ω"));
+    res.method.push_back(eqLine("P = V·I = " + V + "·" + I + " = ", P + " W"));
   } else if (pair == "VR") {
-    res.method.push_back(line("I = V/R = " + V + "/" + R + " = ", I + " A"));
-    res.method.push_back(line("P = V²/R = " + V + "²/" + R + " = ", P + " W"));
+    res.method.push_back(eqLine("I = V/R = " + V + "/" + R + " = ", I + " A"));
+    res.method.push_back(eqLine("P = V²/R = " + V + "²/" + R + " = ", P + " W"));
   } else if (pair == "VP") {
-    res.method.push_back(line("I = P/V = " + P + "/" + V + " = ", I + " A"));
-    res.method.push_back(line("R = V²/P = " + V + "²/" + P + " = ", R + " Ω"));
+    res.method.push_back(eqLine("I = P/V = " + P + "/" + V + " = ", I + " A"));
+    res.method.push_back(eqLine("R = V²/P = " + V + "²/" + P + " = ", R + " Ω"));
   } else if (pair == "IR") {
-    res.method.push_back(line("V = I·R = " + I + "·" + R + " = ", V + " V"));
-    res.method.push_back(line("P = I²·R = " + I + "²·" + R + " = ", P + " W"));
+    res.method.push_back(eqLine("V = I·R = " + I + "·" + R + " = ", V + " V"));
+    res.method.push_back(eqLine("P = I²·R = " + I + "²·" + R + " = ", P + " W"));
   } else if (pair == "IP") {
-    res.method.push_back(line("V = P/I = " + P + "/" + I + " = ", V + " V"));
-    res.method.push_back(line("R = P/I² = " + P + "/" + I + "² = ", R + " Ω"));
+    res.method.push_back(eqLine("V = P/I = " + P + "/" + I + " = ", V + " V"));
+    res.method.push_back(eqLine("R = P/I² = " + P + "/" + I + "² = ", R + " Ω"));
   } else {
-    res.method.push_back(line("V = √(P·R) = √(" + P + "·" + R + ") = ", V + " V"));
-    res.method.push_back(line("I = √(P/R) = √(" + P + "/" + R + ") = ", I + " A"));
+    res.method.push_back(eqLine("V = √(P·R) = √(" + P + "·" + R + ") = ", V + " V"));
+    res.method.push_back(eqLine("I = √(P/R) = √(" + P + "/" + R + ") = ", I + " A"));
   }
   res.reference =
       joinSpans({citeLead(), hintText("Ohm’s Law V=IR; Joule’s Law P=VI=I²R=V²/R. Fundamental — no "
@@ -156,18 +151,18 @@ OhmsLawView evaluateAc(const OhmsLawState::Texts& texts) {
 
   res.method.push_back(joinSpans({eqPlain("Known: "), eqBold(joined(r.given)), eqPlain(" + PF")}));
   if (given(r.given, "S") && given(r.given, "I")) {
-    res.method.push_back(line("V = S/I = " + S + "/" + I + " = ", V + " V"));
+    res.method.push_back(eqLine("V = S/I = " + S + "/" + I + " = ", V + " V"));
   } else if (given(r.given, "S")) {
-    res.method.push_back(line("I = S/V = " + S + "/" + V + " = ", I + " A"));
+    res.method.push_back(eqLine("I = S/V = " + S + "/" + V + " = ", I + " A"));
   } else {
-    res.method.push_back(line("S = V·I = " + V + "·" + I + " = ", S + " VA"));
+    res.method.push_back(eqLine("S = V·I = " + V + "·" + I + " = ", S + " VA"));
   }
-  res.method.push_back(line("P = S·cosφ = " + S + "·" + pfText + " = ", fmt(*r.p) + " W"));
-  res.method.push_back(line("Q = S·sinφ = " + S + "·" + fmt(sinPhi) + " = ", fmt(*r.q) + " VAR"));
+  res.method.push_back(eqLine("P = S·cosφ = " + S + "·" + pfText + " = ", fmt(*r.p) + " W"));
+  res.method.push_back(eqLine("Q = S·sinφ = " + S + "·" + fmt(sinPhi) + " = ", fmt(*r.q) + " VAR"));
   res.method.push_back(
       joinSpans({eqPlain("Z = V/I = " + V + "/" + I + " = "), eqBold(Z + " Ω"),
                  eqPlain("  (R=Z·cosφ=" + fmt(*r.r) + " Ω, X=Z·sinφ=" + fmt(*r.x) + " Ω)")}));
-  res.method.push_back(line("φ = acos(" + pfText + ") = ", fmt(*r.phi) + "°"));
+  res.method.push_back(eqLine("φ = acos(" + pfText + ") = ", fmt(*r.phi) + "°"));
   res.reference = joinSpans(
       {citeLead(), hintText("AC single-phase: S=V·I, P=S·cosφ, Q=S·sinφ, Z=√(R²+X²). Power "
                             "triangle S²=P²+Q².")});

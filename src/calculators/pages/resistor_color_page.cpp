@@ -19,12 +19,7 @@ BandOption option(std::string_view color, double value) {
 }
 
 CalcResultTile tile(std::string label, std::string value, std::string unit = {}) {
-  CalcResultTile t;
-  t.label = std::move(label);
-  t.value = std::move(value);
-  t.unit = std::move(unit);
-  t.computed = true;
-  return t;
+  return resultTile(std::move(label), std::move(value), std::move(unit), true);
 }
 
 SpanList reference() {

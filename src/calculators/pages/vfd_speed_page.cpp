@@ -18,21 +18,6 @@ constexpr const char* kReference =
     "∝ 1/f.";
 constexpr const char* kOverMax = " ⚠ Output exceeds max frequency.";
 
-SpanList line(const std::string& plain, const std::string& bold) {
-  return joinSpans({eqPlain(plain), eqBold(bold)});
-}
-
-CalcResultTile tile(std::string label, std::string value, std::string unit, bool computed,
-                    std::optional<std::string> note = std::nullopt) {
-  CalcResultTile t;
-  t.label = std::move(label);
-  t.value = std::move(value);
-  t.unit = std::move(unit);
-  t.computed = computed;
-  t.note = std::move(note);
-  return t;
-}
-
 }  // namespace
 
 VfdView vfdSpeedView(const VfdSpeedState& state, const VfdTexts& texts) {
@@ -70,42 +55,44 @@ VfdView vfdSpeedView(const VfdSpeedState& state, const VfdTexts& texts) {
   const std::string fbs = std::to_string(state.baseHz);
 
   CalcResults r;
-  CalcResultTile region = tile("V/f region", weakening ? "Field weakening" : "Constant torque", "",
-                               true, weakening ? "torque ∝ 1/f" : "full torque");
+  CalcResultTile region =
+      resultTile("V/f region", weakening ? "Field weakening" : "Constant torque", "", true,
+                 weakening ? "torque ∝ 1/f" : "full torque");
   region.valueSize = 17;
   r.tiles = {
-      tile("Synchronous speed", fmtN(speeds.synchronous, 0), "rpm", true,
-           "at " + fmtN(f, 1) + " Hz"),
-      tile("Actual speed", fmtN(speeds.actual, 0), "rpm", byFrequency,
-           "slip " + fmtN(slipSpeed, 0) + " rpm"),
-      tile("Output frequency", fmtN(f, 1), "Hz", !byFrequency),
-      tile("% of base speed", fmtN(percent, 0), "%", true),
+      resultTile("Synchronous speed", fmtN(speeds.synchronous, 0), "rpm", true,
+                 "at " + fmtN(f, 1) + " Hz"),
+      resultTile("Actual speed", fmtN(speeds.actual, 0), "rpm", byFrequency,
+                 "slip " + fmtN(slipSpeed, 0) + " rpm"),
+      resultTile("Output frequency", fmtN(f, 1), "Hz", !byFrequency),
+      resultTile("% of base speed", fmtN(percent, 0), "%", true),
       region,
-      tile("Output voltage", fmtN(outVolts, 0), "V", true, "V/f " + fmtN(voltsPerHz, 1) + " V/Hz"),
-      tile("Base speed", fmtN(baseSpeed, 0), "rpm", true, "at " + fbs + " Hz"),
-      tile("Slip", fmtN(100 * s, 1), "%", false),
+      resultTile("Output voltage", fmtN(outVolts, 0), "V", true,
+                 "V/f " + fmtN(voltsPerHz, 1) + " V/Hz"),
+      resultTile("Base speed", fmtN(baseSpeed, 0), "rpm", true, "at " + fbs + " Hz"),
+      resultTile("Slip", fmtN(100 * s, 1), "%", false),
   };
 
   const std::string s3 = fmtN(s, 3);
   if (!byFrequency) {
-    r.method.push_back(line(
+    r.method.push_back(eqLine(
         "f = (n/(1−s))·p/120 = (" + fmtN(given, 0) + "/" + fmtN(1 - s, 3) + ")·" + ps + "/120 = ",
         fmtN(f, 2) + " Hz"));
   }
-  r.method.push_back(line("nₛ = 120·f/p = 120·" + fmtN(f, 1) + "/" + ps + " = ",
-                          fmtN(speeds.synchronous, 1) + " rpm"));
-  r.method.push_back(line("n = nₛ·(1−s) = " + fmtN(speeds.synchronous, 1) + "·(1−" + s3 + ") = ",
-                          fmtN(speeds.actual, 1) + " rpm"));
+  r.method.push_back(eqLine("nₛ = 120·f/p = 120·" + fmtN(f, 1) + "/" + ps + " = ",
+                            fmtN(speeds.synchronous, 1) + " rpm"));
+  r.method.push_back(eqLine("n = nₛ·(1−s) = " + fmtN(speeds.synchronous, 1) + "·(1−" + s3 + ") = ",
+                            fmtN(speeds.actual, 1) + " rpm"));
   r.method.push_back(
-      line("n_base = (120·f_base/p)·(1−s) = (120·" + fbs + "/" + ps + ")·(1−" + s3 + ") = ",
-           fmtN(baseSpeed, 0) + " rpm"));
-  r.method.push_back(line(
+      eqLine("n_base = (120·f_base/p)·(1−s) = (120·" + fbs + "/" + ps + ")·(1−" + s3 + ") = ",
+             fmtN(baseSpeed, 0) + " rpm"));
+  r.method.push_back(eqLine(
       "% base = n/n_base·100 = " + fmtN(speeds.actual, 0) + "/" + fmtN(baseSpeed, 0) + "·100 = ",
       fmtN(percent, 0) + "%"));
   r.method.push_back(
-      line(weakening ? "V_out = V_rated (clamped, field weakening) = "
-                     : "V_out = (V/f_base)·f = " + fmtN(voltsPerHz, 1) + "·" + fmtN(f, 1) + " = ",
-           fmtN(outVolts, 0) + " V"));
+      eqLine(weakening ? "V_out = V_rated (clamped, field weakening) = "
+                       : "V_out = (V/f_base)·f = " + fmtN(voltsPerHz, 1) + "·" + fmtN(f, 1) + " = ",
+             fmtN(outVolts, 0) + " V"));
   r.method.push_back(eqPlain(std::string("Region: ") +
                              (weakening ? "f > f_base → V clamped, field weakening (torque ∝ 1/f)"
                                         : "f ≤ f_base → constant V/f, full torque")));
