@@ -498,8 +498,10 @@ class SyncSequence {
   std::string failure_;
 };
 
-// The seed of a sequence that once lost another device's edit to a drain's upload.
-constexpr std::uint64_t kKeptSeeds[] = {510707};
+// Seeds of sequences that once lost an edit: another device's to a drain's upload (510707); this
+// device's save of a project it had deleted, after a pull that ran alongside the delete brought
+// the project back and the drain then took the save for one deleted elsewhere (2019204).
+constexpr std::uint64_t kKeptSeeds[] = {510707, 2019204};
 
 struct Outcome {
   std::string failure;
@@ -525,9 +527,11 @@ TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
   std::vector<std::uint64_t> seeds(std::begin(kKeptSeeds), std::end(kKeptSeeds));
   for (int i = 0; i < runs; ++i) seeds.push_back(first + i);
   for (const std::uint64_t seed : seeds) {
-    const std::string failure = runSeed(seed).failure;
-    if (!failure.empty()) {
-      ADD_FAILURE() << replayHint(seed) << failure;
+    const Outcome outcome = runSeed(seed);
+    if (!outcome.failure.empty()) {
+      // KORVANE_SYNC_TRACE=1 adds every request and every move of time to the report.
+      ADD_FAILURE() << replayHint(seed)
+                    << (envInt("KORVANE_SYNC_TRACE", 0) ? outcome.trace : outcome.failure);
       break;
     }
   }

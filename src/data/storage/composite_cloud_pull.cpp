@@ -179,9 +179,11 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row) {
+  const std::uint64_t removals = removals_;
   auto fetching = tryLoad(cloud, row.id);
   const auto remote = co_await std::move(fetching);
-  if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;  // a save since decides
+  // A save or a delete since decides.
+  if (cloud_ != cloud || holdsUnsyncedSave(row.id) || removedSince(row.id, removals)) co_return;
   const auto synced = serverTime(row.id);
   if (synced && *synced > row.updatedAt) co_return;  // uploaded or pulled since the list
 
@@ -224,6 +226,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   auto self = shared_from_this();
   auto cloud = cloud_;
   if (!cloud) co_return;
+  const std::uint64_t removals = removals_;
   std::optional<std::vector<CloudProjectMeta>> rows;
   try {
     auto listing = withTimeout(cloud->list(), kPullListLimitMs, *timers_);
@@ -253,7 +256,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
       const auto sidecar = readSidecar(row.id);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
     }
-    auto pulling = pullCloudRow(cloud, row);
+    auto pulling = pullCloudRow(cloud, row, removals);
     co_await std::move(pulling);
   }
   for (const ProjectMeta& row : localRows) {
@@ -266,7 +269,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
 }
 
 QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
-                                                     CloudProjectMeta row) {
+                                                     CloudProjectMeta row,
+                                                     std::uint64_t removalsBefore) {
   if (queue_.containsKey(row.id)) {
     // Left to the drain, whose conflict rule keeps both documents.
     record("unexpected_queued_entry_during_pull", row.id);
@@ -276,8 +280,10 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     auto fetching = cloud->load(row.id);
     const auto remote = co_await std::move(fetching);
     if (!remote || cloud_ != cloud) co_return;
-    // Checked after the wait: a save may have come while the document was on its way.
-    if (holdsUnsyncedSave(row.id)) co_return;
+    // Checked after the wait: a save or a delete may have come while the list or the document
+    // was on its way. A deleted project written back here would come back with a sidecar, and
+    // the next drain would take the user's later save of it for one deleted on another device.
+    if (holdsUnsyncedSave(row.id) || removedSince(row.id, removalsBefore)) co_return;
     const auto synced = serverTime(row.id);
     if (synced && *synced > row.updatedAt) co_return;
     // The file is chosen by the document's own id: another project's must not be overwritten.

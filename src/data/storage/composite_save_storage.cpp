@@ -430,6 +430,7 @@ CompositeSaveStorage::WriteTurn::~WriteTurn() {
 QCoro::Task<void> CompositeSaveStorage::removeInOrder(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString projectId) {
   auto self = shared_from_this();
+  ++deleting_[projectId];
   const WriteTurn turn = takeTurn(projectId);
   if (turn.previous) {
     auto waiting = turn.previous->wait();
@@ -440,6 +441,9 @@ QCoro::Task<void> CompositeSaveStorage::removeInOrder(std::shared_ptr<CloudSaveS
     co_await std::move(request);
   } catch (...) {
   }
+  // A list sent before the backend handled the delete may still hold the row.
+  removedAt_.insert(projectId, ++removals_);
+  if (--deleting_[projectId] == 0) deleting_.remove(projectId);
 }
 
 void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time) {

@@ -239,7 +239,11 @@ class CompositeSaveStorage final : public SaveStorage,
                                   CloudProjectMeta row);
   // Newer backend rows into the local store; projects deleted elsewhere out of it.
   QCoro::Task<void> pullCloudUpdates();
-  QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row);
+  QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
+                                 std::uint64_t removalsBefore);
+  bool removedSince(const QString& projectId, std::uint64_t removalsBefore) const {
+    return deleting_.contains(projectId) || removedAt_.value(projectId) > removalsBefore;
+  }
   QCoro::Task<void> dropDeletedElsewhere(std::shared_ptr<CloudSaveStorage> cloud, QString id);
   // The backend document of id, or none on any failure or without a cloud store.
   static QCoro::Task<std::optional<QString>> tryLoad(std::shared_ptr<CloudSaveStorage> cloud,
@@ -327,6 +331,12 @@ class CompositeSaveStorage final : public SaveStorage,
   QSet<QString> working_;
   // Direct uploads under way, per project.
   QHash<QString, int> uploading_;
+  // This device's deletes of backend rows: those under way, per project, and the count of those
+  // answered with the count at each project's last one. A download must not bring back a project
+  // whose delete was under way or answered while it ran: the row it got may predate the delete.
+  QHash<QString, int> deleting_;
+  std::uint64_t removals_ = 0;
+  QHash<QString, std::uint64_t> removedAt_;
   // The last backend write sent or waiting to be sent, per project.
   QHash<QString, std::shared_ptr<Completion<void>>> uploadTail_;
   // Counts attachments and detachments of the cloud store: an activation stops once it changed.
