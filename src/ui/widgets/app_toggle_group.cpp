@@ -65,6 +65,10 @@ AppToggleGroup::AppToggleGroup(QStringList options, QString selected,
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   if (interactive()) setMouseTracking(true);
   setFixedHeight(UiScale::px(this, look_.height));
+  // Made with the group, not on the first layout that fits them: a layout can come while a
+  // stacked page switch has updates turned off above, and children made then kept them off,
+  // showing the track without its labels.
+  if (interactive() && look_.thumbGradient) createSegments();
   relayout(false);
 }
 
@@ -171,19 +175,22 @@ void AppToggleGroup::relayout(bool animateThumb) {
   update();
 }
 
+void AppToggleGroup::createSegments() {
+  QPointer<AppToggleGroup> self(this);
+  for (const auto& label : options_) {
+    auto* segment = new SliderSegment(
+        label,
+        [self](const QString& tapped) {
+          if (self && self->onChanged_) self->onChanged_(tapped);
+        },
+        look_, this);
+    segment->hide();
+    segments_.push_back(segment);
+  }
+}
+
 void AppToggleGroup::placeSegments() {
   const bool slider = isSlider();
-  if (slider && segments_.empty()) {
-    QPointer<AppToggleGroup> self(this);
-    for (const auto& label : options_) {
-      segments_.push_back(new SliderSegment(
-          label,
-          [self](const QString& tapped) {
-            if (self && self->onChanged_) self->onChanged_(tapped);
-          },
-          look_, this));
-    }
-  }
   const int selectedIndex = sliderIndex();
   for (int i = 0; i < int(segments_.size()); ++i) {
     segments_[i]->setVisible(slider);

@@ -98,6 +98,7 @@ class AppToggleGroup : public QWidget {
   std::vector<double> segmentLefts() const;
   double boxWidth() const;  // outer, logical
   void relayout(bool animateThumb);
+  void createSegments();
   void placeSegments();
   int hitSegment(QPoint pos) const;
   void paintPlain(QPainter& p);
