@@ -20,10 +20,11 @@ constexpr double kDefaultPf = 0.8;
 constexpr double kMaxLoadPct = 110;
 constexpr double kTankFullHours = 24;
 
-// The labels that carry the fuel's unit; natural gas comes by pipe, so its "tank" is a cap on
-// the supply rate.
-void labelFields(GeneratorFuelView& view, const GeneratorFuelState& state, bool gas) {
+// The fuel choice, and the labels that carry the fuel's unit; natural gas comes by pipe, so its
+// "tank" is a cap on the supply rate.
+void showInputs(GeneratorFuelView& view, const GeneratorFuelState& state, bool gas) {
   const std::string unit(fuels.at(state.fuel).unit);
+  view.inputs[kFuelChoice].selection = state.fuel;
   view.inputs[kFuelSfc.key].label = "Fuel rate (" + unit + "/kWh)";
   view.inputs[kFuelTank.key].label =
       gas ? "Supply cap (" + unit + "/h, 0=∞)" : "Tank size (" + unit + ")";
@@ -59,7 +60,7 @@ GeneratorFuelView generatorFuelView(const GeneratorFuelState& state, const FuelT
   GeneratorFuelView view;
   if (!checks.ok()) {
     static_cast<CalcView&>(view) = CalcView::invalidFields(checks.take(), kInvalid);
-    labelFields(view, state, gas);
+    showInputs(view, state, gas);
     return view;
   }
 
@@ -125,7 +126,7 @@ GeneratorFuelView generatorFuelView(const GeneratorFuelState& state, const FuelT
   r.reference = joinSpans({citeLead(), SpanList{{kReference, SpanRole::plain}}});
 
   static_cast<CalcView&>(view) = CalcView::showing(std::move(r));
-  labelFields(view, state, gas);
+  showInputs(view, state, gas);
   view.tank =
       FuelTankDrawing{.level = hasTank ? std::clamp(f.runtimeH / kTankFullHours, 0.0, 1.0) : 1.0,
                       .text = hasTank ? runtime : "mains supply"};

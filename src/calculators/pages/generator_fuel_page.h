@@ -17,6 +17,9 @@ struct GeneratorFuelState {
   std::string unit = "kW";
 };
 
+// The fuel type toggle's id.
+inline constexpr const char* kFuelChoice = "fuel";
+
 struct FuelField {
   const char* key;
   const char* initial;

@@ -136,6 +136,7 @@ GeneratorSizingView generatorSizingView(const GeneratorSizingState& state,
   GeneratorSizingView view;
   if (!checks.ok()) {
     static_cast<CalcView&>(view) = CalcView::invalidFields(checks.take(), kInvalid);
+    view.inputs[kGenRatingChoice].selection = state.rating;
     return view;
   }
 
@@ -186,6 +187,7 @@ GeneratorSizingView generatorSizingView(const GeneratorSizingState& state,
   r.reference = joinSpans({citeLead(), SpanList{{kReference, SpanRole::plain}}});
 
   static_cast<CalcView&>(view) = CalcView::showing(std::move(r));
+  view.inputs[kGenRatingChoice].selection = state.rating;
   view.bars = GenBars{g.runKva, s.withMargin, g.stepKva, g.stdKva.value_or(0)};
   return view;
 }

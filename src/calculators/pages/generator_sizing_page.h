@@ -19,6 +19,9 @@ struct GeneratorSizingState {
   std::string motorUnit = "kW";
 };
 
+// The rating class toggle's id.
+inline constexpr const char* kGenRatingChoice = "rating";
+
 struct GenField {
   const char* key;
   const char* label;

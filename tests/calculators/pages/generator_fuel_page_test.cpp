@@ -138,6 +138,7 @@ TEST(GeneratorFuelPage, FuelPresetsWriteShortestTexts) {
   const GeneratorFuelView v = generatorFuelView({.fuel = 2}, texts);
   EXPECT_EQ(v.results->headline->value, "30.0 L/h");
   EXPECT_EQ(v.inputState("tank").label, "Tank size (L)");
+  EXPECT_EQ(v.inputState("fuel").selection, 2);
 }
 
 TEST(GeneratorFuelPage, NaturalGasHasASupplyCapNotATank) {

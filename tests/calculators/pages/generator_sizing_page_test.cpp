@@ -154,6 +154,7 @@ TEST(GeneratorSizingPage, SiteDeratingAndPrimeRating) {
   EXPECT_EQ(tileOf(v, "Site factor").value, "89");
   EXPECT_EQ(tileOf(v, "Site factor").note, "alt -9% · temp -3%");
   EXPECT_EQ(tileOf(v, "Rating basis").value, "PRP");
+  EXPECT_EQ(v.inputState("rating").selection, 1);
   EXPECT_EQ(tileOf(v, "Rating basis").note, "×0.8 ceiling");
   EXPECT_EQ(lineStarting(v, "altitude"),
             "altitude derate = 3%/300m >150m = min(0.5, 0.03·((1000-150)/300)) = 8.5%");

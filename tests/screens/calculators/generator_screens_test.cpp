@@ -3,7 +3,6 @@
 // its presets and relabels its fields, and the drawings repaint only on a change.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "screens/calculators/widgets/combo_field.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/labeled_select.h"
+#include "screens/calculators/widgets/method_panel.h"
 #include "ui/widgets/app_select.h"
 
 namespace korvane {
@@ -81,22 +81,42 @@ TEST_F(GeneratorSizingScreenTest, ChoicesRebuildAndUnitsKeepTheNumber) {
   EXPECT_EQ(load->unitSelectBase()->shownText(), "kVA");
   EXPECT_EQ(tileValues().front(), "80");
 
-  auto* start = findByKey<LabeledSelect<int>>(page, "start_method");
+  auto* start = findByKey<LabeledSelectBase>(page, "start_method");
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->width(), 320);
-  pickItem(start->select(), "No motor start");
-  EXPECT_EQ(start->value(), 4);
+  pickItem(start->selectBase(), "No motor start");
+  EXPECT_EQ(start->selectBase()->shownText(), "No motor start");
   EXPECT_EQ(page->view().results->headline->value, "100 kVA");  // 96 kVA with margin
 
   pick("rating", 2);
   EXPECT_EQ(tileValues()[6], "COP");
+  EXPECT_EQ(findByKey<SegmentedToggle>(page, "rating")->selected(), 2);
+}
+
+void openMethod(CalcPageRunner* runner) {
+  testing::tap(runner->methodPanel()->header());
+  flushEvents();
+}
+
+void clear(QLineEdit* line) {
+  line->setFocus();
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_Backspace);
+  flushEvents();
 }
 
 TEST_F(GeneratorSizingScreenTest, Screenshots) {
   window->resize(1000, 1500);
   flushEvents();
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_sizing_default").isEmpty());
-  retype(editOf(page, "margin"), "");
+  retype(editOf(page, "mot"), "30");
+  pickItem(findByKey<ComboFieldBase>(page, "mot")->unitSelectBase(), "kVA");
+  openMethod(page->runner());
+  window->resize(1000, 1900);
+  flushEvents();
+  EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_sizing_method").isEmpty());
+  clear(editOf(page, "margin"));
+  EXPECT_TRUE(findByKey<LabeledField>(page, "margin")->invalid());
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_sizing_error").isEmpty());
 }
 
@@ -126,6 +146,7 @@ TEST_F(GeneratorFuelScreenTest, TypingRefreshesTilesAndKeepsFocus) {
 TEST_F(GeneratorFuelScreenTest, FuelTypeWritesPresetsAndRelabels) {
   retype(editOf(page, "tank"), "20");
   pick("fuel", 1);
+  EXPECT_EQ(findByKey<SegmentedToggle>(page, "fuel")->selected(), 1);
   EXPECT_EQ(editOf(page, "sfc")->text(), "0.3");
   EXPECT_EQ(editOf(page, "price")->text(), "0.45");
   EXPECT_EQ(editOf(page, "tank")->text(), "20");
@@ -151,6 +172,12 @@ TEST_F(GeneratorFuelScreenTest, PowerFactorDimsOutsideKva) {
 
 TEST_F(GeneratorFuelScreenTest, Screenshots) {
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_fuel_default").isEmpty());
+  pick("fuel", 1);
+  retype(editOf(page, "tank"), "20");
+  openMethod(page->runner());
+  window->resize(1000, 1600);
+  flushEvents();
+  EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_fuel_gas").isEmpty());
   retype(editOf(page, "rate"), "0");
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_generator_fuel_error").isEmpty());
 }

@@ -32,7 +32,8 @@ GeneratorFuelScreen::GeneratorFuelScreen(const CalcMeta& meta, QWidget* parent)
                         runner_->setText(kFuelSfc.key, QString::fromStdString(preset.sfc));
                         runner_->setText(kFuelPrice.key, QString::fromStdString(preset.price));
                       }))));
-  fuel->toggle()->setObjectName("fuel");
+  fuel->toggle()->setObjectName(kFuelChoice);
+  runner_->bindToggle(kFuelChoice, fuel->toggle());
   inputs->addWidget(bar);
   inputs->addWidget(pageGap(kChoiceGap));
 

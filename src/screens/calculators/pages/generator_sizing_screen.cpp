@@ -31,7 +31,8 @@ GeneratorSizingScreen::GeneratorSizingScreen(const CalcMeta& meta, QWidget* pare
   auto* rating = bar->add(new ChoiceGroup(
       "Rating (ISO 8528)", ratings, state_.rating,
       runner_->onChoice(std::function<void(int)>([this](int i) { state_.rating = i; }))));
-  rating->toggle()->setObjectName("rating");
+  rating->toggle()->setObjectName(kGenRatingChoice);
+  runner_->bindToggle(kGenRatingChoice, rating->toggle());
   inputs->addWidget(bar);
   inputs->addWidget(pageGap(kSelectGap));
 
