@@ -192,6 +192,16 @@ TEST(GeneratorDrawings, RepaintOnlyOnChangeAndNaNAlways) {
   EXPECT_DOUBLE_EQ(bars.barEnd(3), 90 + 320 / 1.1);
   EXPECT_DOUBLE_EQ(GenBarsPainter({0, 0, 0, 0}).scaleMax(), 1);
 
+  // Without a standard size the genset bar has no length and reads 0, set just after the start.
+  GenBarsViz viz({2500, 3000, 2600, 0});
+  viz.resize(460, 150);
+  const std::vector<DrawingLabel> labels = viz.labels();
+  ASSERT_EQ(labels.size(), 8u);
+  EXPECT_EQ(labels[6].text, "Genset");
+  EXPECT_EQ(labels[7].text, "0");
+  EXPECT_DOUBLE_EQ(labels[7].box.left(), 96);
+  EXPECT_EQ(labels[3].text, "3000");
+
   const TankPainter tank(0.5, "12h 0m");
   EXPECT_FALSE(tank.shouldRepaint(TankPainter(0.5, "12h 0m")));
   EXPECT_TRUE(tank.shouldRepaint(TankPainter(0.5, "mains supply")));
