@@ -5,6 +5,7 @@
 
 #include "calculators/calc_format.h"
 #include "calculators/calculations/battery_backup.h"
+#include "calculators/pages/hours_minutes.h"
 
 namespace korvane {
 
@@ -26,13 +27,7 @@ ChemTexts chemTexts(int chem) {
   return {numText(c.k), std::to_string(c.dod), std::to_string(c.eff)};
 }
 
-std::string batteryHm(double hours) {
-  if (!std::isfinite(hours)) return "—";
-  const double minutes = std::round(hours * 60);
-  if (minutes < 60) return fmtN(minutes, 0) + " min";
-  const double whole = std::floor(minutes / 60);
-  return fmtN(whole, 0) + "h " + fmtN(minutes - whole * 60, 0) + "m";
-}
+std::string batteryHm(double hours) { return hoursMinutes(hours, "—"); }
 
 double runtimeGaugeFraction(double hours) {
   if (!std::isfinite(hours)) return 0;

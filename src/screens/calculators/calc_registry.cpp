@@ -6,6 +6,8 @@
 #include "screens/calculators/pages/battery_backup_screen.h"
 #include "screens/calculators/pages/busbar_sizing_screen.h"
 #include "screens/calculators/pages/earthing_conductor_screen.h"
+#include "screens/calculators/pages/generator_fuel_screen.h"
+#include "screens/calculators/pages/generator_sizing_screen.h"
 #include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
 #include "screens/calculators/pages/power_screen.h"
@@ -45,8 +47,8 @@ constexpr std::array<PageRow, 20> kPages{{
     {"ground_fault", make<ComingSoonCalcScreen>},
     {"relay_setting", make<ComingSoonCalcScreen>},
     {"pf_correction", make<ComingSoonCalcScreen>},
-    {"generator_sizing", make<ComingSoonCalcScreen>},
-    {"generator_fuel", make<ComingSoonCalcScreen>},
+    {"generator_sizing", make<GeneratorSizingScreen>},
+    {"generator_fuel", make<GeneratorFuelScreen>},
     {"ups_sizing", make<ComingSoonCalcScreen>},
     {"battery_backup", make<BatteryBackupScreen>},
     {"residential_load", make<ComingSoonCalcScreen>},
