@@ -219,13 +219,14 @@ void SimPanel::setCollapsed(bool collapsed) {
 }
 
 void SimPanel::rebuildRows(const Scene& scene, bool snap) {
-  if (!rowsFactory_) return;
-  QWidget* next = rowsFactory_(scene);
-  if (!next) return;
-  delete rows_;
-  rows_ = next;
-  rows_->setParent(body_);
-  rows_->show();
+  // Folded rows are not seen: they are built again when the panel unfolds.
+  QWidget* next = rowsFactory_ && !collapsed_ ? rowsFactory_(scene) : nullptr;
+  if (next) {
+    delete rows_;
+    rows_ = next;
+    rows_->setParent(body_);
+    rows_->show();
+  }
   layoutParts();
   followRowsHeight(snap);
 }

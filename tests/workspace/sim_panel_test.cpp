@@ -182,6 +182,8 @@ TEST_F(SimPanelTest, TheTitleBarFoldsAndUnfoldsTheRows) {
   EXPECT_TRUE(panel->collapsed());
   EXPECT_EQ(panel->height(), title);
   const int before = builds;
+  timers.advance(300);
+  EXPECT_EQ(builds, before);  // folded rows are not built at the ticks
   tap(panel->titleBar());
   EXPECT_FALSE(panel->collapsed());
   EXPECT_GT(builds, before);
