@@ -19,16 +19,18 @@
 #include "workspace/canvas_gesture_bindings.h"
 #include "workspace/dot_grid_painter.h"
 #include "workspace/library_drawer.h"
+#include "workspace/sim_panel.h"
 #include "workspace/simulator_page_state.h"
 #include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
+#include "workspace/terminal_tooltip.h"
 
 namespace korvane {
 namespace {
 
 // Where the floating views of the canvas layer stand, in logical pixels.
 constexpr double kSimPanelInset = 10;
-constexpr QSizeF kSimPanelSize{220, 44};
+constexpr double kSimRowsHeight = 120;
 constexpr QSizeF kZoomColumnSize{32, 126};
 constexpr double kZoomInset = 12;
 constexpr double kZoomInsetMobileRight = 22;
@@ -86,11 +88,16 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
   if (options_.showDesktopSimPanel) {
-    simPanel_ = new StandIn("sim_panel", QStringLiteral("Live Simulation"),
-                            {.fixedSize = kSimPanelSize}, 0xEB0F172A, layer_);
-    simPanel_->setVisible(sim.notifier().scene().running);
-    simSub_ = sim.notifier().addListener(
-        [this] { simPanel_->setVisible(page_.controller().notifier().scene().running); });
+    // The live rows stand in until they land.
+    simPanel_ = new SimPanel(
+        sim,
+        [](const Scene&) -> QWidget* {
+          return new StandIn("sim_rows", QStringLiteral("Live readings"),
+                             {.fixedHeight = kSimRowsHeight}, 0x00000000);
+        },
+        layer_);
+    simPanel_->setBackdrop(canvas_);
+    simPanel_->installEventFilter(this);
   }
   zoomColumn_ = new StandIn("zoom_ctrl", QStringLiteral("±"), {.fixedSize = kZoomColumnSize},
                             0xFFFFFFFF, layer_);
@@ -101,8 +108,8 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
                                {.timers = options_.timers, .clock = options_.clock}, this);
   gestures_->setObjectName("viewport_gestures");
 
-  tooltip_ = new StandIn("terminal_tooltip", {}, {.fixedSize = QSizeF(60, 22)}, 0xDD1E293B, this);
-  tooltip_->hide();
+  tooltip_ = new TerminalTooltip(page_.hover(), page_.viewport(), sim.circuit(),
+                                 page_.longPressTip(), options_.timers, this);
 
   bubble_ = new StandIn("wire_delete_bubble", QStringLiteral("✕"),
                         {.fontPx = 16, .fixedSize = QSizeF(kBubbleDiameter, kBubbleDiameter)},
@@ -141,10 +148,11 @@ void CanvasStack::reportSize() {
 }
 
 bool CanvasStack::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == layer_ &&
-      (event->type() == QEvent::Resize || event->type() == UiScale::changedEvent())) {
-    layoutCanvasLayer();
-  }
+  const bool layerChanged = watched == layer_ && (event->type() == QEvent::Resize ||
+                                                  event->type() == UiScale::changedEvent());
+  // The live panel keeps its top-right corner as its width follows the scale.
+  const bool panelResized = watched == simPanel_ && event->type() == QEvent::Resize;
+  if (layerChanged || panelResized) layoutCanvasLayer();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -14,9 +14,11 @@ namespace korvane {
 class AppPrefsNotifier;
 class CircuitCanvas;
 class Clock;
+class SimPanel;
 class SimulatorPageState;
 class StandIn;
 class TapToPlaceLayer;
+class TerminalTooltip;
 class ViewportGestureLayer;
 
 struct CanvasStackOptions {
@@ -53,6 +55,8 @@ class CanvasStack : public QWidget {
   DotGridView* dotGrid() const { return grid_; }
   TapToPlaceLayer* tapLayer() const { return tapLayer_; }
   QWidget* wireDeleteBubble() const;
+  SimPanel* simPanel() const { return simPanel_; }
+  TerminalTooltip* terminalTooltip() const { return tooltip_; }
   // A point of this widget (its own pixels) in the area's logical coordinates.
   QPointF toLogical(QPointF widgetPos) const;
 
@@ -77,13 +81,13 @@ class CanvasStack : public QWidget {
   QWidget* layer_ = nullptr;  // the gesture layer's child: grid, canvas, panel, zoom column
   DotGridView* grid_ = nullptr;
   CircuitCanvas* canvas_ = nullptr;
-  StandIn* simPanel_ = nullptr;
+  SimPanel* simPanel_ = nullptr;
   StandIn* zoomColumn_ = nullptr;
-  StandIn* tooltip_ = nullptr;
+  TerminalTooltip* tooltip_ = nullptr;
   StandIn* bubble_ = nullptr;
   TapToPlaceLayer* tapLayer_ = nullptr;
   AppPrefsNotifier* prefs_ = nullptr;
-  Subscription prefsSub_, simSub_, bubbleSimSub_, viewportSub_, anchorSub_;
+  Subscription prefsSub_, bubbleSimSub_, viewportSub_, anchorSub_;
 };
 
 }  // namespace korvane

@@ -1,0 +1,306 @@
+#include "workspace/sim_panel.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "state/sim_state.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/tokens.h"
+#include "ui/widgets/widget_paint.h"
+#include "workspace/canvas_backdrop.h"
+
+namespace korvane {
+
+// Paints the panel, children included, at an opacity and shifted up or down, while the panel
+// keeps its place for layout and hit testing.
+class FadeSlideEffect : public QGraphicsEffect {
+ public:
+  explicit FadeSlideEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+  void set(double opacity, double offset) {
+    if (opacity == opacity_ && offset == offset_) return;
+    opacity_ = opacity;
+    offset_ = offset;
+    updateBoundingRect();
+    update();
+  }
+
+  QRectF boundingRectFor(const QRectF& rect) const override {
+    return rect.united(rect.translated(0, offset_));
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (opacity_ >= 1 && offset_ == 0) {
+      drawSource(painter);
+      return;
+    }
+    if (opacity_ <= 0) return;
+    QPoint at;
+    const QPixmap picture = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
+    if (picture.isNull()) return;
+    painter->save();
+    const QTransform world = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(painter->opacity() * opacity_);
+    painter->drawPixmap(at + QPointF(0, offset_ * world.m22()), picture);
+    painter->restore();
+  }
+
+ private:
+  double opacity_ = 1;
+  double offset_ = 0;
+};
+
+namespace {
+
+constexpr double kIconPx = 12;
+constexpr double kIconGap = 4;
+constexpr double kTitlePx = 11;
+constexpr double kChevronPx = 14;
+
+// The panel's title bar: bolt, name and the chevron that tells whether the rows show; a tap
+// anywhere on it folds or unfolds the panel.
+class SimPanelTitle : public QWidget {
+ public:
+  SimPanelTitle(std::function<bool()> collapsed, std::function<void()> onTap, QWidget* parent)
+      : QWidget(parent), collapsed_(std::move(collapsed)), onTap_(std::move(onTap)) {
+    setObjectName("sim_panel_title");
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!std::exchange(pressed_, false)) return;
+    event->accept();
+    if (rect().contains(event->position().toPoint())) onTap_();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const double ui = UiScale::of(this);
+    p.fillRect(QRect(0, height() - 1, width(), 1), tokens::color(SimPanel::kBorder));
+    const double padX = SimPanel::kPadX * ui;
+    const QRectF line(padX, 0, std::max(0.0, width() - 2 * padX), height() - 1);
+
+    p.setFont(icons::font(kIconPx * ui));
+    p.setPen(tokens::color(SimPanel::kAccent));
+    const QRectF bolt(line.left(), line.top(), kIconPx * ui, line.height());
+    p.drawText(bolt, Qt::AlignCenter, icons::textNamed("bolt"));
+
+    p.setFont(icons::font(kChevronPx * ui));
+    p.setPen(tokens::color(SimPanel::kChevron));
+    const QRectF chevron(line.right() - kChevronPx * ui, line.top(), kChevronPx * ui,
+                         line.height());
+    p.drawText(chevron, Qt::AlignCenter,
+               icons::textNamed(collapsed_() ? "chevron_right" : "keyboard_arrow_down"));
+
+    const QFont title = fonts::make(tokens::kFamilyNumbers, kTitlePx, 600, ui);
+    p.setFont(title);
+    p.setPen(tokens::color(SimPanel::kAccent));
+    const double left = bolt.right() + kIconGap * ui;
+    const QRectF text(left, line.top(), std::max(0.0, chevron.left() - left), line.height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(title).elidedText(QStringLiteral("Live Simulation"), Qt::ElideRight,
+                                               text.width()));
+  }
+
+ private:
+  std::function<bool()> collapsed_;
+  std::function<void()> onTap_;
+  bool pressed_ = false;
+};
+
+double eased(double t) { return anim::kEaseOut.valueAt(t); }
+
+}  // namespace
+
+SimPanel::SimPanel(SimController& controller, SimRowsFactory rows, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      rowsFactory_(std::move(rows)),
+      backdrop_(std::make_unique<CanvasBackdrop>(kBlurSigma)) {
+  setObjectName("sim_panel");
+  setAttribute(Qt::WA_NoSystemBackground);
+  title_ =
+      new SimPanelTitle([this] { return collapsed_; }, [this] { setCollapsed(!collapsed_); }, this);
+  body_ = new QWidget(this);
+  body_->setObjectName("sim_panel_body");
+  effect_ = new FadeSlideEffect(this);
+  setGraphicsEffect(effect_);
+
+  simSub_ = controller_.notifier().addListener([this] { onNotify(); });
+  const Scene& scene = controller_.notifier().scene();
+  // A page opened on a running simulation shows the panel at once.
+  if (scene.running) {
+    visible_ = true;
+    forward_ = true;
+    t_ = 1;
+    rebuildRows(scene, true);
+  }
+  applyProgress();
+  layoutParts();
+  setVisible(visible_);
+}
+
+SimPanel::~SimPanel() = default;
+
+void SimPanel::setBackdrop(CircuitCanvas* canvas) {
+  backdrop_->setCanvas(canvas);
+  update();
+}
+
+double SimPanel::opacity() const { return eased(t_); }
+
+double SimPanel::slideOffset() const { return -kSlideFraction * height() * (1 - eased(t_)); }
+
+void SimPanel::onNotify() {
+  const Scene& scene = controller_.notifier().scene();
+  if (scene.running) {
+    // Also a Run that arrives while the hiding still runs: the panel comes back and stays.
+    if (!visible_ || !forward_) {
+      const bool appearing = !visible_;
+      visible_ = true;
+      show();
+      runTo(1);
+      rebuildRows(scene, appearing);
+    } else {
+      rebuildRows(scene, false);
+    }
+  } else if (visible_ && forward_) {
+    // The last rows stay while it fades out.
+    runTo(0);
+  }
+}
+
+void SimPanel::runTo(double target) {
+  forward_ = target > 0;
+  if (anim_) anim_->stop();
+  // From wherever the last run stood, at the full run's pace.
+  const int ms = static_cast<int>(std::lround(kShowMs * std::abs(target - t_)));
+  anim_ = anim::animate(
+      this, t_, target, ms, QEasingCurve(QEasingCurve::Linear),
+      [this](double v) {
+        t_ = v;
+        applyProgress();
+      },
+      [this, target] {
+        if (target > 0) return;
+        visible_ = false;
+        hide();
+      });
+}
+
+void SimPanel::applyProgress() { effect_->set(opacity(), slideOffset()); }
+
+void SimPanel::setCollapsed(bool collapsed) {
+  if (collapsed == collapsed_) return;
+  collapsed_ = collapsed;
+  title_->update();
+  // Unfolding brings back the current figures.
+  if (!collapsed_ && visible_ && controller_.notifier().scene().running) {
+    rebuildRows(controller_.notifier().scene(), false);
+  }
+  followRowsHeight(false);
+}
+
+void SimPanel::rebuildRows(const Scene& scene, bool snap) {
+  // Folded rows are not seen: they are built again when the panel unfolds.
+  QWidget* next = rowsFactory_ && !collapsed_ ? rowsFactory_(scene) : nullptr;
+  if (next) {
+    delete rows_;
+    rows_ = next;
+    rows_->setParent(body_);
+    rows_->show();
+  }
+  layoutParts();
+  followRowsHeight(snap);
+}
+
+void SimPanel::followRowsHeight(bool snap) {
+  double target = 0;
+  if (!collapsed_ && rows_) {
+    target = rowsHeight() / UiScale::of(this);
+  }
+  if (!snap && target == bodyTarget_ && (bodyAnim_ || bodyH_ == target)) return;
+  bodyTarget_ = target;
+  if (bodyAnim_) bodyAnim_->stop();
+  // A panel that only now appears takes its rows' height at once.
+  if (snap) {
+    bodyH_ = target;
+    layoutParts();
+    return;
+  }
+  bodyAnim_ = anim::animate(this, 0, 1, kSizeMs, QEasingCurve(QEasingCurve::Linear),
+                            [this, from = bodyH_, target](double v) {
+                              bodyH_ = from + (target - from) * eased(v);
+                              layoutParts();
+                            });
+}
+
+int SimPanel::rowsHeight() const {
+  const int w = UiScale::px(this, kWidth) - 2;
+  const int wanted =
+      rows_->hasHeightForWidth() ? rows_->heightForWidth(w) : rows_->sizeHint().height();
+  // A body without a layout has no size hint of its own, only its fixed size.
+  return std::max({wanted, rows_->minimumHeight(), 0});
+}
+
+void SimPanel::layoutParts() {
+  const double ui = UiScale::of(this);
+  const int w = UiScale::px(this, kWidth);
+  const int titleH = UiScale::px(this, kTitleHeight);
+  const int bodyPx = static_cast<int>(std::lround(bodyH_ * ui));
+  title_->setGeometry(0, 0, w, titleH);
+  body_->setGeometry(1, titleH, w - 2, bodyPx);
+  body_->setVisible(bodyPx > 0);
+  if (rows_) {
+    rows_->setGeometry(0, 0, w - 2, rowsHeight());
+  }
+  setFixedSize(w, titleH + bodyPx + (bodyPx > 0 ? 1 : 0));
+  applyProgress();
+}
+
+bool SimPanel::event(QEvent* event) {
+  if (isScaleEvent(event)) {
+    layoutParts();
+    followRowsHeight(true);
+  }
+  return QWidget::event(event);
+}
+
+void SimPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = UiScale::pxF(this, kRadius);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(box, r, r);
+  p.save();
+  p.setClipPath(shape);
+  backdrop_->paint(p, this, rect());
+  p.fillRect(rect(), tokens::color(kFill));
+  p.restore();
+  p.setPen(QPen(tokens::color(kBorder), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+}
+
+// Presses on the panel stay on it: the canvas beneath must not select or pan through it.
+void SimPanel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+}  // namespace korvane

@@ -1,0 +1,102 @@
+// The desktop page's "Live Simulation" panel: a small dark box over the top-right corner of the
+// canvas that fades and slides in when the simulation starts, out when it stops, folds to its
+// title bar on a tap there, and shows the rows of every scene published while it runs.
+#pragma once
+
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/notifier.h"
+
+namespace korvane {
+
+class CanvasBackdrop;
+class CircuitCanvas;
+class FadeSlideEffect;
+class SimController;
+struct Scene;
+
+// Makes the panel's body for a scene; the panel owns what it returns.
+using SimRowsFactory = std::function<QWidget*(const Scene& scene)>;
+
+class SimPanel : public QWidget {
+ public:
+  static constexpr double kWidth = 220;
+  static constexpr double kRadius = 10;
+  static constexpr double kTitleHeight = 44;
+  static constexpr double kPadX = 12;
+  static constexpr double kBlurSigma = 6;
+  static constexpr double kSlideFraction = 0.06;  // of the panel's height, upwards
+  static constexpr int kShowMs = 200;
+  static constexpr int kSizeMs = 200;
+  static constexpr QRgb kFill = 0xEB0F172A;
+  static constexpr QRgb kBorder = 0x1AFFFFFF;
+  static constexpr QRgb kAccent = 0xFF22C55E;
+  static constexpr QRgb kChevron = 0xFF64748B;
+
+  // `controller` must outlive the panel. Without `rows` the panel has an empty body.
+  explicit SimPanel(SimController& controller, SimRowsFactory rows = {}, QWidget* parent = nullptr);
+  ~SimPanel() override;
+
+  // The canvas whose blurred picture shows through the panel; none draws the fill alone.
+  void setBackdrop(CircuitCanvas* canvas);
+
+  bool collapsed() const { return collapsed_; }
+  void setCollapsed(bool collapsed);
+  // On screen, also while the hiding runs.
+  bool shown() const { return visible_; }
+  // The show animation's linear progress, 0 (hidden) to 1 (in place), the opacity it gives and
+  // the upward offset of the slide in pixels.
+  double progress() const { return t_; }
+  double opacity() const;
+  double slideOffset() const;
+  // The show or hide animation now running, or null.
+  QVariantAnimation* animation() const { return anim_; }
+  // The body's height now (logical pixels) and the one it moves to.
+  double bodyHeight() const { return bodyH_; }
+  double bodyTarget() const { return bodyTarget_; }
+  QVariantAnimation* bodyAnimation() const { return bodyAnim_; }
+
+  QWidget* titleBar() const { return title_; }
+  // The rows of the last running scene, or null.
+  QWidget* rows() const { return rows_; }
+  const CanvasBackdrop& backdrop() const { return *backdrop_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void onNotify();
+  void runTo(double target);
+  void applyProgress();
+  void rebuildRows(const Scene& scene, bool snap);
+  // Moves the body to the rows' height (none while collapsed): over 200 ms, or at once.
+  void followRowsHeight(bool snap);
+  // The rows' height in pixels at the panel's width.
+  int rowsHeight() const;
+  void layoutParts();
+
+  SimController& controller_;
+  SimRowsFactory rowsFactory_;
+  QWidget* title_ = nullptr;
+  QWidget* body_ = nullptr;
+  QWidget* rows_ = nullptr;
+  FadeSlideEffect* effect_ = nullptr;
+  std::unique_ptr<CanvasBackdrop> backdrop_;
+  bool collapsed_ = false;
+  bool visible_ = false;
+  bool forward_ = false;
+  double t_ = 0;
+  double bodyH_ = 0;
+  double bodyTarget_ = 0;
+  QPointer<QVariantAnimation> anim_;
+  QPointer<QVariantAnimation> bodyAnim_;
+  Subscription simSub_;
+};
+
+}  // namespace korvane

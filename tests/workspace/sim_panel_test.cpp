@@ -1,0 +1,333 @@
+#include "workspace/sim_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <array>
+#include <memory>
+
+#include "canvas/circuit_canvas.h"
+#include "canvas/viewport.h"
+#include "state/sim_controller_fixture.h"
+#include "support/ui/widget_testing.h"
+#include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
+#include "workspace/canvas_backdrop.h"
+#include "workspace/sim_row.h"
+#include "workspace/simulator_page_fixture.h"
+#include "workspace/terminal_tooltip.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+
+// A panel in a window over a controller on fake timers. Its body is a column of rows whose
+// value counts the scenes it was built for, so a test sees every rebuild.
+class SimPanelTest : public WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    resetSimSessionForTests();
+    SimControllerOptions options;
+    options.driver = std::make_unique<RecordingDriver>();
+    options.clock = &clock;
+    options.timers = &timers;
+    sim = std::make_unique<SimController>(nullptr, std::move(options));
+    window = new QWidget;
+    window->resize(400, 400);
+    window->show();
+  }
+  void TearDown() override {
+    delete window;
+    sim.reset();
+    resetSimSessionForTests();
+    WidgetTest::TearDown();
+  }
+
+  SimPanel* makePanel() {
+    panel = new SimPanel(
+        *sim,
+        [this](const Scene&) -> QWidget* {
+          ++builds;
+          auto* column = new QWidget;
+          auto* layout = new QVBoxLayout(column);
+          layout->setContentsMargins(0, 0, 0, 0);
+          layout->setSpacing(0);
+          layout->addWidget(new SimRow("Build", QString::number(builds), SimRowV::ok));
+          layout->addWidget(new SimRow("Dead wires", "1", SimRowV::warn));
+          layout->addWidget(
+              new SimRow("Motor starter of the borehole pump", "12.5A", SimRowV::err));
+          return column;
+        },
+        window);
+    panel->move(170, 10);
+    return panel;
+  }
+  QString firstValue() const {
+    return panel->rows() ? panel->rows()->findChild<SimRow*>()->value() : QString();
+  }
+  // Sets a paused animation to `ms` (the end finishes it).
+  static void at(QVariantAnimation* animation, int ms) {
+    animation->pause();
+    animation->setCurrentTime(ms);
+  }
+
+  FakeClock clock;
+  FakeTimerSource timers{&clock};
+  std::unique_ptr<SimController> sim;
+  QWidget* window = nullptr;
+  SimPanel* panel = nullptr;
+  int builds = 0;
+};
+
+TEST_F(SimPanelTest, RunFadesAndSlidesInAndStopFadesOutThenTakesNoClicks) {
+  makePanel();
+  EXPECT_FALSE(panel->collapsed());
+  EXPECT_FALSE(panel->shown());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->width(), 220);
+
+  anim::setDurationFactor(1);
+  sim->run();
+  ASSERT_NE(panel->animation(), nullptr);
+  EXPECT_EQ(panel->animation()->duration(), 200);
+  EXPECT_TRUE(panel->isVisible());
+  at(panel->animation(), 100);
+  const double half = anim::kEaseOut.valueAt(0.5);
+  EXPECT_DOUBLE_EQ(panel->opacity(), half);
+  EXPECT_DOUBLE_EQ(panel->slideOffset(), -0.06 * panel->height() * (1 - half));
+  EXPECT_LT(panel->slideOffset(), 0);
+  at(panel->animation(), 200);
+  EXPECT_EQ(panel->opacity(), 1);
+  EXPECT_EQ(panel->slideOffset(), 0);
+  EXPECT_EQ(firstValue(), "1");
+
+  sim->stop();
+  ASSERT_NE(panel->animation(), nullptr);
+  at(panel->animation(), 100);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_DOUBLE_EQ(panel->opacity(), half);
+  EXPECT_EQ(firstValue(), "1");  // the last running rows while it fades
+  at(panel->animation(), 200);
+  flushEvents();
+  EXPECT_FALSE(panel->shown());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(window->childAt(panel->geometry().center()), nullptr);
+}
+
+TEST_F(SimPanelTest, APanelMadeWhileRunningShowsAtOnce) {
+  sim->run();
+  anim::setDurationFactor(1);
+  makePanel();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->animation(), nullptr);
+  EXPECT_EQ(panel->opacity(), 1);
+  EXPECT_EQ(panel->bodyHeight(), panel->bodyTarget());
+  EXPECT_GT(panel->bodyHeight(), 0);
+  EXPECT_FALSE(grabToPng(window, "sim_panel_rows").isEmpty());
+  sim->stop();
+}
+
+// Run arriving while the panel still fades out after a Stop: it comes back and stays.
+TEST_F(SimPanelTest, StopThenRunWithinTheFadeOutLeavesThePanelShown) {
+  makePanel();
+  anim::setDurationFactor(1);
+  sim->run();
+  at(panel->animation(), 200);
+  sim->stop();
+  at(panel->animation(), 100);
+  sim->run();
+  QVariantAnimation* back = panel->animation();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->duration(), 100);  // from half-way, at the full run's pace
+  at(back, 100);
+  flushEvents();
+  EXPECT_TRUE(panel->shown());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->opacity(), 1);
+  timers.advance(1000);
+  flushEvents();
+  EXPECT_TRUE(panel->isVisible());
+  sim->stop();
+}
+
+TEST_F(SimPanelTest, TheTitleBarFoldsAndUnfoldsTheRows) {
+  makePanel();
+  sim->run();
+  const int title = panel->titleBar()->height();
+  EXPECT_EQ(title, 44);
+  const double rowsHeight = panel->bodyHeight();
+  ASSERT_GT(rowsHeight, 0);
+  EXPECT_EQ(panel->height(), title + int(rowsHeight) + 1);
+
+  anim::setDurationFactor(1);
+  tap(panel->titleBar());
+  EXPECT_TRUE(panel->collapsed());
+  EXPECT_EQ(panel->bodyTarget(), 0);
+  ASSERT_NE(panel->bodyAnimation(), nullptr);
+  EXPECT_EQ(panel->bodyAnimation()->duration(), 200);
+  at(panel->bodyAnimation(), 100);
+  EXPECT_DOUBLE_EQ(panel->bodyHeight(), rowsHeight * (1 - anim::kEaseOut.valueAt(0.5)));
+  at(panel->bodyAnimation(), 200);
+  EXPECT_EQ(panel->height(), title);
+
+  // Collapsed survives Stop and Run; unfolding brings back the current figures.
+  anim::setDurationFactor(0);
+  sim->stop();
+  sim->run();
+  EXPECT_TRUE(panel->collapsed());
+  EXPECT_EQ(panel->height(), title);
+  const int before = builds;
+  timers.advance(300);
+  EXPECT_EQ(builds, before);  // folded rows are not built at the ticks
+  tap(panel->titleBar());
+  EXPECT_FALSE(panel->collapsed());
+  EXPECT_GT(builds, before);
+  EXPECT_EQ(firstValue(), QString::number(builds));
+  EXPECT_EQ(panel->bodyHeight(), rowsHeight);
+  sim->stop();
+}
+
+TEST_F(SimPanelTest, RowsFollowEveryTickWithoutANewEntrance) {
+  makePanel();
+  sim->run();
+  anim::setDurationFactor(1);
+  const QString first = firstValue();
+  timers.advance(100);
+  EXPECT_NE(firstValue(), first);
+  const QString second = firstValue();
+  timers.advance(100);
+  EXPECT_NE(firstValue(), second);
+  EXPECT_EQ(panel->animation(), nullptr);
+  EXPECT_EQ(panel->opacity(), 1);
+  EXPECT_EQ(panel->bodyAnimation(), nullptr);  // same height, nothing to move
+  sim->stop();
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+// Whether some pixel of `area` lies within a small distance of `rgb`.
+bool hasColor(const QImage& image, const QRect& area, QRgb rgb) {
+  const QColor want = QColor::fromRgb(rgb);
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+              std::abs(c.blue() - want.blue()) <
+          24) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(SimPanelTest, ARowDrawsItsValueInTheColourOfItsSeverity) {
+  struct Case {
+    SimRowV severity;
+    QRgb color;
+  };
+  const std::array<Case, 3> cases{
+      {{SimRowV::ok, 0xFF22C55E}, {SimRowV::warn, 0xFFF59E0B}, {SimRowV::err, 0xFFEF4444}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.severity));
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    QPalette pal = ground.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(0xFF0F172A));
+    ground.setPalette(pal);
+    auto* row = new SimRow("Live wires", "888", c.severity, &ground);
+    row->resize(220, row->sizeHint().height());
+    ground.resize(row->size());
+    const QImage image = ground.grab().toImage();
+    const QRect valueSide(150, 0, 70, image.height() - 1);
+    const QRect labelSide(0, 0, 100, image.height() - 1);
+    EXPECT_TRUE(hasColor(image, valueSide, c.color));
+    for (const Case& other : cases) {
+      if (other.color != c.color) {
+        EXPECT_FALSE(hasColor(image, valueSide, other.color));
+      }
+    }
+    EXPECT_TRUE(hasColor(image, labelSide, SimRow::kLabelColor));
+    EXPECT_FALSE(hasColor(image, labelSide, c.color));
+  }
+}
+
+TEST_F(SimPanelTest, ARowLightsUpUnderThePointerOverAHundredAndFiftyMilliseconds) {
+  SimRow row("Live wires", "3", SimRowV::ok, window);
+  row.show();
+  row.grab();  // painted once: from now on the pointer moves over it
+  anim::setDurationFactor(1);
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(&row, &enter);
+  EXPECT_TRUE(row.hovered());
+  auto* fade = row.findChild<QVariantAnimation*>();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->duration(), 150);
+  at(fade, 75);
+  EXPECT_DOUBLE_EQ(row.hoverAmount(), 0.5);
+  at(fade, 150);
+  EXPECT_EQ(row.hoverAmount(), 1);
+
+  // A row built under a resting pointer lights up at once.
+  SimRow fresh("Live wires", "4", SimRowV::ok, window);
+  QApplication::sendEvent(&fresh, &enter);
+  EXPECT_EQ(fresh.hoverAmount(), 1);
+}
+
+// ---- on the page ----------------------------------------------------------------------------
+
+class LivePanelPageTest : public SimulatorPageTest {
+ protected:
+  void SetUp() override {
+    SimulatorPageTest::SetUp();
+    window->resize(1280, 720);
+  }
+};
+
+// The running page with the panel open at the top right of the canvas and a terminal of a
+// contactor labelled, as a picture to look at.
+TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
+  open();
+  nextFrame();
+  CanvasStack& stack = *page->canvasStack();
+  stack.canvas()->freezeClock(0);
+  sim().placeComponent("pwr1ph", 80, 60);
+  sim().placeComponent("cont_std", 260, 100);
+  sim().placeComponent("pb_grn", 520, 40);
+  sim().run();
+  SimPanel* panel = stack.simPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(panel->collapsed());
+  const double ui = UiScale::of(&stack);
+  EXPECT_EQ(panel->width(), qRound(220 * ui));
+  const QPoint topRight = panel->mapTo(&stack, QPoint(panel->width(), 0));
+  EXPECT_EQ(stack.width() - topRight.x(), qRound(10 * ui));
+  EXPECT_EQ(topRight.y(), qRound(10 * ui));
+
+  const std::string contactor = sim().circuit().components()[1].id;
+  page->state().hover().set(WireEnd{contactor, "A1"});
+  timers.advance(500);
+  TerminalTooltip* tip = stack.terminalTooltip();
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->text(), "Terminal A1");
+  EXPECT_TRUE(tip->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  // The blurred backdrop is made once per scene, not at every repaint.
+  flushEvents();
+  window->grab();
+  const int renders = panel->backdrop().renders();
+  EXPECT_GT(renders, 0);
+  window->grab();
+  EXPECT_EQ(panel->backdrop().renders(), renders);
+  EXPECT_FALSE(grabToPng(window, "sim_panel_running").isEmpty());
+  sim().stop();
+}
+
+}  // namespace
+}  // namespace korvane
