@@ -10,6 +10,7 @@ KeyedColumn::KeyedColumn(QWidget* parent) : QWidget(parent) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
+  column_->addStretch(1);  // items keep their own heights, from the top
 }
 
 void KeyedColumn::setItems(std::vector<KeyedItem> items) {

@@ -17,6 +17,8 @@ class QLineEdit;
 namespace korvane {
 
 class PropTextField : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kFontPx = 11;
   static constexpr double kRangeFontPx = 10;

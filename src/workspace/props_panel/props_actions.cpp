@@ -36,9 +36,7 @@ const Ids kLoads{"bulb",        "plt_red",  "plt_grn",   "plt_blu",  "plt_yel", 
                  "room_heater", "ac_unit",  "starter_m", "ledtube",  "fluoro",  "sol_ac", "sol_dc"};
 
 QString cycleLabel(const CompInstance& c) {
-  static constexpr std::array<const char*, 3> kSelector{"OFF (0)", "LEFT (I)", "RIGHT (II)"};
-  static constexpr std::array<const char*, 3> kCam{"OFF", "FWD", "REV"};
-  const auto& names = c.defId == "selector" ? kSelector : kCam;
+  const auto& names = positionNames(c.defId);
   const int now = cyclePosition(c.state);
   return QStringLiteral("▶ Cycle: ") + names[now] + QStringLiteral(" → ") + names[(now + 1) % 3];
 }
@@ -54,6 +52,12 @@ PanelAction turnOnOff(const CompInstance& c) {
 }
 
 }  // namespace
+
+const std::array<const char*, 3>& positionNames(std::string_view typeId) {
+  static constexpr std::array<const char*, 3> kSelector{"OFF (0)", "LEFT (I)", "RIGHT (II)"};
+  static constexpr std::array<const char*, 3> kCam{"OFF", "FWD", "REV"};
+  return typeId == "selector" ? kSelector : kCam;
+}
 
 int cyclePosition(const std::string& state) {
   const auto n = readInteger(state);

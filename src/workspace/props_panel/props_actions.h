@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/models/component.h"
@@ -30,5 +32,7 @@ std::vector<PanelAction> editActions();
 // The position a cam switch or selector reads from its state word: 0, 1 or 2; 0 for a word that
 // is not one of them.
 int cyclePosition(const std::string& state);
+// The names of positions 0, 1 and 2: the selector's, else the cam switches'.
+const std::array<const char*, 3>& positionNames(std::string_view typeId);
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/notifier.h"
@@ -20,6 +21,7 @@
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
 #include "workspace/props_panel/keyed_column.h"
+#include "workspace/props_panel/sel_dropdown.h"
 
 class QLabel;
 class QScrollArea;
@@ -65,6 +67,26 @@ class PropsPanel : public QWidget {
   double textScale() const { return mobile_ ? kMobileTextScale : 1.0; }
   // The body's insets in logical pixels.
   QMarginsF bodyPadding() const;
+
+  // ---- the parameter rows ----
+  // Each is one labelled row (P3Row) whose control is keyed by the component id, ":" and the
+  // property key, so the rows of another component start fresh; the item is keyed the same.
+  // A free-text row: the property's text form ("" when absent); a commit stores the text as typed.
+  KeyedItem txtRow(const CompInstance& c, const std::string& key, const QString& label,
+                   const QString& hint = {});
+  // A select: the property's text form, else (absent or matching no option) the first option
+  // for display only; a choice stores the option's value text.
+  KeyedItem selRow(const CompInstance& c, const std::string& key, const QString& label,
+                   std::vector<SelOption> options);
+  // A number: the property's text form, else the type's catalogue default, else ""; a commit
+  // that reads as a number stores it as a double (the controller holds a ratio setting to its
+  // range), anything else stores nothing.
+  KeyedItem numRow(const CompInstance& c, const std::string& key, const QString& label,
+                   const QString& unit);
+  // "lo – hi" for a key with a range, else empty.
+  static QString rangeText(std::string_view key);
+  // A number entry: an optional sign, digits with an optional point and exponent, nothing else.
+  static std::optional<double> parseNumberEntry(const QString& text);
 
   // The hash of a component's settings that decides, with the selection, state and running
   // flag, whether the header is redrawn: 0 for none.
