@@ -35,9 +35,14 @@ class KeyedColumn : public QWidget {
     QString key;
     QPointer<QWidget> widget;
   };
+  void apply(std::vector<KeyedItem> items);
+
   QVBoxLayout* column_;
   std::vector<Shown> shown_;
   int made_ = 0;
+  bool updating_ = false;
+  bool hasPending_ = false;
+  std::vector<KeyedItem> pending_;
 };
 
 }  // namespace korvane
