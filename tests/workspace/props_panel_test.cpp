@@ -444,6 +444,7 @@ TEST_F(PropsPanelTest, PicturesOfATrippedBreakerAndOfAWire) {
   select(id);
   flushEvents();
   EXPECT_FALSE(grabToPng(&panel(), "props_panel_tripped_breaker").isEmpty());
+  EXPECT_FALSE(grabToPng(page, "props_panel_on_the_page").isEmpty());
 
   const std::string other = place("bulb", 300, 40);
   WireData wire;
