@@ -59,13 +59,18 @@ std::string textForm(const Json& v) {
   }
 }
 
-bool clampRatioSetting(std::string_view key, Json& value) {
+std::optional<SettingRange> ratioSettingRange(std::string_view key) {
   for (const Clamp& c : kClamps) {
-    if (c.key != key) continue;
-    if (value.is_number()) value = std::clamp(value.get<double>(), c.lo, c.hi);
-    return true;
+    if (c.key == key) return SettingRange{c.lo, c.hi};
   }
-  return false;
+  return std::nullopt;
+}
+
+bool clampRatioSetting(std::string_view key, Json& value) {
+  const auto range = ratioSettingRange(key);
+  if (!range) return false;
+  if (value.is_number()) value = std::clamp(value.get<double>(), range->lo, range->hi);
+  return true;
 }
 
 void layoutRosette(CompInstance& c, long long n) {

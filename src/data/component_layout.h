@@ -20,6 +20,12 @@ std::string textForm(const Json& v);
 // "cosφ", "eff" and "loadPct": a number becomes a double held to the setting's range. Other
 // keys, and values that are not numbers, are left alone. True when the key is one of the three.
 bool clampRatioSetting(std::string_view key, Json& value);
+// The bounds clampRatioSetting holds a key to; none for every key without a range.
+struct SettingRange {
+  double lo;
+  double hi;
+};
+std::optional<SettingRange> ratioSettingRange(std::string_view key);
 // The keys clampRatioSetting looks after, for callers that walk a property map.
 inline constexpr std::string_view kRatioSettingKeys[] = {"cosφ", "eff", "loadPct"};
 

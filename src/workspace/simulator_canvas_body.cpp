@@ -12,6 +12,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/props_panel/props_panel.h"
 #include "workspace/stand_in.h"
 #include "workspace/wire_subbar.h"
 
@@ -116,8 +117,11 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* canvasRow = row();
   stack_ = new CanvasStack(*state_, stackOptions, right);
   canvasRow->addWidget(stack_, 1);
-  canvasRow->addWidget(new StandIn("props_panel", QStringLiteral("Properties"),
-                                   {.fixedWidth = kPropsWidth}, 0xFFFFFFFF, right));
+  auto* props =
+      new PropsPanel(state_->controller(), false,
+                     stackOptions.timers ? *stackOptions.timers : TimerSource::system(), right);
+  UiScale::bind(props, {.fixedWidth = kPropsWidth});
+  canvasRow->addWidget(props);
   rightColumn->addLayout(canvasRow, 1);
   columns->addWidget(right, 1);
   return desktop;

@@ -19,10 +19,9 @@ constexpr QRgb kHoverFill = 0xFFF3F6FF;
 }  // namespace
 
 DropItem::DropItem(QString label, bool selected, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), selected_(selected), onTap_(std::move(onTap)) {
+    : TapTarget(std::move(onTap), parent), label_(std::move(label)), selected_(selected) {
   setObjectName("drop_item");
   setProperty("label", label_);
-  setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -43,38 +42,9 @@ QSize DropItem::sizeHint() const {
   return {least.width() + int(std::ceil(text)), least.height()};
 }
 
-bool DropItem::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::Leave:
-      hovered_ = event->type() == QEvent::Enter;
-      update();
-      break;
-    default:
-      if (isScaleEvent(event)) updateGeometry();
-      break;
-  }
-  return QWidget::event(event);
-}
-
-void DropItem::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  pressed_ = true;
-  event->accept();
-}
-
-void DropItem::mouseReleaseEvent(QMouseEvent* event) {
-  if (!std::exchange(pressed_, false)) return;
-  event->accept();
-  if (!rect().contains(event->position().toPoint()) || !onTap_) return;
-  // The tap may close the menu and take this row with it: nothing of it is touched after.
-  auto onTap = onTap_;
-  onTap();
-}
-
 void DropItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (selected_ || hovered_)
+  if (selected_ || hovered())
     p.fillRect(rect(), tokens::color(selected_ ? kSelectedFill : kHoverFill));
   const double padX = UiScale::pxF(this, kPadX);
   const double barW = UiScale::pxF(this, kBarWidth);

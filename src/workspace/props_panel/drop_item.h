@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 #include <functional>
+
+#include "workspace/props_panel/tap_target.h"
 
 namespace korvane {
 
-class DropItem : public QWidget {
+class DropItem : public TapTarget {
  public:
   static constexpr double kPadX = 10;
   static constexpr double kPadY = 8;
@@ -21,15 +22,11 @@ class DropItem : public QWidget {
 
   const QString& label() const { return label_; }
   bool selected() const { return selected_; }
-  bool hovered() const { return hovered_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
-  bool event(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -37,9 +34,6 @@ class DropItem : public QWidget {
 
   QString label_;
   bool selected_;
-  std::function<void()> onTap_;
-  bool hovered_ = false;
-  bool pressed_ = false;
 };
 
 }  // namespace korvane

@@ -199,7 +199,7 @@ void PropTextField::focusChanged() {
 
   QPointer<PropTextField> self(this);
   if (auto onCommit = config_.onCommit) onCommit(input_->text());
-  if (!self) return;
+  if (!self || !config_.restoreAfterBlur) return;
   // By the end of the frame the panel has redrawn with what was stored: an accepted entry shows
   // as stored, a refused one gives way to the unchanged value.
   afterNextFrame(
@@ -216,7 +216,9 @@ void PropTextField::submit() {
   // callbacks store the same text each time.
   QPointer<PropTextField> self(this);
   for (int i = 0; i < 2; ++i) {
-    if (auto onCommit = config_.onCommit) onCommit(input_->text());
+    if (auto onCommit = config_.onSubmit ? config_.onSubmit : config_.onCommit) {
+      onCommit(input_->text());
+    }
     if (!self) return;
   }
   if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();

@@ -17,6 +17,8 @@ class QLineEdit;
 namespace korvane {
 
 class PropTextField : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kFontPx = 11;
   static constexpr double kRangeFontPx = 10;
@@ -33,6 +35,11 @@ class PropTextField : public QWidget {
     QString hint;   // shown in an empty text field; empty for none
     QString range;  // shown under a focused field after "Range: "; empty for none
     std::function<void(const QString& text)> onCommit;
+    // Enter's two commits go here instead when set (the focus loss that follows still commits
+    // through onCommit): the label field sends them to another component than its focus loss.
+    std::function<void(const QString& text)> onSubmit;
+    // Whether a focus loss puts the given value back after the frame when the text differs.
+    bool restoreAfterBlur = true;
   };
 
   // `timers` runs the after-frame check of a focus loss; it must outlive the field.

@@ -22,6 +22,8 @@ struct SelOption {
 };
 
 class SelDropdown : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kMenuMs = 150;
   static constexpr int kBorderMs = 100;

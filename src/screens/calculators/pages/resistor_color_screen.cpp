@@ -15,7 +15,7 @@
 #include "screens/calculators/widgets/labeled_select.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "screens/calculators/widgets/viz_container.h"
-#include "screens/calculators/widgets/wrap_layout.h"
+#include "ui/widgets/wrap_layout.h"
 #include "ui/kit/ui_scale.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "screens/calculators/widgets/segmented_toggle.h"
-#include "screens/calculators/widgets/wrap_layout.h"
+#include "ui/widgets/wrap_layout.h"
 #include "ui/kit/ui_scale.h"
 
 namespace korvane {

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "screens/calculators/calc_theme.h"
-#include "screens/calculators/widgets/wrap_layout.h"
+#include "ui/widgets/wrap_layout.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"

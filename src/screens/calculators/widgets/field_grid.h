@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "screens/calculators/widgets/field_column.h"
-#include "screens/calculators/widgets/wrap_layout.h"
+#include "ui/widgets/wrap_layout.h"
 
 class QGraphicsOpacityEffect;
 

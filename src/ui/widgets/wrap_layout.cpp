@@ -1,4 +1,4 @@
-#include "screens/calculators/widgets/wrap_layout.h"
+#include "ui/widgets/wrap_layout.h"
 
 #include <QWidget>
 #include <algorithm>
