@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 #include <memory>
 #include <vector>
 
 #include "screens/calculators/calc_registry.h"
+#include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
+#include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
@@ -40,6 +44,24 @@ class CalcPageTest : public WidgetTest {
       out.push_back(QString::fromStdString(t->tile().value));
     }
     return out;
+  }
+  LabeledField* field(const char* key) const { return findByKey<LabeledField>(page, key); }
+  QLineEdit* edit(const char* key) const { return field(key)->input()->edit(); }
+  // Replaces the line's text by typing, with the focus in it.
+  void retype(QLineEdit* line, const char* text) {
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    flushEvents();
+  }
+  // Picks the option labelled `label` through the select's menu, as a tap would.
+  void pickOption(AppSelectBase* select, const QString& label) {
+    select->openMenu();
+    flushEvents();
+    for (auto* item : select->menu()->template findChildren<QWidget*>("app_select_item")) {
+      if (item->property("label").toString() == label) tap(item);
+    }
+    flushEvents();
   }
   void pick(const char* toggle, int segment) {
     const auto segments = findByKey<SegmentedToggle>(page, toggle)->group()->sliderSegments();
