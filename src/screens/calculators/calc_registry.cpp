@@ -6,10 +6,12 @@
 #include "screens/calculators/pages/battery_backup_screen.h"
 #include "screens/calculators/pages/busbar_sizing_screen.h"
 #include "screens/calculators/pages/earthing_conductor_screen.h"
+#include "screens/calculators/pages/lighting_design_screen.h"
 #include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
 #include "screens/calculators/pages/pf_correction_screen.h"
 #include "screens/calculators/pages/power_screen.h"
+#include "screens/calculators/pages/residential_load_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
 #include "screens/calculators/pages/ups_sizing_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
@@ -51,8 +53,8 @@ constexpr std::array<PageRow, 20> kPages{{
     {"generator_fuel", make<ComingSoonCalcScreen>},
     {"ups_sizing", make<UpsSizingScreen>},
     {"battery_backup", make<BatteryBackupScreen>},
-    {"residential_load", make<ComingSoonCalcScreen>},
-    {"lighting_design", make<ComingSoonCalcScreen>},
+    {"residential_load", make<ResidentialLoadScreen>},
+    {"lighting_design", make<LightingDesignScreen>},
 }};
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using testing::boldOf;
 using testing::expectTiles;
-using testing::textOf;
+using testing::spanText;
 
 PfTexts modeTexts(const PfMode& m) {
   PfTexts t;
@@ -40,16 +40,16 @@ TEST(PfCorrectionPage, DefaultsShowTilesAndMethod) {
   // "P_PF" has no resolve line: ten lines, the Qc line second.
   const auto& m = v.results->method;
   ASSERT_EQ(m.size(), 10u);
-  EXPECT_EQ(textOf(m[0]),
+  EXPECT_EQ(spanText(m[0]),
             "Resolved load: P = 100.00 kW, cosφ₁ = 0.700 (from “Active power (kW) / Existing PF "
             "(cosφ₁)”)");
-  EXPECT_EQ(textOf(m[1]), "Qc = P·(tanφ₁ - tanφ₂) = 100.0·(1.020 - 0.329) = 69.15 kVAR");
+  EXPECT_EQ(spanText(m[1]), "Qc = P·(tanφ₁ - tanφ₂) = 100.0·(1.020 - 0.329) = 69.15 kVAR");
   EXPECT_EQ(boldOf(m[1]), "69.15 kVAR");
-  EXPECT_EQ(textOf(m[2]), "C = Qc/(3·2πf·V_L²) = 458.6 µF per phase");
-  EXPECT_EQ(textOf(m[5]), "I₁ = S₁/(k·V) = 142.9k/(√3·400) = 206.2 A");
+  EXPECT_EQ(spanText(m[2]), "C = Qc/(3·2πf·V_L²) = 458.6 µF per phase");
+  EXPECT_EQ(spanText(m[5]), "I₁ = S₁/(k·V) = 142.9k/(√3·400) = 206.2 A");
   EXPECT_EQ(boldOf(m[5]), "206.2 A");
-  EXPECT_EQ(textOf(m[7]), "Ic = Qc/(3·V) = 57.6 A");
-  EXPECT_EQ(textOf(m[9]), "Reduction = (1 - I₂/I₁)·100 = (1 - 151.9/206.2)·100 = 26%");
+  EXPECT_EQ(spanText(m[7]), "Ic = Qc/(3·V) = 57.6 A");
+  EXPECT_EQ(spanText(m[9]), "Reduction = (1 - I₂/I₁)·100 = (1 - 151.9/206.2)·100 = 26%");
   EXPECT_TRUE(v.inputState(kPfConnection).shown);
   EXPECT_EQ(v.inputState(kPfA).label, "Active power (kW)");
 }
@@ -80,7 +80,7 @@ TEST(PfCorrectionPage, EachModeResolvesWithItsOwnLineAndTileFlags) {
     const auto& m = v.results->method;
     ASSERT_EQ(m.size(), row.line2 ? 11u : 10u);
     if (row.line2) {
-      EXPECT_EQ(textOf(m[1]), row.line2);
+      EXPECT_EQ(spanText(m[1]), row.line2);
     }
     EXPECT_EQ(v.results->tiles[2].value, row.pf);
     EXPECT_EQ(v.results->tiles[2].computed, row.pfComputed);
@@ -157,17 +157,17 @@ TEST(PfCorrectionPage, SinglePhaseStarAndStepsChangeFormulasAndTiles) {
   EXPECT_EQ(one.results->tiles[1].value, "4161.0");
   EXPECT_EQ(one.results->tiles[1].note, "1-ph");
   EXPECT_EQ(one.results->tiles[4].value, "300.7");
-  EXPECT_EQ(textOf(one.results->method[2]), "C = Qc/(2πf·V²) = 4161.0 µF per phase");
-  EXPECT_EQ(textOf(one.results->method[5]), "I₁ = S₁/(k·V) = 142.9k/(1·230) = 621.1 A");
-  EXPECT_EQ(textOf(one.results->method[7]), "Ic = Qc/V = 300.7 A");
+  EXPECT_EQ(spanText(one.results->method[2]), "C = Qc/(2πf·V²) = 4161.0 µF per phase");
+  EXPECT_EQ(spanText(one.results->method[5]), "I₁ = S₁/(k·V) = 142.9k/(1·230) = 621.1 A");
+  EXPECT_EQ(spanText(one.results->method[7]), "Ic = Qc/V = 300.7 A");
 
   PfCorrectionState star;
   star.connection = 1;
   const PfView s = pfCorrectionView(star, {});
   EXPECT_EQ(s.results->tiles[1].value, "1375.7");
   EXPECT_EQ(s.results->tiles[1].note, "star");
-  EXPECT_EQ(textOf(s.results->method[2]), "C = Qc/(2πf·V_L²) = 1375.7 µF per phase");
-  EXPECT_EQ(textOf(s.results->method[7]), "Ic = Qc/(√3·V) = 99.8 A");
+  EXPECT_EQ(spanText(s.results->method[2]), "C = Qc/(2πf·V_L²) = 1375.7 µF per phase");
+  EXPECT_EQ(spanText(s.results->method[7]), "Ic = Qc/(√3·V) = 99.8 A");
 
   PfCorrectionState six;
   six.steps = "6";
@@ -175,7 +175,7 @@ TEST(PfCorrectionPage, SinglePhaseStarAndStepsChangeFormulasAndTiles) {
   const PfView v6 = pfCorrectionView(six, {});
   EXPECT_EQ(v6.results->tiles[5].label, "Per stage (6)");
   EXPECT_EQ(v6.results->tiles[5].value, "11.5");
-  EXPECT_EQ(textOf(v6.results->method[8]), "Per stage = Qc/steps = 69.2/6 = 11.5 kVAR");
+  EXPECT_EQ(spanText(v6.results->method[8]), "Per stage = Qc/steps = 69.2/6 = 11.5 kVAR");
   EXPECT_EQ(v6.results->tiles[1].value, "382.1");  // 60 Hz: five sixths of the 50 Hz bank
 }
 

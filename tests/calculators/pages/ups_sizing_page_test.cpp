@@ -13,7 +13,7 @@ namespace {
 
 using testing::boldOf;
 using testing::expectTiles;
-using testing::textOf;
+using testing::spanText;
 
 std::vector<std::string> tileValues(const UpsView& v) {
   std::vector<std::string> out;
@@ -29,8 +29,8 @@ TEST(UpsSizingPage, DefaultsShowHeadlineTilesAndMethod) {
   EXPECT_EQ(h.value, "15.0 kVA");
   EXPECT_EQ(h.valueSize, 30);
   ASSERT_EQ(h.notes.size(), 2u);
-  EXPECT_EQ(textOf(h.notes[0]), "1 module(s) · N · system 15 kVA");
-  EXPECT_EQ(textOf(h.notes[1]), "load 71% · delivers 15.0 kW @ 1.0 PF");
+  EXPECT_EQ(spanText(h.notes[0]), "1 module(s) · N · system 15 kVA");
+  EXPECT_EQ(spanText(h.notes[1]), "load 71% · delivers 15.0 kW @ 1.0 PF");
   EXPECT_EQ(h.notes[0].front().role, SpanRole::hint);
 
   expectTiles(v.results->tiles, {
@@ -46,13 +46,13 @@ TEST(UpsSizingPage, DefaultsShowHeadlineTilesAndMethod) {
 
   const auto& m = v.results->method;
   ASSERT_EQ(m.size(), 5u);
-  EXPECT_EQ(textOf(m[0]), "VA = W/PF = 8000/0.90 = 8889 VA ×1 = 8.9 kVA");
+  EXPECT_EQ(spanText(m[0]), "VA = W/PF = 8000/0.90 = 8889 VA ×1 = 8.9 kVA");
   EXPECT_EQ(boldOf(m[0]), "8.9 kVA");
-  EXPECT_EQ(textOf(m[1]), "Design = ×(1+20%) = 10.7 kVA; required @ 80% util = 13.3 kVA");
-  EXPECT_EQ(textOf(m[2]), "-> module 15 kVA, N -> 1 modules = 15 kVA system");
+  EXPECT_EQ(spanText(m[1]), "Design = ×(1+20%) = 10.7 kVA; required @ 80% util = 13.3 kVA");
+  EXPECT_EQ(spanText(m[2]), "-> module 15 kVA, N -> 1 modules = 15 kVA system");
   EXPECT_EQ(boldOf(m[2]), "15 kVA");
-  EXPECT_EQ(textOf(m[3]), "Load on UPS = design / (module × active) = 10.7/(15×1) = 71%");
-  EXPECT_EQ(textOf(m[4]), "Deliverable = module × output PF = 15 × 1.0 = 15.0 kW");
+  EXPECT_EQ(spanText(m[3]), "Load on UPS = design / (module × active) = 10.7/(15×1) = 71%");
+  EXPECT_EQ(spanText(m[4]), "Deliverable = module × output PF = 15 × 1.0 = 15.0 kW");
   ASSERT_TRUE(v.loadPct);
   EXPECT_NEAR(*v.loadPct, 71.1, 0.05);
   EXPECT_EQ(upsLoadLevel(*v.loadPct), UpsLoadLevel::ok);
@@ -67,8 +67,8 @@ TEST(UpsSizingPage, RedundancyNamesItsKeyAndCountsModules) {
   EXPECT_EQ(a.results->tiles[4].note, "1 active");
   EXPECT_EQ(a.results->tiles[5].value, "30");
   EXPECT_EQ(a.results->tiles[6].value, "71");
-  EXPECT_EQ(textOf(a.results->headline->notes[0]), "2 module(s) · N1 · system 30 kVA");
-  EXPECT_EQ(textOf(a.results->method[2]), "-> module 15 kVA, N1 -> 2 modules = 30 kVA system");
+  EXPECT_EQ(spanText(a.results->headline->notes[0]), "2 module(s) · N1 · system 30 kVA");
+  EXPECT_EQ(spanText(a.results->method[2]), "-> module 15 kVA, N1 -> 2 modules = 30 kVA system");
 
   UpsSizingState twoN;
   twoN.redundancy = 2;
@@ -107,7 +107,7 @@ TEST(UpsSizingPage, ApparentUnitsTakeThePowerFactorAsEntered) {
   const UpsView v = upsSizingView(kva, t);
   ASSERT_TRUE(v.results);
   EXPECT_TRUE(v.invalid.empty());
-  EXPECT_EQ(textOf(v.results->method[0]), "VA = as entered = 8000 VA ×1 = 8.0 kVA");
+  EXPECT_EQ(spanText(v.results->method[0]), "VA = as entered = 8000 VA ×1 = 8.0 kVA");
   t.pf = "abc";  // not a number: only the connected watts read as a dash
   const UpsView nan = upsSizingView(kva, t);
   ASSERT_TRUE(nan.results);
@@ -117,7 +117,7 @@ TEST(UpsSizingPage, ApparentUnitsTakeThePowerFactorAsEntered) {
   watts.unit = "W";
   UpsTexts w;
   w.load = "8000";
-  EXPECT_EQ(textOf(upsSizingView(watts, w).results->method[0]),
+  EXPECT_EQ(spanText(upsSizingView(watts, w).results->method[0]),
             "VA = W/PF = 8000/0.90 = 8889 VA ×1 = 8.9 kVA");
   w.pf = "1.5";
   EXPECT_EQ(upsSizingView(watts, w).invalid, std::set<std::string>{"pf"});

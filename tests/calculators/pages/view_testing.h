@@ -1,5 +1,5 @@
-// What a page test reads of a view: a method line or note as text (all its spans, or only its
-// bold ones), and the result tiles against a table.
+// What a page test reads of a view besides its text: the bold spans of a line, and the result
+// tiles against a table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,14 +11,9 @@
 
 #include "calculators/calc_page.h"
 #include "calculators/calc_spans.h"
+#include "support/span_text.h"
 
 namespace korvane::testing {
-
-inline std::string textOf(const SpanList& spans) {
-  std::string out;
-  for (const Span& s : spans) out += s.text;
-  return out;
-}
 
 inline std::string boldOf(const SpanList& spans) {
   std::string out;

@@ -1,5 +1,5 @@
 // A calculator page opened from the registry in a shown window, with the values of its result
-// tiles and a tap on a segment of one of its toggles.
+// tiles, a tap on a segment of one of its toggles and typing into one of its fields.
 #pragma once
 
 #include <QApplication>
@@ -46,14 +46,6 @@ class CalcPageTest : public WidgetTest {
     return out;
   }
   LabeledField* field(const char* key) const { return findByKey<LabeledField>(page, key); }
-  QLineEdit* edit(const char* key) const { return field(key)->input()->edit(); }
-  // Replaces the line's text by typing, with the focus in it.
-  void retype(QLineEdit* line, const char* text) {
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, text);
-    flushEvents();
-  }
   // Picks the option labelled `label` through the select's menu, as a tap would.
   void pickOption(AppSelectBase* select, const QString& label) {
     select->openMenu();
@@ -66,6 +58,22 @@ class CalcPageTest : public WidgetTest {
   void pick(const char* toggle, int segment) {
     const auto segments = findByKey<SegmentedToggle>(page, toggle)->group()->sliderSegments();
     tap(segments.at(segment));
+    flushEvents();
+  }
+
+  QLineEdit* edit(const char* key) const {
+    return findByKey<LabeledField>(page, key)->input()->edit();
+  }
+  // Focuses the field and replaces its text, as typed; an empty text deletes it.
+  void type(const char* key, const QString& text) {
+    QLineEdit* e = edit(key);
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(e, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(e, text);
+    }
     flushEvents();
   }
 

@@ -33,11 +33,11 @@ TEST_F(PfCorrectionScreenTest, TypingRefreshesTilesAndKeepsFocus) {
   EXPECT_EQ(tileValues().at(0), "69.2");
   ASSERT_NE(drawing(), nullptr);
   QLineEdit* target = edit(kPfTarget);
-  retype(target, "0.9");
+  type(kPfTarget, "0.9");
   EXPECT_TRUE(target->hasFocus());
   EXPECT_EQ(tileValues().at(0), "53.6");
 
-  retype(target, "0.7");  // no correction needed: the warning replaces the drawing and tiles
+  type(kPfTarget, "0.7");  // no correction needed: the warning replaces the drawing and tiles
   EXPECT_TRUE(target->hasFocus());
   EXPECT_TRUE(tileValues().empty());
   EXPECT_EQ(drawing(), nullptr);
@@ -45,7 +45,7 @@ TEST_F(PfCorrectionScreenTest, TypingRefreshesTilesAndKeepsFocus) {
 }
 
 TEST_F(PfCorrectionScreenTest, ModePickRewritesAndRelabelsTheFirstTwoFields) {
-  retype(edit(kPfA), "120");
+  type(kPfA, "120");
   pickOption(modeSelect(), "Voltage, active power & impedance");
   EXPECT_EQ(edit(kPfA)->text(), "60");
   EXPECT_EQ(edit(kPfB)->text(), "2");
@@ -55,7 +55,7 @@ TEST_F(PfCorrectionScreenTest, ModePickRewritesAndRelabelsTheFirstTwoFields) {
   EXPECT_EQ(page->view().results->tiles[2].value, "0.750");
 
   // A pick of the present mode writes its defaults again.
-  retype(edit(kPfB), "3");
+  type(kPfB, "3");
   pickOption(modeSelect(), "Voltage, active power & impedance");
   EXPECT_EQ(edit(kPfB)->text(), "2");
 }
@@ -78,7 +78,7 @@ TEST_F(PfCorrectionScreenTest, SinglePhaseHidesTheConnectionAndKeepsItsIndex) {
 
 TEST_F(PfCorrectionScreenTest, Screenshots) {
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_pf_correction_default").isEmpty());
-  retype(edit(kPfB), "1.2");
+  type(kPfB, "1.2");
   EXPECT_TRUE(field(kPfB)->invalid());
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_pf_correction_error").isEmpty());
 }

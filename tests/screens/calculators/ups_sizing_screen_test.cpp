@@ -29,6 +29,14 @@ class UpsSizingScreenTest : public testing::CalcPageTest<UpsSizingScreen> {
     return static_cast<ComboField<QString>*>(findByKey<ComboFieldBase>(page, "load"));
   }
   void pickUnit(const QString& label) { pickOption(load()->unitSelect(), label); }
+  // Types into the load's number box, beside its unit select.
+  void typeLoad(const char* text) {
+    QLineEdit* line = load()->input()->edit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    flushEvents();
+  }
   UpsLoadViz* bar() { return page->findChild<UpsLoadViz*>("ups_load_viz"); }
 };
 
@@ -36,19 +44,19 @@ TEST_F(UpsSizingScreenTest, TypingRefreshesTilesAndKeepsFocus) {
   EXPECT_EQ(page->view().results->headline->value, "15.0 kVA");
   ASSERT_NE(bar(), nullptr);
   QLineEdit* line = load()->input()->edit();
-  retype(line, "16");
+  typeLoad("16");
   EXPECT_TRUE(line->hasFocus());
   EXPECT_EQ(page->view().results->headline->value, "30.0 kVA");
   EXPECT_EQ(tileValues().at(0), "17.8");
 
-  retype(edit("util"), "101");
+  type("util", "101");
   EXPECT_TRUE(field("util")->invalid());
   EXPECT_EQ(bar(), nullptr);
   EXPECT_TRUE(tileValues().empty());
 }
 
 TEST_F(UpsSizingScreenTest, UnitSwitchKeepsTheTextAndLiftsThePowerFactorCheck) {
-  retype(edit("pf"), "1.5");
+  type("pf", "1.5");
   EXPECT_TRUE(field("pf")->invalid());
   pickUnit("kVA");
   EXPECT_EQ(load()->unit(), "kVA");
@@ -69,12 +77,12 @@ TEST(UpsLoadColour, FollowsTheFixedSteps) {
 
 TEST_F(UpsSizingScreenTest, Screenshots) {
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_ups_sizing_default").isEmpty());
-  retype(edit("module"), "10");
-  retype(load()->input()->edit(), "18");
-  retype(edit("pf"), "1");
-  retype(edit("growth"), "0");
+  type("module", "10");
+  typeLoad("18");
+  type("pf", "1");
+  type("growth", "0");
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_ups_sizing_amber").isEmpty());
-  retype(edit("growth"), "-1");
+  type("growth", "-1");
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_ups_sizing_error").isEmpty());
 }
 
