@@ -8,10 +8,14 @@
 #include "screens/calculators/pages/earthing_conductor_screen.h"
 #include "screens/calculators/pages/generator_fuel_screen.h"
 #include "screens/calculators/pages/generator_sizing_screen.h"
+#include "screens/calculators/pages/lighting_design_screen.h"
 #include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
+#include "screens/calculators/pages/pf_correction_screen.h"
 #include "screens/calculators/pages/power_screen.h"
+#include "screens/calculators/pages/residential_load_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
+#include "screens/calculators/pages/ups_sizing_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
 
@@ -46,13 +50,13 @@ constexpr std::array<PageRow, 20> kPages{{
     {"short_circuit", make<ComingSoonCalcScreen>},
     {"ground_fault", make<ComingSoonCalcScreen>},
     {"relay_setting", make<ComingSoonCalcScreen>},
-    {"pf_correction", make<ComingSoonCalcScreen>},
+    {"pf_correction", make<PfCorrectionScreen>},
     {"generator_sizing", make<GeneratorSizingScreen>},
     {"generator_fuel", make<GeneratorFuelScreen>},
-    {"ups_sizing", make<ComingSoonCalcScreen>},
+    {"ups_sizing", make<UpsSizingScreen>},
     {"battery_backup", make<BatteryBackupScreen>},
-    {"residential_load", make<ComingSoonCalcScreen>},
-    {"lighting_design", make<ComingSoonCalcScreen>},
+    {"residential_load", make<ResidentialLoadScreen>},
+    {"lighting_design", make<LightingDesignScreen>},
 }};
 
 }  // namespace

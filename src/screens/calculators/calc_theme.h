@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 #include "calculators/calc_page.h"
@@ -19,6 +20,14 @@ namespace korvane {
 
 // A UTF-8 text of the calculators' tables as a QString.
 QString calcText(std::string_view utf8);
+
+// The UTF-8 texts of a table column (choice labels and the like), in order.
+template <typename Texts>
+QStringList calcTexts(const Texts& texts) {
+  QStringList out;
+  for (std::string_view t : texts) out << calcText(t);
+  return out;
+}
 
 // A status colour: ok green, warning amber, else (none and error) error red.
 QColor toneColor(CalcTone tone);

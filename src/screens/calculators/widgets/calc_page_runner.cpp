@@ -4,6 +4,7 @@
 
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/calc_input.h"
+#include "screens/calculators/widgets/calc_pattern.h"
 #include "screens/calculators/widgets/calc_text.h"
 #include "screens/calculators/widgets/chip_row.h"
 #include "screens/calculators/widgets/field_grid.h"
@@ -76,6 +77,27 @@ void CalcPageRunner::bindToggle(const std::string& id, SegmentedToggle* toggle) 
     }
     toggle->setVisible(state.shown);
   });
+}
+
+void CalcPageRunner::followIndex(const std::string& id, SegmentedToggle* toggle, const int& index) {
+  bindState(id, [toggle, &index](const CalcInputState&) {
+    if (toggle->selected() != index) toggle->setSelected(index);
+  });
+}
+
+ChoiceGroup* CalcPageRunner::indexChoice(const QString& name, const std::string& id,
+                                         const QStringList& labels, int& index,
+                                         std::function<void(int)> before,
+                                         std::optional<double> minSegmentWidth) {
+  auto* group = new ChoiceGroup(name, labels, index,
+                                onChoice(std::function<void(int)>([&index, before](int i) {
+                                  if (before) before(i);
+                                  index = i;
+                                })),
+                                minSegmentWidth);
+  group->toggle()->setObjectName(QString::fromStdString(id));
+  followIndex(id, group->toggle(), index);
+  return group;
 }
 
 void CalcPageRunner::bindChips(ChipRow* row) { chips_ = row; }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class QVBoxLayout;
 namespace korvane {
 
 class CalcInput;
+class ChoiceGroup;
 class ChipRow;
 class LabeledField;
 class MethodPanel;
@@ -50,6 +52,15 @@ class CalcPageRunner : public QWidget {
   void bindState(const std::string& id, std::function<void(const CalcInputState&)> apply);
   // A toggle's options and selection follow the states given for `id`.
   void bindToggle(const std::string& id, SegmentedToggle* toggle);
+  // A toggle's selection follows the page's `index` (kept by the page) after every edit: a tap
+  // only reports the pick.
+  void followIndex(const std::string& id, SegmentedToggle* toggle, const int& index);
+  // A choice group whose pick runs `before` (which may rewrite texts while `index` still holds
+  // the old pick), stores the pick in `index` and refreshes; its toggle is named `id` and
+  // follows `index`.
+  ChoiceGroup* indexChoice(const QString& name, const std::string& id, const QStringList& labels,
+                           int& index, std::function<void(int)> before = {},
+                           std::optional<double> minSegmentWidth = std::nullopt);
   // The chips of every view go to `row`.
   void bindChips(ChipRow* row);
 
