@@ -6,10 +6,12 @@
 #include "screens/calculators/pages/battery_backup_screen.h"
 #include "screens/calculators/pages/busbar_sizing_screen.h"
 #include "screens/calculators/pages/earthing_conductor_screen.h"
+#include "screens/calculators/pages/ground_fault_screen.h"
 #include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
 #include "screens/calculators/pages/power_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
+#include "screens/calculators/pages/short_circuit_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
 
@@ -41,8 +43,8 @@ constexpr std::array<PageRow, 20> kPages{{
     {"voltage_drop", make<ComingSoonCalcScreen>},
     {"vfd_speed", make<VfdSpeedScreen>},
     {"breaker_sizing", make<ComingSoonCalcScreen>},
-    {"short_circuit", make<ComingSoonCalcScreen>},
-    {"ground_fault", make<ComingSoonCalcScreen>},
+    {"short_circuit", make<ShortCircuitScreen>},
+    {"ground_fault", make<GroundFaultScreen>},
     {"relay_setting", make<ComingSoonCalcScreen>},
     {"pf_correction", make<ComingSoonCalcScreen>},
     {"generator_sizing", make<ComingSoonCalcScreen>},

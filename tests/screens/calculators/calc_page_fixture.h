@@ -1,14 +1,18 @@
 // A calculator page opened from the registry in a shown window, with the values of its result
-// tiles and a tap on a segment of one of its toggles.
+// tiles, a tap on a segment of one of its toggles and typing into one of its fields.
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 #include <memory>
 #include <vector>
 
 #include "screens/calculators/calc_registry.h"
+#include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
+#include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
@@ -44,6 +48,22 @@ class CalcPageTest : public WidgetTest {
   void pick(const char* toggle, int segment) {
     const auto segments = findByKey<SegmentedToggle>(page, toggle)->group()->sliderSegments();
     tap(segments.at(segment));
+    flushEvents();
+  }
+
+  QLineEdit* edit(const char* key) const {
+    return findByKey<LabeledField>(page, key)->input()->edit();
+  }
+  // Focuses the field and replaces its text, as typed; an empty text deletes it.
+  void type(const char* key, const QString& text) {
+    QLineEdit* e = edit(key);
+    e->setFocus();
+    e->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(e, Qt::Key_Delete);
+    } else {
+      QTest::keyClicks(e, text);
+    }
     flushEvents();
   }
 
