@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "calculators/calc_format.h"
-#include "support/span_text.h"
+#include "support/calc_view_text.h"
 
 namespace korvane {
 namespace {
 
 using testing::spanText;
-
-std::vector<std::string> values(const CalcResults& r) {
-  std::vector<std::string> out;
-  for (const CalcResultTile& t : r.tiles) out.push_back(t.value);
-  return out;
-}
+using testing::tileTexts;
 
 TEST(GroundFaultPage, IecDefaultsFailOnBothCounts) {
   const GroundFaultView v = evaluateGroundFault({});
@@ -33,8 +28,8 @@ TEST(GroundFaultPage, IecDefaultsFailOnBothCounts) {
   EXPECT_EQ(r.headline->notes[0].back(), (Span{"FAIL ⚠", SpanRole::hintBold}));
   EXPECT_EQ(spanText(r.headline->notes[1]), "below Iₐ — too slow ⚠");
   // 0.8 × 230 / 320 is stored just below 0.575.
-  EXPECT_EQ(values(r), (std::vector<std::string>{"243", "0.95", "320", "0.68", "0.598", "0.57",
-                                                 "0.4", "TOO HIGH"}));
+  EXPECT_EQ(tileTexts(r), (std::vector<std::string>{"243", "0.95", "320", "0.68", "0.598", "0.57",
+                                                    "0.4", "TOO HIGH"}));
   EXPECT_EQ(r.tiles[2].label, "Iₐ disconnect");
   EXPECT_TRUE(r.tiles[2].computed);
   EXPECT_EQ(r.tiles[4].label, "R1+R2 @70°C");
@@ -178,8 +173,8 @@ TEST(GroundFaultPage, NecDefaultsWithTheBreakerRatio) {
   EXPECT_EQ(spanText(r.headline->notes[0]), "loop Zs 0.452 Ω");
   EXPECT_EQ(r.headline->notes[0].back(), (Span{"0.452 Ω", SpanRole::hintBold}));
   EXPECT_EQ(spanText(r.headline->notes[1]), "13.3× breaker — fast trip ✓");
-  EXPECT_EQ(values(r), (std::vector<std::string>{"266", "0.452", "0.396", "5.8", "50", "120",
-                                                 "13.3", "GOOD"}));
+  EXPECT_EQ(tileTexts(r), (std::vector<std::string>{"266", "0.452", "0.396", "5.8", "50", "120",
+                                                    "13.3", "GOOD"}));
   EXPECT_EQ(r.tiles[0].note, "V / Zs");
   EXPECT_EQ(r.tiles[2].note, "0.198+0.198");
   EXPECT_EQ(r.tiles[3].unit, "mΩ");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/span_text.h"
+#include "support/calc_view_text.h"
 
 namespace korvane {
 namespace {

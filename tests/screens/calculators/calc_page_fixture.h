@@ -16,6 +16,7 @@
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_select.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 
@@ -63,6 +64,16 @@ class CalcPageTest : public WidgetTest {
       QTest::keyClick(e, Qt::Key_Delete);
     } else {
       QTest::keyClicks(e, text);
+    }
+    flushEvents();
+  }
+
+  // Opens the select's menu and taps the item with `label`.
+  void choose(AppSelectBase* box, const QString& label) {
+    box->openMenu();
+    flushEvents();
+    for (auto* item : box->menu()->template findChildren<QWidget*>("app_select_item")) {
+      if (item->property("label").toString() == label) tap(item);
     }
     flushEvents();
   }

@@ -11,7 +11,9 @@ void paintDesignText(QPainter& p, const QString& text, const tokens::TextStyle& 
                      const QColor& color, double x, double y, TextAnchor anchor) {
   p.setFont(fonts::make(style));
   p.setPen(color);
-  const int align = anchor == TextAnchor::centre ? Qt::AlignHCenter : Qt::AlignLeft;
+  const int align = anchor == TextAnchor::centre  ? Qt::AlignHCenter
+                    : anchor == TextAnchor::right ? Qt::AlignRight
+                                                  : Qt::AlignLeft;
   p.drawText(QRectF(x, y - style.size, 0, 0),
              align | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, text);
 }

@@ -13,9 +13,10 @@ class QPainter;
 
 namespace korvane {
 
-enum class TextAnchor { left, centre };
+enum class TextAnchor { left, centre, right };
 
-// The caption's top edge at y less the font size, its left edge at x or the text centred on x.
+// The caption's top edge at y less the font size; its left edge at x, its centre or its right
+// edge at x by the anchor.
 void paintDesignText(QPainter& painter, const QString& text, const tokens::TextStyle& style,
                      const QColor& color, double x, double y,
                      TextAnchor anchor = TextAnchor::centre);

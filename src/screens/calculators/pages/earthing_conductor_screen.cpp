@@ -4,10 +4,10 @@
 
 #include "screens/calculators/drawings/conductor_viz.h"
 #include "screens/calculators/pages/page_gap.h"
+#include "screens/calculators/widgets/bound_inputs.h"
 #include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
-#include "screens/calculators/widgets/code_select.h"
 #include "screens/calculators/widgets/combo_field.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/labeled_select.h"

@@ -7,10 +7,10 @@
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/drawings/ground_fault_loop_viz.h"
 #include "screens/calculators/pages/page_gap.h"
+#include "screens/calculators/widgets/bound_inputs.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/calc_pattern.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
-#include "screens/calculators/widgets/code_select.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "screens/calculators/widgets/viz_container.h"
@@ -26,11 +26,7 @@ constexpr double kFormGap = 8;
 constexpr double kVizMaxWidth = 500;
 
 // The texts each side keeps, by key.
-struct TextField {
-  const char* key;
-  const char* label;
-  std::string GroundFaultState::*text;
-};
+using TextField = TextFieldRow<GroundFaultState>;
 constexpr TextField kIecFields[] = {
     {kGfU0, "U₀ phase-earth (V)", &GroundFaultState::u0},
     {kGfZe, "Ze external loop (Ω)", &GroundFaultState::ze},
@@ -82,26 +78,13 @@ QWidget* GroundFaultScreen::buildChoices() {
   layout->setSpacing(0);
 
   auto* bar = new ChoiceBar;
-  const auto group = [this, bar](const char* key, const QString& name, QStringList labels,
-                                 int selected, std::function<void(int)> pick) {
-    auto* g = bar->add(
-        new ChoiceGroup(name, std::move(labels), selected, runner_->onChoice(std::move(pick))));
-    g->toggle()->setObjectName(key);
-    runner_->bindState(key, [g](const CalcInputState& state) {
-      if (state.selection && *state.selection != g->toggle()->selected()) {
-        g->toggle()->setSelected(*state.selection);
-      }
-      g->setVisible(state.shown);
-    });
-  };
-  group(kGfStandard, "Standard", {"IEC / BS 7671", "NEC 250.4"}, state_.standard,
-        [this](int i) { state_.standard = i; });
-  group(kGfSystem, "System", {"TN", "TT"}, state_.system, [this](int i) {
+  indexChoice(runner_, bar, kGfStandard, "Standard", {"IEC / BS 7671", "NEC 250.4"},
+              &state_.standard);
+  indexChoice(runner_, bar, kGfSystem, "System", {"TN", "TT"}, &state_.system, [this](int i) {
     pickGroundFaultSystem(state_, i);
     runner_->setText(kGfZe, QString::fromStdString(state_.ze));
   });
-  group(kGfConductor, "Conductor", {"Cu", "Al"}, state_.conductor,
-        [this](int i) { state_.conductor = i; });
+  indexChoice(runner_, bar, kGfConductor, "Conductor", {"Cu", "Al"}, &state_.conductor);
   layout->addWidget(bar);
 
   // The disconnection time, IEC side only, 14 below the choice bar.
@@ -126,13 +109,11 @@ QWidget* GroundFaultScreen::buildIec() {
   layout->setSpacing(0);
   layout->addWidget(new SectionLabel("IEC / BS 7671 — measured / known loop"));
   auto* grid = new FieldGrid(3);
-  for (const TextField& f : kIecFields) {
-    if (f.key == kGfIn) {
-      grid->add(codeSelect(runner_, kGfDevice, "Protective device", &state_.device,
-                           codeOptions(loopDevices)));
-    }
-    grid->add(runner_->field(f.key, calcText(f.label), QString::fromStdString(state_.*f.text)));
-  }
+  const std::span<const TextField> iec(kIecFields);
+  addTextFields(runner_, grid, state_, iec.first(4));
+  grid->add(codeSelect(runner_, kGfDevice, "Protective device", &state_.device,
+                       codeOptions(loopDevices)));
+  addTextFields(runner_, grid, state_, iec.subspan(4));
   layout->addWidget(grid);
   showFor(runner_, kGfIecInputs, block);
   return block;
@@ -152,27 +133,22 @@ QWidget* GroundFaultScreen::buildNec() {
   grid->add(codeSelect(runner_, kGfSystemVoltage, "System voltage", &state_.systemVoltage, volts));
   grid->add(codeSelect(runner_, kGfTransformerKva, "Transformer (kVA)", &state_.transformerKva,
                        codeOptions(necTransformerKva)));
-  const TextField& pctZ = kNecFields[0];
-  grid->add(runner_->field(pctZ.key, calcText(pctZ.label), QString::fromStdString(state_.pctZ)));
+  const std::span<const TextField> nec(kNecFields);
+  addTextFields(runner_, grid, state_, nec.first(1));
   grid->add(codeSelect(runner_, kGfMaterial, "Conductor material", &state_.material,
                        {{"Cu", "Copper"}, {"Al", "Aluminum"}}));
   grid->add(codeSelect(runner_, kGfLineSize, "Line conductor (AWG)", &state_.lineSize,
                        codeOptions(necLineSizes)));
   grid->add(
       codeSelect(runner_, kGfEgcSize, "EGC (AWG)", &state_.egcSize, codeOptions(necEgcSizes)));
-  for (const TextField& f : std::span<const TextField>(kNecFields).subspan(1)) {
-    grid->add(runner_->field(f.key, calcText(f.label), QString::fromStdString(state_.*f.text)));
-  }
+  addTextFields(runner_, grid, state_, nec.subspan(1));
   layout->addWidget(grid);
   showFor(runner_, kGfNecInputs, block);
   return block;
 }
 
 const CalcView& GroundFaultScreen::evaluate() {
-  for (std::span<const TextField> fields :
-       {std::span<const TextField>(kIecFields), std::span<const TextField>(kNecFields)}) {
-    for (const TextField& f : fields) state_.*f.text = runner_->textUtf8(f.key);
-  }
+  readTextFields<GroundFaultState>(*runner_, state_, {kIecFields, kNecFields});
   view_ = evaluateGroundFault(state_);
   return view_;
 }

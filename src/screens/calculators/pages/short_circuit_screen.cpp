@@ -6,6 +6,7 @@
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/drawings/short_circuit_viz.h"
 #include "screens/calculators/pages/page_gap.h"
+#include "screens/calculators/widgets/bound_inputs.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/calc_pattern.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
@@ -20,11 +21,7 @@ namespace {
 constexpr double kFormGap = 8;
 constexpr double kVizMaxWidth = 520;
 
-struct TextField {
-  const char* key;
-  const char* label;
-  std::string ShortCircuitState::*text;
-};
+using TextField = TextFieldRow<ShortCircuitState>;
 constexpr TextField kSourceFields[] = {
     {kScUn, "Nominal voltage Un (V)", &ShortCircuitState::un},
     {kScSn, "Transformer Sn (kVA)", &ShortCircuitState::sn},
@@ -47,26 +44,19 @@ ShortCircuitScreen::ShortCircuitScreen(const CalcMeta& meta, QWidget* parent)
   QVBoxLayout* inputs = runner_->inputs();
 
   auto* bar = new ChoiceBar;
-  const auto group = [this, bar](const char* key, const QString& name, QStringList labels,
-                                 int* target) {
-    auto* g = bar->add(new ChoiceGroup(
-        name, std::move(labels), *target,
-        runner_->onChoice(std::function<void(int)>([target](int i) { *target = i; }))));
-    g->toggle()->setObjectName(key);
-    runner_->bindToggle(key, g->toggle());
-  };
-  group(kScLevel, "Voltage level", {"LV ≤1kV (c=1.05)", "MV (c=1.10)"}, &state_.level);
-  group(kScFault, "Fault type", {"3-phase", "Line-Line", "Line-Ground"}, &state_.fault);
-  group(kScBasis, "Basis", {"Max (equipment)", "Min (protection)"}, &state_.basis);
+  indexChoice(runner_, bar, kScLevel, "Voltage level", {"LV ≤1kV (c=1.05)", "MV (c=1.10)"},
+              &state_.level);
+  indexChoice(runner_, bar, kScFault, "Fault type", {"3-phase", "Line-Line", "Line-Ground"},
+              &state_.fault);
+  indexChoice(runner_, bar, kScBasis, "Basis", {"Max (equipment)", "Min (protection)"},
+              &state_.basis);
   inputs->addWidget(bar);
   inputs->addWidget(pageGap(kFormGap));
 
   const auto section = [this, inputs](const QString& caption, std::span<const TextField> fields) {
     inputs->addWidget(new SectionLabel(caption));
     auto* grid = new FieldGrid(3);
-    for (const TextField& f : fields) {
-      grid->add(runner_->field(f.key, calcText(f.label), QString::fromStdString(state_.*f.text)));
-    }
+    addTextFields(runner_, grid, state_, fields);
     inputs->addWidget(grid);
   };
   section("Source — transformer + upstream grid", kSourceFields);
@@ -83,10 +73,7 @@ ShortCircuitScreen::ShortCircuitScreen(const CalcMeta& meta, QWidget* parent)
 }
 
 const CalcView& ShortCircuitScreen::evaluate() {
-  for (std::span<const TextField> fields :
-       {std::span<const TextField>(kSourceFields), std::span<const TextField>(kCableFields)}) {
-    for (const TextField& f : fields) state_.*f.text = runner_->textUtf8(f.key);
-  }
+  readTextFields<ShortCircuitState>(*runner_, state_, {kSourceFields, kCableFields});
   view_ = evaluateShortCircuit(state_);
   return view_;
 }
