@@ -193,17 +193,22 @@ TEST(BreakerSizingPage, Validity) {
 }
 
 TEST(BreakerSizingPage, BeyondTheLargestRatingOnlyTheRangeMessage) {
-  BreakerSizingState s;
-  s.load = "1000";
-  const BreakerSizingView v = evaluateBreakerSizing(s);
-  EXPECT_FALSE(v.results);
-  EXPECT_FALSE(v.drawing);
-  EXPECT_TRUE(v.invalid.empty());
-  ASSERT_TRUE(v.message);
-  EXPECT_EQ(v.message->text,
-            "Required rating exceeds the standard size range — use a larger frame / parallel "
-            "devices.");
-  EXPECT_TRUE(v.message->warning);
+  BreakerSizingState large;
+  large.load = "1000";
+  BreakerSizingState unknownUnit;  // no current can be worked out of it
+  unknownUnit.unit = "W";
+  for (const BreakerSizingState& s : {large, unknownUnit}) {
+    SCOPED_TRACE(s.unit);
+    const BreakerSizingView v = evaluateBreakerSizing(s);
+    EXPECT_FALSE(v.results);
+    EXPECT_FALSE(v.drawing);
+    EXPECT_TRUE(v.invalid.empty());
+    ASSERT_TRUE(v.message);
+    EXPECT_EQ(v.message->text,
+              "Required rating exceeds the standard size range — use a larger frame / parallel "
+              "devices.");
+    EXPECT_TRUE(v.message->warning);
+  }
 }
 
 TEST(BreakerSizingPage, CurveSketchGeometry) {
