@@ -4,17 +4,21 @@
 
 #include "screens/calculators/coming_soon_calc_screen.h"
 #include "screens/calculators/pages/battery_backup_screen.h"
+#include "screens/calculators/pages/breaker_sizing_screen.h"
 #include "screens/calculators/pages/busbar_sizing_screen.h"
 #include "screens/calculators/pages/earthing_conductor_screen.h"
 #include "screens/calculators/pages/generator_fuel_screen.h"
 #include "screens/calculators/pages/generator_sizing_screen.h"
+#include "screens/calculators/pages/ground_fault_screen.h"
 #include "screens/calculators/pages/lighting_design_screen.h"
 #include "screens/calculators/pages/motor_flc_screen.h"
 #include "screens/calculators/pages/ohms_law_screen.h"
 #include "screens/calculators/pages/pf_correction_screen.h"
 #include "screens/calculators/pages/power_screen.h"
+#include "screens/calculators/pages/relay_setting_screen.h"
 #include "screens/calculators/pages/residential_load_screen.h"
 #include "screens/calculators/pages/resistor_color_screen.h"
+#include "screens/calculators/pages/short_circuit_screen.h"
 #include "screens/calculators/pages/ups_sizing_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
 #include "ui/theme/icons.h"
@@ -46,10 +50,10 @@ constexpr std::array<PageRow, 20> kPages{{
     {"wire_size", make<ComingSoonCalcScreen>},
     {"voltage_drop", make<ComingSoonCalcScreen>},
     {"vfd_speed", make<VfdSpeedScreen>},
-    {"breaker_sizing", make<ComingSoonCalcScreen>},
-    {"short_circuit", make<ComingSoonCalcScreen>},
-    {"ground_fault", make<ComingSoonCalcScreen>},
-    {"relay_setting", make<ComingSoonCalcScreen>},
+    {"breaker_sizing", make<BreakerSizingScreen>},
+    {"short_circuit", make<ShortCircuitScreen>},
+    {"ground_fault", make<GroundFaultScreen>},
+    {"relay_setting", make<RelaySettingScreen>},
     {"pf_correction", make<PfCorrectionScreen>},
     {"generator_sizing", make<GeneratorSizingScreen>},
     {"generator_fuel", make<GeneratorFuelScreen>},

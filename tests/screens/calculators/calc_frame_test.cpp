@@ -175,7 +175,7 @@ TEST_F(CalcFrame, EdgeSwipeOnlyOnAPhone) {
 TEST_F(CalcFrame, ComingSoonPageSaysSoInAPaleBox) {
   EXPECT_EQ(hex(tokens::AppColors::tileBorder()), "#DDE9F6");
   AppWindow window;
-  QWidget* page = buildCalcScreen("relay_setting").release();
+  QWidget* page = new ComingSoonCalcScreen(*calcMetaFor("lighting_design"));
   window.setPage(page);  // owns it
   auto* soon = qobject_cast<ComingSoonCalcScreen*>(page);
   ASSERT_NE(soon, nullptr);
@@ -184,8 +184,8 @@ TEST_F(CalcFrame, ComingSoonPageSaysSoInAPaleBox) {
                 "Coming soon \u2014 this calculator will be available in a future update."));
   EXPECT_EQ(soon->message()->alignment(), Qt::AlignCenter);
   EXPECT_EQ(soon->message()->font().pixelSize(), 16);
-  EXPECT_EQ(soon->scaffold()->header()->title()->text(), "Relay Setting");
-  EXPECT_EQ(soon->scaffold()->header()->subtitle()->text(), "Overcurrent pickup (IDMT)");
+  EXPECT_EQ(soon->scaffold()->header()->title()->text(), "Lighting Design");
+  EXPECT_EQ(soon->scaffold()->header()->subtitle()->text(), "Lux, lumens and fixtures");
 
   window.resize(1000, 600);
   window.show();
@@ -200,7 +200,7 @@ TEST_F(CalcFrame, ComingSoonPageSaysSoInAPaleBox) {
 TEST_F(CalcFrame, ComingSoonScreenshots) {
   for (int width : {1000, 520}) {
     AppWindow window;
-    window.setPage(buildCalcScreen("relay_setting").release());
+    window.setPage(new ComingSoonCalcScreen(*calcMetaFor("lighting_design")));
     window.resize(width, 520);
     window.show();
     flushEvents();

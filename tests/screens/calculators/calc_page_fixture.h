@@ -16,6 +16,7 @@
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_select.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 

@@ -205,13 +205,14 @@ TEST_F(CalcIndex, BuildCalcScreenGivesEachEntryItsPage) {
     ASSERT_NE(page, nullptr) << meta.id;
     EXPECT_EQ(&page->meta(), calcMetaFor(meta.id));
   }
-  const auto soon = buildCalcScreen("relay_setting");
+  // Every calculator has its page now; the placeholder stays for one that is yet to come.
+  const auto soon = std::make_unique<ComingSoonCalcScreen>(*calcMetaFor("lighting_design"));
   auto* text = findByKey<QLabel>(soon.get(), "coming_soon_text");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(),
             QString::fromUtf8("Coming soon \u2014 this calculator will be available in a future "
                               "update."));
-  EXPECT_EQ(findByKey<QLabel>(soon.get(), "calc_title")->text(), "Relay Setting");
+  EXPECT_EQ(findByKey<QLabel>(soon.get(), "calc_title")->text(), "Lighting Design");
 }
 
 TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
@@ -292,7 +293,7 @@ TEST_F(CalcIndex, Screenshots) {
     EXPECT_FALSE(testing::grabToPng(&window, "calc_index_narrow_" + pct).isEmpty());
 
     AppWindow pageWindow;
-    pageWindow.setPage(buildCalcScreen("relay_setting").release());
+    pageWindow.setPage(new ComingSoonCalcScreen(*calcMetaFor("lighting_design")));
     pageWindow.resize(1100, 420);
     pageWindow.setZoom(zoom);
     pageWindow.show();

@@ -40,6 +40,15 @@ DrawingLabel ScaledDrawing::centredLabel(const QString& text, const tokens::Text
   return {text, fonts::make(style, k), color, box, Qt::AlignCenter};
 }
 
+DrawingLabel ScaledDrawing::boxLabel(const QString& text, const tokens::TextStyle& style,
+                                     QColor color, double x, double y, double boxWidth) const {
+  const double k = scale();
+  QFont font = fonts::make(style, k);
+  const QRectF box((x - boxWidth / 2) * k, (y - style.size) * k, boxWidth * k,
+                   QFontMetricsF(font).height());
+  return {text, font, color, box, Qt::AlignHCenter | Qt::AlignTop};
+}
+
 void ScaledDrawing::refresh(bool pictureChanged) {
   auto now = labels();
   const bool same = !pictureChanged && now.size() == shown_.size() &&

@@ -56,6 +56,11 @@ class ScaledDrawing : public QWidget {
   DrawingLabel centredLabel(const QString& text, const tokens::TextStyle& style, QColor color,
                             double x, double y) const;
 
+  // A label centred in a box `boxWidth` design units wide centred on x·k, its top at (y − s)·k,
+  // the font size s·k.
+  DrawingLabel boxLabel(const QString& text, const tokens::TextStyle& style, QColor color, double x,
+                        double y, double boxWidth) const;
+
   // Repaints when the picture or a label changed.
   void refresh(bool pictureChanged);
 

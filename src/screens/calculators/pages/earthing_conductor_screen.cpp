@@ -4,6 +4,7 @@
 
 #include "screens/calculators/drawings/conductor_viz.h"
 #include "screens/calculators/pages/page_gap.h"
+#include "screens/calculators/widgets/bound_inputs.h"
 #include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
@@ -45,21 +46,6 @@ EarthingConductorScreen::EarthingConductorScreen(const CalcMeta& meta, QWidget* 
   runner_->refresh();
 }
 
-void EarthingConductorScreen::addCodeSelect(FieldGrid* grid, const char* key, const QString& label,
-                                            std::string* target,
-                                            std::vector<std::pair<QString, QString>> options) {
-  std::vector<LabeledSelect<QString>::Item> items;
-  for (auto& [value, text] : options) items.push_back({value, text});
-  auto* select = grid->add(new LabeledSelect<QString>(
-      label, QString::fromStdString(*target), std::move(items),
-      runner_->onChoice(std::function<void(const QString&)>(
-          [target](const QString& value) { *target = value.toStdString(); }))));
-  select->setObjectName(key);
-  runner_->bindState(key, [select, target](const CalcInputState&) {
-    select->setValue(QString::fromStdString(*target));
-  });
-}
-
 QWidget* EarthingConductorScreen::buildIec() {
   auto* grid = new FieldGrid(3);
   grid->setObjectName(kEarthingIecInputs);
@@ -77,13 +63,13 @@ QWidget* EarthingConductorScreen::buildIec() {
                     });
   grid->add(runner_->field(kEarthingTime, "Disconnection time (s)",
                            QString::fromStdString(state_.disconnectionTime)));
-  addCodeSelect(grid, kEarthingIecMaterial, "Material", &state_.iecMaterial,
-                {{"Cu", "Copper"}, {"Al", "Aluminium"}, {"Steel", "Steel"}});
-  addCodeSelect(grid, kEarthingInsulation, "Insulation", &state_.insulation,
-                {{"pvc", "PVC 70°C"}, {"xlpe", "XLPE / EPR 90°C"}});
-  addCodeSelect(
-      grid, kEarthingLocation, "Conductor location", &state_.location,
-      {{"sep", "Separate PE (30°C start)"}, {"bunch", "Bunched / cable core (op-temp start)"}});
+  grid->add(codeSelect(runner_, kEarthingIecMaterial, "Material", &state_.iecMaterial,
+                       {{"Cu", "Copper"}, {"Al", "Aluminium"}, {"Steel", "Steel"}}));
+  grid->add(codeSelect(runner_, kEarthingInsulation, "Insulation", &state_.insulation,
+                       {{"pvc", "PVC 70°C"}, {"xlpe", "XLPE / EPR 90°C"}}));
+  grid->add(codeSelect(
+      runner_, kEarthingLocation, "Conductor location", &state_.location,
+      {{"sep", "Separate PE (30°C start)"}, {"bunch", "Bunched / cable core (op-temp start)"}}));
   grid->add(runner_->field(kEarthingPhaseCsa, "Phase CSA Sₚₕ (mm², opt.)",
                            QString::fromStdString(state_.phaseCsa)));
   runner_->bindState(kEarthingIecInputs,
@@ -96,8 +82,8 @@ QWidget* EarthingConductorScreen::buildNec() {
   grid->setObjectName(kEarthingNecInputs);
   grid->add(runner_->field(kEarthingRating, "OCPD rating (A)",
                            QString::fromStdString(state_.ocpdRating)));
-  addCodeSelect(grid, kEarthingNecMaterial, "Material", &state_.necMaterial,
-                {{"Cu", "Copper"}, {"Al", "Aluminium"}});
+  grid->add(codeSelect(runner_, kEarthingNecMaterial, "Material", &state_.necMaterial,
+                       {{"Cu", "Copper"}, {"Al", "Aluminium"}}));
   runner_->bindState(kEarthingNecInputs,
                      [grid](const CalcInputState& state) { grid->setVisible(state.shown); });
   return grid;

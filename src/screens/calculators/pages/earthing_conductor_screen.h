@@ -3,18 +3,12 @@
 // keeping its own inputs, above the conductor drawing and its figures.
 #pragma once
 
-#include <QString>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "calculators/pages/earthing_conductor_page.h"
 #include "screens/calculators/calc_registry.h"
 
 namespace korvane {
 
 class CalcPageRunner;
-class FieldGrid;
 
 class EarthingConductorScreen : public CalcScreen {
   Q_OBJECT
@@ -28,9 +22,6 @@ class EarthingConductorScreen : public CalcScreen {
   QWidget* buildIec();
   QWidget* buildNec();
   const CalcView& evaluate();
-  // A code choice stored into `target`.
-  void addCodeSelect(FieldGrid* grid, const char* key, const QString& label, std::string* target,
-                     std::vector<std::pair<QString, QString>> options);
 
   CalcPageRunner* runner_;
   EarthingConductorState state_;
