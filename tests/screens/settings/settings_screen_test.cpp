@@ -81,6 +81,7 @@ class SettingsScreenTest : public testing::WidgetTest {
     window->resize(size);
     window->show();
     flushEvents();
+    flushEvents();  // the version reader's answer lands a turn of the loop later
     return *screen;
   }
 
@@ -581,12 +582,12 @@ TEST_F(SettingsScreenTest, Screenshots) {
   for (double scale : {1.0, 1.25}) {
     const QString suffix = scale == 1.0 ? "100" : "125";
     auth.givenGuest();
-    open(scale, QSize(1000, int(2000 * scale)));
+    open(scale, QSize(1000, int(2250 * scale)));
     EXPECT_FALSE(testing::grabToPng(window.get(), "settings_guest_" + suffix).isEmpty());
     window.reset();
     auth.givenConfirmedAccount();
     auth.name = QString("Ann Lee");
-    open(scale, QSize(1000, int(2200 * scale)));
+    open(scale, QSize(1000, int(2250 * scale)));
     EXPECT_FALSE(testing::grabToPng(window.get(), "settings_email_user_" + suffix).isEmpty());
     tap(key("change_password"));
     flushEvents();
@@ -598,8 +599,16 @@ TEST_F(SettingsScreenTest, Screenshots) {
     ASSERT_NE(dialog(), nullptr);
     auto* modal = findAs<DeleteAccountModal>(dialog(), "delete_account_modal");
     typeInto(modal->confirmField(), "DELETE");
-    auth.gate = nullptr;
     EXPECT_FALSE(testing::grabToPng(window.get(), "settings_delete_" + suffix).isEmpty());
+    Completion<void> held;
+    auth.gate = &held;
+    tap(findByKey(modal, "delete_account_confirm"));
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "settings_deleting_" + suffix).isEmpty());
+    dialog()->pop();
+    held.complete();
+    flushEvents();
+    auth.gate = nullptr;
     window.reset();
   }
 }
