@@ -15,6 +15,7 @@
 #include "services/auth_service.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/prefs/prefs.h"
@@ -374,6 +375,15 @@ DeleteAccountModal::DeleteAccountModal(ConfirmAction confirm, ModalContext<bool>
   column->addLayout(buttons);
   setCardWidth(kWidth);
   refreshButtons();
+
+  // System back closes the dialog like a barrier tap, and does nothing while the deletion runs;
+  // it never pops the page beneath.
+  if (Router* router = Router::of(context_.widget())) {
+    router->addPopGuard(context_.route(), [self = QPointer<DeleteAccountModal>(this)] {
+      if (self && !self->running_) self->context_.dismiss();
+      return false;
+    });
+  }
 }
 
 bool DeleteAccountModal::armed() const { return field_->text().trimmed() == kConfirmWord; }

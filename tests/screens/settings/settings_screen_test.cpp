@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "../screen_harness.h"
 #include "core/completion.h"
 #include "core/error_hooks.h"
 #include "platform/backend/backend_errors.h"
@@ -445,6 +446,54 @@ TEST_F(DeletionTest, WithoutAnAccountServerNothingIsSent) {
   EXPECT_FALSE(auth.calls.contains("deleteAccount"));
   EXPECT_NE(dialog(), nullptr);
   EXPECT_FALSE(modal->running());
+}
+
+// System back reaches the deletion dialog, not the page beneath it.
+class DeletionBackTest : public testing::ScreenHarness {};
+
+TEST_F(DeletionBackTest, SystemBackClosesTheIdleDialogAndIsIgnoredWhileDeleting) {
+  auth.givenConfirmedAccount();
+  FakeAppVersionReader reader;
+  start(
+      "/", [](Router&) { return new QWidget; },
+      [this, &reader](Router&) {
+        return new SettingsScreen({.prefs = prefs.get(),
+                                   .auth = &auth,
+                                   .go = [](const QString&) {},
+                                   .version = &reader,
+                                   .timers = &timers});
+      },
+      {1000, 2400});
+  router->push("/contact");
+  flushEvents();
+  auto openDialog = [this] {
+    tap(findByKey(router->currentPage(), "delete_account_open"));
+    flushEvents();
+    return overlays->modalOpen();
+  };
+  auto back = [this] {
+    testing::pressKey(Qt::Key_Left, Qt::AltModifier, window.get());
+    flushEvents();
+  };
+
+  ASSERT_TRUE(openDialog());
+  back();
+  EXPECT_FALSE(overlays->modalOpen());
+  EXPECT_EQ(router->location(), "/contact");
+
+  ASSERT_TRUE(openDialog());
+  auto* modal = findAs<DeleteAccountModal>(overlays->modals().back(), "delete_account_modal");
+  Completion<void> gate;
+  auth.gate = &gate;
+  modal->confirmField()->setText("DELETE");
+  tap(findByKey(modal, "delete_account_confirm"));
+  flushEvents();
+  back();
+  EXPECT_TRUE(overlays->modalOpen());
+  EXPECT_EQ(router->location(), "/contact");
+  gate.complete();
+  flushEvents();
+  EXPECT_FALSE(overlays->modalOpen());
 }
 
 // ---- Profile
