@@ -292,6 +292,20 @@ DangerButton::DangerButton(const QString& label, QWidget* parent)
 void DangerButton::setRunning(bool running) {
   running_ = running;
   setText(running ? QString("Deleting\u2026") : idleLabel_);
+  if (spin_) spin_->deleteLater();
+  if (running) {
+    // A plain looping animation: the ring turns for as long as the deletion takes.
+    spin_ = new QVariantAnimation(this);
+    spin_->setStartValue(0.0);
+    spin_->setEndValue(360.0);
+    spin_->setDuration(kTurnMs);
+    spin_->setLoopCount(-1);
+    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      angle_ = v.toDouble();
+      update();
+    });
+    spin_->start();
+  }
   updateGeometry();
   update();
 }
@@ -328,7 +342,7 @@ void DangerButton::paintEvent(QPaintEvent*) {
   if (running_) {
     const QRectF circle(x, (height() - ring) / 2, ring, ring);
     p.setPen(QPen(Qt::white, 2 * s, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(circle.adjusted(s, s, -s, -s), 90 * 16, -270 * 16);
+    p.drawArc(circle.adjusted(s, s, -s, -s), int((90 - angle_) * 16), -270 * 16);
     x += ring + gap;
   }
   p.setPen(Qt::white);

@@ -103,10 +103,12 @@ class SignOutButton : public QWidget {
   QPointer<QVariantAnimation> animation_;
 };
 
-// The red filled button of the deletion dialog; while running a small white ring and
+// The red filled button of the deletion dialog; while running a small turning white ring and
 // "Deleting…".
 class DangerButton : public QAbstractButton {
  public:
+  static constexpr int kTurnMs = 900;
+
   explicit DangerButton(const QString& label, QWidget* parent = nullptr);
   void setRunning(bool running);
   bool running() const { return running_; }
@@ -119,6 +121,8 @@ class DangerButton : public QAbstractButton {
  private:
   QString idleLabel_;
   bool running_ = false;
+  double angle_ = 0;  // of the ring's gap, degrees
+  QPointer<QVariantAnimation> spin_;
 };
 
 class DeleteAccountModal : public ShadowCard {
