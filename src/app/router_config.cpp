@@ -18,6 +18,7 @@
 #include "screens/contact/contact_screen.h"
 #include "screens/dashboard/main_screen.h"
 #include "screens/landing/home_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "services/auth_service.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
@@ -213,7 +214,16 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
       {":id", calculatorPage, transitions::toolkitDefault(), calculatorRedirect});
   calculators.routes.push_back(std::move(index));
   ShellBranchDef settings;
-  settings.routes.push_back({"/settings", placeholder("/settings"), transitions::fade()});
+  settings.routes.push_back({"/settings",
+                             [&prefs, &auth, version = options.version, timers = options.timers](
+                                 Router& router, const RouteState&) -> QWidget* {
+                               return new SettingsScreen({.prefs = &prefs,
+                                                          .auth = &auth,
+                                                          .go = routerGo(router),
+                                                          .version = version,
+                                                          .timers = timers});
+                             },
+                             transitions::fade()});
   shell.branches = {std::move(simulator), std::move(calculators), std::move(settings)};
   config.shell = std::move(shell);
 

@@ -13,6 +13,7 @@
 #include "screens/account/verify_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
@@ -441,6 +442,7 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   ASSERT_TRUE(tab);
   testing::tap(tab);
   EXPECT_EQ(router->location(), "/settings");
+  EXPECT_NE(dynamic_cast<SettingsScreen*>(router->currentPage()), nullptr);
 }
 
 TEST_F(RouterTest, PicturesOfTheLandingPlaceholderAndTheFrame) {

@@ -68,6 +68,9 @@ class ModalRoute : public QWidget {
   void pop();
   bool isClosing() const { return closing_; }
   bool barrierDismissible() const { return options_.barrierDismissible; }
+  // A dialog whose work must not be cut off turns dismissal (barrier tap, Esc) off while the
+  // work runs, and on again afterwards.
+  void setBarrierDismissible(bool dismissible) { options_.barrierDismissible = dismissible; }
   void setWaiter(detail::ModalWaiter* waiter);
 
   // The transition: progress 0 (away) to 1 (shown); opacity follows it linearly and the scale

@@ -14,7 +14,7 @@ class FakeAppVersionReader final : public AppVersionReader {
 
   QCoro::Task<AppVersion> read() override {
     if (fail) throw std::runtime_error("FakeAppVersionReader: version unavailable");
-    co_return version;
+    co_return AppVersion(version);  // a copy: co_return of a member would move it out
   }
 };
 

@@ -2,8 +2,8 @@
 // verification and the password-recovery flag; notify() tells the listeners as the real one does.
 // The operations the shell starts are recorded in `calls` ("name" or "name <argument>") and
 // complete at once (cancelPendingUpgrade drops the pending address); signOutToGuest() runs as the
-// real one appears to its listeners. The e-mail account operations can be held on a gate and made
-// to fail.
+// real one appears to its listeners. The e-mail account operations and the account deletion can be
+// held on a gate and made to fail.
 #pragma once
 
 #include <QStringList>
@@ -41,6 +41,8 @@ class FakeAuthService : public AuthService {
   std::exception_ptr signOutFailure;      // signOutToGuest or cancelPendingUpgrade throws it (once)
   int cooldownSecs = 0;                   // the resend cooldown's whole seconds left
   std::optional<QString> updateAnswer;    // updatePassword's answer
+  std::optional<QString> displayNameAnswer;  // updateDisplayName's answer
+  std::optional<QString> deleteAnswer;       // deleteAccount's answer (after the e-mail step)
 
   std::optional<AuthSession> currentSession() const override {
     if (!user || !hasSession) return std::nullopt;
@@ -107,7 +109,20 @@ class FakeAuthService : public AuthService {
   }
   QCoro::Task<std::optional<QString>> updateDisplayName(QString newName) override {
     calls << "updateDisplayName " + newName;
-    co_return std::nullopt;
+    if (!displayNameAnswer) name = newName.isEmpty() ? std::nullopt : std::optional(newName);
+    co_return displayNameAnswer;
+  }
+  // Held on `gate` and failing with `emailFailure` like the e-mail operations; a success leaves
+  // a guest session, as the real service's clean-up does.
+  QCoro::Task<std::optional<QString>> deleteAccount() override {
+    calls << "deleteAccount";
+    auto step = emailStep();
+    co_await std::move(step);
+    if (!deleteAnswer) {
+      givenGuest();
+      notify();
+    }
+    co_return deleteAnswer;
   }
 
   QCoro::Task<AuthResponse> signInWithEmail(QString email, QString password) override {
