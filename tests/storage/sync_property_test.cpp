@@ -498,10 +498,14 @@ class SyncSequence {
   std::string failure_;
 };
 
-// Seeds of sequences that once lost an edit: another device's to a drain's upload (510707); this
-// device's save of a project it had deleted, after a pull that ran alongside the delete brought
-// the project back and the drain then took the save for one deleted elsewhere (2019204).
-constexpr std::uint64_t kKeptSeeds[] = {510707, 2019204};
+// Seeds of sequences that once went wrong:
+// - 510707: a drain's upload replaced another device's edit;
+// - 2019204: this device's save of a project it had deleted was lost, after a pull that ran
+//   alongside the delete brought the project back and the drain took the save for one deleted
+//   elsewhere;
+// - 4072666: a drain's conflict wrote the backend's document over a save made while it was on
+//   its way, leaving the local file older than the backend for good.
+constexpr std::uint64_t kKeptSeeds[] = {510707, 2019204, 4072666};
 
 struct Outcome {
   std::string failure;

@@ -594,8 +594,9 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   if (!cloud_) co_return;
   auto fetching = cloud_->load(entry.projectId);
   const auto remote = co_await std::move(fetching);
-  // Saved again meanwhile: the user's newer document must not be replaced.
-  if (!cloud_ || !queue_.holds(entry)) co_return;
+  // Saved again meanwhile: the user's newer document must not be replaced. A save whose upload is
+  // still under way decides as well: it wins at the backend, or queues its body over this one.
+  if (!cloud_ || !queue_.holds(entry) || uploading_.contains(entry.projectId)) co_return;
   if (remote) {
     auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
     co_await std::move(saving);
