@@ -15,6 +15,12 @@ QString calcText(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+QStringList calcTexts(std::span<const char* const> utf8) {
+  QStringList out;
+  for (const char* text : utf8) out << calcText(text);
+  return out;
+}
+
 QColor toneColor(CalcTone tone) {
   switch (tone) {
     case CalcTone::ok:

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+#include <span>
 #include <string_view>
 
 #include "calculators/calc_page.h"
@@ -19,6 +21,8 @@ namespace korvane {
 
 // A UTF-8 text of the calculators' tables as a QString.
 QString calcText(std::string_view utf8);
+// The UTF-8 texts of a table (a choice's labels) as QStrings, in order.
+QStringList calcTexts(std::span<const char* const> utf8);
 
 // A status colour: ok green, warning amber, else (none and error) error red.
 QColor toneColor(CalcTone tone);

@@ -40,6 +40,18 @@ DrawingLabel ScaledDrawing::centredLabel(const QString& text, const tokens::Text
   return {text, fonts::make(style, k), color, box, Qt::AlignCenter};
 }
 
+DrawingLabel ScaledDrawing::boxLabel(const QString& text, const tokens::TextStyle& style,
+                                     QColor color, double x, double y, double width,
+                                     Qt::Alignment align) const {
+  const double k = scale();
+  QFont font = fonts::make(style, k);
+  double left = x;
+  if (align & Qt::AlignHCenter) left = x - width / 2;
+  if (align & Qt::AlignRight) left = x - width;
+  const QRectF box(left * k, (y - style.size) * k, width * k, QFontMetricsF(font).height());
+  return {text, font, color, box, int(align | Qt::AlignTop)};
+}
+
 void ScaledDrawing::refresh(bool pictureChanged) {
   auto now = labels();
   const bool same = !pictureChanged && now.size() == shown_.size() &&
