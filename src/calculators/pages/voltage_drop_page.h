@@ -44,15 +44,11 @@ struct VoltageDropState {
 };
 
 // The fields' keys and initial texts.
-struct VdField {
-  const char* key;
-  const char* initial;
-};
-inline constexpr VdField kVdLoad{"I", "40"};
-inline constexpr VdField kVdLength{"L", "40"};
-inline constexpr VdField kVdTemp{"T", "70"};
-inline constexpr VdField kVdSource{"V", "400"};
-inline constexpr VdField kVdPf{"PF", "0.85"};
+inline constexpr FieldText kVdLoad{"I", "40"};
+inline constexpr FieldText kVdLength{"L", "40"};
+inline constexpr FieldText kVdTemp{"T", "70"};
+inline constexpr FieldText kVdSource{"V", "400"};
+inline constexpr FieldText kVdPf{"PF", "0.85"};
 // The choices whose state the view gives: the circuit-type toggle and the AC-only frequency.
 inline constexpr const char* kVdTier = "tier";
 inline constexpr const char* kVdFreq = "freq";

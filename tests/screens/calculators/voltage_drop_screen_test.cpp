@@ -28,33 +28,6 @@ class VoltageDropScreenTest : public testing::CalcPageTest<VoltageDropScreen> {
     testing::CalcPageTest<VoltageDropScreen>::SetUp();
     open("voltage_drop");
   }
-
-  QLineEdit* edit(const char* key) {
-    auto* field = findByKey<QWidget>(page, key);
-    auto* input = field ? field->findChild<CalcInput*>() : nullptr;
-    return input ? input->edit() : nullptr;
-  }
-
-  void type(const char* key, const char* text) {
-    QLineEdit* e = edit(key);
-    ASSERT_NE(e, nullptr);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    flushEvents();
-  }
-
-  // Picks the item labelled `label` in a select's menu.
-  void choose(AppSelectBase* box, const QString& label) {
-    box->openMenu();
-    flushEvents();
-    ASSERT_NE(box->menu(), nullptr);
-    for (auto* item : box->menu()->findChildren<QWidget*>("app_select_item")) {
-      if (item->property("label").toString() == label) testing::tap(item);
-    }
-    flushEvents();
-  }
 };
 
 TEST_F(VoltageDropScreenTest, TypingRefreshesTilesAndKeepsFocus) {

@@ -156,7 +156,7 @@ void VoltageDropScreen::addFields() {
 }
 
 const VoltageDropView& VoltageDropScreen::evaluate() {
-  const auto t = [this](const VdField& f) { return runner_->textUtf8(f.key); };
+  const auto t = [this](const FieldText& f) { return runner_->textUtf8(f.key); };
   view_ = voltageDropView(state_, {t(kVdLoad), t(kVdLength), t(kVdTemp), t(kVdSource), t(kVdPf)});
   return view_;
 }
