@@ -126,8 +126,10 @@ QSize AppToggleGroup::minimumSizeHint() const {
 }
 
 void AppToggleGroup::relayout(bool animateThumb) {
+  // A group not yet shown has only Qt's default width, not one its parent gave it.
   const std::optional<double> available =
-      interactive() ? std::optional<double>(UiScale::logicalSize(this).width()) : std::nullopt;
+      interactive() && isVisible() ? std::optional<double>(UiScale::logicalSize(this).width())
+                                   : std::nullopt;
   layout_ =
       layoutToggleGroup(labelWidths(), look_.padding, look_.minWidth, available, interactive());
   if (layout_.useSelect) {
@@ -209,6 +211,12 @@ bool AppToggleGroup::event(QEvent* event) {
 
 void AppToggleGroup::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  relayout(false);
+}
+
+// Only now is its width its parent's: it may need the select after all.
+void AppToggleGroup::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
   relayout(false);
 }
 

@@ -228,6 +228,27 @@ class ToggleInWindow : public CalcInputs {
   std::vector<int> picks;
 };
 
+// A page builds its choice groups before it is shown, at Qt's default width of 100: that is no
+// width its parent gave, so the toggle stays a slider with its segments and shows them later.
+TEST_F(ToggleInWindow, ChoiceGroupBuiltBeforeItIsShownKeepsItsSegments) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* choice = new ChoiceGroup("Limit standard", {"IEC 60364", "BS 7671", "NEC", "CEC"}, 0, {});
+  column->addWidget(choice, 0, Qt::AlignLeft);
+  AppToggleGroup* group = choice->toggle()->group();
+  ASSERT_LT(group->width(), group->currentLayout().neededWidth);
+  EXPECT_EQ(group->select(), nullptr);
+  ASSERT_EQ(group->sliderSegments().size(), 4u);
+
+  window = std::make_unique<AppWindow>();
+  window->setPage(page);
+  window->resize(600, 400);
+  window->show();
+  flushEvents();
+  EXPECT_FALSE(group->showsSelect());
+  for (SliderSegment* segment : group->sliderSegments()) EXPECT_TRUE(segment->isVisible());
+}
+
 TEST_F(ToggleInWindow, ReportsTheIndexAsSegments) {
   place(300);
   AppToggleGroup* group = toggle->group();
