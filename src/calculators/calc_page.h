@@ -21,6 +21,12 @@ namespace korvane {
 // gives an infinity, one below it zero.
 std::optional<double> parseField(std::string_view text);
 
+// A number field's key and the text it opens with.
+struct FieldText {
+  const char* key;
+  const char* initial;
+};
+
 // The range rules of number fields. Every rule also refuses none, NaN and both infinities:
 // parseField reads "Infinity", and an infinite input would pass straight into the routines.
 enum class FieldRule { above0, atLeast0, atMost1, atMost100, anyNumber };

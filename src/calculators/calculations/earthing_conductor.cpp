@@ -6,9 +6,6 @@ namespace korvane {
 
 namespace {
 
-constexpr std::array<double, 18> kSizes{1.5, 2.5, 4,   6,   10,  16,  25,  35,  50,
-                                        70,  95,  120, 150, 185, 240, 300, 400, 500};
-
 struct EgcRow {
   double rating;
   double copper;
@@ -35,7 +32,7 @@ const std::array<EgcRow, 16> kEgc{{{15, 2.08, std::nullopt},
 }  // namespace
 
 std::optional<double> nextSize(double area) {
-  for (double size : kSizes) {
+  for (double size : kStandardSizesMm2) {
     if (size >= area) return size;
   }
   return std::nullopt;

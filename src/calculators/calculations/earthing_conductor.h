@@ -2,11 +2,16 @@
 // equipment grounding conductor table by overcurrent device rating.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvane {
+
+// The standard conductor sizes in mm², ascending.
+inline constexpr std::array<double, 18> kStandardSizesMm2{
+    1.5, 2.5, 4, 6, 10, 16, 25, 35, 50, 70, 95, 120, 150, 185, 240, 300, 400, 500};
 
 // The first standard size (mm²) that is at least `area`; none above 500 mm².
 std::optional<double> nextSize(double area);

@@ -21,6 +21,8 @@
 #include "screens/calculators/pages/short_circuit_screen.h"
 #include "screens/calculators/pages/ups_sizing_screen.h"
 #include "screens/calculators/pages/vfd_speed_screen.h"
+#include "screens/calculators/pages/voltage_drop_screen.h"
+#include "screens/calculators/pages/wire_size_screen.h"
 #include "ui/theme/icons.h"
 
 namespace korvane {
@@ -47,8 +49,8 @@ constexpr std::array<PageRow, 20> kPages{{
     {"motor_flc", make<MotorFlcScreen>},
     {"busbar_sizing", make<BusbarSizingScreen>},
     {"earthing_conductor", make<EarthingConductorScreen>},
-    {"wire_size", make<ComingSoonCalcScreen>},
-    {"voltage_drop", make<ComingSoonCalcScreen>},
+    {"wire_size", make<WireSizeScreen>},
+    {"voltage_drop", make<VoltageDropScreen>},
     {"vfd_speed", make<VfdSpeedScreen>},
     {"breaker_sizing", make<BreakerSizingScreen>},
     {"short_circuit", make<ShortCircuitScreen>},

@@ -61,6 +61,32 @@ class CalcPageTest : public WidgetTest {
     tap(segments.at(segment));
     flushEvents();
   }
+  // The number box of the input `key` (a labelled or a unit field).
+  QLineEdit* edit(const char* key) const {
+    auto* field = findByKey<QWidget>(page, key);
+    auto* input = field ? field->template findChild<CalcInput*>() : nullptr;
+    return input ? input->edit() : nullptr;
+  }
+  // Types `text` over the field's text, the field keeping its focus.
+  void type(const char* key, const char* text) {
+    QLineEdit* e = edit(key);
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+    flushEvents();
+  }
+  // Picks the item labelled `label` in a select's menu.
+  void choose(AppSelectBase* box, const QString& label) {
+    box->openMenu();
+    flushEvents();
+    ASSERT_NE(box->menu(), nullptr);
+    for (auto* item : box->menu()->template findChildren<QWidget*>("app_select_item")) {
+      if (item->property("label").toString() == label) tap(item);
+    }
+    flushEvents();
+  }
 
   QLineEdit* edit(const char* key) const {
     return findByKey<LabeledField>(page, key)->input()->edit();

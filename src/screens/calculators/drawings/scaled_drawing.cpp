@@ -41,12 +41,15 @@ DrawingLabel ScaledDrawing::centredLabel(const QString& text, const tokens::Text
 }
 
 DrawingLabel ScaledDrawing::boxLabel(const QString& text, const tokens::TextStyle& style,
-                                     QColor color, double x, double y, double boxWidth) const {
+                                     QColor color, double x, double y, double width,
+                                     Qt::Alignment align) const {
   const double k = scale();
   QFont font = fonts::make(style, k);
-  const QRectF box((x - boxWidth / 2) * k, (y - style.size) * k, boxWidth * k,
-                   QFontMetricsF(font).height());
-  return {text, font, color, box, Qt::AlignHCenter | Qt::AlignTop};
+  double left = x;
+  if (align & Qt::AlignHCenter) left = x - width / 2;
+  if (align & Qt::AlignRight) left = x - width;
+  const QRectF box(left * k, (y - style.size) * k, width * k, QFontMetricsF(font).height());
+  return {text, font, color, box, int(align | Qt::AlignTop)};
 }
 
 void ScaledDrawing::refresh(bool pictureChanged) {

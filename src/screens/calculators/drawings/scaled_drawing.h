@@ -56,10 +56,11 @@ class ScaledDrawing : public QWidget {
   DrawingLabel centredLabel(const QString& text, const tokens::TextStyle& style, QColor color,
                             double x, double y) const;
 
-  // A label centred in a box `boxWidth` design units wide centred on x·k, its top at (y − s)·k,
-  // the font size s·k.
+  // A label in a box `width` design units wide whose left edge is x for a left `align`, x −
+  // width/2 for a centred and x − width for a right one, its top at y − s, the font size s·k.
   DrawingLabel boxLabel(const QString& text, const tokens::TextStyle& style, QColor color, double x,
-                        double y, double boxWidth) const;
+                        double y, double width,
+                        Qt::Alignment align = Qt::AlignHCenter) const;
 
   // Repaints when the picture or a label changed.
   void refresh(bool pictureChanged);
