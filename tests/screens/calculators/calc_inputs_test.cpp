@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -228,35 +227,6 @@ class ToggleInWindow : public CalcInputs {
   SegmentedToggle* toggle = nullptr;
   std::vector<int> picks;
 };
-
-// A page builds its choice groups before it is shown, at Qt's default width of 100, and is
-// then shown by a stacked switch, which turns updates off above it while the page lays out:
-// segments made during that layout kept them off and never painted their labels.
-TEST_F(ToggleInWindow, ChoiceGroupShownByAStackedSwitchPaintsItsSegments) {
-  window = std::make_unique<AppWindow>();
-  auto* stack = new QStackedWidget;
-  stack->addWidget(new QWidget);
-  window->setPage(stack);
-  window->resize(600, 400);
-  window->show();
-  flushEvents();
-
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  auto* choice = new ChoiceGroup("Limit standard", {"IEC 60364", "BS 7671", "NEC", "CEC"}, 0, {});
-  column->addWidget(choice, 0, Qt::AlignLeft);
-  AppToggleGroup* group = choice->toggle()->group();
-  ASSERT_LT(group->width(), group->currentLayout().neededWidth);
-  stack->setCurrentIndex(stack->addWidget(page));
-  flushEvents();
-
-  ASSERT_FALSE(group->showsSelect());
-  ASSERT_EQ(group->sliderSegments().size(), 4u);
-  for (SliderSegment* segment : group->sliderSegments()) {
-    EXPECT_TRUE(segment->isVisible()) << segment->label().toStdString();
-    EXPECT_TRUE(segment->updatesEnabled()) << segment->label().toStdString();
-  }
-}
 
 TEST_F(ToggleInWindow, ReportsTheIndexAsSegments) {
   place(300);

@@ -67,33 +67,10 @@ class CalcPageTest : public WidgetTest {
     auto* input = field ? field->template findChild<CalcInput*>() : nullptr;
     return input ? input->edit() : nullptr;
   }
-  // Types `text` over the field's text, the field keeping its focus.
-  void type(const char* key, const char* text) {
-    QLineEdit* e = edit(key);
-    ASSERT_NE(e, nullptr);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    flushEvents();
-  }
-  // Picks the item labelled `label` in a select's menu.
-  void choose(AppSelectBase* box, const QString& label) {
-    box->openMenu();
-    flushEvents();
-    ASSERT_NE(box->menu(), nullptr);
-    for (auto* item : box->menu()->template findChildren<QWidget*>("app_select_item")) {
-      if (item->property("label").toString() == label) tap(item);
-    }
-    flushEvents();
-  }
-
-  QLineEdit* edit(const char* key) const {
-    return findByKey<LabeledField>(page, key)->input()->edit();
-  }
   // Focuses the field and replaces its text, as typed; an empty text deletes it.
   void type(const char* key, const QString& text) {
     QLineEdit* e = edit(key);
+    ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();
     if (text.isEmpty()) {

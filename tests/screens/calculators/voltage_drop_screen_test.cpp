@@ -59,19 +59,19 @@ TEST_F(VoltageDropScreenTest, CrossSectionFieldOffersBothListsAndKeepsTheChoices
   EXPECT_EQ(csa->unitSelect()->height(), 40);
   EXPECT_EQ(csa->sizeSelect()->width() + 8 + CsaField::kUnitWidth, csa->width());
 
-  choose(csa->sizeSelect(), QString::fromUtf8("25.0 mm²"));
+  pickOption(csa->sizeSelect(), QString::fromUtf8("25.0 mm²"));
   EXPECT_EQ(csa->sizeSelect()->shownText(), QString::fromUtf8("25.0 mm²"));
   EXPECT_DOUBLE_EQ(page->state().csaMm2, 25);
 
-  choose(csa->unitSelect(), "AWG");
+  pickOption(csa->unitSelect(), "AWG");
   EXPECT_TRUE(csa->awgSelect()->isVisible());
   EXPECT_FALSE(csa->sizeSelect()->isVisible());
   EXPECT_EQ(csa->awgSelect()->shownText(), "14");
-  choose(csa->awgSelect(), "4/0");
+  pickOption(csa->awgSelect(), "4/0");
   EXPECT_EQ(csa->awgSelect()->shownText(), "4/0");
   EXPECT_EQ(page->view().chips[2].at(1).text, "107.20");
 
-  choose(csa->unitSelect(), QString::fromUtf8("mm²"));
+  pickOption(csa->unitSelect(), QString::fromUtf8("mm²"));
   EXPECT_TRUE(csa->sizeSelect()->isVisible());
   EXPECT_EQ(csa->sizeSelect()->shownText(), QString::fromUtf8("25.0 mm²"));
   EXPECT_EQ(page->view().chips[2].at(1).text, "25.00");
@@ -87,12 +87,12 @@ TEST_F(VoltageDropScreenTest, DcHidesAcInputsAndSelectsShowTheirPicks) {
 
   auto* parallel = dynamic_cast<LabeledSelect<int>*>(findByKey<QWidget>(page, "parallel"));
   ASSERT_NE(parallel, nullptr);
-  choose(parallel->select(), "3");
+  pickOption(parallel->select(), "3");
   EXPECT_EQ(parallel->select()->shownText(), "3");
   EXPECT_EQ(page->state().parallel, 3);
 
   auto* load = dynamic_cast<ComboField<QString>*>(findByKey<QWidget>(page, "I"));
-  choose(load->unitSelect(), "kW");
+  pickOption(load->unitSelect(), "kW");
   EXPECT_EQ(load->unit(), "kW");
   EXPECT_EQ(load->label(), QString::fromUtf8("Load — power (kW)"));
   EXPECT_EQ(edit("I")->text(), "40");  // the number is kept and reinterpreted
@@ -126,7 +126,7 @@ TEST_F(VoltageDropScreenTest, Screenshots) {
                                  QString::fromUtf8("−0.98%")}));
   EXPECT_FALSE(testing::grabToPng(window.get(), "calc_voltage_drop_default").isEmpty());
 
-  choose(findByKey<CsaField>(page, "csa")->sizeSelect(), QString::fromUtf8("2.5 mm²"));
+  pickOption(findByKey<CsaField>(page, "csa")->sizeSelect(), QString::fromUtf8("2.5 mm²"));
   type("L", "200");
   type("V", "230");
   EXPECT_EQ(tileValues(), (std::vector<QString>{"121.5", "52.83", "108.5", "5.69"}));

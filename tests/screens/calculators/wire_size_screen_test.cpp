@@ -57,7 +57,7 @@ TEST_F(WireSizeScreenTest, ChoicesShowTheirInputsAndSelectsTheirPicks) {
 
   auto* grouped = dynamic_cast<LabeledSelect<int>*>(findByKey<QWidget>(page, "grouped"));
   ASSERT_NE(grouped, nullptr);
-  choose(grouped->select(), "2");
+  pickOption(grouped->select(), "2");
   EXPECT_EQ(grouped->select()->shownText(), "2");
   EXPECT_EQ(headline(), "3 AWG");
 
@@ -66,7 +66,7 @@ TEST_F(WireSizeScreenTest, ChoicesShowTheirInputsAndSelectsTheirPicks) {
   EXPECT_FALSE(findByKey<QWidget>(page, "pf")->isVisible());
 
   auto* load = dynamic_cast<ComboField<QString>*>(findByKey<QWidget>(page, "load"));
-  choose(load->unitSelect(), "kW");
+  pickOption(load->unitSelect(), "kW");
   EXPECT_EQ(load->unit(), "kW");
   EXPECT_EQ(load->label(), QString::fromUtf8("Load — power (kW)"));
   EXPECT_EQ(edit("load")->text(), "64");
