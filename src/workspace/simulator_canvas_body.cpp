@@ -12,6 +12,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/library_drawer.h"
 #include "workspace/stand_in.h"
 #include "workspace/wire_subbar.h"
 
@@ -102,8 +103,9 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   library->setPalette(rule);
   auto* libraryColumn = column(library);
   libraryColumn->setContentsMargins(0, 0, 1, 0);
-  libraryColumn->addWidget(
-      new StandIn("library_drawer", QStringLiteral("Component library"), {}, 0xFFFFFFFF, library));
+  // On the desktop every placement is a drag: a tap on a card arms nothing.
+  libraryColumn->addWidget(new LibraryDrawer(
+      state_->pendingPlacement(), [] {}, false, catalogEntries(), library));
   UiScale::bind(library, {.fixedWidth = kLibraryWidth});
   columns->addWidget(library);
 
