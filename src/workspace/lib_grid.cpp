@@ -17,6 +17,7 @@ LibGrid::LibGrid(CardFactory makeCard, QWidget* parent)
   setWidgetResizable(false);
   content_->setObjectName("lib_grid_content");
   setWidget(content_);
+  // The drawer's white shows through the scroll area and its content.
   viewport()->setAutoFillBackground(false);
   content_->setAutoFillBackground(false);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleCards(); });

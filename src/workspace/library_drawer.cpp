@@ -220,7 +220,6 @@ QWidget* LibraryDrawer::buildCategoryList() {
   categoryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   categoryArea_->setWidgetResizable(true);
   auto* list = new QWidget;
-  list->setAutoFillBackground(false);
   auto* listColumn = tightColumn(list);
   for (std::size_t i = 0; i < kLibraryCategories.size(); ++i) {
     const LibraryCategory& cat = kLibraryCategories[i];
@@ -234,6 +233,8 @@ QWidget* LibraryDrawer::buildCategoryList() {
   }
   UiScale::bind(list, {.layoutMargins = QMarginsF(0, 4, 0, 4)});
   categoryArea_->setWidget(list);
+  // The drawer's white shows through the scroll area and its content.
+  list->setAutoFillBackground(false);
   categoryArea_->viewport()->setAutoFillBackground(false);
   return categoryArea_;
 }
