@@ -14,6 +14,7 @@
 #include "ui/theme/tokens.h"
 #include "workspace/library_drawer.h"
 #include "workspace/stand_in.h"
+#include "workspace/toolbar.h"
 #include "workspace/wire_subbar.h"
 
 namespace korvane {
@@ -111,8 +112,8 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
 
   auto* right = new QWidget(desktop);
   auto* rightColumn = column(right);
-  rightColumn->addWidget(new StandIn("toolbar", QStringLiteral("Toolbar"),
-                                     {.fixedHeight = kToolbarHeight}, 0xFFFFFFFF, right));
+  rightColumn->addWidget(
+      new Toolbar(state_->controller(), leading_, defaultToolbarActions(), right));
   rightColumn->addWidget(new StandIn("wire_subbar", QStringLiteral("Wire colours"),
                                      {.fixedHeight = kWireBarHeight}, 0xFFFFFFFF, right));
   auto* canvasRow = row();
