@@ -14,6 +14,7 @@
 #include "ui/theme/tokens.h"
 #include "workspace/library_drawer.h"
 #include "workspace/stand_in.h"
+#include "workspace/status_bar.h"
 #include "workspace/toolbar.h"
 #include "workspace/wire_subbar.h"
 
@@ -64,8 +65,7 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWi
   UiScale::setFactor(this, kDesktopScale);
   auto* page = column(this);
   page->addWidget(buildDesktopLayout(stackOptions), 1);
-  page->addWidget(new StandIn("status_bar", QStringLiteral("Status bar"),
-                              {.fixedHeight = kStatusBarHeight}, 0xFFFFFFFF, this));
+  page->addWidget(new StatusBar(state_->controller().notifier(), this));
 
   faultLog_ =
       new StandIn("fault_log", QStringLiteral("Fault log"), {.fixedHeight = 60}, 0xFFFEF2F2, this);
