@@ -219,7 +219,8 @@ QWidget* LibraryDrawer::buildCategoryList() {
   categoryArea_->setFrameShape(QFrame::NoFrame);
   categoryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   categoryArea_->setWidgetResizable(true);
-  auto* list = new QWidget;
+  // Made inside the drawer, so that its buttons take the drawer's scale from the start.
+  auto* list = new QWidget(categoryArea_);
   auto* listColumn = tightColumn(list);
   for (std::size_t i = 0; i < kLibraryCategories.size(); ++i) {
     const LibraryCategory& cat = kLibraryCategories[i];
