@@ -114,8 +114,7 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* rightColumn = column(right);
   rightColumn->addWidget(
       new Toolbar(state_->controller(), leading_, defaultToolbarActions(), right));
-  rightColumn->addWidget(new StandIn("wire_subbar", QStringLiteral("Wire colours"),
-                                     {.fixedHeight = kWireBarHeight}, 0xFFFFFFFF, right));
+  rightColumn->addWidget(new WireSubBar(*wireBar_, right));
   auto* canvasRow = row();
   stack_ = new CanvasStack(*state_, stackOptions, right);
   canvasRow->addWidget(stack_, 1);

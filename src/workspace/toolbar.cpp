@@ -113,7 +113,8 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   setObjectName("toolbar");
   UiScale::bind(this, {.fixedHeight = kHeight});
 
-  leadingGroup_ = new QWidget;
+  // Each group is made inside the bar, so that its parts take the bar's scale from the start.
+  leadingGroup_ = new QWidget(this);
   leadingGroup_->setObjectName("toolbar_leading");
   auto* lead = rowOf(leadingGroup_, kGroupPadding);
   if (leading_) {
@@ -124,7 +125,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   lead->addWidget(new TbSep(leadingGroup_));
 
   SimController& c = controller_;
-  middleGroup_ = new QWidget;
+  middleGroup_ = new QWidget(this);
   middleGroup_->setObjectName("toolbar_middle");
   auto* middle = rowOf(middleGroup_, kGroupPadding);
   middle->addWidget(new TbBtn("btn_run", TbMark::run, TbVariant::grn, [&c] { c.run(); }));
@@ -140,7 +141,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   middle->addWidget(new ProjectNameChip(c));
   middle->addStretch(1);
 
-  rightGroup_ = new QWidget;
+  rightGroup_ = new QWidget(this);
   rightGroup_->setObjectName("toolbar_right");
   auto* right = rowOf(rightGroup_, kGroupPadding);
   right->addWidget(new TbBtn("btn_save", glyphLabel("save", "Save", tokens::kAccent),
@@ -153,11 +154,11 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // One row of the three groups in a strip of its own: while wide the row fits the bar and only
   // the middle strip scrolls; while narrow the middle keeps its natural width and the whole row
   // scrolls.
-  middleStrip_ = strip(nullptr, "toolbar_strip");
+  auto* content = new QWidget(this);
+  content->setObjectName("toolbar_row");
+  middleStrip_ = strip(content, "toolbar_strip");
   middleStrip_->setWidget(middleGroup_);
   middleGroup_->setAutoFillBackground(false);
-  auto* content = new QWidget;
-  content->setObjectName("toolbar_row");
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
