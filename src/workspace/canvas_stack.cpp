@@ -22,6 +22,7 @@
 #include "workspace/simulator_page_state.h"
 #include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
+#include "workspace/zoom_ctrl.h"
 
 namespace korvane {
 namespace {
@@ -92,8 +93,10 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
     simSub_ = sim.notifier().addListener(
         [this] { simPanel_->setVisible(page_.controller().notifier().scene().running); });
   }
-  zoomColumn_ = new StandIn("zoom_ctrl", QStringLiteral("±"), {.fixedSize = kZoomColumnSize},
-                            0xFFFFFFFF, layer_);
+  zoomColumn_ = new ZoomCtrl(
+      page_.viewportController(), page_.viewport(), [this] { return page_.canvasCenter(); },
+      layer_);
+  UiScale::bind(zoomColumn_, {.fixedSize = kZoomColumnSize});
   layer_->installEventFilter(this);
 
   gestures_ =

@@ -78,7 +78,7 @@ class CanvasStack : public QWidget {
   DotGridView* grid_ = nullptr;
   CircuitCanvas* canvas_ = nullptr;
   StandIn* simPanel_ = nullptr;
-  StandIn* zoomColumn_ = nullptr;
+  QWidget* zoomColumn_ = nullptr;
   StandIn* tooltip_ = nullptr;
   StandIn* bubble_ = nullptr;
   TapToPlaceLayer* tapLayer_ = nullptr;
