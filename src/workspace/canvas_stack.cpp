@@ -22,6 +22,7 @@
 #include "workspace/simulator_page_state.h"
 #include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
+#include "workspace/wire_delete_bubble.h"
 #include "workspace/zoom_ctrl.h"
 
 namespace korvane {
@@ -34,7 +35,6 @@ constexpr QSizeF kZoomColumnSize{32, 126};
 constexpr double kZoomInset = 12;
 constexpr double kZoomInsetMobileRight = 22;
 constexpr double kZoomInsetMobileBottom = 18;
-constexpr double kBubbleDiameter = 43;
 
 // The catalogue type id a library card's drag carries; none for any other drag, so that no text
 // dragged in from elsewhere reaches the controller.
@@ -107,10 +107,7 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
   tooltip_ = new StandIn("terminal_tooltip", {}, {.fixedSize = QSizeF(60, 22)}, 0xDD1E293B, this);
   tooltip_->hide();
 
-  bubble_ = new StandIn("wire_delete_bubble", QStringLiteral("✕"),
-                        {.fontPx = 16, .fixedSize = QSizeF(kBubbleDiameter, kBubbleDiameter)},
-                        0xFFEF4444, this);
-  bubble_->setOnTap([this] { page_.deleteSelectedWire(); });
+  bubble_ = new WireDeleteBubble([this] { page_.deleteSelectedWire(); }, this);
   auto bubbleMoves = [this] { placeBubble(); };
   bubbleSimSub_ = sim.notifier().addListener(bubbleMoves);
   anchorSub_ = page_.wireBubbleAnchor().addListener(bubbleMoves);

@@ -80,7 +80,7 @@ class CanvasStack : public QWidget {
   StandIn* simPanel_ = nullptr;
   QWidget* zoomColumn_ = nullptr;
   StandIn* tooltip_ = nullptr;
-  StandIn* bubble_ = nullptr;
+  QWidget* bubble_ = nullptr;
   TapToPlaceLayer* tapLayer_ = nullptr;
   AppPrefsNotifier* prefs_ = nullptr;
   Subscription prefsSub_, simSub_, bubbleSimSub_, viewportSub_, anchorSub_;
