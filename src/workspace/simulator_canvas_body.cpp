@@ -44,7 +44,7 @@ bool isPrimary(const QMouseEvent& e) { return e.button() == Qt::LeftButton; }
 SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
                                          SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), leading_(leading) {
-  setObjectName("simulator_page");
+  setObjectName("simulator_body");
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   QPalette pal = palette();
