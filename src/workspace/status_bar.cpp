@@ -63,8 +63,9 @@ std::array<SbarItemData, 3> statusItems(const Scene& scene) {
 
 // ---- item -----------------------------------------------------------------------------------
 
+// The hint gives way first: an item keeps its full text while the hint can shrink.
 SbarItem::SbarItem(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
 }
 
 void SbarItem::set(const SbarItemData& data) {
@@ -81,8 +82,6 @@ QSize SbarItem::sizeHint() const {
       .toSize();
 }
 
-QSize SbarItem::minimumSizeHint() const { return QSize(UiScale::px(this, kDot), 0); }
-
 bool SbarItem::event(QEvent* event) {
   if (isScaleEvent(event)) updateGeometry();
   return QWidget::event(event);
@@ -96,11 +95,13 @@ void SbarItem::paintEvent(QPaintEvent*) {
   p.setBrush(QColor::fromRgba(data_.dot));
   p.drawEllipse(QRectF(0, (height() - dot) / 2, dot, dot));
   const double left = dot + UiScale::pxF(this, kDotGap);
-  p.setFont(UiScale::font(this, kItemStyle));
+  const QFont font = UiScale::font(this, kItemStyle);
+  p.setFont(font);
   p.setPen(QColor::fromRgba(tokens::kMutedText));
-  const int room = std::max(0, static_cast<int>(width() - left));
+  const double room = std::max(0.0, width() - left);
+  // Measured as the size hint measures, in fractional pixels.
   p.drawText(QRectF(left, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(data_.text, Qt::ElideRight, room));
+             QFontMetricsF(font).elidedText(data_.text, Qt::ElideRight, room));
 }
 
 // ---- bar ------------------------------------------------------------------------------------

@@ -31,7 +31,6 @@ class SbarItem : public QWidget {
   void set(const SbarItemData& data);
   const SbarItemData& data() const { return data_; }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

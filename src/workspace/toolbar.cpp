@@ -99,10 +99,12 @@ bool ProjectNameChip::event(QEvent* event) {
 
 void ProjectNameChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setFont(UiScale::font(this, kChipStyle));
+  const QFont font = UiScale::font(this, kChipStyle);
+  p.setFont(font);
   p.setPen(QColor::fromRgba(tokens::kMutedText));
+  // Measured as the size hint measures, in fractional pixels.
   p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-             p.fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+             QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width()));
 }
 
 // ---- toolbar --------------------------------------------------------------------------------
