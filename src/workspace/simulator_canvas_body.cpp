@@ -13,6 +13,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "workspace/library_drawer.h"
+#include "workspace/proj_name_banner.h"
 #include "workspace/stand_in.h"
 #include "workspace/status_bar.h"
 #include "workspace/toolbar.h"
@@ -177,15 +178,7 @@ void SimulatorCanvasBody::onFlashedName() {
         });
   }
   if (!name) return;
-  banner_ = new QLabel(*name, this);
-  banner_->setObjectName("proj_name_banner");
-  banner_->setTextFormat(Qt::PlainText);
-  banner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  banner_->setStyleSheet(
-      "QLabel { background: white; border: 1px solid #E0E3E8; border-radius: 8px;"
-      " color: #64748B; }");
-  banner_->setFont(QFont(tokens::kFamilyNumbers));
-  UiScale::bind(banner_, {.fontPx = 11, .contentsMargins = QMarginsF(10, 4, 10, 4)});
+  banner_ = new ProjNameBanner(*name, this);
   auto* effect = new QGraphicsOpacityEffect(banner_);
   effect->setOpacity(0);
   banner_->setGraphicsEffect(effect);

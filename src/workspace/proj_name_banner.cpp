@@ -1,0 +1,39 @@
+#include "workspace/proj_name_banner.h"
+
+#include <QPainter>
+
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+
+namespace korvane {
+
+ProjNameBanner::ProjNameBanner(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setObjectName("proj_name_banner");
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignCenter);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, QColor::fromRgba(tokens::kMutedTextStrong));
+  setPalette(pal);
+  setFont(QFont(tokens::kFamilyNumbers));
+  // One more pixel below for the faint shadow under the pill.
+  UiScale::bind(this, {.fontPx = kTextPx, .contentsMargins = QMarginsF(10, 4, 10, 5)});
+}
+
+void ProjNameBanner::paintEvent(QPaintEvent* event) {
+  {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = UiScale::pxF(this, kRadius);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 16));
+    p.drawRoundedRect(pill.translated(0, 1), r, r);
+    p.setPen(QPen(QColor::fromRgba(tokens::kRule), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(pill, r, r);
+  }
+  QLabel::paintEvent(event);
+}
+
+}  // namespace korvane
