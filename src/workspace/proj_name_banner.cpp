@@ -4,6 +4,7 @@
 
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/raised_box.h"
 
 namespace korvane {
 
@@ -23,15 +24,8 @@ ProjNameBanner::ProjNameBanner(const QString& text, QWidget* parent) : QLabel(te
 void ProjNameBanner::paintEvent(QPaintEvent* event) {
   {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double r = UiScale::pxF(this, kRadius);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 16));
-    p.drawRoundedRect(pill.translated(0, 1), r, r);
-    p.setPen(QPen(QColor::fromRgba(tokens::kRule), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(pill, r, r);
+    paintRaisedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), UiScale::pxF(this, kRadius),
+                   Qt::white);
   }
   QLabel::paintEvent(event);
 }

@@ -13,6 +13,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
+#include "workspace/raised_box.h"
 
 namespace korvane {
 namespace {
@@ -60,15 +61,8 @@ ZoomBtn::ZoomBtn(const QString& key, QString text, double fontPx, std::function<
 void ZoomBtn::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double r = UiScale::pxF(this, kRadius);
-  const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-  // A soft shadow one pixel down.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 14));
-  p.drawRoundedRect(box.translated(0, 1), r, r);
-  p.setPen(QPen(QColor::fromRgba(tokens::kRule), 1));
-  p.setBrush(mixColors(Qt::white, QColor::fromRgba(tokens::kRule), hoverT_));
-  p.drawRoundedRect(box, r, r);
+  paintRaisedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), UiScale::pxF(this, kRadius),
+                 mixColors(Qt::white, QColor::fromRgba(tokens::kRule), hoverT_));
   p.setFont(UiScale::font(this, {tokens::kFamilyInterface, fontPx_, 600}));
   p.setPen(QColor::fromRgba(tokens::kBodyText));
   p.drawText(rect(), Qt::AlignCenter, text_);
