@@ -12,6 +12,8 @@ packages=(
   nlohmann-json3-dev libsuitesparse-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
+  # Real pointer input for checks under Xvfb: a card's drag needs window-system events.
+  xdotool
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-symbola fonts-noto-color-emoji
   # `make fuzz`: clang with libFuzzer and the sanitizer run-times (the tests replay the corpora

@@ -23,7 +23,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
 #include "ui/theme/tokens.h"
-#include "workspace/simulator_canvas_body.h"
+#include "workspace/simulator_screen.h"
 
 namespace korvane {
 
@@ -56,10 +56,10 @@ std::optional<QString> simulatorKey(const RouteState& state) {
 }
 
 // The simulator page for the project named by the route's extra value, or a new circuit.
-QWidget* simulatorPage(Router&, const RouteState& state) {
+QWidget* simulatorPage(Router& router, const RouteState& state) {
   std::optional<QString> name;
   if (state.extra.typeId() == QMetaType::QString) name = state.extra.toString();
-  return new SimulatorCanvasBody(std::move(name), nullptr);
+  return new SimulatorScreen(router, std::move(name));
 }
 
 std::optional<QString> calculatorRedirect(const RouteState& state) {

@@ -24,6 +24,8 @@
 #include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
 #include "workspace/terminal_tooltip.h"
+#include "workspace/wire_delete_bubble.h"
+#include "workspace/zoom_ctrl.h"
 
 namespace korvane {
 namespace {
@@ -35,7 +37,6 @@ constexpr QSizeF kZoomColumnSize{32, 126};
 constexpr double kZoomInset = 12;
 constexpr double kZoomInsetMobileRight = 22;
 constexpr double kZoomInsetMobileBottom = 18;
-constexpr double kBubbleDiameter = 43;
 
 // The catalogue type id a library card's drag carries; none for any other drag, so that no text
 // dragged in from elsewhere reaches the controller.
@@ -99,8 +100,10 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
     simPanel_->setBackdrop(canvas_);
     simPanel_->installEventFilter(this);
   }
-  zoomColumn_ = new StandIn("zoom_ctrl", QStringLiteral("±"), {.fixedSize = kZoomColumnSize},
-                            0xFFFFFFFF, layer_);
+  zoomColumn_ = new ZoomCtrl(
+      page_.viewportController(), page_.viewport(), [this] { return page_.canvasCenter(); },
+      layer_);
+  UiScale::bind(zoomColumn_, {.fixedSize = kZoomColumnSize});
   layer_->installEventFilter(this);
 
   gestures_ =
@@ -111,10 +114,7 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
   tooltip_ = new TerminalTooltip(page_.hover(), page_.viewport(), sim.circuit(),
                                  page_.longPressTip(), options_.timers, this);
 
-  bubble_ = new StandIn("wire_delete_bubble", QStringLiteral("✕"),
-                        {.fontPx = 16, .fixedSize = QSizeF(kBubbleDiameter, kBubbleDiameter)},
-                        0xFFEF4444, this);
-  bubble_->setOnTap([this] { page_.deleteSelectedWire(); });
+  bubble_ = new WireDeleteBubble([this] { page_.deleteSelectedWire(); }, this);
   auto bubbleMoves = [this] { placeBubble(); };
   bubbleSimSub_ = sim.notifier().addListener(bubbleMoves);
   anchorSub_ = page_.wireBubbleAnchor().addListener(bubbleMoves);

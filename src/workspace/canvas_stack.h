@@ -82,9 +82,9 @@ class CanvasStack : public QWidget {
   DotGridView* grid_ = nullptr;
   CircuitCanvas* canvas_ = nullptr;
   SimPanel* simPanel_ = nullptr;
-  StandIn* zoomColumn_ = nullptr;
+  QWidget* zoomColumn_ = nullptr;
   TerminalTooltip* tooltip_ = nullptr;
-  StandIn* bubble_ = nullptr;
+  QWidget* bubble_ = nullptr;
   TapToPlaceLayer* tapLayer_ = nullptr;
   AppPrefsNotifier* prefs_ = nullptr;
   Subscription prefsSub_, bubbleSimSub_, viewportSub_, anchorSub_;

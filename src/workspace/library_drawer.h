@@ -1,17 +1,31 @@
-// The component library's thumbnail painter and the drag payload that library cards carry to
-// the canvas.
+// The component library: the left column of the simulator page, a search field above the
+// category buttons and a grid of cards to drag onto the canvas; and the thumbnail painter its
+// cards draw with.
 #pragma once
 
 #include <QSizeF>
 #include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <vector>
 
 #include "engine/models/component.h"
+#include "workspace/library_drawer_state.h"
 
+class QLabel;
+class QLineEdit;
 class QPainter;
+class QScrollArea;
+class QToolButton;
 
 namespace korvane {
 
 struct CompDef;
+class LcatButton;
+class LibCard;
+class LibGrid;
+class PendingPlacementNotifier;
 
 // The private MIME type of a library drag; its data is a catalogue type id in UTF-8.
 inline constexpr char kLibraryMimeType[] = "application/x-korvane-component-type";
@@ -31,6 +45,53 @@ class LibThumbPainter {
 
  private:
   CompInstance preview_;
+};
+
+class LibraryDrawer : public QWidget {
+ public:
+  static constexpr double kSearchBarHeight = 50;
+  // The category list leaves at least this much of the drawer to the grid.
+  static constexpr double kGridReserve = 80;
+
+  // `onPicked` runs after a tap armed a placement; with `tapToPlace` off a tap does nothing
+  // and cards are only dragged. `entries` are what the drawer offers, in their order.
+  LibraryDrawer(PendingPlacementNotifier& pending, std::function<void()> onPicked, bool tapToPlace,
+                std::vector<const CompDef*> entries = catalogEntries(), QWidget* parent = nullptr);
+
+  const LibraryDrawerState& state() const { return state_; }
+  QLineEdit* searchField() const { return search_; }
+  QScrollArea* categoryList() const { return categoryArea_; }
+  LcatButton* categoryButton(std::size_t index) const { return buttons_[index]; }
+  LibGrid* grid() const { return grid_; }
+  // The line shown in place of an empty grid.
+  QLabel* emptyLine() const { return empty_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QWidget* buildSearchBar();
+  QWidget* buildCategoryList();
+  LibCard* makeCard(const CompDef& entry, QWidget* parent);
+  void pick(const CompDef& entry);
+  void selectCategory(std::size_t index);
+  void onQueryChanged(const QString& text);
+  // Shows what the state now lists.
+  void refresh();
+  void fitCategoryList();
+
+  PendingPlacementNotifier& pending_;
+  std::function<void()> onPicked_;
+  bool tapToPlace_;
+  LibraryDrawerState state_;
+  QLineEdit* search_ = nullptr;
+  QToolButton* clear_ = nullptr;
+  QScrollArea* categoryArea_ = nullptr;
+  QWidget* categoryRule_ = nullptr;
+  std::array<LcatButton*, kLibraryCategories.size()> buttons_{};
+  LibGrid* grid_ = nullptr;
+  QLabel* empty_ = nullptr;
 };
 
 }  // namespace korvane

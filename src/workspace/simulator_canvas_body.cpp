@@ -12,8 +12,12 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/library_drawer.h"
+#include "workspace/proj_name_banner.h"
 #include "workspace/props_panel/props_panel.h"
 #include "workspace/stand_in.h"
+#include "workspace/status_bar.h"
+#include "workspace/toolbar.h"
 #include "workspace/wire_subbar.h"
 
 namespace korvane {
@@ -42,7 +46,7 @@ bool isPrimary(const QMouseEvent& e) { return e.button() == Qt::LeftButton; }
 SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
                                          SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), leading_(leading) {
-  setObjectName("simulator_page");
+  setObjectName("simulator_body");
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -63,8 +67,7 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWi
   UiScale::setFactor(this, kDesktopScale);
   auto* page = column(this);
   page->addWidget(buildDesktopLayout(stackOptions), 1);
-  page->addWidget(new StandIn("status_bar", QStringLiteral("Status bar"),
-                              {.fixedHeight = kStatusBarHeight}, 0xFFFFFFFF, this));
+  page->addWidget(new StatusBar(state_->controller().notifier(), this));
 
   faultLog_ =
       new StandIn("fault_log", QStringLiteral("Fault log"), {.fixedHeight = 60}, 0xFFFEF2F2, this);
@@ -103,17 +106,17 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   library->setPalette(rule);
   auto* libraryColumn = column(library);
   libraryColumn->setContentsMargins(0, 0, 1, 0);
-  libraryColumn->addWidget(
-      new StandIn("library_drawer", QStringLiteral("Component library"), {}, 0xFFFFFFFF, library));
+  // On the desktop every placement is a drag: a tap on a card arms nothing.
+  libraryColumn->addWidget(new LibraryDrawer(
+      state_->pendingPlacement(), [] {}, false, catalogEntries(), library));
   UiScale::bind(library, {.fixedWidth = kLibraryWidth});
   columns->addWidget(library);
 
   auto* right = new QWidget(desktop);
   auto* rightColumn = column(right);
-  rightColumn->addWidget(new StandIn("toolbar", QStringLiteral("Toolbar"),
-                                     {.fixedHeight = kToolbarHeight}, 0xFFFFFFFF, right));
-  rightColumn->addWidget(new StandIn("wire_subbar", QStringLiteral("Wire colours"),
-                                     {.fixedHeight = kWireBarHeight}, 0xFFFFFFFF, right));
+  rightColumn->addWidget(
+      new Toolbar(state_->controller(), leading_, defaultToolbarActions(), right));
+  rightColumn->addWidget(new WireSubBar(*wireBar_, right));
   auto* canvasRow = row();
   stack_ = new CanvasStack(*state_, stackOptions, right);
   canvasRow->addWidget(stack_, 1);
@@ -179,15 +182,7 @@ void SimulatorCanvasBody::onFlashedName() {
         });
   }
   if (!name) return;
-  banner_ = new QLabel(*name, this);
-  banner_->setObjectName("proj_name_banner");
-  banner_->setTextFormat(Qt::PlainText);
-  banner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  banner_->setStyleSheet(
-      "QLabel { background: white; border: 1px solid #E0E3E8; border-radius: 8px;"
-      " color: #64748B; }");
-  banner_->setFont(QFont(tokens::kFamilyNumbers));
-  UiScale::bind(banner_, {.fontPx = 11, .contentsMargins = QMarginsF(10, 4, 10, 4)});
+  banner_ = new ProjNameBanner(*name, this);
   auto* effect = new QGraphicsOpacityEffect(banner_);
   effect->setOpacity(0);
   banner_->setGraphicsEffect(effect);

@@ -1,9 +1,232 @@
 #include "workspace/toolbar.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+
+#include "core/task_helpers.h"
+#include "state/sim_state.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/tokens.h"
+#include "ui/widgets/widget_paint.h"
+#include "workspace/dialogs/open_dialog.h"
+#include "workspace/dialogs/save_dialog.h"
+#include "workspace/tb_btn.h"
 
 namespace korvane {
+namespace {
+
+constexpr double kGroupPadding = 10;
+constexpr double kGap = 6;
+constexpr tokens::TextStyle kChipStyle{tokens::kFamilyInterface, ProjectNameChip::kTextPx, 400};
+
+QHBoxLayout* rowOf(QWidget* owner, double padding) {
+  auto* layout = new QHBoxLayout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  UiScale::bind(owner, {.layoutMargins = QMarginsF(padding, 0, padding, 0), .layoutSpacing = kGap});
+  return layout;
+}
+
+// A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
+QScrollArea* strip(QWidget* parent, const char* key) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(key);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidgetResizable(true);
+  area->viewport()->setAutoFillBackground(false);
+  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  // Its height is the bar's: a scroll area's own minimum makes room for bars it never shows.
+  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  return area;
+}
+
+TbLabel glyphLabel(const char* glyph, const char* text, std::optional<QRgb> color = std::nullopt) {
+  return {icons::textNamed(glyph), QString::fromUtf8(text), color};
+}
+
+}  // namespace
+
+ToolbarActions defaultToolbarActions() {
+  return {
+      .save = [](QWidget* w, SimController& c) { fireAndForget(handleSave(w, c)); },
+      .saveAs = [](QWidget* w, SimController& c) { fireAndForget(showSaveAsDialog(w, c)); },
+      .open = [](QWidget* w, SimController& c) { fireAndForget(showOpenDialog(w, c)); },
+      .clear = [](QWidget* w, SimController& c) { fireAndForget(showClearDialog(w, c)); },
+  };
+}
+
+// ---- project name chip ----------------------------------------------------------------------
+
+ProjectNameChip::ProjectNameChip(SimController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName("project_name_chip");
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  nameSub_ = controller_.projectNameNotifier().addListener([this] { follow(); });
+  dirtySub_ = controller_.dirtyNotifier().addListener([this] { follow(); });
+  follow();
+}
+
+QString ProjectNameChip::textFor(const std::optional<QString>& name, bool dirty) {
+  QString text = name.value_or(QStringLiteral("New project"));
+  if (dirty) text += QStringLiteral(" *");
+  return text;
+}
+
+void ProjectNameChip::follow() {
+  const QString text =
+      textFor(controller_.projectNameNotifier().value(), controller_.dirtyNotifier().value());
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+QSize ProjectNameChip::sizeHint() const {
+  const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
+  const double width =
+      std::min(metrics.horizontalAdvance(text_) + 1, UiScale::pxF(this, kMaxWidth));
+  return QSizeF(width, metrics.height()).toSize();
+}
+
+bool ProjectNameChip::event(QEvent* event) {
+  if (isScaleEvent(event)) updateGeometry();
+  return QWidget::event(event);
+}
+
+void ProjectNameChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFont font = UiScale::font(this, kChipStyle);
+  p.setFont(font);
+  p.setPen(QColor::fromRgba(tokens::kMutedText));
+  // Measured as the size hint measures, in fractional pixels.
+  p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width()));
+}
+
+// ---- toolbar --------------------------------------------------------------------------------
+
+Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions actions,
+                 QWidget* parent)
+    : QWidget(parent), controller_(controller), actions_(std::move(actions)), leading_(leading) {
+  setObjectName("toolbar");
+  UiScale::bind(this, {.fixedHeight = kHeight});
+
+  // Each group is made inside the bar, so that its parts take the bar's scale from the start.
+  leadingGroup_ = new QWidget(this);
+  leadingGroup_->setObjectName("toolbar_leading");
+  auto* lead = rowOf(leadingGroup_, kGroupPadding);
+  if (leading_) {
+    leading_->setParent(leadingGroup_);
+    leading_->show();
+    lead->addWidget(leading_);
+  }
+  lead->addWidget(new TbSep(leadingGroup_));
+
+  SimController& c = controller_;
+  middleGroup_ = new QWidget(this);
+  middleGroup_->setObjectName("toolbar_middle");
+  auto* middle = rowOf(middleGroup_, kGroupPadding);
+  middle->addWidget(new TbBtn("btn_run", TbMark::run, TbVariant::grn, [&c] { c.run(); }));
+  middle->addWidget(new TbBtn("btn_stop", TbMark::stop, TbVariant::normal, [&c] { c.stop(); }));
+  middle->addWidget(new TbSep);
+  middle->addWidget(new TbBtn("btn_undo", glyphLabel("undo", "Undo", tokens::kAccent),
+                              TbVariant::normal, [&c] { c.undo(); }));
+  middle->addWidget(new TbBtn("btn_del", glyphLabel("delete_outline", "Delete"),
+                              TbVariant::dngOutline, [&c] { c.deleteSel(); }));
+  middle->addWidget(new TbBtn("btn_clear", glyphLabel("delete_sweep", "Clear"), TbVariant::dng,
+                              [this] { actions_.clear(this, controller_); }));
+  middle->addWidget(new TbSep);
+  middle->addWidget(new ProjectNameChip(c));
+  middle->addStretch(1);
+
+  rightGroup_ = new QWidget(this);
+  rightGroup_->setObjectName("toolbar_right");
+  auto* right = rowOf(rightGroup_, kGroupPadding);
+  right->addWidget(new TbBtn("btn_save", glyphLabel("save", "Save", tokens::kAccent),
+                             TbVariant::normal, [this] { actions_.save(this, controller_); }));
+  right->addWidget(new TbBtn("btn_save_as", glyphLabel("save_as", "Save As...", tokens::kAccent),
+                             TbVariant::normal, [this] { actions_.saveAs(this, controller_); }));
+  right->addWidget(new TbBtn("btn_open", glyphLabel("folder_open", "Open", tokens::kAccent),
+                             TbVariant::normal, [this] { actions_.open(this, controller_); }));
+
+  // One row of the three groups in a strip of its own: while wide the row fits the bar and only
+  // the middle strip scrolls; while narrow the middle keeps its natural width and the whole row
+  // scrolls.
+  auto* content = new QWidget(this);
+  content->setObjectName("toolbar_row");
+  middleStrip_ = strip(content, "toolbar_strip");
+  middleStrip_->setWidget(middleGroup_);
+  middleGroup_->setAutoFillBackground(false);
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(leadingGroup_);
+  row->addWidget(middleStrip_, 1);
+  row->addWidget(rightGroup_);
+  rowStrip_ = strip(this, "toolbar_row_strip");
+  rowStrip_->setWidget(content);
+  content->setAutoFillBackground(false);
+  wideRow_ = new QHBoxLayout(this);
+  wideRow_->setSpacing(0);
+  wideRow_->addWidget(rowStrip_);
+  arrange();
+  applyPortraitShift();
+}
+
+QScrollArea* Toolbar::scrollingStrip() const { return narrow_ ? rowStrip_ : middleStrip_; }
+
+void Toolbar::arrange() {
+  const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow;
+  narrow_ = narrow;
+  middleStrip_->setMinimumWidth(narrow ? middleGroup_->sizeHint().width() : 0);
+}
+
+// In a portrait window (not wider than high) the content sits 4 lower.
+void Toolbar::applyPortraitShift() {
+  const QWidget* w = window();
+  const bool portrait = w && w != this && w->width() <= w->height();
+  const int shift = portrait ? UiScale::px(this, kPortraitShift) : 0;
+  // Centred in what the top margin leaves: twice the shift moves the centre by the shift.
+  wideRow_->setContentsMargins(0, 2 * shift, 0, 0);
+}
+
+void Toolbar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(tokens::kRule));
+}
+
+void Toolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrange();
+}
+
+void Toolbar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (watchedWindow_ != window()) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+  }
+  applyPortraitShift();
+}
+
+bool Toolbar::event(QEvent* event) {
+  if (isScaleEvent(event)) {
+    arrange();
+    applyPortraitShift();
+  }
+  return QWidget::event(event);
+}
+
+bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) applyPortraitShift();
+  return QWidget::eventFilter(watched, event);
+}
 
 void TrianglePainter::paint(QPainter& p, QSizeF size) const {
   const double u = size.width() / 24;

@@ -23,6 +23,8 @@
 #include "ui/widgets/app_window.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
+#include "workspace/simulator_canvas_body.h"
+#include "workspace/simulator_screen.h"
 
 namespace korvane {
 namespace {
@@ -445,6 +447,116 @@ TEST_F(AppShellTest, PicturesOfTheFrameAt100And125Percent) {
     unhover(item("sidebar_nav_calculators"));
     unhover(sidebar());
   }
+}
+
+// ---- the simulator page's back -------------------------------------------------------------
+
+TEST_F(AppShellTest, SimulatorBackWithoutChangesGoesToProjectsWithoutAsking) {
+  router->go("/projects");
+  router->push("/simulator");
+  flushEvents();
+  auto* screen = dynamic_cast<SimulatorScreen*>(router->currentPage());
+  ASSERT_NE(screen, nullptr);
+  QWidget* back = findByKey(&window, "sim_back");
+  ASSERT_EQ(back, screen->backButton());
+  EXPECT_EQ(back->size(), QSize(45, 45));  // 36 at the page's 125 %
+  EXPECT_TRUE(findByKey(&window, "toolbar")->isAncestorOf(back));
+
+  testing::tap(back);
+  flushEvents();
+  EXPECT_EQ(router->location(), "/projects");
+  EXPECT_FALSE(question());
+}
+
+TEST_F(AppShellTest, SimulatorBackWithUnsavedChangesStaysUnlessDiscarded) {
+  QPointer<QWidget> page = openDirtySimulator();
+  QWidget* back = findByKey(&window, "sim_back");
+
+  testing::tap(back);
+  flushEvents();
+  answer("unsaved_cancel");
+  EXPECT_EQ(router->location(), "/simulator");
+
+  testing::tap(back);
+  flushEvents();
+  ASSERT_TRUE(question());
+  testing::tapAt(&window, {20, 20});  // the barrier outside the question
+  flushEvents();
+  EXPECT_FALSE(question());
+  EXPECT_EQ(router->location(), "/simulator");
+
+  // System back asks too, and system back on the question stays.
+  EXPECT_FALSE(router->maybePop());
+  flushEvents();
+  ASSERT_TRUE(question());
+  EXPECT_FALSE(router->maybePop());
+  flushEvents();
+  EXPECT_FALSE(question());
+  EXPECT_EQ(router->location(), "/simulator");
+  EXPECT_TRUE(page);
+
+  testing::tap(back);
+  flushEvents();
+  answer("unsaved_discard");
+  EXPECT_EQ(router->location(), "/projects");
+  EXPECT_FALSE(page);
+  EXPECT_FALSE(simIsDirty().value());
+}
+
+TEST_F(AppShellTest, SimulatorBackStaysWhenTheSaveDoesNotGoThrough) {
+  openDirtySimulator();
+  QWidget* back = findByKey(&window, "sim_back");
+  simSaveHook() = []() -> QCoro::Task<void> {
+    throw SaveCancelledException();
+    co_return;
+  };
+  testing::tap(back);
+  flushEvents();
+  answer("unsaved_save");
+  EXPECT_EQ(router->location(), "/simulator");
+  EXPECT_TRUE(toast().isEmpty());
+
+  // A named circuit saves without a dialog: its failure is told in a toast.
+  simSaveHook() = []() -> QCoro::Task<void> {
+    throw std::runtime_error("disk full");
+    co_return;
+  };
+  testing::tap(back);
+  flushEvents();
+  answer("unsaved_save");
+  EXPECT_EQ(router->location(), "/simulator");
+  EXPECT_EQ(toast(), "Could not save project: disk full");
+
+  simSaveHook() = []() -> QCoro::Task<void> { co_return; };
+  testing::tap(back);
+  flushEvents();
+  answer("unsaved_save");
+  EXPECT_EQ(router->location(), "/projects");
+}
+
+TEST_F(AppShellTest, EachProjectNameHasItsOwnWorkspace) {
+  router->go("/simulator", QString("Circuit A"));
+  flushEvents();
+  auto* a = dynamic_cast<SimulatorScreen*>(router->currentPage());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->body()->projectName(), std::optional<QString>("Circuit A"));
+  QPointer<SimulatorCanvasBody> bodyA = a->body();
+  window.resize(1000, 760);
+  flushEvents();
+  EXPECT_EQ(router->currentPage(), a);
+
+  router->go("/simulator", QString("Circuit B"));
+  flushEvents();
+  auto* b = dynamic_cast<SimulatorScreen*>(router->currentPage());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->body()->projectName(), std::optional<QString>("Circuit B"));
+  EXPECT_FALSE(bodyA);
+
+  // A dirty circuit leaves the window's title alone.
+  b->body()->state().controller().placeComponent("bulb", 40, 40);
+  flushEvents();
+  EXPECT_TRUE(simIsDirty().value());
+  EXPECT_EQ(window.windowTitle(), "Korvane");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(SimulatorRouteXvfbTest, TheShellOpensTheSimulatorPageThatPlacesWithARealT
   flushEvents();
   EXPECT_EQ(app->router()->location(), "/simulator");
   auto* page =
-      dynamic_cast<SimulatorCanvasBody*>(findByKey(app->router()->currentPage(), "simulator_page"));
+      dynamic_cast<SimulatorCanvasBody*>(findByKey(app->router()->currentPage(), "simulator_body"));
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->isVisible());
   EXPECT_EQ(page->projectName(), std::nullopt);

@@ -1,0 +1,20 @@
+// The pill that briefly names the project after a save or an open. The page places it and
+// cross-fades it; it never takes the pointer.
+#pragma once
+
+#include <QLabel>
+
+namespace korvane {
+
+class ProjNameBanner : public QLabel {
+ public:
+  static constexpr double kRadius = 8;
+  static constexpr double kTextPx = 11;
+
+  explicit ProjNameBanner(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace korvane
