@@ -124,6 +124,7 @@ FaultLog::FaultLog(const Scene& scene, QWidget* parent)
   auto* shadow = new BoxShadowEffect(
       BoxShadow{tokens::withOpacity(spec_.border, kShadowOpacity), QPointF(0, 8), 24}, kRadius,
       box_);
+  shadow->setUiScale(UiScale::of(this));
   box_->setGraphicsEffect(shadow);
 }
 
@@ -146,10 +147,21 @@ QSize FaultLog::sizeHint() const {
   return {boxWidth(area), heightForArea(area)};
 }
 
+QMargins FaultLog::shadowRoom() const {
+  const auto* shadow = static_cast<const BoxShadowEffect*>(box_->graphicsEffect());
+  return shadow->shadow().reach(UiScale::of(this)).toMargins();
+}
+
+void FaultLog::placeAbove(int boxBottom, int areaWidth) {
+  const QMargins room = shadowRoom();
+  const int h = heightForArea(areaWidth);
+  setGeometry(0, boxBottom - h - room.top(), areaWidth, room.top() + h + room.bottom());
+}
+
 void FaultLog::placeBox() {
   const int w = boxWidth(width());
   const int h = box_->layout()->heightForWidth(w);
-  box_->setGeometry((width() - w) / 2, height() - h, w, h);
+  box_->setGeometry((width() - w) / 2, height() - shadowRoom().bottom() - h, w, h);
 }
 
 void FaultLog::resizeEvent(QResizeEvent* event) {

@@ -34,6 +34,8 @@ FaultLogSpec faultLogOf(const SolveResult& result);
 
 // A warning triangle and the message in monospace, both in the line's colour; long text wraps.
 class FlRow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kFontPx = 11;
   static constexpr double kIconPx = 14;
@@ -59,6 +61,8 @@ class FlRow : public QWidget {
 // Spans the area it is given; its box (at least 280 logical pixels wide) stands centred at the
 // area's bottom. The height it asks for is the box's.
 class FaultLog : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kMinWidth = 280;
   static constexpr double kSideMargin = 16;
@@ -77,6 +81,9 @@ class FaultLog : public QWidget {
 
   // The box's height when the log spans an area `areaWidth` pixels wide.
   int heightForArea(int areaWidth) const;
+  // Spans `areaWidth` with the box's bottom edge at `boxBottom` (parent pixels), with room
+  // above and below for the box's shadow.
+  void placeAbove(int boxBottom, int areaWidth);
   QSize sizeHint() const override;
 
  protected:
@@ -86,6 +93,7 @@ class FaultLog : public QWidget {
  private:
   void placeBox();
   int boxWidth(int areaWidth) const;
+  QMargins shadowRoom() const;
 
   FaultLogSpec spec_;
   QWidget* box_ = nullptr;

@@ -239,6 +239,7 @@ SimRows::SimRows(const Scene& scene, QWidget* parent)
   column->addStretch(1);
   UiScale::bind(content, {.layoutMargins = QMarginsF(0, 0, 0, kPadBottom)});
   setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on; the panel's fill shows
 }
 
 int SimRows::contentHeight(int width) const {

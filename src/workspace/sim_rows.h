@@ -47,6 +47,8 @@ QString sourceLabel(const CompInstance& c);
 
 // A section title in small spaced capitals.
 class SimSep : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kFontPx = 8.5;
   static constexpr double kPadX = 12;
@@ -69,6 +71,8 @@ class SimSep : public QWidget {
 
 // One fault's message, red for "err", amber otherwise; long messages wrap.
 class SimFaultRow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kFontPx = 9.5;
   static constexpr double kPadX = 12;
@@ -95,6 +99,8 @@ class SimFaultRow : public QWidget {
 
 // The panel's body: the rows of one scene in a column that scrolls beyond 320 logical pixels.
 class SimRows : public QScrollArea {
+  Q_OBJECT
+
  public:
   static constexpr double kMaxHeight = 320;
   static constexpr double kPadBottom = 4;

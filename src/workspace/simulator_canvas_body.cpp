@@ -158,9 +158,7 @@ void SimulatorCanvasBody::onFaultLogFlag() {
 
 void SimulatorCanvasBody::placeOverlays() {
   if (faultLog_) {
-    const int bottom = height() - UiScale::px(this, kFaultLogBottom);
-    const int h = faultLog_->heightForArea(width());
-    faultLog_->setGeometry(0, bottom - h, width(), h);
+    faultLog_->placeAbove(height() - UiScale::px(this, kFaultLogBottom), width());
     faultLog_->raise();
   }
   if (banner_) {

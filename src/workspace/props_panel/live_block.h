@@ -88,6 +88,8 @@ std::vector<KeyedItem> liveElementItems(const QString& prefix, std::vector<LiveE
 // A thin grey track whose filled part covers value/100 of the width; a new value slides there
 // over 300 ms.
 class P3Bar : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kHeight = 4;
   static constexpr int kMoveMs = 300;
@@ -114,6 +116,8 @@ class P3Bar : public QWidget {
 
 // Label at the left in small grey monospace, value at the right in semi-bold monospace.
 class LiveRow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kLabelPx = 9;
   static constexpr double kValuePx = 10;
@@ -137,6 +141,8 @@ class LiveRow : public QWidget {
 
 // The live terminals' chips, wrapped across the width.
 class LiveChips : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kGap = 4;
   static constexpr double kFontPx = 9;
@@ -165,6 +171,8 @@ class LiveChips : public QWidget {
 
 // A status message in a small rounded box coloured by its variant; long text wraps.
 class P3Warn : public QWidget {
+  Q_OBJECT
+
  public:
   struct Colors {
     QRgb text, fill, border;
@@ -195,6 +203,8 @@ class P3Warn : public QWidget {
 
 // The dark rounded box of the live block, its elements one under the other.
 class P3Live : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr QRgb kFill = 0xFF0F172A;
   static constexpr double kRadius = 8;
