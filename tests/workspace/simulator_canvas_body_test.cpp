@@ -155,7 +155,9 @@ TEST_F(SimulatorCanvasBodyTest, TheFlashedNameAndTheFaultLogStandOverThePage) {
   ASSERT_NE(log, nullptr);
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(log->width(), 1280);
-  EXPECT_EQ(log->y() + log->height(), 720 - 175);  // 140 at 125 %
+  QWidget* box = log->findChild<QWidget*>("fault_log_box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->mapTo(page, QPoint(0, box->height())).y(), 720 - 175);  // 140 at 125 %
 }
 
 TEST_F(SimulatorCanvasBodyTest, LabelsFollowThePreferencesInScopeAndShowWithoutThem) {
