@@ -312,6 +312,43 @@ TEST_F(LiveBlockPageTest, TheBlockShowsWhileRunningAboveTheActions) {
   EXPECT_FALSE(panel().lowerBlock()->keys().contains("live:" + QString::fromStdString(id)));
 }
 
+// A supply feeding a bulb through a breaker, run, with the breaker selected: the live block in
+// the panel and the live rows over the canvas.
+TEST_F(LiveBlockPageTest, PictureOfARunningCircuit) {
+  const std::string supply = sim().placeComponent("pwr1ph", 40, 40);
+  const std::string mcb = sim().placeComponent("mcb1p", 200, 200);
+  const std::string lamp = sim().placeComponent("bulb", 320, 300);
+  int n = 0;
+  auto wire = [&](const std::string& a, const char* ta, const std::string& b, const char* tb) {
+    WireData w;
+    w.id = "w" + std::to_string(++n);
+    w.from = {a, ta};
+    w.to = {b, tb};
+    sim().addWire(w);
+  };
+  wire(supply, "L", mcb, "T");
+  wire(mcb, "B", lamp, "L");
+  wire(lamp, "N", supply, "N");
+  sim().togOn(mcb);
+  sim().circuit().select(mcb);
+  // What a solve of this circuit at 13 A would say.
+  SolveResultFields& answer = driver->answer;
+  answer.nodeV.set(terminalKey(mcb, "T"), NodeV{.v = 220});
+  answer.nodeV.set(terminalKey(mcb, "B"), NodeV{.v = 219.6});
+  answer.compPower.set(mcb, CompPower{.kw = 2.86, .amps = 13});
+  answer.compPower.set(lamp, CompPower{.kw = 2.855, .amps = 13});
+  for (const char* w : {"w1", "w2", "w3"}) {
+    answer.wireEnergy.set(w, WireEnergy{.live = true, .flowing = true});
+  }
+  answer.breakerCurrents.set(mcb, 13);
+  sim().run();
+  flushEvents();
+  ASSERT_NE(block(), nullptr);
+  EXPECT_EQ(std::get<LiveRowSpec>(block()->elements()[0]).value, "⚡ LIVE");
+  EXPECT_FALSE(grabToPng(page, "live_block_on_the_page").isEmpty());
+  sim().stop();
+}
+
 // Pictures of the block near its limit and of a tripped breaker's status, at 100 % and 125 %.
 TEST_F(LiveWidgetsTest, Screenshots) {
   for (double scale : {1.0, 1.25}) {
