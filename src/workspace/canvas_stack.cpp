@@ -20,6 +20,7 @@
 #include "workspace/dot_grid_painter.h"
 #include "workspace/library_drawer.h"
 #include "workspace/sim_panel.h"
+#include "workspace/sim_rows.h"
 #include "workspace/simulator_page_state.h"
 #include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
@@ -32,7 +33,6 @@ namespace {
 
 // Where the floating views of the canvas layer stand, in logical pixels.
 constexpr double kSimPanelInset = 10;
-constexpr double kSimRowsHeight = 120;
 constexpr QSizeF kZoomColumnSize{32, 126};
 constexpr double kZoomInset = 12;
 constexpr double kZoomInsetMobileRight = 22;
@@ -89,14 +89,8 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
   if (options_.showDesktopSimPanel) {
-    // The live rows stand in until they land.
     simPanel_ = new SimPanel(
-        sim,
-        [](const Scene&) -> QWidget* {
-          return new StandIn("sim_rows", QStringLiteral("Live readings"),
-                             {.fixedHeight = kSimRowsHeight}, 0x00000000);
-        },
-        layer_);
+        sim, [](const Scene& scene) -> QWidget* { return new SimRows(scene); }, layer_);
     simPanel_->setBackdrop(canvas_);
     simPanel_->installEventFilter(this);
   }

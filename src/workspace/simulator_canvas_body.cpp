@@ -12,6 +12,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/fault_log.h"
 #include "workspace/library_drawer.h"
 #include "workspace/proj_name_banner.h"
 #include "workspace/props_panel/props_panel.h"
@@ -69,13 +70,8 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWi
   page->addWidget(buildDesktopLayout(stackOptions), 1);
   page->addWidget(new StatusBar(state_->controller().notifier(), this));
 
-  faultLog_ =
-      new StandIn("fault_log", QStringLiteral("Fault log"), {.fixedHeight = 60}, 0xFFFEF2F2, this);
-  faultLog_->setVisible(state_->showFaultLog().value());
-  faultSub_ = state_->showFaultLog().addListener([this] {
-    faultLog_->setVisible(state_->showFaultLog().value());
-    placeOverlays();
-  });
+  onFaultLogFlag();
+  faultSub_ = state_->showFaultLog().addListener([this] { onFaultLogFlag(); });
   flashSub_ = state_->controller().nameFlashNotifier().addListener([this] { onFlashedName(); });
   armedSub_ = state_->pendingPlacement().addListener([this] { onArmedChanged(); });
   onFlashedName();
@@ -150,11 +146,24 @@ bool SimulatorCanvasBody::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+// The log shows the faults of the scene current when it opens; it is made anew each time.
+void SimulatorCanvasBody::onFaultLogFlag() {
+  const bool show = state_->showFaultLog().value();
+  if (show == bool(faultLog_)) return;
+  if (!show) {
+    delete faultLog_;
+    return;
+  }
+  faultLog_ = new FaultLog(state_->controller().notifier().scene(), this);
+  faultLog_->show();
+  placeOverlays();
+}
+
 void SimulatorCanvasBody::placeOverlays() {
-  if (!faultLog_) return;  // still being built
-  const int bottom = height() - UiScale::px(this, kFaultLogBottom);
-  faultLog_->setGeometry(0, bottom - faultLog_->height(), width(), faultLog_->height());
-  faultLog_->raise();
+  if (faultLog_) {
+    faultLog_->placeAbove(height() - UiScale::px(this, kFaultLogBottom), width());
+    faultLog_->raise();
+  }
   if (banner_) {
     banner_->adjustSize();
     banner_->move((width() - banner_->width()) / 2, UiScale::px(this, kBannerTop));

@@ -18,6 +18,7 @@ class QLabel;
 
 namespace korvane {
 
+class FaultLog;
 class WireSubBarState;
 
 class SimulatorCanvasBody : public QWidget {
@@ -56,6 +57,7 @@ class SimulatorCanvasBody : public QWidget {
   QWidget* buildDesktopLayout(const CanvasStackOptions& stackOptions);
   void onFlashedName();
   void onArmedChanged();
+  void onFaultLogFlag();
   void placeOverlays();
   // A tap on the page outside the canvas area while a type is armed.
   void catchTap(QObject* watched, QEvent* event);
@@ -64,7 +66,7 @@ class SimulatorCanvasBody : public QWidget {
   std::unique_ptr<SimulatorPageState> state_;
   std::unique_ptr<WireSubBarState> wireBar_;
   CanvasStack* stack_ = nullptr;
-  QWidget* faultLog_ = nullptr;
+  QPointer<FaultLog> faultLog_;
   QLabel* banner_ = nullptr;
   std::optional<QString> bannerName_;
   bool focusedOnce_ = false;

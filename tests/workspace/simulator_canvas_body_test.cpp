@@ -149,12 +149,15 @@ TEST_F(SimulatorCanvasBodyTest, TheFlashedNameAndTheFaultLogStandOverThePage) {
   EXPECT_EQ(page->banner(), nullptr);
   EXPECT_EQ(findByKey<QLabel>(page, "proj_name_banner"), nullptr);
 
-  QWidget* log = findByKey(page, "fault_log");
-  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(findByKey(page, "fault_log"), nullptr);
   state().showFaultLog().setValue(true);
+  QWidget* log = findByKey(page, "fault_log");
+  ASSERT_NE(log, nullptr);
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(log->width(), 1280);
-  EXPECT_EQ(log->y() + log->height(), 720 - 175);  // 140 at 125 %
+  QWidget* box = log->findChild<QWidget*>("fault_log_box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->mapTo(page, QPoint(0, box->height())).y(), 720 - 175);  // 140 at 125 %
 }
 
 TEST_F(SimulatorCanvasBodyTest, LabelsFollowThePreferencesInScopeAndShowWithoutThem) {

@@ -10,7 +10,7 @@ namespace korvane::icons {
 namespace {
 
 // Code points from the Material Icons face's own code-point list.
-constexpr std::array<MaterialIcon, 52> kMaterial{{
+constexpr std::array<MaterialIcon, 53> kMaterial{{
     {"add", 0xE145},
     {"arrow_back", 0xE5C4},
     {"arrow_forward", 0xE5C8},
@@ -63,6 +63,7 @@ constexpr std::array<MaterialIcon, 52> kMaterial{{
     {"view_stream", 0xE8F2},
     {"visibility", 0xE8F4},
     {"visibility_off", 0xE8F5},
+    {"warning_amber", 0xF083},
 }};
 
 // What each outline icon shows where the design uses it.

@@ -16,6 +16,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/wrap_layout.h"
+#include "workspace/props_panel/live_block.h"
 #include "workspace/props_panel/pbtn.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/props_actions.h"
@@ -405,6 +406,16 @@ void PropsPanel::refreshLower(const Scene& scene) {
   // Looked up again by the id the header shows: gone, the block is empty.
   const CompInstance* c = findComponent(scene, lastSelectedId_);
   std::vector<KeyedItem> items;
+  if (c && scene.running) {
+    // Keyed by the component, so that another component's bars start at their own values.
+    const double ts = textScale();
+    items.push_back({QStringLiteral("gap:live"), [] { return gap(kBlockGap); }, {}});
+    items.push_back({QStringLiteral("live:") + QString::fromStdString(c->id),
+                     [ts] { return new P3Live(ts); },
+                     [elements = buildLive(*c, scene.result)](QWidget* w) {
+                       static_cast<P3Live*>(w)->setElements(elements);
+                     }});
+  }
   if (c) {
     items.push_back({QStringLiteral("gap:params"), [] { return gap(kBlockGap); }, {}});
     items.push_back({QStringLiteral("gap:actions"), [] { return gap(kBlockGap); }, {}});

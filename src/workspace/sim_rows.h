@@ -1,0 +1,121 @@
+// The rows of the live simulation panel: the network's wire counts, the running sources, the
+// loads with their currents and the faults, from one published scene. What they say is a pure
+// function of the scene (simRowsOf); the widgets only draw it.
+#pragma once
+
+#include <QRgb>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/models/component.h"
+#include "workspace/sim_row.h"
+
+namespace korvane {
+
+struct Scene;
+
+struct SimSepSpec {
+  QString title;
+  friend bool operator==(const SimSepSpec&, const SimSepSpec&) = default;
+};
+struct SimRowSpec {
+  QString label;
+  QString value;
+  SimRowV severity;
+  friend bool operator==(const SimRowSpec&, const SimRowSpec&) = default;
+};
+struct SimFaultSpec {
+  QString message;
+  QString level;  // "err" or "warn"
+  friend bool operator==(const SimFaultSpec&, const SimFaultSpec&) = default;
+};
+using SimRowsEntry = std::variant<SimSepSpec, SimRowSpec, SimFaultSpec>;
+
+// Network (live and dead wires), then Sources, Loads and Faults, each only when it has lines.
+std::vector<SimRowsEntry> simRowsOf(const Scene& scene);
+
+// The label of the scene's component with that id, cut to its first 18 characters; the id when
+// the scene has no such component.
+QString compName(const Scene& scene, const std::string& id);
+// A source's supply text: "12V DC" for a battery, the output for a PSU ("24V DC"), else the
+// voltage and phase count ("380V 3Ph").
+QString sourceLabel(const CompInstance& c);
+
+// A section title in small spaced capitals.
+class SimSep : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kFontPx = 8.5;
+  static constexpr double kPadX = 12;
+  static constexpr double kPadTop = 8;
+  static constexpr double kPadBottom = 3;
+  static constexpr QRgb kColor = 0xFF64748B;
+
+  explicit SimSep(QString title, QWidget* parent = nullptr);
+  const QString& title() const { return title_; }
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont titleFont() const;
+  QString title_;
+};
+
+// One fault's message, red for "err", amber otherwise; long messages wrap.
+class SimFaultRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kFontPx = 9.5;
+  static constexpr double kPadX = 12;
+  static constexpr double kPadY = 4;
+
+  SimFaultRow(QString message, QString level, QWidget* parent = nullptr);
+  const QString& message() const { return message_; }
+  const QString& level() const { return level_; }
+  QRgb color() const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QFont messageFont() const;
+  QString message_;
+  QString level_;
+};
+
+// The panel's body: the rows of one scene in a column that scrolls beyond 320 logical pixels.
+class SimRows : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr double kMaxHeight = 320;
+  static constexpr double kPadBottom = 4;
+
+  explicit SimRows(const Scene& scene, QWidget* parent = nullptr);
+  const std::vector<SimRowsEntry>& entries() const { return entries_; }
+  // The column's own height at a width, before the cap.
+  int contentHeight(int width) const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ private:
+  std::vector<SimRowsEntry> entries_;
+};
+
+}  // namespace korvane
