@@ -81,6 +81,22 @@ TEST_F(BatteryBackupScreenTest, ChemistryWritesItsPresetAndKeepsOtherTexts) {
   EXPECT_EQ(edit("eff")->text(), "95");
   EXPECT_EQ(edit("Ah")->text(), "200");
   EXPECT_TRUE(findByKey<LabeledField>(page, "pf")->dimmed());
+  // A tap only reports the pick; the toggle then shows the page's choice.
+  EXPECT_EQ(chem->selected(), 3);
+}
+
+TEST_F(BatteryBackupScreenTest, ThePickedLoadUnitShowsInItsSelect) {
+  auto* load = dynamic_cast<ComboField<QString>*>(findByKey<ComboFieldBase>(page, "load"));
+  ASSERT_NE(load, nullptr);
+  AppSelectBase* select = load->unitSelectBase();
+  select->openMenu();
+  flushEvents();
+  for (auto* item : select->menu()->findChildren<QWidget*>("app_select_item")) {
+    if (item->property("label").toString() == "kW") testing::tap(item);
+  }
+  flushEvents();
+  EXPECT_EQ(load->unit(), "kW");
+  EXPECT_EQ(page->view().results->tiles[5].value, "1000000");  // the 1000 typed, now kW
 }
 
 TEST(GaugePainterRepaint, NaNAlwaysCountsAsChanged) {

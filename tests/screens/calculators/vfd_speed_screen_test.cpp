@@ -11,9 +11,11 @@
 #include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/calc_page_runner.h"
 #include "screens/calculators/widgets/field_grid.h"
+#include "screens/calculators/widgets/labeled_select.h"
 #include "screens/calculators/widgets/result_grid.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "support/ui/widget_testing.h"
+#include "ui/widgets/app_select.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 
@@ -80,6 +82,7 @@ TEST_F(VfdSpeedScreenTest, ModeSwapsTheShownFieldAndKeepsTexts) {
   EXPECT_FALSE(findByKey<LabeledField>(page, "nout")->isVisible());
   testing::tap(toggle->group()->sliderSegments().at(1));
   flushEvents();
+  EXPECT_EQ(toggle->selected(), 1);  // a tap only reports; the page shows its choice
   EXPECT_TRUE(findByKey<LabeledField>(page, "nout")->isVisible());
   EXPECT_FALSE(findByKey<LabeledField>(page, "fout")->isVisible());
   EXPECT_EQ(page->view().results->method.size(), 7u);
@@ -87,6 +90,27 @@ TEST_F(VfdSpeedScreenTest, ModeSwapsTheShownFieldAndKeepsTexts) {
   flushEvents();
   EXPECT_EQ(edit("fout")->text(), "30");
   EXPECT_EQ(edit("nout")->text(), "900");
+}
+
+TEST_F(VfdSpeedScreenTest, PickedPolesAndBaseFrequencyShowInTheirSelects) {
+  const auto selectOf = [this](const char* key) {
+    return dynamic_cast<LabeledSelect<int>*>(findByKey<QWidget>(page, key));
+  };
+  const auto pickIn = [&](const char* key, const QString& label) {
+    AppSelectBase* select = selectOf(key)->select();
+    select->openMenu();
+    flushEvents();
+    for (auto* item : select->menu()->findChildren<QWidget*>("app_select_item")) {
+      if (item->property("label").toString() == label) testing::tap(item);
+    }
+    flushEvents();
+  };
+  ASSERT_NE(selectOf("poles"), nullptr);
+  ASSERT_NE(selectOf("base_hz"), nullptr);
+  pickIn("poles", "6");
+  pickIn("base_hz", "60");
+  EXPECT_EQ(selectOf("poles")->value(), 6);
+  EXPECT_EQ(selectOf("base_hz")->value(), 60);
 }
 
 TEST(VfdPainters, RepaintOnlyOnAChange) {

@@ -82,6 +82,8 @@ BatteryBackupScreen::BatteryBackupScreen(const CalcMeta& meta, QWidget* parent)
                                  runner_->setText("eff", QString::fromStdString(t.eff));
                                }))));
   group->toggle()->setObjectName("chem");
+  // A tap only reports the pick: the toggle shows the page's choice after every edit.
+  runner_->followIndex("chem", group->toggle(), state_.chem);
   inputs->addWidget(bar);
   inputs->addSpacing(kChoiceGap);
 
@@ -96,6 +98,10 @@ BatteryBackupScreen::BatteryBackupScreen(const CalcMeta& meta, QWidget* parent)
   load->setObjectName(loadField.key);
   runner_->bindText(loadField.key, load->input(),
                     [load](const CalcInputState& s) { load->setInvalid(s.invalid); });
+  // Likewise the unit select shows the page's unit.
+  runner_->bindState("unit", [this, load](const CalcInputState&) {
+    load->setUnit(QString::fromStdString(state_.unit));
+  });
   grid->add(load);
   for (std::size_t i = 1; i < std::size(kBatteryFields); ++i) {
     const BatteryField& f = kBatteryFields[i];

@@ -152,22 +152,32 @@ VfdSpeedScreen::VfdSpeedScreen(const CalcMeta& meta, QWidget* parent) : CalcScre
       modes, state_.mode,
       runner_->onChoice(std::function<void(int)>([this](int mode) { state_.mode = mode; })));
   toggle->setObjectName("mode");
+  // A tap or a pick only reports it: the toggle and the selects show the page's choices after
+  // every edit.
+  runner_->followIndex("mode", toggle, state_.mode);
   inputs->addWidget(toggle, 0, Qt::AlignLeft);
   inputs->addSpacing(kModeGap);
 
   auto* grid = new FieldGrid(3);
   std::vector<LabeledSelect<int>::Item> poles;
   for (int p : VfdSpeedState::kPoles) poles.push_back({p, QString::number(p)});
-  grid->add(new LabeledSelect<int>("Poles", state_.poles, poles,
-                                   runner_->onChoice(std::function<void(const int&)>(
-                                       [this](const int& p) { state_.poles = p; }))))
-      ->setObjectName("poles");
+  auto* poleSelect = new LabeledSelect<int>("Poles", state_.poles, poles,
+                                            runner_->onChoice(std::function<void(const int&)>(
+                                                [this](const int& p) { state_.poles = p; })));
+  poleSelect->setObjectName("poles");
+  runner_->bindState(
+      "poles", [this, poleSelect](const CalcInputState&) { poleSelect->setValue(state_.poles); });
+  grid->add(poleSelect);
   std::vector<LabeledSelect<int>::Item> bases;
   for (int b : VfdSpeedState::kBaseFrequencies) bases.push_back({b, QString::number(b)});
-  grid->add(new LabeledSelect<int>("Base frequency (Hz)", state_.baseHz, bases,
-                                   runner_->onChoice(std::function<void(const int&)>(
-                                       [this](const int& b) { state_.baseHz = b; }))))
-      ->setObjectName("base_hz");
+  auto* baseSelect = new LabeledSelect<int>("Base frequency (Hz)", state_.baseHz, bases,
+                                            runner_->onChoice(std::function<void(const int&)>(
+                                                [this](const int& b) { state_.baseHz = b; })));
+  baseSelect->setObjectName("base_hz");
+  runner_->bindState("base_hz", [this, baseSelect](const CalcInputState&) {
+    baseSelect->setValue(state_.baseHz);
+  });
+  grid->add(baseSelect);
   for (const VfdField& f : {kVfdSlip, kVfdFout, kVfdNout, kVfdVolts, kVfdFmax}) {
     grid->add(runner_->field(f.key, f.label, f.initial));
   }
