@@ -42,6 +42,11 @@ class NavCard : public QWidget {
     const double r = UiScale::pxF(this, MobileBottomNav::kRadius);
     p.drawRoundedRect(QRectF(rect()), r, r);
   }
+  bool event(QEvent* event) override {
+    auto* shadow = dynamic_cast<BoxShadowEffect*>(graphicsEffect());
+    if (shadow && isScaleEvent(event)) shadow->setUiScale(UiScale::of(this));
+    return QWidget::event(event);
+  }
 };
 
 }  // namespace

@@ -41,6 +41,13 @@ void paintGlyph(QPainter& p, const QWidget* w, double side, const QString& glyph
   p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, glyph);
 }
 
+// A shadow drawn by the widget's effect follows the widget's UI scale.
+void followScale(QWidget* widget, QEvent* event) {
+  if (!isScaleEvent(event)) return;
+  if (auto* shadow = dynamic_cast<BoxShadowEffect*>(widget->graphicsEffect()))
+    shadow->setUiScale(UiScale::of(widget));
+}
+
 }  // namespace
 
 // ---- FabPressButton
@@ -72,6 +79,11 @@ void FabPressButton::paintEvent(QPaintEvent*) {
   p.scale(scale_, scale_);
   p.translate(-side / 2, -side / 2);
   paintFace(p, side);
+}
+
+bool FabPressButton::event(QEvent* event) {
+  followScale(this, event);
+  return QWidget::event(event);
 }
 
 void FabPressButton::mousePressEvent(QMouseEvent* event) {
@@ -193,6 +205,11 @@ FabBar::FabBar(SimController& controller, std::function<void()> onAdd, QWidget* 
       kBarShadow, (FabAddBtn::kDiameter + kBarPadding.top() + kBarPadding.bottom()) / 2, this));
   sceneSub_ = controller_.notifier().addListener([this] { follow(); });
   follow();
+}
+
+bool FabBar::event(QEvent* event) {
+  followScale(this, event);
+  return QWidget::event(event);
 }
 
 void FabBar::follow() { run_->setRunning(controller_.notifier().scene().running); }

@@ -34,6 +34,7 @@ class FabPressButton : public QWidget {
   virtual void paintFace(QPainter& p, double side) const = 0;
 
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -120,6 +121,7 @@ class FabBar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void follow();
