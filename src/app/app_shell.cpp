@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/mobile_shell.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/ad_banner.h"
@@ -129,8 +131,13 @@ AppShell::AppShell(NavigationShell& shell, ShellServices services, QWidget* pare
   setObjectName("app_shell");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  desktop_ = new DesktopShell(shell, services, this);
-  layout->addWidget(desktop_);
+  if (isMobile(this)) {
+    mobile_ = new MobileShell(shell, services, this);
+    layout->addWidget(mobile_);
+  } else {
+    desktop_ = new DesktopShell(shell, services, this);
+    layout->addWidget(desktop_);
+  }
 }
 
 ShellFrameBuilder appShellFrame(ShellServices services) {

@@ -80,17 +80,23 @@ class DesktopShell : public QWidget {
   int shownIndex_ = -1;  // the tab shown after the last navigation; -1 before the first
 };
 
-// The page the router puts around the tab navigators. This build has the desktop layout only.
+class MobileShell;
+
+// The page the router puts around the tab navigators: the phone frame when isMobile holds as it
+// is built (never on this build unless a test forces the phone layout), else the desktop one.
 class AppShell : public QWidget {
   Q_OBJECT
 
  public:
   AppShell(NavigationShell& shell, ShellServices services, QWidget* parent = nullptr);
 
+  // Exactly one of the two is set.
   DesktopShell* desktop() const { return desktop_; }
+  MobileShell* mobile() const { return mobile_; }
 
  private:
-  DesktopShell* desktop_;
+  DesktopShell* desktop_ = nullptr;
+  MobileShell* mobile_ = nullptr;
 };
 
 // The shell route's frame builder.

@@ -64,12 +64,53 @@ LibCard::LibCard(const CompDef& entry, std::function<void()> onTap, QWidget* par
   setGraphicsEffect(shadow_);
 }
 
-QSize LibCard::thumbBox(const CompDef& entry) {
+QSize fitThumbBox(const CompDef& entry, QSizeF within) {
   if (entry.w <= 0 || entry.h <= 0) return {};
-  const double s = std::min(kThumbBox.width() / entry.w, kThumbBox.height() / entry.h);
+  const double s = std::min(within.width() / entry.w, within.height() / entry.h);
   // std::round takes halves away from zero.
   return {static_cast<int>(std::round(entry.w * s)), static_cast<int>(std::round(entry.h * s))};
 }
+
+void paintCardBox(QPainter& p, const QWidget* card, double radius, double border, double t) {
+  const double b = UiScale::pxF(card, border);
+  const double r = UiScale::pxF(card, radius);
+  const QRectF box = QRectF(card->rect()).adjusted(b / 2, b / 2, -b / 2, -b / 2);
+  p.setPen(
+      QPen(mixColors(QColor::fromRgba(tokens::kRule), QColor::fromRgba(tokens::kAccent), t), b));
+  p.setBrush(mixColors(QColor::fromRgba(tokens::kFieldFill), QColor::fromRgba(kHoverFill), t));
+  p.drawRoundedRect(box, r, r);
+}
+
+void paintCardContent(QPainter& p, const QWidget* card, const CardContent& content) {
+  const auto px = [card](double v) { return UiScale::pxF(card, v); };
+  const double band = px(content.nameBand);
+  const QSize thumbLogical = fitThumbBox(content.entry, content.thumbWithin);
+  const QSizeF thumb(px(thumbLogical.width()), px(thumbLogical.height()));
+  const QPointF thumbAt((card->width() - thumb.width()) / 2,
+                        (card->height() - band - thumb.height()) / 2);
+  p.save();
+  p.translate(thumbAt);
+  content.thumb.paint(p, thumb);
+  p.restore();
+
+  const QFont font = UiScale::font(card, content.nameStyle);
+  p.setFont(font);
+  p.setPen(QColor::fromRgba(tokens::kBodyText));
+  const double pad = px(kNamePad);
+  const QRectF nameBox(pad, card->height() - band, card->width() - 2 * pad, band);
+  const QStringList lines =
+      twoLines(QString::fromStdString(content.entry.name), font, nameBox.width());
+  const double lineHeight = QFontMetricsF(font).height();
+  double y = nameBox.top() + (band - lineHeight * lines.size()) / 2;
+  // A single line sits in the band's middle; two fill it.
+  for (const QString& line : lines) {
+    p.drawText(QRectF(nameBox.left(), y, nameBox.width(), lineHeight),
+               Qt::AlignHCenter | Qt::AlignVCenter, line);
+    y += lineHeight;
+  }
+}
+
+QSize LibCard::thumbBox(const CompDef& entry) { return fitThumbBox(entry, kThumbBox); }
 
 QPixmap LibCard::dragPixmap() const {
   const double ui = UiScale::of(this);
@@ -120,38 +161,9 @@ void LibCard::paintCard(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   const auto px = [this](double v) { return UiScale::pxF(this, v); };
 
-  const double border = px(kBorder);
-  const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-  p.setPen(
-      QPen(mixColors(QColor::fromRgba(tokens::kRule), QColor::fromRgba(tokens::kAccent), hoverT_),
-           border));
-  p.setBrush(
-      mixColors(QColor::fromRgba(tokens::kFieldFill), QColor::fromRgba(kHoverFill), hoverT_));
-  p.drawRoundedRect(box, px(kRadius), px(kRadius));
+  paintCardBox(p, this, kRadius, kBorder, hoverT_);
 
-  const double band = px(kNameBand);
-  const QSize thumbLogical = thumbBox(entry_);
-  const QSizeF thumb(px(thumbLogical.width()), px(thumbLogical.height()));
-  const QPointF thumbAt((width() - thumb.width()) / 2, (height() - band - thumb.height()) / 2);
-  p.save();
-  p.translate(thumbAt);
-  thumb_.paint(p, thumb);
-  p.restore();
-
-  const QFont font = UiScale::font(this, kNameStyle);
-  p.setFont(font);
-  p.setPen(QColor::fromRgba(tokens::kBodyText));
-  const double pad = px(kNamePad);
-  const QRectF nameBox(pad, height() - band, width() - 2 * pad, band);
-  const QStringList lines = twoLines(QString::fromStdString(entry_.name), font, nameBox.width());
-  const double lineHeight = QFontMetricsF(font).height();
-  double y = nameBox.top() + (band - lineHeight * lines.size()) / 2;
-  // A single line sits in the band's middle; two fill it.
-  for (const QString& line : lines) {
-    p.drawText(QRectF(nameBox.left(), y, nameBox.width(), lineHeight),
-               Qt::AlignHCenter | Qt::AlignVCenter, line);
-    y += lineHeight;
-  }
+  paintCardContent(p, this, {entry_, thumb_, kThumbBox, kNameBand, kNameStyle});
 }
 
 void LibCard::enterEvent(QEnterEvent* event) {

@@ -9,9 +9,11 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/theme/tokens.h"
 #include "workspace/library_drawer.h"
 
 class QMimeData;
+class QPainter;
 class QVariantAnimation;
 
 namespace korvane {
@@ -20,6 +22,23 @@ class BoxShadowEffect;
 
 // The payload of a library drag: the type id under the private MIME type. The caller owns it.
 QMimeData* libraryDragData(const std::string& typeId);
+
+// The thumbnail's box in logical pixels: the entry scaled to fit `within`, sides rounded.
+QSize fitThumbBox(const CompDef& entry, QSizeF within);
+
+// A card's rounded box: light border on light grey at t = 0, blue border on pale blue at 1.
+void paintCardBox(QPainter& p, const QWidget* card, double radius, double border, double t);
+
+// What a library card shows: the thumbnail fitted into `thumbWithin`, centred above a band of
+// `nameBand` at the bottom that holds the name on at most two lines.
+struct CardContent {
+  const CompDef& entry;
+  const LibThumbPainter& thumb;
+  QSizeF thumbWithin;
+  double nameBand;
+  tokens::TextStyle nameStyle;
+};
+void paintCardContent(QPainter& p, const QWidget* card, const CardContent& content);
 
 class LibCard : public QWidget {
   Q_OBJECT

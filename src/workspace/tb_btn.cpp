@@ -59,9 +59,16 @@ QSize TbBtn::sizeHint() const {
   const double inner =
       (icon > 0 ? UiScale::pxF(this, icon + kIconGap) : 0) + metrics.horizontalAdvance(text());
   const double height = std::max(metrics.height(), UiScale::pxF(this, kIconPx));
-  return QSizeF(inner + 2 * UiScale::pxF(this, kPadX), height + 2 * UiScale::pxF(this, kPadY))
+  return QSizeF(inner + 2 * UiScale::pxF(this, padding_.width()),
+                height + 2 * UiScale::pxF(this, padding_.height()))
              .toSize() +
          QSize(1, 1);
+}
+
+void TbBtn::setPadding(QSizeF logical) {
+  if (logical == padding_) return;
+  padding_ = logical;
+  updateGeometry();
 }
 
 bool TbBtn::event(QEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRgb>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -50,6 +51,9 @@ class TbBtn : public QWidget {
   bool isHovered() const { return hovered_; }
   Look look() const { return lookOf(variant_, hovered_); }
   QString text() const;
+  // The inner margin around the content, logical (kPadX by kPadY unless set).
+  void setPadding(QSizeF logical);
+  QSizeF padding() const { return padding_; }
   QSize sizeHint() const override;
 
  protected:
@@ -67,6 +71,7 @@ class TbBtn : public QWidget {
   TbVariant variant_;
   std::function<void()> onTap_;
   bool hovered_ = false;
+  QSizeF padding_{kPadX, kPadY};
 };
 
 // A vertical line 1 wide and 22 high.
