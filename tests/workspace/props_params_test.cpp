@@ -486,7 +486,8 @@ TEST_F(PropsParamsTest, ATypedFieldSurvivesTheTicks) {
   sim().stop();
 }
 
-// The section of a breaker near its limit, an RCD near its trip and a running drive.
+// The section of a breaker near its limit, an RCD near its trip, a running drive, an energized
+// relay and a cam switch.
 TEST_F(PropsParamsTest, Pictures) {
   const std::string mcb = placeSelected("mcb1p");
   runWithCurrent(mcb, 14.2);
@@ -505,7 +506,15 @@ TEST_F(PropsParamsTest, Pictures) {
   });
   flushEvents();
   EXPECT_FALSE(grabToPng(&panel(), "params_vfd").isEmpty());
+  const std::string relay = placeSelected("relay_ac");
+  change(relay, [](CompInstance& c) { c.energized = true; });
+  flushEvents();
+  EXPECT_FALSE(grabToPng(&panel(), "params_relay").isEmpty());
   sim().stop();
+  const std::string cam = placeSelected("camswitch3ph");
+  change(cam, [](CompInstance& c) { c.state = "1"; });
+  flushEvents();
+  EXPECT_FALSE(grabToPng(&panel(), "params_cam_switch").isEmpty());
 }
 
 }  // namespace
