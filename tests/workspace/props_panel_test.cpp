@@ -205,6 +205,8 @@ TEST_F(PropsPanelTest, SettingsLampsAndAmmeterReadingsRedrawTheHeaderOtherReadin
   const std::string meter = place("ammeter");
   const std::string volts = place("voltmeter", 200, 40);
   const std::string tower = place("tower_l", 400, 40);
+  // A setting the meter already has, so that changing it changes a row rather than adding one.
+  change(meter, [](CompInstance& c) { c.props["range"] = 1.0; });
   struct Case {
     const char* what;
     std::string id;
@@ -346,7 +348,8 @@ TEST_F(PropsPanelTest, ATrippedBreakerResetsInPlaceAndTheEditingButtonsFollow) {
   select(id);
   EXPECT_EQ(buttonLabels(), (QStringList{"↺ Reset Breaker", "▶ Turn ON", "↻ Rotate 90°",
                                          "⧉ Duplicate", "✕ Remove"}));
-  EXPECT_EQ(panel().lowerBlock()->keys().mid(2, 2), (QStringList{"pgt:Actions", "act:0"}));
+  const QStringList keys = panel().lowerBlock()->keys();
+  EXPECT_EQ(keys.mid(keys.indexOf("pgt:Actions"), 2), (QStringList{"pgt:Actions", "act:0"}));
   EXPECT_TRUE(panel().lowerBlock()->keys().contains("divider"));
   Pbtn* first = buttons().front();
   EXPECT_EQ(first->look(), BtnV::dng);
@@ -366,13 +369,15 @@ TEST_F(PropsPanelTest, ATrippedBreakerResetsInPlaceAndTheEditingButtonsFollow) {
   EXPECT_EQ(panel().body(), PropsPanel::Body::hint);
 }
 
-TEST_F(PropsPanelTest, TypesWithoutARowShowTheTitleDividerAndEditingButtonsOnly) {
+TEST_F(PropsPanelTest, TypesWithoutAnActionShowTheTitleDividerAndEditingButtonsOnly) {
   for (const char* type : {"spd", "psu", "vfd", "photo_pnp"}) {
     SCOPED_TRACE(type);
     select(place(type));
     EXPECT_EQ(buttonLabels(), (QStringList{"↻ Rotate 90°", "⧉ Duplicate", "✕ Remove"}));
-    EXPECT_EQ(panel().lowerBlock()->keys(), (QStringList{"gap:params", "gap:actions", "pgt:Actions",
-                                                         "divider", "edit:0", "edit:1", "edit:2"}));
+    const QStringList keys = panel().lowerBlock()->keys();
+    EXPECT_EQ(keys.mid(0, 2), (QStringList{"gap:params", "pgt:Parameters"}));
+    EXPECT_EQ(keys.mid(keys.indexOf("gap:actions")),
+              (QStringList{"gap:actions", "pgt:Actions", "divider", "edit:0", "edit:1", "edit:2"}));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "data/component_layout.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
+#include "workspace/prop_entry.h"
 #include "workspace/props_panel/keyed_column.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/props_actions.h"
@@ -79,16 +80,7 @@ class PropsRowsTest : public SimulatorPageTest {
     return findByKey<PropTextField>(column, QString::fromStdString(id + ":" + key));
   }
   // Types `text` into the field and lets the focus go, as a tap elsewhere does.
-  void enter(PropTextField* f, const QString& text) {
-    tap(f->input());
-    f->input()->selectAll();
-    QTest::keyClick(f->input(), Qt::Key_Delete);
-    QTest::keyClicks(f->input(), text);
-    f->input()->clearFocus();
-    flushEvents();
-    timers.advance(0);
-    flushEvents();
-  }
+  void enter(PropTextField* f, const QString& text) { typeAndLeave(f, text, timers); }
   const Json& prop(const std::string& id, const std::string& key) { return comp(id).props[key]; }
 
   QWidget* box = nullptr;

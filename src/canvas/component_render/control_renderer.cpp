@@ -10,6 +10,7 @@
 #include "canvas/component_render/prop_flags.h"
 #include "canvas/component_render/renderers.h"
 #include "canvas/component_render/svg_text.h"
+#include "canvas/component_render/vfd_figures.h"
 #include "engine/number_text.h"
 #include "ui/kit/animation.h"
 
@@ -230,16 +231,9 @@ void paintVfd(QPainter& p, const CompInstance& c) {
   const double h = c.h;
   const bool on = isOn(c);
 
-  // A stored 0 stays 0: only a missing or null limit takes the default.
-  const auto present = [&](const char* key) {
-    if (!c.props.is_object()) return false;
-    const auto it = c.props.find(key);
-    return it != c.props.end() && !it->is_null();
-  };
-  const double fMax = present("freqMax") ? std::max(pnum(c, "freqMax", 50), 1.0) : 50.0;
-  const double fMin = present("freqMin") ? std::max(pnum(c, "freqMin", 0), 0.0) : 0.0;
-  const double f = std::min(std::max(pnum(c, "freqOut", 50), fMin), fMax);
-  const double percent = std::round(f / fMax * 100);
+  const VfdFigures fig = vfdFigures(c);
+  const double f = fig.f;
+  const double percent = std::round(fig.speedPercent());
   const double volts = pnum(c, "_vOutPh", 0) * std::sqrt(3.0);
   const bool inputLive = flagSet(c, "_inputLive");
   const bool running = on && inputLive && f > 0;

@@ -418,6 +418,9 @@ void PropsPanel::refreshLower(const Scene& scene) {
   }
   if (c) {
     items.push_back({QStringLiteral("gap:params"), [] { return gap(kBlockGap); }, {}});
+    for (KeyedItem& item : buildParams(*c, scene.result, scene.running)) {
+      items.push_back(std::move(item));
+    }
     items.push_back({QStringLiteral("gap:actions"), [] { return gap(kBlockGap); }, {}});
     for (KeyedItem& item : buildActions(*c, scene.running)) items.push_back(std::move(item));
   }

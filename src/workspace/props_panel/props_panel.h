@@ -19,6 +19,7 @@
 #include "core/notifier.h"
 #include "core/timer_source.h"
 #include "engine/models/component.h"
+#include "engine/models/solve_result.h"
 #include "engine/models/wire.h"
 #include "workspace/props_panel/keyed_column.h"
 #include "workspace/props_panel/sel_dropdown.h"
@@ -83,6 +84,11 @@ class PropsPanel : public QWidget {
   // range), anything else stores nothing.
   KeyedItem numRow(const CompInstance& c, const std::string& key, const QString& label,
                    const QString& unit);
+  // The "Parameters" section of a component: its title, then the rows of the component's type
+  // (or a note that there are none); rows marked for the running simulation only while running.
+  std::vector<KeyedItem> buildParams(const CompInstance& c, const SolveResult& result,
+                                     bool running);
+
   // "lo – hi" for a key with a range, else empty.
   static QString rangeText(std::string_view key);
   // A number entry: an optional sign, digits with an optional point and exponent, nothing else.
