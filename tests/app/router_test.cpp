@@ -226,7 +226,7 @@ TEST_F(RouterTest, GoAndPushReplacementDestroyThePagesTheyDrop) {
   router->go("/projects");
   router->push("/simulator");
   QPointer<QWidget> projects =
-      router->shell()->navigator(routes::kSimulatorTab)->findChild<QWidget*>("/projects");
+      router->shell()->navigator(routes::kSimulatorTab)->findChild<QWidget*>("projects_screen");
   QPointer<QWidget> simulator = router->currentPage();
   ASSERT_EQ(shownPage(), "simulator_page");
 
@@ -266,7 +266,7 @@ TEST_F(RouterTest, PushReplacementFromATabsOnlyPageEmptiesItAndItStartsAfreshLat
   EXPECT_FALSE(projects);
   router->goBranch(routes::kSimulatorTab);
   EXPECT_EQ(router->location(), "/projects");
-  EXPECT_EQ(shownPage(), "/projects");
+  EXPECT_EQ(shownPage(), "projects_screen");
 }
 
 TEST_F(RouterTest, GoKeepsPagesOfTheSameKeyAndReplacesTheRestOfThatTabOnly) {
