@@ -434,7 +434,10 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   start();
   router->go("/projects");
   router->view()->show();
-  auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
+  // Every route has its screen now; a placeholder made by hand still links.
+  std::unique_ptr<QWidget> placeholder(makeRoutePlaceholder(*router, "/projects"));
+  placeholder->show();
+  auto* link = testing::findByKey<QWidget>(placeholder.get(), "go:/calculators");
   ASSERT_TRUE(link);
   testing::tap(link);
   EXPECT_EQ(router->location(), "/calculators");

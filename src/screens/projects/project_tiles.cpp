@@ -30,6 +30,7 @@ constexpr QRgb kDanger = 0xFFEA2126;
 constexpr QRgb kMenuHover = 0xFFF3F6FF;
 constexpr QRgb kPaleBlue = 0xFFEAF3FE;
 constexpr QRgb kBlankHoverFill = 0xFFF3F6FF;
+constexpr QRgb kBlankDash = 0xFFC7D2E3;  // a shade darker than the card lines, so the dashes show
 
 constexpr double kPadding = 18;
 constexpr double kIconBox = 44;
@@ -153,7 +154,7 @@ void BlankTile::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
 
-  QPen border(mix(tokens::kLine, tokens::kBrandBlue, t), kStroke * s);
+  QPen border(mix(kBlankDash, tokens::kBrandBlue, t), kStroke * s);
   border.setDashPattern({kDash / kStroke, kDashGap / kStroke});
   p.setPen(border);
   p.setBrush(mix(0xFFFFFFFF, kBlankHoverFill, t));

@@ -14,13 +14,17 @@
 #include <optional>
 
 #include "core/completion.h"
+#include "data/storage/composite_save_storage.h"
 #include "data/storage/local_save_storage.h"
+#include "data/storage/supabase_cloud_storage.h"
 #include "engine/errors.h"
 #include "screens/projects/project_actions.h"
 #include "screens/projects/project_tiles.h"
 #include "state/sim_session.h"
 #include "support/fake_clock.h"
+#include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/fake_timer_source.h"
+#include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/widget_testing.h"
 #include "ui/overlay/modal.h"
@@ -32,6 +36,7 @@ namespace {
 
 using testing::findByKey;
 using testing::flushEvents;
+using testing::runSync;
 using testing::tap;
 
 constexpr std::int64_t kNowMs = 1'714'557'600'000;  // 2024-05-01T10:00:00Z
@@ -383,6 +388,44 @@ TEST_F(ProjectsScreenTest, ClosingDuringALoadChangesNothing) {
   EXPECT_EQ(store->lists, 1) << "a closed screen no longer follows the revision";
 }
 
+// The cloud-mirrored store shows its local rows (all "Local") at once, then the full list once
+// its cloud step is done.
+TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
+  testing::LoopbackAuth backend;
+  backend.clock.setNowMs(kNowMs);
+  const QString userId = runSync(backend.auth->signInAnonymously()).user->id;
+  auto local = std::make_shared<LocalSaveStorage>(
+      userId, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &backend.clock});
+  QCoreApplication::processEvents();  // the local store's start-up clean-up
+  testing::FakeConnectivityMonitor connectivity;
+  auto composite = std::make_shared<CompositeSaveStorage>(
+      std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
+      CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
+  runSync(composite->save("Alpha", R"({"projectId":"p-alpha","name":"Alpha",)"
+                                   R"("savedAt":"2024-05-01T09:55:00Z",)"
+                                   R"("stats":{"components":2,"wires":1}})"));
+  ASSERT_EQ(runSync(composite->list()).value(0).status, SyncStatus::cloud);
+
+  activeStorageNotifier().setValue(composite);
+  const int before = backend.fake.requests().size();
+  backend.fake.delayNext(1000);
+  open();
+  ASSERT_TRUE(backend.fake.waitForRequests(before + 1));
+  EXPECT_FALSE(screen->loading());
+  EXPECT_EQ(shownNames(), QStringList{"Alpha"});
+  EXPECT_EQ(badgeLabels(), QStringList{"Local"}) << "the local rows come first";
+
+  // Virtual time on until the list's cloud step has answered (its drain and pull wait on it).
+  for (int i = 0; i < 200 && badgeLabels() != QStringList{"Cloud"}; ++i) {
+    backend.timers.advance(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(badgeLabels(), QStringList{"Cloud"}) << "then the full list";
+  window.reset();
+  flushEvents();
+  composite->dispose();
+}
+
 // ---- rename ----
 
 class RenameTest : public ProjectsScreenTest {
@@ -606,6 +649,17 @@ TEST_F(ProjectsScreenTest, Screenshots) {
     chooseFromMenu(projectTiles()[0], "delete");
     EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_" + pct).isEmpty());
     tapButton("m_btn_cancel");
+  }
+  // The question with offline changes pending, at both zooms.
+  for (double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    auto asking = askDelete(window->page(), "Main distribution board", true);
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_pending_" +
+                                                      QString::number(std::lround(zoom * 100)))
+                     .isEmpty());
+    tapButton("m_btn_cancel");
+    EXPECT_EQ(runSync(std::move(asking)), DeleteChoice::cancel);
   }
 }
 
