@@ -12,15 +12,16 @@
 #include <algorithm>
 #include <array>
 
+#include "screens/shared/tile_grid.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/theme/app_shell_theme.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 
@@ -45,10 +46,7 @@ constexpr double kThreeColumnsFrom = 768;
 constexpr double kTwoColumnsFrom = 640;
 
 QColor mix(QRgb a, QRgb b, double t) {
-  const QColor ca = QColor::fromRgba(a), cb = QColor::fromRgba(b);
-  return QColor::fromRgbF(ca.redF() + (cb.redF() - ca.redF()) * t,
-                          ca.greenF() + (cb.greenF() - ca.greenF()) * t,
-                          ca.blueF() + (cb.blueF() - ca.blueF()) * t);
+  return mixColors(QColor::fromRgba(a), QColor::fromRgba(b), t);
 }
 
 QFont shellFont(double px, int weight, double scale) {
@@ -430,24 +428,14 @@ void ProjectTile::paintEvent(QPaintEvent*) {
 
 // ---- ProjectGrid ----
 
-ProjectGrid::ProjectGrid(const Clock& clock, QWidget* parent) : QWidget(parent), clock_(clock) {
+ProjectGrid::ProjectGrid(const Clock& clock, QWidget* parent)
+    : TileGrid(kTileHeight, kGap, kThreeColumnsFrom, parent), clock_(clock) {
   setObjectName("project_grid");
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
-  setContentsMargins(shadowBleed());
 }
 
 int ProjectGrid::columnsFor(double logicalWidth) {
   if (logicalWidth >= kThreeColumnsFrom) return 3;
   return logicalWidth >= kTwoColumnsFrom ? 2 : 1;
-}
-
-int ProjectGrid::columns() const { return columnsFor(contentsRect().width() / UiScale::of(this)); }
-
-QMargins ProjectGrid::shadowBleed() const {
-  const QMarginsF reach = AppShellTheme::shadowTileHover().reach(UiScale::of(this));
-  return {qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom())};
 }
 
 void ProjectGrid::setTiles(
@@ -462,60 +450,16 @@ void ProjectGrid::setTiles(
   }
   for (HoverTile* tile : tiles_) tile->show();
   updateGeometry();
-  layoutTiles();
-}
-
-int ProjectGrid::heightForWidth(int width) const {
-  const QMargins m = contentsMargins();
-  const double s = UiScale::of(this);
-  const int cols = columnsFor((width - m.left() - m.right()) / s);
-  const int count = std::max<int>(1, static_cast<int>(tiles_.size()));
-  const int rows = (count + cols - 1) / cols;
-  return qRound((rows * kTileHeight + (rows - 1) * kGap) * s) + m.top() + m.bottom();
-}
-
-QSize ProjectGrid::sizeHint() const {
-  const int w =
-      UiScale::px(this, kThreeColumnsFrom) + contentsMargins().left() + contentsMargins().right();
-  return {w, heightForWidth(w)};
-}
-
-bool ProjectGrid::event(QEvent* e) {
-  if (e->type() == UiScale::changedEvent() || e->type() == QEvent::ParentChange) {
-    setContentsMargins(shadowBleed());
-    updateGeometry();
-    layoutTiles();
-  }
-  return QWidget::event(e);
-}
-
-void ProjectGrid::resizeEvent(QResizeEvent*) { layoutTiles(); }
-
-void ProjectGrid::layoutTiles() {
-  const double s = UiScale::of(this);
-  const QRect area = contentsRect();
-  const int cols = columns();
-  const double gap = kGap * s;
-  const double cellW = (area.width() - (cols - 1) * gap) / cols;
-  const double cellH = kTileHeight * s;
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const int row = static_cast<int>(i) / cols;
-    const int col = static_cast<int>(i) % cols;
-    const double x = area.left() + col * (cellW + gap);
-    const double y = area.top() + row * (cellH + gap);
-    tiles_[i]->setGeometry(
-        QRect(QPoint(qRound(x), qRound(y)), QPoint(qRound(x + cellW) - 1, qRound(y + cellH) - 1)));
-  }
+  layoutCells();
 }
 
 void ProjectGrid::paintEvent(QPaintEvent*) {
   const double s = UiScale::of(this);
   QPainter p(this);
   for (const HoverTile* tile : tiles_) {
-    if (tile->hoverProgress() <= 0 || !dynamic_cast<const ProjectTile*>(tile)) continue;
-    p.setOpacity(tile->hoverProgress());
-    paintBoxShadow(p, QRectF(tile->geometry()), HoverTile::kRadius,
-                   AppShellTheme::shadowTileHover(), s);
+    // The blank tile shows its hover in its border and fill, without a shadow.
+    if (!dynamic_cast<const ProjectTile*>(tile)) continue;
+    paintTileHoverShadow(p, tile->geometry(), tile->hoverProgress(), HoverTile::kRadius, s);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/storage/save_storage.h"
+#include "screens/shared/tile_grid.h"
 
 class QVariantAnimation;
 
@@ -154,9 +155,8 @@ class ProjectTile : public HoverTile {
 };
 
 // The tiles: 3 columns from 768 logical pixels available, 2 from 640, else 1; tiles 200 high and
-// 16 apart both ways. Takes the height of its content; the page scrolls. The contents margins
-// leave room for the hover shadows.
-class ProjectGrid : public QWidget {
+// 16 apart both ways.
+class ProjectGrid : public TileGrid {
  public:
   static constexpr double kTileHeight = 200;
   static constexpr double kGap = 16;
@@ -164,26 +164,19 @@ class ProjectGrid : public QWidget {
   ProjectGrid(const Clock& clock, QWidget* parent = nullptr);
 
   static int columnsFor(double logicalWidth);
-  int columns() const;
-  QMargins shadowBleed() const;
 
   // Cell 0 is the blank tile, then one tile per row in the given order.
   void setTiles(std::function<void()> onBlank, const QList<ProjectMeta>& rows,
                 const std::function<ProjectTileActions(const ProjectMeta&)>& actionsFor);
   const std::vector<HoverTile*>& tiles() const { return tiles_; }
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
-
  protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  int columnsAt(double logicalWidth) const override { return columnsFor(logicalWidth); }
+  int cellCount() const override { return static_cast<int>(tiles_.size()); }
+  QWidget* cellAt(int index) const override { return tiles_[index]; }
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void layoutTiles();
-
   const Clock& clock_;
   std::vector<HoverTile*> tiles_;
 };
