@@ -18,6 +18,7 @@
 #include "screens/contact/contact_screen.h"
 #include "screens/dashboard/main_screen.h"
 #include "screens/landing/home_screen.h"
+#include "screens/projects/projects_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/auth_service.h"
 #include "ui/kit/ui_scale.h"
@@ -205,7 +206,17 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   ShellRouteDef shell;
   shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});
   ShellBranchDef simulator;
-  simulator.routes.push_back({"/projects", placeholder("/projects"), transitions::fade()});
+  simulator.routes.push_back({"/projects",
+                              [timers = options.timers](Router& router, const RouteState&) {
+                                QPointer<Router> guard(&router);
+                                return new ProjectsScreen(
+                                    {.push =
+                                         [guard](const QString& to, QVariant extra) {
+                                           if (guard) guard->push(to, std::move(extra));
+                                         },
+                                     .timers = timers});
+                              },
+                              transitions::fade()});
   simulator.routes.push_back(
       {"/simulator", simulatorPage, transitions::simulatorFade(), {}, simulatorKey});
   ShellBranchDef calculators;

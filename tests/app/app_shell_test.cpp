@@ -202,8 +202,9 @@ TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter
   EXPECT_EQ(sidebar()->width(), 64);
 
   // A frame that goes takes its pending opening along.
+  const int idle = timers.pendingCount();  // the projects page's refresh among them
   hover(sidebar());
-  ASSERT_EQ(timers.pendingCount(), 1);
+  ASSERT_EQ(timers.pendingCount(), idle + 1);
   QPointer<DesktopSidebar> gone = sidebar();
   router->go("/main");
   flushEvents();

@@ -226,7 +226,7 @@ TEST_F(RouterTest, GoAndPushReplacementDestroyThePagesTheyDrop) {
   router->go("/projects");
   router->push("/simulator");
   QPointer<QWidget> projects =
-      router->shell()->navigator(routes::kSimulatorTab)->findChild<QWidget*>("/projects");
+      router->shell()->navigator(routes::kSimulatorTab)->findChild<QWidget*>("projects_screen");
   QPointer<QWidget> simulator = router->currentPage();
   ASSERT_EQ(shownPage(), "simulator_page");
 
@@ -266,7 +266,7 @@ TEST_F(RouterTest, PushReplacementFromATabsOnlyPageEmptiesItAndItStartsAfreshLat
   EXPECT_FALSE(projects);
   router->goBranch(routes::kSimulatorTab);
   EXPECT_EQ(router->location(), "/projects");
-  EXPECT_EQ(shownPage(), "/projects");
+  EXPECT_EQ(shownPage(), "projects_screen");
 }
 
 TEST_F(RouterTest, GoKeepsPagesOfTheSameKeyAndReplacesTheRestOfThatTabOnly) {
@@ -434,7 +434,10 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   start();
   router->go("/projects");
   router->view()->show();
-  auto* link = testing::findByKey<QWidget>(router->currentPage(), "go:/calculators");
+  // Every route has its screen now; a placeholder made by hand still links.
+  std::unique_ptr<QWidget> placeholder(makeRoutePlaceholder(*router, "/projects"));
+  placeholder->show();
+  auto* link = testing::findByKey<QWidget>(placeholder.get(), "go:/calculators");
   ASSERT_TRUE(link);
   testing::tap(link);
   EXPECT_EQ(router->location(), "/calculators");

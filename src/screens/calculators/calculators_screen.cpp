@@ -20,10 +20,10 @@
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/scroll_column.h"
+#include "screens/shared/tile_grid.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
-#include "ui/theme/app_shell_theme.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
@@ -207,11 +207,9 @@ void CalcTile::paintEvent(QPaintEvent*) {
 
 // ---- CalcGrid ----
 
-CalcGrid::CalcGrid(CalcOpenAction open, QWidget* parent) : QWidget(parent), open_(std::move(open)) {
+CalcGrid::CalcGrid(CalcOpenAction open, QWidget* parent)
+    : TileGrid(CalcTile::kHeight, kGap, kTwoColumnsFrom, parent), open_(std::move(open)) {
   setObjectName("calc_grid");
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
   for (const CalcMeta& meta : kCalcRegistry) {
     const QString id = calcText(meta.id);
     tiles_.push_back(new CalcTile(
@@ -221,17 +219,9 @@ CalcGrid::CalcGrid(CalcOpenAction open, QWidget* parent) : QWidget(parent), open
         },
         this));
   }
-  setContentsMargins(shadowBleed());
 }
 
 int CalcGrid::columnsFor(double logicalWidth) { return logicalWidth >= kTwoColumnsFrom ? 2 : 1; }
-
-int CalcGrid::columns() const { return columnsFor(contentsRect().width() / UiScale::of(this)); }
-
-QMargins CalcGrid::shadowBleed() const {
-  const QMarginsF reach = AppShellTheme::shadowTileHover().reach(UiScale::of(this));
-  return {qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom())};
-}
 
 void CalcGrid::hoverAt(QPoint globalPos) {
   for (CalcTile* tile : tiles_) {
@@ -239,61 +229,11 @@ void CalcGrid::hoverAt(QPoint globalPos) {
   }
 }
 
-int CalcGrid::rowsFor(int columns) const {
-  return (static_cast<int>(tiles_.size()) + columns - 1) / columns;
-}
-
-int CalcGrid::heightForWidth(int width) const {
-  const QMargins m = contentsMargins();
-  const double s = UiScale::of(this);
-  const int rows = rowsFor(columnsFor((width - m.left() - m.right()) / s));
-  const double content = rows * CalcTile::kHeight + std::max(0, rows - 1) * kGap;
-  return qRound(content * s) + m.top() + m.bottom();
-}
-
-QSize CalcGrid::sizeHint() const {
-  const int w =
-      UiScale::px(this, kTwoColumnsFrom) + contentsMargins().left() + contentsMargins().right();
-  return {w, heightForWidth(w)};
-}
-
-bool CalcGrid::event(QEvent* e) {
-  if (e->type() == UiScale::changedEvent() || e->type() == QEvent::ParentChange) {
-    setContentsMargins(shadowBleed());
-    updateGeometry();
-    layoutTiles();
-  }
-  return QWidget::event(e);
-}
-
-void CalcGrid::resizeEvent(QResizeEvent*) { layoutTiles(); }
-
-void CalcGrid::layoutTiles() {
-  const double s = UiScale::of(this);
-  const QRect area = contentsRect();
-  const int cols = columns();
-  const double gap = kGap * s;
-  const double cellW = (area.width() - (cols - 1) * gap) / cols;
-  const double cellH = CalcTile::kHeight * s;
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const int row = static_cast<int>(i) / cols;
-    const int col = static_cast<int>(i) % cols;
-    const double x = area.left() + col * (cellW + gap);
-    const double y = area.top() + row * (cellH + gap);
-    // Whole-pixel edges from the exact positions, so the gaps stay even.
-    tiles_[i]->setGeometry(
-        QRect(QPoint(qRound(x), qRound(y)), QPoint(qRound(x + cellW) - 1, qRound(y + cellH) - 1)));
-  }
-}
-
 void CalcGrid::paintEvent(QPaintEvent*) {
   const double s = UiScale::of(this);
   QPainter p(this);
   for (const CalcTile* tile : tiles_) {
-    if (tile->hoverProgress() <= 0) continue;
-    p.setOpacity(tile->hoverProgress());
-    paintBoxShadow(p, QRectF(tile->geometry()), CalcTile::kRadius, AppShellTheme::shadowTileHover(),
-                   s);
+    paintTileHoverShadow(p, tile->geometry(), tile->hoverProgress(), CalcTile::kRadius, s);
   }
 }
 

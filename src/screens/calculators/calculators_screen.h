@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calculators/calc_registry.h"
+#include "screens/shared/tile_grid.h"
 
 class QLabel;
 class QScrollArea;
@@ -66,9 +67,8 @@ class CalcTile : public QWidget {
 };
 
 // The tiles in 2 columns from an available width of 640 logical pixels, else 1; tiles 80 high
-// with 12 between them. Takes the height of its content; the page scrolls. Its contents
-// margins leave room for the hover shadows, so the available width is the contents width.
-class CalcGrid : public QWidget {
+// with 12 between them.
+class CalcGrid : public TileGrid {
   Q_OBJECT
 
  public:
@@ -78,27 +78,18 @@ class CalcGrid : public QWidget {
   explicit CalcGrid(CalcOpenAction open, QWidget* parent = nullptr);
 
   static int columnsFor(double logicalWidth);
-  int columns() const;
   const std::vector<CalcTile*>& tiles() const { return tiles_; }
-  // The margins around the tiles, in device pixels, for the shadows.
-  QMargins shadowBleed() const;
   // Hovers the tile under the pointer at `globalPos`, and only that one: after a scroll the
   // tiles move under a pointer that did not.
   void hoverAt(QPoint globalPos);
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
-
  protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  int columnsAt(double logicalWidth) const override { return columnsFor(logicalWidth); }
+  int cellCount() const override { return static_cast<int>(tiles_.size()); }
+  QWidget* cellAt(int index) const override { return tiles_[index]; }
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int rowsFor(int columns) const;
-  void layoutTiles();
-
   CalcOpenAction open_;
   std::vector<CalcTile*> tiles_;
 };

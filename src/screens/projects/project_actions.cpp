@@ -1,0 +1,214 @@
+#include "screens/projects/project_actions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/error_hooks.h"
+#include "core/task_helpers.h"
+#include "data/storage/local_save_storage.h"
+#include "state/sim_session.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+#include "workspace/dialogs/modal_kit.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr QRgb kErrorRed = 0xFFEA2126;
+
+QString colorCss(QRgb rgb) { return QString("color: #%1;").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')); }
+
+QLabel* messageLabel(const QString& key, const QString& text, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(key);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setWordWrap(true);
+  label->setStyleSheet(colorCss(color));
+  UiScale::bind(label, {.textStyle = tokens::kBodyMedium});
+  return label;
+}
+
+}  // namespace
+
+// ---- RenameModal ----
+
+RenameModal::RenameModal(QString currentName, std::shared_ptr<SaveStorage> store,
+                         ModalContext<bool> ctx)
+    : currentName_(std::move(currentName)), store_(std::move(store)), ctx_(ctx) {
+  setObjectName("rename_modal_body");
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new MLbl("Project name", this));
+  field_ = new MInp(
+      "Project name", [this](const QString&) { submit(); }, this);
+  field_->setObjectName("rename_field");
+  field_->setText(currentName_);
+  column->addWidget(field_);
+  error_ = new QLabel(this);
+  error_->setObjectName("rename_error");
+  error_->setTextFormat(Qt::PlainText);
+  error_->setWordWrap(true);
+  error_->setStyleSheet(colorCss(kErrorRed));
+  UiScale::bind(error_, {.textStyle = tokens::kBodySmall});
+  error_->hide();
+  column->addWidget(error_);
+  connect(field_, &QLineEdit::textChanged, this, [this] { setError({}); });
+
+  auto* cancel = new MBtn("Cancel", MBtnVariant::normal, [ctx] { ctx.dismiss(); });
+  cancel->setObjectName("m_btn_cancel");
+  confirm_ = new MBtn("Rename", MBtnVariant::pri, [this] { submit(); });
+  confirm_->setObjectName("m_btn_rename");
+  column->addWidget(buttonRow({cancel, confirm_}));
+  UiScale::bind(this, {.layoutMargins = QMarginsF(), .layoutSpacing = 8});
+  field_->setFocus();
+}
+
+QWidget* RenameModal::build(QString currentName, std::shared_ptr<SaveStorage> store,
+                            ModalContext<bool> ctx) {
+  auto* body = new RenameModal(std::move(currentName), std::move(store), ctx);
+  auto* card = new KModal("Rename project", body, nullptr, [ctx] { ctx.dismiss(); });
+  card->setObjectName("rename_modal");
+  return card;
+}
+
+QString RenameModal::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void RenameModal::setError(const QString& text) {
+  error_->setText(text);
+  error_->setVisible(!text.isEmpty());
+}
+
+void RenameModal::setBusy(bool busy) {
+  busy_ = busy;
+  confirm_->setEnabled(!busy);
+}
+
+void RenameModal::submit() {
+  if (busy_) return;
+  const QString newName = field_->text().trimmed();
+  if (newName.isEmpty()) {
+    setError("Project name is required.");
+    return;
+  }
+  if (newName == currentName_) {
+    ctx_.dismiss();
+    return;
+  }
+  setBusy(true);
+  fireAndForget(runRename(QPointer<RenameModal>(this), newName));
+}
+
+// The clash check reads every stored name, not only the newest the list shows.
+QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString newName) {
+  const QString current = self->currentName_;
+  const std::shared_ptr<SaveStorage> store = self->store_;
+  const ModalContext<bool> ctx = self->ctx_;
+  try {
+    auto listing = store->listAll();
+    const QList<ProjectMeta> rows = co_await std::move(listing);
+    if (!self || !ctx.isOpen()) co_return;
+    QStringList names;
+    for (const ProjectMeta& row : rows) names << row.name;
+    const std::optional<QString> match = findExistingNameCaseInsensitive(newName, names);
+    if (!match || *match == current) {
+      auto renaming = store->rename(current, newName);
+      co_await std::move(renaming);
+      ctx.close(true);
+      co_return;
+    }
+    auto asking = confirm(self, {.title = "Overwrite existing project?",
+                                 .confirmLabel = "Overwrite",
+                                 .message = "A project named \"" + *match + "\" already exists."});
+    const std::optional<bool> overwrite = co_await std::move(asking);
+    if (!self || !ctx.isOpen() || overwrite != true) {
+      if (self) self->setBusy(false);
+      co_return;
+    }
+    auto removing = store->remove(*match);
+    co_await std::move(removing);
+    auto renaming = store->rename(current, *match);
+    co_await std::move(renaming);
+    ctx.close(true);
+    co_return;
+  } catch (...) {
+    if (self && ctx.isOpen()) {
+      self->setError("Could not rename: " + describeException(std::current_exception()));
+    }
+  }
+  if (self) self->setBusy(false);
+}
+
+// ---- DeleteConfirmDialog ----
+
+QString DeleteConfirmDialog::title() const { return "Delete '" + name + "'?"; }
+
+QString DeleteConfirmDialog::message() const {
+  return pendingChanges
+             ? "You have unsaved offline changes to this project that haven't been reviewed yet. "
+               "Deleting will lose those changes too. This cannot be undone."
+             : "This project will be permanently deleted from all your devices. This cannot be "
+               "undone.";
+}
+
+QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->addWidget(messageLabel("delete_message", message(), tokens::kInkSecondary, body));
+  std::vector<QWidget*> buttons;
+  auto* cancel =
+      new MBtn("Cancel", MBtnVariant::normal, [ctx] { ctx.close(DeleteChoice::cancel); });
+  cancel->setObjectName("m_btn_cancel");
+  buttons.push_back(cancel);
+  if (pendingChanges) {
+    auto* review = new MBtn("Review offline changes", MBtnVariant::pri,
+                            [ctx] { ctx.close(DeleteChoice::review); });
+    review->setObjectName("m_btn_review");
+    buttons.push_back(review);
+  }
+  auto* remove = new MBtn(pendingChanges ? "Delete anyway" : "Delete", MBtnVariant::dng,
+                          [ctx] { ctx.close(DeleteChoice::remove); });
+  remove->setObjectName("m_btn_delete");
+  buttons.push_back(remove);
+  column->addWidget(buttonRow(buttons));
+  UiScale::bind(body, {.layoutMargins = QMarginsF(), .layoutSpacing = 16});
+  auto* card = new KModal(title(), body, nullptr, [ctx] { ctx.dismiss(); });
+  card->setObjectName("delete_confirm_dialog");
+  return card;
+}
+
+// ---- operations ----
+
+QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
+                                   QString name) {
+  auto showing = showKModal<bool>(context, [store, name](ModalContext<bool> ctx) {
+    return RenameModal::build(name, store, ctx);
+  });
+  const std::optional<bool> answer = co_await std::move(showing);
+  co_return answer == true;
+}
+
+QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, QString name) {
+  auto duplicating = store->duplicate(name);
+  co_await std::move(duplicating);
+  auto& revision = projectListRevision();
+  revision.setValue(revision.value() + 1);
+}
+
+QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectMeta row) {
+  LocalSaveStorage* local = store->localStore();
+  if (!row.projectId || !local) co_return false;
+  auto asking = local->hasBackupFor(*row.projectId);
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges) {
+  const DeleteConfirmDialog dialog{name, pendingChanges};
+  auto showing = showKModal<DeleteChoice>(
+      context, [dialog](ModalContext<DeleteChoice> ctx) { return dialog.build(ctx); });
+  const std::optional<DeleteChoice> choice = co_await std::move(showing);
+  co_return choice.value_or(DeleteChoice::cancel);
+}
+
+}  // namespace korvane

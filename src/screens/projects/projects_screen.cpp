@@ -1,0 +1,317 @@
+#include "screens/projects/projects_screen.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/error_hooks.h"
+#include "core/task_helpers.h"
+#include "data/storage/composite_save_storage.h"
+#include "engine/clock.h"
+#include "screens/calculators/scroll_column.h"
+#include "screens/projects/project_actions.h"
+#include "screens/projects/project_tiles.h"
+#include "state/sim_session.h"
+#include "ui/kit/shell_utils.h"
+#include "ui/kit/ui_scale.h"
+#include "ui/overlay/k_toast.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/tokens.h"
+#include "workspace/dialogs/open_dialog.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr double kSidePadding = 24;
+constexpr double kSpinnerSize = 36;
+
+struct PageSpacing {
+  double topBottom;
+  double headerGap;
+};
+constexpr PageSpacing kDesktopSpacing{40, 32};
+constexpr PageSpacing kPhoneSpacing{24, 20};
+
+const Clock& systemClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+// A quarter-open ring in the brand colour while the first listing runs.
+class Spinner : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const double s = UiScale::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double stroke = 4 * s;
+    const double side = kSpinnerSize * s;
+    const QRectF ring((width() - side) / 2 + stroke / 2, stroke / 2, side - stroke, side - stroke);
+    p.setPen(QPen(tokens::color(tokens::kBrandBlue), stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(ring, 90 * 16, 270 * 16);
+  }
+};
+
+// "Your workspace" over "My Projects".
+QWidget* makeHeader() {
+  auto* header = new QWidget;
+  header->setObjectName("projects_header");
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* small = new QLabel("Your workspace", header);
+  small->setObjectName("projects_header_small");
+  small->setStyleSheet("color: #596475;");
+  UiScale::bind(small, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, 13, 600}});
+  auto* title = new QLabel("My Projects", header);
+  title->setObjectName("projects_header_title");
+  title->setStyleSheet("color: #071123;");
+  UiScale::bind(title, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, 28, 700, -0.56}});
+  column->addWidget(small);
+  column->addWidget(title);
+  UiScale::bind(header, {.layoutSpacing = 4});
+  return header;
+}
+
+// The header, then the spinner or the grid, in a centred column at most 1024 wide.
+class ProjectsBody : public ScrollColumn {
+ public:
+  ProjectsBody(QWidget* header, QWidget* spinner, ProjectGrid* grid)
+      : ScrollColumn(ProjectsScreen::kMaxColumn + 2 * kSidePadding),
+        header_(header),
+        spinner_(spinner),
+        grid_(grid) {
+    header->setParent(this);
+    spinner->setParent(this);
+    grid->setParent(this);
+  }
+
+ protected:
+  int place(int width, bool apply) const override {
+    const double s = UiScale::of(this);
+    const PageSpacing spacing = isMobile(this) ? kPhoneSpacing : kDesktopSpacing;
+    const int column = std::max(0, std::min(UiScale::px(this, ProjectsScreen::kMaxColumn),
+                                            width - 2 * UiScale::px(this, kSidePadding)));
+    const int x0 = (width - column) / 2;
+    const int top = qRound(spacing.topBottom * s);
+    const int headerH = header_->sizeHint().height();
+    const int contentTop = top + headerH + qRound(spacing.headerGap * s);
+    int contentH = 0;
+    if (spinner_->isVisibleTo(this)) {
+      contentH = UiScale::px(this, kSpinnerSize);
+      if (apply) spinner_->setGeometry(x0, contentTop, column, contentH);
+    } else {
+      const QMargins bleed = grid_->shadowBleed();
+      const int outerW = column + bleed.left() + bleed.right();
+      const int outerH = grid_->heightForWidth(outerW);
+      if (apply) grid_->setGeometry(x0 - bleed.left(), contentTop - bleed.top(), outerW, outerH);
+      contentH = outerH - bleed.top() - bleed.bottom();
+    }
+    if (apply) header_->setGeometry(x0, top, column, headerH);
+    return contentTop + contentH + top;
+  }
+
+ private:
+  QWidget* header_;
+  QWidget* spinner_;
+  ProjectGrid* grid_;
+};
+
+}  // namespace
+
+ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)) {
+  setObjectName("projects_screen");
+  if (!options_.validate) {
+    options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store, QString name) {
+      return validateProjectForNavigation(context, std::move(store), std::move(name));
+    };
+  }
+  spinner_ = new Spinner;
+  spinner_->setObjectName("projects_spinner");
+  grid_ = new ProjectGrid(options_.clock ? *options_.clock : systemClock());
+  grid_->hide();
+  auto* body = new ProjectsBody(makeHeader(), spinner_, grid_);
+  body->setObjectName("projects_body");
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("projects_scroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(true);
+  scroll_->setWidget(body);
+  scroll_->viewport()->setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll_);
+  rebuild();
+}
+
+// The first show subscribes and lists: a page built and never shown asks the store nothing, and
+// a failure of the first listing can already be shown on the window's overlay.
+void ProjectsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  followStore();
+  storeSub_ = activeStorageNotifier().addListener([this] {
+    followStore();
+    load();
+  });
+  load();
+  revisionSub_ = projectListRevision().addListener([this] { load(); });
+  TimerSource& timers = options_.timers ? *options_.timers : TimerSource::system();
+  // Only the relative times move on; the store is not asked again.
+  refresh_ = timers.repeating(kRefreshMs, [this] {
+    for (QWidget* tile : grid_->tiles()) tile->update();
+  });
+}
+
+ProjectsScreen::~ProjectsScreen() = default;
+
+void ProjectsScreen::followStore() {
+  syncSub_.reset();
+  if (const auto store = activeStorageNotifier().value()) {
+    syncSub_ = store->syncStatusNotifier().addListener([this] { load(); });
+  }
+}
+
+void ProjectsScreen::load() {
+  if (listing_) {
+    relistPending_ = true;
+    return;
+  }
+  listing_ = true;
+  fireAndForget(runLoads(QPointer<ProjectsScreen>(this)));
+}
+
+// One listing at a time; triggers meanwhile (among them the status changes the listing itself
+// publishes) give one more full listing, so a burst costs one pass, not one each.
+QCoro::Task<void> ProjectsScreen::runLoads(QPointer<ProjectsScreen> self) {
+  do {
+    self->relistPending_ = false;
+    ++self->loadsStarted_;
+    const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
+    try {
+      if (!store) throw StorageError("No project store");
+      if (auto* composite = dynamic_cast<CompositeSaveStorage*>(store.get())) {
+        auto reading = composite->listLocal();
+        QList<ProjectMeta> local = co_await std::move(reading);
+        if (!self) co_return;
+        self->showRows(std::move(local));
+      }
+      auto listing = store->list();
+      QList<ProjectMeta> rows = co_await std::move(listing);
+      if (!self) co_return;
+      self->showRows(std::move(rows));
+    } catch (...) {
+      if (!self) co_return;
+      self->relistPending_ = false;
+      self->showFailure("Could not load projects: ", std::current_exception());
+    }
+  } while (self->relistPending_);
+  self->listing_ = false;
+}
+
+void ProjectsScreen::showRows(QList<ProjectMeta> rows) {
+  rows_ = std::move(rows);
+  loading_ = false;
+  rebuild();
+}
+
+void ProjectsScreen::showFailure(const QString& prefix, std::exception_ptr error) {
+  if (loading_) {
+    loading_ = false;
+    rebuild();
+  }
+  KToast::show(this, prefix + describeException(error), KToastType::error);
+}
+
+void ProjectsScreen::rebuild() {
+  spinner_->setVisible(loading_);
+  grid_->setVisible(!loading_);
+  if (!loading_) {
+    grid_->setTiles(
+        [this] {
+          if (options_.push) options_.push("/simulator", QVariant());
+        },
+        rows_,
+        [this](const ProjectMeta& row) {
+          return ProjectTileActions{
+              .open = [this, name = row.name] { openProject(name); },
+              .rename = [this, name = row.name] { rename(name); },
+              .duplicate = [this, name = row.name] { duplicate(name); },
+              .remove = [this, row] { remove(row); },
+          };
+        });
+  }
+  if (QWidget* body = scroll_->widget()) {
+    body->updateGeometry();
+    QCoreApplication::postEvent(body, new QEvent(QEvent::LayoutRequest));
+  }
+}
+
+void ProjectsScreen::openProject(const QString& name) {
+  fireAndForget(runOpen(QPointer<ProjectsScreen>(this), name));
+}
+
+QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, QString name) {
+  auto checking = self->options_.validate(self, activeStorageNotifier().value(), name);
+  const bool ok = co_await std::move(checking);
+  if (!ok || !self) co_return;
+  if (self->options_.push) self->options_.push("/simulator", QVariant(name));
+}
+
+void ProjectsScreen::rename(const QString& name) {
+  fireAndForget(runRename(QPointer<ProjectsScreen>(this), name));
+}
+
+QCoro::Task<void> ProjectsScreen::runRename(QPointer<ProjectsScreen> self, QString name) {
+  auto showing = showRenameDialog(self, activeStorageNotifier().value(), name);
+  const bool renamed = co_await std::move(showing);
+  if (renamed && self) self->load();
+}
+
+void ProjectsScreen::duplicate(const QString& name) {
+  fireAndForget(runDuplicate(QPointer<ProjectsScreen>(this), name));
+}
+
+QCoro::Task<void> ProjectsScreen::runDuplicate(QPointer<ProjectsScreen> self, QString name) {
+  try {
+    auto duplicating = duplicateProject(activeStorageNotifier().value(), name);
+    co_await std::move(duplicating);
+  } catch (...) {
+    if (self) self->showFailure("Could not duplicate project: ", std::current_exception());
+  }
+}
+
+void ProjectsScreen::remove(const ProjectMeta& row) {
+  fireAndForget(runRemove(QPointer<ProjectsScreen>(this), row));
+}
+
+QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, ProjectMeta row) {
+  const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
+  try {
+    auto checking = hasPendingChanges(store, row);
+    const bool pending = co_await std::move(checking);
+    if (!self) co_return;
+    auto asking = askDelete(self, row.name, pending);
+    const DeleteChoice choice = co_await std::move(asking);
+    if (choice == DeleteChoice::review) {
+      if (self) self->openProject(row.name);
+      co_return;
+    }
+    if (choice != DeleteChoice::remove) co_return;
+    auto removing = store->remove(row.name);
+    co_await std::move(removing);
+    if (self) self->load();
+  } catch (...) {
+    if (self) self->showFailure("Could not delete project: ", std::current_exception());
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,91 @@
+// The first page of the Simulator tab: the active store's projects as tiles, newest first, after
+// a tile that starts a blank circuit. It lists the store afresh whenever the store is replaced, a
+// project's sync state changes or a project is saved elsewhere; one listing runs at a time and
+// the triggers that arrive meanwhile fold into one more.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/notifier.h"
+#include "core/timer_source.h"
+#include "data/storage/save_storage.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace korvane {
+
+class Clock;
+class ProjectGrid;
+
+struct ProjectsScreenOptions {
+  // The router's push; "/simulator" with the project's name as extra opens it, without a new one.
+  std::function<void(const QString& location, QVariant extra)> push;
+  const Clock* clock = nullptr;   // none: the system's
+  TimerSource* timers = nullptr;  // none: the system's
+  // Whether a project may be opened; none: validateProjectForNavigation.
+  std::function<QCoro::Task<bool>(QWidget* context, std::shared_ptr<SaveStorage> store,
+                                  QString name)>
+      validate;
+};
+
+class ProjectsScreen : public QWidget {
+ public:
+  static constexpr int kRefreshMs = 30000;
+  static constexpr double kMaxColumn = 1024;
+
+  explicit ProjectsScreen(ProjectsScreenOptions options, QWidget* parent = nullptr);
+  ~ProjectsScreen() override;
+
+  bool loading() const { return loading_; }
+  const QList<ProjectMeta>& rows() const { return rows_; }
+  ProjectGrid* grid() const { return grid_; }
+  // How many listings have started; a test reads it to see the coalescing.
+  int loadsStarted() const { return loadsStarted_; }
+
+  // A listing now, or one more after the one under way.
+  void load();
+  void openProject(const QString& name);
+  void rename(const QString& name);
+  void duplicate(const QString& name);
+  void remove(const ProjectMeta& row);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  static QCoro::Task<void> runLoads(QPointer<ProjectsScreen> self);
+  static QCoro::Task<void> runOpen(QPointer<ProjectsScreen> self, QString name);
+  static QCoro::Task<void> runRename(QPointer<ProjectsScreen> self, QString name);
+  static QCoro::Task<void> runDuplicate(QPointer<ProjectsScreen> self, QString name);
+  static QCoro::Task<void> runRemove(QPointer<ProjectsScreen> self, ProjectMeta row);
+
+  void followStore();
+  void showRows(QList<ProjectMeta> rows);
+  void showFailure(const QString& prefix, std::exception_ptr error);
+  void rebuild();
+
+  ProjectsScreenOptions options_;
+  QList<ProjectMeta> rows_;
+  bool started_ = false;
+  bool loading_ = true;         // the first listing has not answered
+  bool listing_ = false;        // a listing runs
+  bool relistPending_ = false;  // a trigger arrived while it ran
+  int loadsStarted_ = 0;
+  Subscription storeSub_;
+  Subscription syncSub_;
+  Subscription revisionSub_;
+  TimerHandle refresh_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  ProjectGrid* grid_ = nullptr;
+};
+
+}  // namespace korvane

@@ -1,0 +1,667 @@
+// The projects screen over a scripted store: the grid and its tiles, the badges, the listings
+// (and how triggers fold into one more), the store swap, failures, and closing mid-listing.
+#include "screens/projects/projects_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+#include "core/completion.h"
+#include "data/storage/composite_save_storage.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/supabase_cloud_storage.h"
+#include "engine/errors.h"
+#include "screens/projects/project_actions.h"
+#include "screens/projects/project_tiles.h"
+#include "state/sim_session.h"
+#include "support/fake_clock.h"
+#include "support/qt/fake_connectivity_monitor.h"
+#include "support/qt/fake_timer_source.h"
+#include "support/qt/loopback_backend.h"
+#include "support/qt/run_sync.h"
+#include "support/ui/widget_testing.h"
+#include "ui/overlay/modal.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/widgets/app_window.h"
+
+namespace korvane {
+namespace {
+
+using testing::findByKey;
+using testing::flushEvents;
+using testing::runSync;
+using testing::tap;
+
+constexpr std::int64_t kNowMs = 1'714'557'600'000;  // 2024-05-01T10:00:00Z
+
+ProjectMeta row(const QString& name, qint64 parts = 3, qint64 minutesAgo = 5,
+                SyncStatus status = SyncStatus::local, std::optional<QString> error = {}) {
+  ProjectMeta meta;
+  meta.name = name;
+  meta.savedAt = UtcTime::fromMillis(kNowMs - minutesAgo * 60'000);
+  meta.components = parts;
+  meta.status = status;
+  meta.error = std::move(error);
+  meta.projectId = "id-" + name;
+  return meta;
+}
+
+// Rows held in memory, newest first as given. list() gives at most `listLimit` of them and may be
+// held until the test releases it; each list() call can publish scripted sync states.
+class ScriptedStore final : public SaveStorage {
+ public:
+  QList<ProjectMeta> rows;
+  int listLimit = 50;
+  int lists = 0;
+  bool failList = false;
+  bool failDuplicate = false;
+  bool failRemove = false;
+  bool failRename = false;
+  std::optional<Completion<void>> hold;      // set: each list() waits for it
+  std::vector<SyncStatusMap> publishOnList;  // published, in order, by the next list()
+  QStringList removed;
+  QList<QPair<QString, QString>> renamed;
+  QStringList duplicated;
+  std::shared_ptr<LocalSaveStorage> local;
+
+  QCoro::Task<QList<ProjectMeta>> list() override {
+    ++lists;
+    for (const SyncStatusMap& map : publishOnList) sync_.setValue(map);
+    publishOnList.clear();  // the sync settles in the first pass
+    if (hold) {
+      auto waiting = hold->wait();
+      co_await std::move(waiting);
+    }
+    if (failList) throw StorageError("device not ready");
+    co_return rows.mid(0, listLimit);
+  }
+  QCoro::Task<QList<ProjectMeta>> listAll() override {
+    QList<ProjectMeta> copy = rows;  // a bare member would be moved out
+    co_return copy;
+  }
+  QCoro::Task<std::optional<QString>> load(QString) override { co_return std::nullopt; }
+  QCoro::Task<void> save(QString, QString) override { co_return; }
+  QCoro::Task<void> remove(QString name) override {
+    if (failRemove) throw StorageError("read-only");
+    removed << name;
+    rows.removeIf([&](const ProjectMeta& r) { return r.name == name; });
+    co_return;
+  }
+  QCoro::Task<void> rename(QString from, QString to) override {
+    if (failRename) throw StorageError("disk full");
+    renamed.append({from, to});
+    for (ProjectMeta& r : rows) {
+      if (r.name == from) r.name = to;
+    }
+    co_return;
+  }
+  QCoro::Task<QString> duplicate(QString name) override {
+    if (failDuplicate) throw ArgumentError("Project not found: " + name.toStdString());
+    duplicated << name;
+    co_return name + " (2)";
+  }
+  ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
+  LocalSaveStorage* localStore() override { return local.get(); }
+
+ private:
+  ValueNotifier<SyncStatusMap> sync_;
+};
+
+class ProjectsScreenTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    resetSimSessionForTests(dir.path());
+    clock.setNowMs(kNowMs);
+    store = std::make_shared<ScriptedStore>();
+    activeStorageNotifier().setValue(store);
+    window = std::make_unique<AppWindow>();
+    window->overlays()->setTimerSource(timers);
+    window->resize(1100, 800);
+  }
+
+  void TearDown() override {
+    window.reset();
+    flushEvents();
+    resetSimSessionForTests();
+    WidgetTest::TearDown();
+  }
+
+  ProjectsScreen* open(QSize size = {1100, 800}) {
+    screen = new ProjectsScreen({.push =
+                                     [this](const QString& to, QVariant extra) {
+                                       pushes.push_back({to, extra});
+                                     },
+                                 .clock = &clock,
+                                 .timers = &timers,
+                                 .validate = [this](QWidget*, std::shared_ptr<SaveStorage>,
+                                                    QString name) -> QCoro::Task<bool> {
+                                   validated << name;
+                                   co_return validAnswer;
+                                 }});
+    window->setPage(screen);
+    window->resize(size);
+    window->show();
+    flushEvents();
+    return screen;
+  }
+
+  std::vector<ProjectTile*> projectTiles() const {
+    std::vector<ProjectTile*> tiles;
+    for (HoverTile* tile : screen->grid()->tiles()) {
+      if (auto* t = dynamic_cast<ProjectTile*>(tile)) tiles.push_back(t);
+    }
+    return tiles;
+  }
+  QStringList shownNames() const {
+    QStringList names;
+    for (ProjectTile* tile : projectTiles()) names << tile->row().name;
+    return names;
+  }
+  QStringList badgeLabels() const {
+    QStringList labels;
+    for (ProjectTile* tile : projectTiles()) labels << tile->badge()->label();
+    return labels;
+  }
+  ProjectTile* tileNamed(const QString& name) const {
+    for (ProjectTile* tile : projectTiles()) {
+      if (tile->row().name == name) return tile;
+    }
+    return nullptr;
+  }
+  QString toast() const {
+    QWidget* shown = window->overlays()->toast();
+    auto* label = shown ? findByKey<QLabel>(shown, "k_toast_message") : nullptr;
+    return label ? label->text() : QString();
+  }
+  QWidget* modalCard() const {
+    const auto modals = window->overlays()->modals();
+    return modals.empty() ? nullptr : modals.back()->card();
+  }
+  void chooseFromMenu(ProjectTile* tile, const QString& value) {
+    tap(tile->menu());
+    flushEvents();
+    QWidget* popup = window->overlays()->popup();
+    ASSERT_NE(popup, nullptr);
+    tap(findByKey(popup, "menu_" + value));
+    flushEvents();
+  }
+  void tapButton(const QString& key) {
+    QWidget* card = modalCard();
+    ASSERT_NE(card, nullptr);
+    QWidget* button = findByKey(card, key);
+    ASSERT_NE(button, nullptr) << key.toStdString();
+    tap(button);
+    flushEvents();
+  }
+
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  testing::FakeTimerSource timers;
+  std::shared_ptr<ScriptedStore> store;
+  std::unique_ptr<AppWindow> window;
+  ProjectsScreen* screen = nullptr;
+  std::vector<std::pair<QString, QVariant>> pushes;
+  QStringList validated;
+  bool validAnswer = true;
+};
+
+// ---- the page ----
+
+TEST_F(ProjectsScreenTest, EmptyStoreShowsHeaderAndBlankTileWhoseTapStartsANewCircuit) {
+  open();
+  EXPECT_FALSE(screen->loading());
+  EXPECT_EQ(findByKey<QLabel>(screen, "projects_header_small")->text(), "Your workspace");
+  EXPECT_EQ(findByKey<QLabel>(screen, "projects_header_title")->text(), "My Projects");
+  EXPECT_FALSE(findByKey(screen, "projects_spinner")->isVisible());
+  ASSERT_EQ(screen->grid()->tiles().size(), 1u);
+  EXPECT_EQ(screen->grid()->tiles()[0]->objectName(), "blank_tile");
+
+  tap(screen->grid()->tiles()[0]);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].first, "/simulator");
+  EXPECT_FALSE(pushes[0].second.isValid()) << "a new circuit carries no name";
+}
+
+TEST_F(ProjectsScreenTest, ColumnsFollowTheWidthAvailableAndTilesAre200HighAnd16Apart) {
+  struct Case {
+    double width;
+    int columns;
+  };
+  for (const Case c : {Case{768, 3}, Case{767, 2}, Case{640, 2}, Case{639, 1}}) {
+    EXPECT_EQ(ProjectGrid::columnsFor(c.width), c.columns) << c.width;
+  }
+  store->rows = {row("A"), row("B"), row("C")};
+  open({1100, 800});
+  const auto& tiles = screen->grid()->tiles();
+  ASSERT_EQ(tiles.size(), 4u);
+  EXPECT_EQ(screen->grid()->columns(), 3);
+  EXPECT_EQ(tiles[0]->height(), 200);
+  EXPECT_EQ(tiles[1]->x() - tiles[0]->geometry().right() - 1, 16);
+  EXPECT_EQ(tiles[3]->y() - tiles[0]->geometry().bottom() - 1, 16);
+  EXPECT_EQ(shownNames(), (QStringList{"A", "B", "C"})) << "in the store's order";
+}
+
+TEST_F(ProjectsScreenTest, MetaLineIsRelativeTimeAndPartCountAndMovesOnWithTheRefresh) {
+  store->rows = {row("Panel", 3, 5)};
+  open();
+  EXPECT_EQ(projectTiles()[0]->metaText(), "5m ago · 3 parts");
+  const int listsBefore = store->lists;
+  clock.advanceMs(60 * 60'000);
+  timers.advance(ProjectsScreen::kRefreshMs);
+  EXPECT_EQ(projectTiles()[0]->metaText(), "1h ago · 3 parts");
+  EXPECT_EQ(store->lists, listsBefore) << "the refresh never lists";
+}
+
+TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
+  store->rows = {row("Panel"), row("Pump")};
+  open();
+  tap(tileNamed("Panel"));
+  flushEvents();
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].first, "/simulator");
+  EXPECT_EQ(pushes[0].second.toString(), "Panel");
+
+  validAnswer = false;
+  tap(tileNamed("Pump"));
+  flushEvents();
+  EXPECT_EQ(validated, (QStringList{"Panel", "Pump"}));
+  EXPECT_EQ(pushes.size(), 1u) << "a refused project stays here";
+}
+
+TEST_F(ProjectsScreenTest, BadgesShowTheFourStatesAndTheErrorBadgeToastsInsteadOfOpening) {
+  store->rows = {row("L", 1, 1, SyncStatus::local), row("S", 1, 1, SyncStatus::syncing),
+                 row("C", 1, 1, SyncStatus::cloud),
+                 row("E", 1, 1, SyncStatus::error, QString("quota <b>exceeded</b>")),
+                 row("E2", 1, 1, SyncStatus::error)};
+  open();
+  EXPECT_EQ(badgeLabels(), (QStringList{"Local", "Syncing…", "Cloud", "Sync error", "Sync error"}));
+  EXPECT_TRUE(tileNamed("S")->badge()->pulsing());
+  EXPECT_FALSE(tileNamed("C")->badge()->pulsing());
+  EXPECT_EQ(tileNamed("C")->badge()->dotOpacity(), 1.0);
+  EXPECT_EQ(SyncBadge::lookFor(SyncStatus::cloud).dot, 0xFF22C55Eu);
+  EXPECT_EQ(SyncBadge::lookFor(SyncStatus::error).dot, 0xFFF59E0Bu);
+
+  tap(tileNamed("E")->badge());
+  EXPECT_EQ(toast(), "quota <b>exceeded</b>");
+  EXPECT_EQ(findByKey<QLabel>(window->overlays()->toast(), "k_toast_message")->textFormat(),
+            Qt::PlainText);
+  tap(tileNamed("E2")->badge());
+  EXPECT_EQ(toast(), "Sync failed. Will retry when online.");
+  timers.advance(SyncBadge::kErrorToastMs);
+  flushEvents();
+  EXPECT_EQ(toast(), "") << "the error toast stays 3 s";
+  EXPECT_TRUE(validated.isEmpty()) << "the error badge's tap does not open the project";
+
+  tap(tileNamed("C")->badge());
+  flushEvents();
+  EXPECT_EQ(validated, QStringList{"C"}) << "any other badge lets the tap through";
+}
+
+// ---- listings ----
+
+TEST_F(ProjectsScreenTest, RevisionStoreSwapAndSyncChangesListAgain) {
+  store->rows = {row("A")};
+  open();
+  EXPECT_EQ(store->lists, 1);
+
+  store->rows = {row("New"), row("A")};
+  projectListRevision().setValue(projectListRevision().value() + 1);
+  EXPECT_EQ(shownNames(), (QStringList{"New", "A"}));
+
+  auto other = std::make_shared<ScriptedStore>();
+  other->rows = {row("Theirs")};
+  std::weak_ptr<ScriptedStore> old = store;
+  activeStorageNotifier().setValue(other);
+  EXPECT_EQ(shownNames(), QStringList{"Theirs"});
+  const int oldLists = store->lists;
+
+  // Only the followed store's sync changes list again.
+  store->syncStatusNotifier().setValue({{"id-A", SyncStatus::cloud}});
+  EXPECT_EQ(store->lists, oldLists);
+  other->rows = {row("Theirs", 3, 5, SyncStatus::cloud)};
+  other->syncStatusNotifier().setValue({{"id-Theirs", SyncStatus::cloud}});
+  EXPECT_EQ(other->lists, 2);
+  EXPECT_EQ(badgeLabels(), QStringList{"Cloud"});
+}
+
+TEST_F(ProjectsScreenTest, StatusChangesPublishedByTheListingItselfGiveOneMorePassOnly) {
+  store->rows = {row("A", 1, 1, SyncStatus::cloud), row("B", 1, 1, SyncStatus::error)};
+  store->publishOnList = {{{"id-A", SyncStatus::syncing}},
+                          {{"id-A", SyncStatus::syncing}, {"id-B", SyncStatus::syncing}},
+                          {{"id-A", SyncStatus::cloud}, {"id-B", SyncStatus::error}}};
+  open();
+  EXPECT_EQ(store->lists, 2);
+  EXPECT_EQ(badgeLabels(), (QStringList{"Cloud", "Sync error"}));
+}
+
+TEST_F(ProjectsScreenTest, TriggersDuringALoadFoldIntoExactlyOneMore) {
+  store->hold.emplace();
+  store->rows = {row("A")};
+  open();
+  EXPECT_TRUE(screen->loading());
+  EXPECT_TRUE(findByKey(screen, "projects_spinner")->isVisible());
+  for (int i = 0; i < 10; ++i) projectListRevision().setValue(projectListRevision().value() + 1);
+  EXPECT_EQ(store->lists, 1);
+
+  Completion<void> first = std::move(*store->hold);
+  store->hold.reset();
+  first.complete();
+  flushEvents();
+  EXPECT_EQ(store->lists, 2);
+  EXPECT_EQ(screen->loadsStarted(), 2);
+  EXPECT_FALSE(screen->loading());
+  EXPECT_EQ(shownNames(), QStringList{"A"});
+}
+
+TEST_F(ProjectsScreenTest, AFailingListingToastsAndLeavesNoSpinner) {
+  store->failList = true;
+  open();
+  EXPECT_FALSE(screen->loading());
+  EXPECT_FALSE(findByKey(screen, "projects_spinner")->isVisible());
+  EXPECT_EQ(toast(), "Could not load projects: device not ready");
+  ASSERT_EQ(screen->grid()->tiles().size(), 1u) << "the blank tile still starts a circuit";
+}
+
+TEST_F(ProjectsScreenTest, ClosingDuringALoadChangesNothing) {
+  store->hold.emplace();
+  store->rows = {row("A")};
+  open();
+  Completion<void> held = std::move(*store->hold);
+  store->hold.reset();
+  QPointer<ProjectsScreen> page(screen);
+  window->setPage(new QWidget);
+  flushEvents();
+  ASSERT_FALSE(page);
+  held.complete();
+  flushEvents();
+  EXPECT_EQ(toast(), "");
+  projectListRevision().setValue(projectListRevision().value() + 1);
+  EXPECT_EQ(store->lists, 1) << "a closed screen no longer follows the revision";
+}
+
+// The cloud-mirrored store shows its local rows (all "Local") at once, then the full list once
+// its cloud step is done.
+TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
+  testing::LoopbackAuth backend;
+  backend.clock.setNowMs(kNowMs);
+  const QString userId = runSync(backend.auth->signInAnonymously()).user->id;
+  auto local = std::make_shared<LocalSaveStorage>(
+      userId, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &backend.clock});
+  QCoreApplication::processEvents();  // the local store's start-up clean-up
+  testing::FakeConnectivityMonitor connectivity;
+  auto composite = std::make_shared<CompositeSaveStorage>(
+      std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
+      CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
+  runSync(composite->save("Alpha", R"({"projectId":"p-alpha","name":"Alpha",)"
+                                   R"("savedAt":"2024-05-01T09:55:00Z",)"
+                                   R"("stats":{"components":2,"wires":1}})"));
+  ASSERT_EQ(runSync(composite->list()).value(0).status, SyncStatus::cloud);
+
+  activeStorageNotifier().setValue(composite);
+  const int before = backend.fake.requests().size();
+  backend.fake.delayNext(1000);
+  open();
+  ASSERT_TRUE(backend.fake.waitForRequests(before + 1));
+  EXPECT_FALSE(screen->loading());
+  EXPECT_EQ(shownNames(), QStringList{"Alpha"});
+  EXPECT_EQ(badgeLabels(), QStringList{"Local"}) << "the local rows come first";
+
+  // Virtual time on until the list's cloud step has answered (its drain and pull wait on it).
+  for (int i = 0; i < 200 && badgeLabels() != QStringList{"Cloud"}; ++i) {
+    backend.timers.advance(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  EXPECT_EQ(badgeLabels(), QStringList{"Cloud"}) << "then the full list";
+  window.reset();
+  flushEvents();
+  composite->dispose();
+}
+
+// ---- rename ----
+
+class RenameTest : public ProjectsScreenTest {
+ protected:
+  void SetUp() override {
+    ProjectsScreenTest::SetUp();
+    for (int i = 0; i < 55; ++i) store->rows << row(QString("Old %1").arg(i), 1, 100 + i);
+    store->rows.prepend(row("Demo"));
+    store->rows.prepend(row("My Project"));
+    open();
+  }
+  RenameModal* startRename(const QString& name) {
+    chooseFromMenu(tileNamed(name), "rename");
+    QWidget* card = modalCard();
+    return card ? card->findChild<RenameModal*>("rename_modal_body") : nullptr;
+  }
+  void typeAndSubmit(RenameModal* modal, const QString& text) {
+    modal->field()->setText(text);
+    modal->submit();
+    flushEvents();
+  }
+};
+
+TEST_F(RenameTest, OwnNameInOtherCaseRenamesWithoutAskingAndRelists) {
+  RenameModal* modal = startRename("My Project");
+  ASSERT_NE(modal, nullptr);
+  EXPECT_EQ(modal->field()->text(), "My Project");
+  const int lists = store->lists;
+  typeAndSubmit(modal, "  my PROJECT  ");
+  EXPECT_EQ(store->renamed, (QList<QPair<QString, QString>>{{"My Project", "my PROJECT"}}));
+  EXPECT_EQ(modalCard(), nullptr);
+  EXPECT_EQ(store->lists, lists + 1);
+  EXPECT_TRUE(shownNames().contains("my PROJECT"));
+}
+
+TEST_F(RenameTest, ClashAsksAndOverwriteRemovesTheOtherThenTakesItsName) {
+  RenameModal* modal = startRename("My Project");
+  typeAndSubmit(modal, "demo");
+  QWidget* question = modalCard();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(findByKey<QLabel>(question, "k_modal_title")->text(), "Overwrite existing project?");
+  EXPECT_EQ(findByKey<QLabel>(question, "confirm_modal_message")->text(),
+            "A project named \"Demo\" already exists.");
+  tapButton("m_btn_confirm");
+  EXPECT_EQ(store->removed, QStringList{"Demo"});
+  EXPECT_EQ(store->renamed, (QList<QPair<QString, QString>>{{"My Project", "Demo"}}));
+  EXPECT_EQ(modalCard(), nullptr);
+}
+
+TEST_F(RenameTest, ClashCancelledKeepsBothAndTheDialogOpen) {
+  RenameModal* modal = startRename("My Project");
+  typeAndSubmit(modal, "Demo");
+  tapButton("m_btn_cancel");
+  EXPECT_TRUE(store->removed.isEmpty());
+  EXPECT_TRUE(store->renamed.isEmpty());
+  ASSERT_NE(modalCard(), nullptr);
+  EXPECT_FALSE(modal->busy());
+}
+
+TEST_F(RenameTest, ANameOlderThanTheFiftyNewestStillAsks) {
+  RenameModal* modal = startRename("My Project");
+  typeAndSubmit(modal, "Old 54");
+  QWidget* question = modalCard();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(findByKey<QLabel>(question, "k_modal_title")->text(), "Overwrite existing project?");
+}
+
+TEST_F(RenameTest, UnchangedEmptyAndFailingNames) {
+  RenameModal* modal = startRename("My Project");
+  const int lists = store->lists;
+  typeAndSubmit(modal, "My Project");
+  EXPECT_EQ(modalCard(), nullptr) << "an unchanged name just closes";
+  EXPECT_EQ(store->lists, lists) << "and lists nothing again";
+
+  modal = startRename("My Project");
+  typeAndSubmit(modal, "   ");
+  EXPECT_EQ(modal->errorText(), "Project name is required.");
+  modal->field()->setText("x");
+  EXPECT_EQ(modal->errorText(), "") << "typing clears the message";
+
+  store->failRename = true;
+  typeAndSubmit(modal, "Fresh");
+  EXPECT_EQ(modal->errorText(), "Could not rename: disk full");
+  EXPECT_FALSE(modal->busy());
+  EXPECT_NE(modalCard(), nullptr);
+}
+
+// ---- duplicate and delete ----
+
+TEST_F(ProjectsScreenTest, DuplicateRaisesTheRevisionAndAFailureToasts) {
+  store->rows = {row("Panel")};
+  open();
+  const long long revision = projectListRevision().value();
+  const int lists = store->lists;
+  chooseFromMenu(tileNamed("Panel"), "duplicate");
+  EXPECT_EQ(store->duplicated, QStringList{"Panel"});
+  EXPECT_EQ(projectListRevision().value(), revision + 1);
+  EXPECT_EQ(store->lists, lists + 1);
+
+  store->failDuplicate = true;
+  chooseFromMenu(tileNamed("Panel"), "duplicate");
+  EXPECT_EQ(projectListRevision().value(), revision + 1);
+  EXPECT_EQ(toast(), "Could not duplicate project: Project not found: Panel");
+}
+
+TEST_F(ProjectsScreenTest, DeleteDialogTextsAndButtonsFollowTheBackups) {
+  store->local = std::make_shared<LocalSaveStorage>(
+      std::nullopt, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &clock});
+  QFile backup(store->local->dir() + "/id-Backed.local-backup-1714557000000.json");
+  ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+  backup.write("{}");
+  backup.close();
+  store->rows = {row("Plain"), row("Backed")};
+  open();
+
+  struct Case {
+    QString name;
+    QString message;
+    QStringList buttons;
+    QString deleteLabel;
+  };
+  const Case cases[] = {
+      {"Plain",
+       "This project will be permanently deleted from all your devices. This cannot be undone.",
+       {"m_btn_cancel", "m_btn_delete"},
+       "Delete"},
+      {"Backed",
+       "You have unsaved offline changes to this project that haven't been reviewed yet. "
+       "Deleting will lose those changes too. This cannot be undone.",
+       {"m_btn_cancel", "m_btn_review", "m_btn_delete"},
+       "Delete anyway"},
+  };
+  for (const Case& c : cases) {
+    chooseFromMenu(tileNamed(c.name), "delete");
+    QWidget* card = modalCard();
+    ASSERT_NE(card, nullptr) << c.name.toStdString();
+    EXPECT_EQ(findByKey<QLabel>(card, "k_modal_title")->text(), "Delete '" + c.name + "'?");
+    EXPECT_EQ(findByKey<QLabel>(card, "delete_message")->text(), c.message);
+    QStringList buttons;
+    for (const char* key : {"m_btn_cancel", "m_btn_review", "m_btn_delete"}) {
+      if (findByKey(card, key)) buttons << key;
+    }
+    EXPECT_EQ(buttons, c.buttons);
+    EXPECT_EQ(findByKey<QAbstractButton>(card, "m_btn_delete")->text(), c.deleteLabel);
+    tapButton("m_btn_cancel");
+  }
+  EXPECT_TRUE(store->removed.isEmpty());
+}
+
+TEST_F(ProjectsScreenTest, DeleteByBarrierReviewAndConfirm) {
+  store->rows = {row("Panel"), row("Pump")};
+  open();
+
+  chooseFromMenu(tileNamed("Panel"), "delete");
+  ASSERT_NE(modalCard(), nullptr);
+  testing::tapAt(window.get(), QPoint(5, 5));  // the barrier
+  flushEvents();
+  EXPECT_EQ(modalCard(), nullptr);
+  EXPECT_TRUE(store->removed.isEmpty()) << "a dismissed dialog deletes nothing";
+
+  // Review opens the project instead.
+  const DeleteConfirmDialog review{"Panel", true};
+  EXPECT_EQ(review.title(), "Delete 'Panel'?");
+
+  chooseFromMenu(tileNamed("Panel"), "delete");
+  tapButton("m_btn_delete");
+  EXPECT_EQ(store->removed, QStringList{"Panel"});
+  EXPECT_EQ(shownNames(), QStringList{"Pump"});
+
+  store->failRemove = true;
+  chooseFromMenu(tileNamed("Pump"), "delete");
+  tapButton("m_btn_delete");
+  EXPECT_EQ(toast(), "Could not delete project: read-only");
+  EXPECT_EQ(shownNames(), QStringList{"Pump"});
+}
+
+TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
+  store->local = std::make_shared<LocalSaveStorage>(
+      std::nullopt, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &clock});
+  QFile backup(store->local->dir() + "/id-Panel.local-backup-1714557000000.json");
+  ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+  backup.write("{}");
+  backup.close();
+  store->rows = {row("Panel")};
+  open();
+  chooseFromMenu(tileNamed("Panel"), "delete");
+  tapButton("m_btn_review");
+  EXPECT_TRUE(store->removed.isEmpty());
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].second.toString(), "Panel");
+}
+
+// ---- screenshots ----
+
+TEST_F(ProjectsScreenTest, Screenshots) {
+  for (double zoom : {1.0, 1.25}) {
+    const QString pct = QString::number(std::lround(zoom * 100));
+    store->rows.clear();
+    window->setZoom(zoom);
+    open();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_empty_" + pct).isEmpty());
+
+    store->rows = {
+        row("Main distribution board", 12, 5, SyncStatus::cloud),
+        row("Star-delta starter", 7, 90, SyncStatus::syncing),
+        row("Pump control with a very long name that has to be cut", 3, 3000, SyncStatus::error)};
+    projectListRevision().setValue(projectListRevision().value() + 1);
+    flushEvents();
+    projectTiles()[0]->setHovered(true);
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_tiles_" + pct).isEmpty());
+
+    tap(projectTiles()[1]->menu());
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_menu_" + pct).isEmpty());
+    tap(findByKey(window->overlays()->popup(), "menu_rename"));
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_rename_" + pct).isEmpty());
+    tapButton("m_btn_cancel");
+
+    chooseFromMenu(projectTiles()[0], "delete");
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_" + pct).isEmpty());
+    tapButton("m_btn_cancel");
+  }
+  // The question with offline changes pending, at both zooms.
+  for (double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    auto asking = askDelete(window->page(), "Main distribution board", true);
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_pending_" +
+                                                      QString::number(std::lround(zoom * 100)))
+                     .isEmpty());
+    tapButton("m_btn_cancel");
+    EXPECT_EQ(runSync(std::move(asking)), DeleteChoice::cancel);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
