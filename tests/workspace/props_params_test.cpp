@@ -13,6 +13,7 @@
 #include "workspace/props_panel/choice_buttons.h"
 #include "workspace/props_panel/keyed_column.h"
 #include "workspace/props_panel/live_block.h"
+#include "workspace/props_panel/pbtn.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/props_layout.h"
 #include "workspace/props_panel/props_panel.h"
@@ -113,6 +114,31 @@ class PropsParamsTest : public SimulatorPageTest {
     return static_cast<ReadoutValue*>(row->control())->spec();
   }
   bool saysNone() { return block().keys().contains("params:none"); }
+  // The readout's text and colour, or "<none>".
+  std::pair<QString, QRgb> shownReadout(const std::string& id, const char* label) {
+    const auto spec = readout(id, QString::fromUtf8(label));
+    return spec ? std::pair{spec->text, spec->color} : std::pair{QStringLiteral("<none>"), 0u};
+  }
+  std::vector<ChoiceButton*> choiceButtons(const std::string& id, const char* label) {
+    auto* row = dynamic_cast<P3Row*>(
+        block().widgetFor(QString::fromStdString(id) + ":choice:" + QString::fromUtf8(label)));
+    if (!row) return {};
+    return static_cast<ChoiceButtons*>(row->control())->buttons();
+  }
+  Pbtn* panelButton(const std::string& id, const char* name) {
+    return dynamic_cast<Pbtn*>(
+        block().widgetFor(QString::fromStdString(id) + ":btn:" + QString::fromUtf8(name)));
+  }
+  // Runs (or ticks) with the driver answering what the solve says.
+  void runWith(const std::function<void(SolveResultFields&)>& answer) {
+    answer(driver->answer);
+    if (sim().running()) {
+      timers.advance(100);
+    } else {
+      sim().run();
+    }
+    flushEvents();
+  }
   // The keys between the section's title and the actions.
   QStringList paramKeys() {
     const QStringList keys = block().keys();
@@ -209,6 +235,14 @@ TEST_F(PropsParamsTest, TypesWithoutRowsOfTheirOwnGetRowsFromTheirProperties) {
 
   placeSelected("auto_rel");
   EXPECT_TRUE(saysNone());
+  EXPECT_EQ(paramKeys(), QStringList{"params:none"});
+
+  const std::string sw = placeSelected("sw1w_1g");
+  EXPECT_EQ(fieldText(sw, "rating"), "10");
+  EXPECT_EQ(fieldText(sw, "type"), "1-way");
+  // A boolean gives no row.
+  const std::string estop = placeSelected("estop");
+  EXPECT_EQ(paramKeys(), QStringList{QString::fromStdString(estop) + ":type"});
 }
 
 // ---- protection while running -----------------------------------------------------------------
@@ -470,6 +504,316 @@ TEST_F(PropsParamsTest, PositionButtonsSetThePositionRunningOrNot) {
   EXPECT_EQ(static_cast<ChoiceButtons*>(row->control())->buttons()[2]->label(), "RIGHT (II)");
 }
 
+// ---- loads ----------------------------------------------------------------------------------
+
+constexpr QRgb kGreen = 0xFF16A34A;
+constexpr QRgb kGrey = 0xFF94A3B8;
+
+TEST_F(PropsParamsTest, AMotorShowsItsNameplateAndItsCurrentInThreeCases) {
+  const std::string id = placeSelected("mot3ph");
+  EXPECT_EQ(fieldText(id, "kW"), "5.5");
+  EXPECT_EQ(shownReadout(id, "Nameplate Speed"), (std::pair{QString("1450 RPM"), 0xFF64748Bu}));
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("Connect supply"), kGrey}));
+  EXPECT_EQ(shownReadout(id, "Current"), (std::pair{QString("— not connected"), kGrey}));
+  EXPECT_EQ(fieldText(id, "cosφ"), "0.85");
+  EXPECT_EQ(fieldText(id, "eff"), "0.92");
+  EXPECT_EQ(fieldText(id, "loadPct"), "100");
+
+  // Running but not reached by the solve: the full-load current estimate.
+  runWith([](SolveResultFields&) {});
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("Connect supply"), kGrey}));
+  EXPECT_EQ(shownReadout(id, "Current"), (std::pair{QString("10.7 A (FLA)"), kGrey}));
+  runWith([&](SolveResultFields& a) {
+    a.compPower.set(id, CompPower{.kw = 5.1, .amps = 9.84, .volts = 380});
+  });
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("380 V"), kGreen}));
+  EXPECT_EQ(shownReadout(id, "Current"), (std::pair{QString("9.84 A (load scaled)"), kGreen}));
+
+  const std::string one = placeSelected("mot1ph");
+  flushEvents();
+  EXPECT_EQ(shownReadout(one, "Current"), (std::pair{QString("4.4 A (FLA)"), kGrey}));
+  sim().stop();
+
+  // A power factor is held to its range, which a focused field shows.
+  sim().circuit().select(id);
+  sim().repaint();
+  ASSERT_NE(field(id, "cosφ"), nullptr);
+  enter(field(id, "cosφ"), "1.7");
+  EXPECT_EQ(comp(id).props["cosφ"], Json(1.0));
+  tap(field(id, "cosφ")->input());
+  EXPECT_EQ(field(id, "cosφ")->rangeLabel()->text(), "Range: 0.1 – 1.0");
+}
+
+TEST_F(PropsParamsTest, LoadsShowTheirSupplyOnlyWhenTheSolveReachesThem) {
+  struct Case {
+    const char* type;
+    const char* powerKey;  // "" for none
+    QString currentSide;
+  } cases[] = {
+      {"bulb", "W", "calculated"},
+      {"fluoro", "W", "calculated"},
+      {"plt_red", "", ""},
+      {"heater", "W", "calculated"},
+      {"room_heater", "kW", "calculated"},
+      {"buzzer", "", ""},
+      {"starter_m", "kW", ""},
+      {"tower_l", "", ""},
+      {"sol_ac", "", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    const std::string id = placeSelected(k.type);
+    if (*k.powerKey) EXPECT_NE(fieldText(id, k.powerKey), "<none>");
+    EXPECT_EQ(shownReadout(id, "Voltage").first, "Connect supply");
+    EXPECT_FALSE(readout(id, "Current"));
+    runWith([&](SolveResultFields& a) {
+      a.compPower.set(id, CompPower{.kw = 0.06, .amps = 0.2609, .volts = 229.96});
+    });
+    EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("229.96 V"), kGreen}));
+    EXPECT_EQ(shownReadout(id, "Current"), (std::pair{QString("0.261 A"), kGreen}));
+    auto* row =
+        static_cast<P3Row*>(block().widgetFor(QString::fromStdString(id) + ":readout:Current"));
+    EXPECT_EQ(row->property("unit").toString(), k.currentSide);
+    sim().stop();
+    driver->answer.compPower = {};
+  }
+}
+
+TEST_F(PropsParamsTest, ASolenoidTellsWhetherItIsPulledIn) {
+  const std::string id = placeSelected("sol_dc");
+  EXPECT_EQ(shownReadout(id, "State"), (std::pair{QString("⬇ RELEASED"), kGrey}));
+  change(id, [](CompInstance& c) { c.state = "on"; });
+  EXPECT_EQ(shownReadout(id, "State"), (std::pair{QString("⬆ PULLED IN"), kGreen}));
+}
+
+TEST_F(PropsParamsTest, AFanCoilsSpeedButtonsStoreAWholeNumber) {
+  const std::string id = placeSelected("fancoil");
+  change(id, [](CompInstance& c) { c.props["speed"] = 3.0; });
+  auto buttons = choiceButtons(id, "Fan Speed");
+  ASSERT_EQ(buttons.size(), 5u);
+  EXPECT_EQ(buttons[2]->label(), "3");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i]->active(), i == 2);
+  EXPECT_EQ(buttons[2]->grab().toImage().pixel(buttons[2]->width() / 2, 1), 0xFF0EA5E9u);
+  tap(buttons[4]);
+  EXPECT_EQ(comp(id).props["speed"], Json(5));
+  EXPECT_TRUE(comp(id).props["speed"].is_number_integer());
+  EXPECT_TRUE(choiceButtons(id, "Fan Speed")[4]->active());
+  // A fraction is dropped.
+  change(id, [](CompInstance& c) { c.props["speed"] = 2.9; });
+  EXPECT_TRUE(choiceButtons(id, "Fan Speed")[1]->active());
+}
+
+TEST_F(PropsParamsTest, TowerLightButtonsFollowTheLampsAndAreInertWhileRunning) {
+  const std::string id = placeSelected("tower_dc");
+  change(id, [](CompInstance& c) {
+    c.props["_lamps"] = Json::object({{"R", true}, {"G", false}});
+  });
+  EXPECT_EQ(panelButton(id, "R")->label(), "Turn Off Red");
+  EXPECT_EQ(panelButton(id, "R")->look(), BtnV::dng);
+  EXPECT_EQ(panelButton(id, "Y")->label(), "Turn On Yellow");
+  EXPECT_EQ(panelButton(id, "G")->look(), BtnV::pri);
+  tap(panelButton(id, "Y"));
+  EXPECT_EQ(comp(id).props["_lamps"]["Y"], Json(true));
+  EXPECT_EQ(panelButton(id, "Y")->label(), "Turn Off Yellow");
+
+  sim().run();
+  flushEvents();
+  const Json before = comp(id).props["_lamps"];
+  EXPECT_FALSE(panelButton(id, "G")->hasAction());
+  tap(panelButton(id, "G"));
+  EXPECT_EQ(comp(id).props["_lamps"], before);
+  sim().stop();
+}
+
+TEST_F(PropsParamsTest, ASocketShowsItsFirstLiveLineTerminal) {
+  const std::string id = placeSelected("socket");
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("Run simulation to see"), kGrey}));
+  runWith([](SolveResultFields&) {});
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("Not energized"), kGrey}));
+  runWith([&](SolveResultFields& a) {
+    a.nodeV.set(terminalKey(id, "N"), NodeV{.v = 5});
+    a.nodeV.set(terminalKey(id, "L"), NodeV{.v = 229.6});
+  });
+  EXPECT_EQ(shownReadout(id, "Voltage"), (std::pair{QString("230V"), kGreen}));
+  sim().stop();
+  EXPECT_EQ(shownReadout(id, "Voltage").first, "Run simulation to see");
+}
+
+// ---- meters -----------------------------------------------------------------------------------
+
+TEST_F(PropsParamsTest, MetersShowTheirReadingsOrPlaceholders) {
+  const std::string amm = placeSelected("ammeter");
+  EXPECT_EQ(shownReadout(amm, "Current"), (std::pair{QString("-.--- A"), kGrey}));
+  EXPECT_EQ(readout(amm, "Current")->style, ReadoutStyle::large);
+  change(amm, [](CompInstance& c) { c.props["_measI"] = 2.5; });
+  EXPECT_EQ(shownReadout(amm, "Current"), (std::pair{QString("2.500 A"), 0xFFDC2626u}));
+
+  const std::string vm = placeSelected("voltmeter");
+  EXPECT_EQ(shownReadout(vm, "Voltage").first, "--- V");
+  change(vm, [](CompInstance& c) { c.props["_measV"] = 229.5; });
+  EXPECT_EQ(shownReadout(vm, "Voltage"), (std::pair{QString("229.5 V"), kGreen}));
+
+  const std::string plc = placeSelected("plc_screen");
+  EXPECT_EQ(shownReadout(plc, "Reading"), (std::pair{QString("---"), kGrey}));
+  change(plc, [](CompInstance& c) { c.props["_inV"] = 23.6; });
+  EXPECT_EQ(shownReadout(plc, "Reading"), (std::pair{QString("+24VDC"), 0xFF4ADE80u}));
+  change(plc, [](CompInstance& c) { c.props["_inV"] = 0; });
+  EXPECT_EQ(shownReadout(plc, "Reading"), (std::pair{QString("0VDC"), 0xFFEF4444u}));
+}
+
+TEST_F(PropsParamsTest, AnEnergyMeterCountsInKilowattOrWattHoursAndResets) {
+  const std::string id = placeSelected("em1ph");
+  EXPECT_EQ(shownReadout(id, "Power"), (std::pair{QString("--.- W"), kGrey}));
+  EXPECT_EQ(shownReadout(id, "Energy"), (std::pair{QString("0.000 kWh"), kGrey}));
+  struct Case {
+    double kWh;
+    QString shown;
+  } cases[] = {{0.0005, "0.000 kWh"}, {0.001, "1.00 Wh"}, {0.25, "250.00 Wh"}, {1.5, "1.500 kWh"}};
+  for (const Case& k : cases) {
+    change(id, [&](CompInstance& c) { c.props["_kWh"] = k.kWh; });
+    EXPECT_EQ(shownReadout(id, "Energy"), (std::pair{k.shown, 0xFFCA8A04u})) << k.kWh;
+  }
+  change(id, [](CompInstance& c) { c.props["_W"] = 60.456; });
+  EXPECT_EQ(shownReadout(id, "Power"), (std::pair{QString("60.46 W"), kGreen}));
+  Pbtn* reset = panelButton(id, "reset");
+  ASSERT_NE(reset, nullptr);
+  EXPECT_EQ(reset->label(), "↺ Reset kWh");
+  tap(reset);
+  EXPECT_EQ(comp(id).props["_kWh"], Json(0));
+  EXPECT_EQ(shownReadout(id, "Energy"), (std::pair{QString("0.000 kWh"), kGrey}));
+}
+
+// ---- sensors ----------------------------------------------------------------------------------
+
+TEST_F(PropsParamsTest, LevelAndFloatSwitchesTellTheirTwoStatesWhileRunning) {
+  struct Case {
+    const char* type;
+    const char* tripped;
+    const char* normal;
+  } cases[] = {
+      {"level_nc", "⚠ TRIPPED — NC Open (level ≥ setpoint)", "✓ Normal — NC Closed"},
+      {"level_no", "✓ TRIGGERED — NO Closed (level ≥ setpoint)", "○ Normal — NO Open"},
+      {"float", "✓ LOW — NO Closed (level < setpoint)", "○ FULL — NO Open"},
+      {"float_nc", "⚠ FULL — NC Open (level ≥ setpoint)", "✓ LOW — NC Closed"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    const std::string id = placeSelected(k.type);
+    EXPECT_NE(fieldText(id, "setpoint"), "<none>");
+    EXPECT_NE(fieldText(id, "level"), "<none>");
+    EXPECT_FALSE(readout(id, "State"));
+    sim().run();
+    change(id, [](CompInstance& c) { c.state = "tripped"; });
+    EXPECT_EQ(shownReadout(id, "State"), (std::pair{QString::fromUtf8(k.tripped), 0xFFF59E0Bu}));
+    change(id, [](CompInstance& c) { c.state = "normal"; });
+    EXPECT_EQ(shownReadout(id, "State"), (std::pair{QString::fromUtf8(k.normal), 0xFF22C55Eu}));
+    sim().stop();
+  }
+  EXPECT_EQ(fieldText(placeSelected("float_nc"), "setpoint"), "90");
+}
+
+TEST_F(PropsParamsTest, ATemperatureControllerComparesItsTemperatureWithItsSetpoint) {
+  const std::string id = placeSelected("temp_ctrl");
+  sim().run();
+  flushEvents();
+  EXPECT_EQ(shownReadout(id, "Contact"),
+            (std::pair{QString("COM ↔ NC (COOL) — 20°C / 30°C"), 0xFF22C55Eu}));
+  change(id, [](CompInstance& c) { c.props["temp"] = 30.4; });
+  EXPECT_EQ(shownReadout(id, "Contact"),
+            (std::pair{QString("COM ↔ NO (HEAT) — 30°C / 30°C"), 0xFFEF4444u}));
+  sim().stop();
+}
+
+TEST_F(PropsParamsTest, TheFloatlessProbeAndTheCurtainSetTheirStates) {
+  const std::string fl = placeSelected("floatless");
+  auto probe = choiceButtons(fl, "Probe Status");
+  ASSERT_EQ(probe.size(), 2u);
+  EXPECT_EQ(probe[0]->label(), "💧 Submerged");
+  EXPECT_TRUE(probe[0]->active());
+  tap(probe[1]);
+  EXPECT_EQ(comp(fl).props["probe"], Json("uncovered"));
+  EXPECT_TRUE(choiceButtons(fl, "Probe Status")[1]->active());
+  sim().run();
+  flushEvents();
+  EXPECT_EQ(shownReadout(fl, "Contact").first, "No power on A1/A2");
+  change(fl, [](CompInstance& c) { c.energized = true; });
+  EXPECT_EQ(shownReadout(fl, "Contact"), (std::pair{QString("COM ↔ NO (Uncovered)"), 0xFFF59E0Bu}));
+  sim().stop();
+
+  const std::string sc = placeSelected("safety_c");
+  auto beam = choiceButtons(sc, "Beam State");
+  ASSERT_EQ(beam.size(), 2u);
+  EXPECT_EQ(beam[1]->label(), "🚫 Interrupted");
+  EXPECT_TRUE(beam[1]->active());
+  EXPECT_EQ(shownReadout(sc, "OSSD1/2"),
+            (std::pair{QString("OPEN — Beam interrupted"), 0xFFEF4444u}));
+  tap(beam[0]);
+  EXPECT_EQ(comp(sc).state, "normal");
+  EXPECT_EQ(shownReadout(sc, "OSSD1/2"),
+            (std::pair{QString("CLOSED — Beam detected"), 0xFF22C55Eu}));
+  EXPECT_EQ(beam[0]->height(), beam[1]->height());
+}
+
+TEST_F(PropsParamsTest, ASensorsOutputFollowsItsSupplyItsKindAndItsState) {
+  const std::string npn = placeSelected("prox_npn");
+  EXPECT_EQ(choiceButtons(npn, "Sensor State")[0]->label(), "📏 Object Far");
+  EXPECT_FALSE(readout(npn, "Output"));
+  runWith([](SolveResultFields&) {});
+  EXPECT_EQ(shownReadout(npn, "Output"), (std::pair{QString("○ No supply on + terminal"), kGrey}));
+  runWith([&](SolveResultFields& a) { a.nodeV.set(terminalKey(npn, "+"), NodeV{.v = 24}); });
+  EXPECT_EQ(shownReadout(npn, "Output"), (std::pair{QString("OUT = 24V (Idle)"), 0xFF22C55Eu}));
+  tap(choiceButtons(npn, "Sensor State")[1]);
+  EXPECT_EQ(comp(npn).state, "on");
+  EXPECT_EQ(shownReadout(npn, "Output"), (std::pair{QString("OUT = 0V (Activated)"), 0xFFEF4444u}));
+  sim().stop();
+
+  const std::string pnp = placeSelected("prox_pnp");
+  runWith([&](SolveResultFields& a) { a.nodeV.set(terminalKey(pnp, "+"), NodeV{.v = 24}); });
+  EXPECT_EQ(shownReadout(pnp, "Output"), (std::pair{QString("OUT = floating (Idle)"), kGrey}));
+  change(pnp, [](CompInstance& c) { c.state = "on"; });
+  EXPECT_EQ(shownReadout(pnp, "Output").first, "OUT = 24V (Activated)");
+  sim().stop();
+  EXPECT_EQ(choiceButtons(placeSelected("photo_npn"), "Sensor State")[1]->label(),
+            "🟢 Object Found");
+}
+
+TEST_F(PropsParamsTest, TheRotaryPaddleTogglesRunningOrNot) {
+  const std::string id = placeSelected("rotary");
+  EXPECT_EQ(panelButton(id, "paddle")->label(), "▶ NO Open");
+  tap(panelButton(id, "paddle"));
+  EXPECT_EQ(comp(id).state, "on");
+  EXPECT_EQ(panelButton(id, "paddle")->label(), "● NO Closed");
+  sim().run();
+  flushEvents();
+  tap(panelButton(id, "paddle"));
+  EXPECT_EQ(comp(id).state, "off");
+  sim().stop();
+}
+
+// ---- fixed rows -------------------------------------------------------------------------------
+
+TEST_F(PropsParamsTest, FixedRowGroupsShowTheirCatalogueValues) {
+  const std::string tb = placeSelected("tb2x4");
+  EXPECT_EQ(fieldText(tb, "rating"), "10");
+  EXPECT_EQ(fieldText(tb, "mm2"), "2.5");
+  const std::string ros = placeSelected("rosette");
+  EXPECT_EQ(shown(ros, "outs"), "5 outputs");
+  EXPECT_EQ(shown(ros, "phase"), "Neutral (Black)");
+  EXPECT_EQ(shown(placeSelected("panel_empty"), "size"), "Medium (600×440)");
+  EXPECT_EQ(shown(placeSelected("i_ballast"), "W"), "36W");
+  const std::string th = placeSelected("thermostat");
+  EXPECT_EQ(paramKeys().size(), 3);
+  EXPECT_EQ(fieldText(th, "hysteresis"), "1");
+  const std::string ps = placeSelected("pressure");
+  EXPECT_EQ(fieldText(ps, "setpsi"), "50");
+  const std::string st = placeSelected("fl_starter");
+  EXPECT_EQ(paramKeys().size(), 1);
+  sim().run();
+  change(st, [](CompInstance& c) { c.props["_stPhase"] = "closing"; });
+  EXPECT_EQ(lines()[0], (WarnSpec{"⚡ Closing — heating filaments", WarnV::warn}));
+  sim().stop();
+}
+
 TEST_F(PropsParamsTest, ATypedFieldSurvivesTheTicks) {
   const std::string id = placeSelected("mcb1p");
   runWithCurrent(id, 4);
@@ -515,6 +859,29 @@ TEST_F(PropsParamsTest, Pictures) {
   change(cam, [](CompInstance& c) { c.state = "1"; });
   flushEvents();
   EXPECT_FALSE(grabToPng(&panel(), "params_cam_switch").isEmpty());
+}
+
+// A running motor, an energy meter with a count and an activated proximity sensor.
+TEST_F(PropsParamsTest, PicturesOfLoadsMetersAndSensors) {
+  const std::string mot = placeSelected("mot3ph");
+  runWith([&](SolveResultFields& a) {
+    a.compPower.set(mot, CompPower{.kw = 5.1, .amps = 9.84, .volts = 380});
+  });
+  EXPECT_FALSE(grabToPng(&panel(), "params_motor_running").isEmpty());
+  sim().stop();
+  const std::string em = placeSelected("em3ph");
+  change(em, [](CompInstance& c) {
+    c.props["_W"] = 1240.5;
+    c.props["_kWh"] = 0.25;
+  });
+  EXPECT_FALSE(grabToPng(&panel(), "params_energy_meter").isEmpty());
+  const std::string prox = placeSelected("prox_npn");
+  runWith([&](SolveResultFields& a) { a.nodeV.set(terminalKey(prox, "+"), NodeV{.v = 24}); });
+  change(prox, [](CompInstance& c) { c.state = "on"; });
+  EXPECT_FALSE(grabToPng(&panel(), "params_proximity_sensor").isEmpty());
+  const std::string fl = placeSelected("floatless");
+  EXPECT_FALSE(grabToPng(&panel(), "params_floatless").isEmpty());
+  sim().stop();
 }
 
 }  // namespace

@@ -19,7 +19,13 @@ ChoiceButton::ChoiceButton(double textScale, QWidget* parent)
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-void ChoiceButton::set(QString label, bool active, std::function<void()> onTap) {
+void ChoiceButton::set(QString label, bool active, std::function<void()> onTap, ChoiceStyle style,
+                       std::optional<ChoiceLook> look) {
+  const bool reshaped =
+      style.family != style_.family || style.px != style_.px || style.padY != style_.padY;
+  style_ = std::move(style);
+  look_ = look;
+  if (reshaped) updateGeometry();
   if (label != label_) {
     label_ = std::move(label);
     setProperty("label", label_);
@@ -31,12 +37,13 @@ void ChoiceButton::set(QString label, bool active, std::function<void()> onTap) 
 }
 
 QFont ChoiceButton::labelFont() const {
-  return fonts::make(tokens::kFamilyInterface, kFontPx * textScale_, 400, UiScale::of(this));
+  return fonts::make(QString::fromUtf8(style_.family), style_.px * textScale_, 400,
+                     UiScale::of(this));
 }
 
 QSize ChoiceButton::minimumSizeHint() const {
   const double line = QFontMetricsF(labelFont()).height();
-  return {0, int(std::ceil(line + UiScale::pxF(this, 2 * kPadY)))};
+  return {0, int(std::ceil(line + UiScale::pxF(this, 2 * style_.padY)))};
 }
 
 QSize ChoiceButton::sizeHint() const {
@@ -49,13 +56,14 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double line = UiScale::pxF(this, 1);
   const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-  const double r = UiScale::pxF(this, kRadius) - line / 2;
-  p.setPen(QPen(tokens::color(active_ ? kActive : kIdleBorder), line));
-  p.setBrush(tokens::color(active_ ? kActive : kIdleFill));
+  const double r = UiScale::pxF(this, style_.radius) - line / 2;
+  const ChoiceLook on = look_.value_or(ChoiceLook{kActive, kActive, 0xFFFFFFFF});
+  p.setPen(QPen(tokens::color(active_ ? on.border : kIdleBorder), line));
+  p.setBrush(tokens::color(active_ ? on.fill : kIdleFill));
   p.drawRoundedRect(box, r, r);
   const QFont font = labelFont();
   p.setFont(font);
-  p.setPen(tokens::color(active_ ? 0xFFFFFFFF : kIdleText));
+  p.setPen(tokens::color(active_ ? on.text : kIdleText));
   p.drawText(QRectF(rect()), Qt::AlignCenter,
              QFontMetricsF(font).elidedText(label_, Qt::ElideRight, width()));
 }
@@ -64,12 +72,20 @@ ChoiceButtons::ChoiceButtons(double textScale, QWidget* parent)
     : QWidget(parent), textScale_(textScale) {
   setObjectName("choice_buttons");
   row_ = new QHBoxLayout(this);
-  // Each button keeps 2 of space on either side, which the row's outer edges take too.
-  UiScale::bind(
-      this, {.layoutMargins = QMarginsF(kSideGap, 0, kSideGap, 0), .layoutSpacing = 2 * kSideGap});
+  setSpacing(ChoiceStyle{}.sideGap);
 }
 
-void ChoiceButtons::set(const QStringList& labels, int active, std::function<void(int)> onChoose) {
+// Each button keeps its space on either side, which the row's outer edges take too.
+void ChoiceButtons::setSpacing(double sideGap) {
+  if (sideGap == sideGap_) return;
+  sideGap_ = sideGap;
+  UiScale::bind(this,
+                {.layoutMargins = QMarginsF(sideGap, 0, sideGap, 0), .layoutSpacing = 2 * sideGap});
+}
+
+void ChoiceButtons::set(const QStringList& labels, int active, std::function<void(int)> onChoose,
+                        const ChoiceStyle& style) {
+  setSpacing(style.sideGap);
   while (buttons_.size() > std::size_t(labels.size())) {
     delete buttons_.back();
     buttons_.pop_back();
@@ -82,7 +98,9 @@ void ChoiceButtons::set(const QStringList& labels, int active, std::function<voi
   for (int i = 0; i < labels.size(); ++i) {
     std::function<void()> tap;
     if (onChoose) tap = [onChoose, i] { onChoose(i); };
-    buttons_[i]->set(labels[i], i == active, std::move(tap));
+    std::optional<ChoiceLook> look;
+    if (std::size_t(i) < style.looks.size()) look = style.looks[i];
+    buttons_[i]->set(labels[i], i == active, std::move(tap), style, look);
   }
 }
 

@@ -45,6 +45,7 @@ P3Row::P3Row(const QString& label, const QString& unit, QWidget* control, double
     : QWidget(parent), control_(control) {
   setObjectName("p3row");
   setProperty("label", label);
+  setProperty("unit", unit);
   auto* column = new QVBoxLayout(this);
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);

@@ -427,6 +427,15 @@ void PropsPanel::refreshLower(const Scene& scene) {
   lower_->setItems(std::move(items));
 }
 
+KeyedItem PropsPanel::panelButton(const QString& key, QString label, std::function<void()> run,
+                                  BtnV look) {
+  const double ts = textScale();
+  return {key, [this, ts] { return new Pbtn({}, {}, BtnV::normal, ts, timers_); },
+          [label = std::move(label), run = std::move(run), look](QWidget* w) {
+            static_cast<Pbtn*>(w)->set(label, run, look);
+          }};
+}
+
 std::vector<KeyedItem> PropsPanel::buildActions(const CompInstance& c, bool running) {
   std::vector<KeyedItem> items;
   const double ts = textScale();
@@ -437,10 +446,7 @@ std::vector<KeyedItem> PropsPanel::buildActions(const CompInstance& c, bool runn
     if (action.call) {
       run = [this, call = action.call, id = c.id] { call(controller_, id); };
     }
-    items.push_back({key, [this, ts] { return new Pbtn({}, {}, BtnV::normal, ts, timers_); },
-                     [label = action.label, run, look = action.look](QWidget* w) {
-                       static_cast<Pbtn*>(w)->set(label, run, look);
-                     }});
+    items.push_back(panelButton(key, action.label, std::move(run), action.look));
   };
   int n = 0;
   for (const PanelAction& action : typeActions(c, running)) {

@@ -22,6 +22,7 @@
 #include "engine/models/solve_result.h"
 #include "engine/models/wire.h"
 #include "workspace/props_panel/keyed_column.h"
+#include "workspace/props_panel/pbtn.h"
 #include "workspace/props_panel/sel_dropdown.h"
 
 class QLabel;
@@ -29,7 +30,6 @@ class QScrollArea;
 
 namespace korvane {
 
-class Pbtn;
 class PropTextField;
 class Ptag;
 class SimController;
@@ -84,6 +84,8 @@ class PropsPanel : public QWidget {
   // range), anything else stores nothing.
   KeyedItem numRow(const CompInstance& c, const std::string& key, const QString& label,
                    const QString& unit);
+  // A full-width panel button keyed `key`; without `run` it is inert.
+  KeyedItem panelButton(const QString& key, QString label, std::function<void()> run, BtnV look);
   // The "Parameters" section of a component: its title, then the rows of the component's type
   // (or a note that there are none); rows marked for the running simulation only while running.
   std::vector<KeyedItem> buildParams(const CompInstance& c, const SolveResult& result,

@@ -1,6 +1,5 @@
-// The "Parameters" section: the table that picks a type's group, and the rows of the supplies,
-// protection, switching and control groups. The load, meter and sensor groups use the rows
-// built from the properties until they get their own.
+// The "Parameters" section: the table that picks a type's group, and the rows of every group:
+// supplies, protection, switching and control, then loads, meters, sensors and the rest.
 #include "workspace/props_panel/props_params.h"
 
 #include <QLabel>
@@ -13,8 +12,10 @@
 #include "canvas/component_render/vfd_figures.h"
 #include "data/component_layout.h"
 #include "engine/number_text.h"
+#include "state/sim_state.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/fmt_num.h"
 #include "workspace/props_panel/choice_buttons.h"
 #include "workspace/props_panel/live_block.h"
 #include "workspace/props_panel/props_handlers.h"
@@ -169,29 +170,40 @@ class Params {
       items.push_back(std::move(item));
     }
   }
-  void readout(const QString& label, ReadoutSpec spec) {
+  void readout(const QString& label, ReadoutSpec spec, const QString& side = {}) {
     const double ts = ts_;
     items.push_back({key(QStringLiteral("readout:") + label),
-                     [label, ts] { return p3Row(label, {}, new ReadoutValue(ts), ts); },
+                     [label, side, ts] { return p3Row(label, side, new ReadoutValue(ts), ts); },
                      [spec = std::move(spec)](QWidget* row) {
                        static_cast<ReadoutValue*>(static_cast<P3Row*>(row)->control())->set(spec);
                      }});
   }
-  void note(const QString& text) {
+  void note(const QString& text, double gapAbove = kNoteGap) {
     const double ts = ts_;
     items.push_back({key(QStringLiteral("note:") + text),
-                     [text, ts] { return noteLabel(text, ts, kNoteGap); },
+                     [text, ts, gapAbove] { return noteLabel(text, ts, gapAbove); },
                      {}});
   }
   void choices(const QString& label, QStringList labels, int active,
-               std::function<void(int)> onChoose) {
+               std::function<void(int)> onChoose, ChoiceStyle style = {},
+               const QString& side = {}) {
     const double ts = ts_;
-    items.push_back({key(QStringLiteral("choice:") + label),
-                     [label, ts] { return p3Row(label, {}, new ChoiceButtons(ts), ts); },
-                     [labels = std::move(labels), active, onChoose](QWidget* row) {
-                       static_cast<ChoiceButtons*>(static_cast<P3Row*>(row)->control())
-                           ->set(labels, active, onChoose);
-                     }});
+    items.push_back(
+        {key(QStringLiteral("choice:") + label),
+         [label, side, ts] { return p3Row(label, side, new ChoiceButtons(ts), ts); },
+         [labels = std::move(labels), active, onChoose, style = std::move(style)](QWidget* row) {
+           static_cast<ChoiceButtons*>(static_cast<P3Row*>(row)->control())
+               ->set(labels, active, onChoose, style);
+         }});
+  }
+  void button(const QString& name, QString label, std::function<void()> run, BtnV look) {
+    items.push_back(panel.panelButton(key(QStringLiteral("btn:") + name), std::move(label),
+                                      std::move(run), look));
+  }
+  // The operation `op` on this component, for a button.
+  template <typename Op>
+  std::function<void()> call(Op op) {
+    return [&ctrl = panel.controller(), id = c.id, op] { op(ctrl, id); };
   }
 
   static QLabel* noteLabel(const QString& text, double ts, double gapAbove) {
@@ -539,6 +551,399 @@ void psu(Params& p) {
   p.num("outputA", "Output Current", "A");
 }
 
+// ---- loads ----
+
+const CompPower* powerOf(const Params& p) {
+  return p.running ? p.result.compPower().find(p.c.id) : nullptr;
+}
+
+void voltageReadout(Params& p) {
+  const CompPower* power = powerOf(p);
+  p.readout(QStringLiteral("Voltage"),
+            power ? ReadoutSpec{fmtNum(power->volts) + QStringLiteral(" V"), ReadoutStyle::value,
+                                kLiveValue}
+                  : ReadoutSpec{QStringLiteral("Connect supply"), ReadoutStyle::value, kNoValue},
+            QStringLiteral("from supply"));
+}
+
+// Only for a load that the last solve reached.
+void currentReadout(Params& p, bool calculated) {
+  const CompPower* power = powerOf(p);
+  if (!power) return;
+  p.readout(QStringLiteral("Current"),
+            {fmtNum(power->amps) + QStringLiteral(" A"), ReadoutStyle::value, kLiveValue},
+            calculated ? QStringLiteral("calculated") : QString());
+}
+
+void supplyReadouts(Params& p, bool calculated) {
+  voltageReadout(p);
+  currentReadout(p, calculated);
+}
+
+void motors(Params& p) {
+  p.num("kW", "Power", "kW");
+  p.readout(
+      QStringLiteral("Nameplate Speed"),
+      {whole(numberOr(p.c, "RPM", 1450)) + QStringLiteral(" RPM"), ReadoutStyle::value, kNameplate},
+      QStringLiteral("RPM"));
+  voltageReadout(p);
+  ReadoutSpec current{QStringLiteral("— not connected"), ReadoutStyle::value, kNoValue};
+  if (const CompPower* power = powerOf(p)) {
+    current = {fmtNum(power->amps) + QStringLiteral(" A (load scaled)"), ReadoutStyle::value,
+               kLiveValue};
+  } else if (p.running) {
+    current = {fmtNum(calcMotorFLA(p.c)) + QStringLiteral(" A (FLA)"), ReadoutStyle::value,
+               kNoValue};
+  }
+  p.readout(QStringLiteral("Current"), current, QStringLiteral("calculated"));
+  p.num("cosφ", "Power Factor");
+  p.num("eff", "Efficiency η");
+  p.num("loadPct", "Mech. Load", "%");
+}
+
+void lamps(Params& p) {
+  p.num("W", "Power", "W");
+  supplyReadouts(p, true);
+}
+
+void heatingAir(Params& p) {
+  if (p.c.defId == "heater") {
+    p.num("W", "Power", "W");
+  } else {
+    p.num("kW", "Power", "kW");
+  }
+  if (p.c.defId == "fancoil") {
+    constexpr int kSpeeds = 5;
+    const int speed = int(std::trunc(numberOr(p.c, "speed", 1)));
+    QStringList labels;
+    for (int i = 1; i <= kSpeeds; ++i) labels << QString::number(i);
+    p.choices(
+        QStringLiteral("Fan Speed"), labels, speed - 1,
+        [&ctrl = p.panel.controller(), id = p.c.id](int i) {
+          props_handlers::fanSpeed(ctrl, id, i + 1);
+        },
+        {.family = tokens::kFamilyNumbers, .px = 11, .padY = 4, .radius = 3},
+        QStringLiteral("1–5"));
+  }
+  supplyReadouts(p, true);
+}
+
+void towerLights(Params& p) {
+  supplyReadouts(p, false);
+  const auto lamps = p.c.props.find("_lamps");
+  for (const auto& [lamp, name] : {std::pair{"R", "Red"}, {"Y", "Yellow"}, {"G", "Green"}}) {
+    bool lit = false;
+    if (lamps != p.c.props.end() && lamps->is_object()) {
+      const auto entry = lamps->find(lamp);
+      lit = entry != lamps->end() && entry->is_boolean() && entry->get<bool>();
+    }
+    p.button(QString::fromUtf8(lamp),
+             (lit ? QStringLiteral("Turn Off ") : QStringLiteral("Turn On ")) + name,
+             props_handlers::towerLamp(p.panel.controller(), p.c.id, lamp, p.running),
+             lit ? BtnV::dng : BtnV::pri);
+  }
+}
+
+void buzzerStarter(Params& p) {
+  if (p.c.defId == "starter_m") p.num("kW", "Power", "kW");
+  supplyReadouts(p, false);
+}
+
+void solenoids(Params& p) {
+  p.readout(QStringLiteral("State"),
+            p.c.state == "on"
+                ? ReadoutSpec{QStringLiteral("⬆ PULLED IN"), ReadoutStyle::state, kLiveValue}
+                : ReadoutSpec{QStringLiteral("⬇ RELEASED"), ReadoutStyle::state, kNoValue});
+  supplyReadouts(p, false);
+}
+
+// The first live terminal whose id starts with "L", in the terminal list's order.
+void sockets(Params& p) {
+  ReadoutSpec spec{QStringLiteral("Run simulation to see"), ReadoutStyle::value, kNoValue};
+  if (p.running) {
+    spec.text = QStringLiteral("Not energized");
+    for (const TermDef& t : p.c.terms()) {
+      if (!QString::fromStdString(t.id).toUpper().startsWith('L')) continue;
+      const NodeV* node = p.result.nodeV().find(terminalKey(p.c.id, t.id));
+      if (!node || !(node->v > 0)) continue;
+      spec = {whole(node->v) + QStringLiteral("V"), ReadoutStyle::value, kLiveValue};
+      break;
+    }
+  }
+  p.readout(QStringLiteral("Voltage"), spec, QStringLiteral("from supply"));
+}
+
+// ---- meters ----
+
+constexpr QRgb kMeterCurrent = 0xFFDC2626;
+constexpr QRgb kEnergy = 0xFFCA8A04;
+
+void ammeter(Params& p) {
+  const auto amps = numberProp(p.c.props, "_measI");
+  p.readout(QStringLiteral("Current"),
+            amps && *amps > 0
+                ? ReadoutSpec{q(toFixed(*amps, 3)) + QStringLiteral(" A"), ReadoutStyle::large,
+                              kMeterCurrent}
+                : ReadoutSpec{QStringLiteral("-.--- A"), ReadoutStyle::large, kNoValue},
+            QStringLiteral("measured"));
+  p.note(QStringLiteral("Connect in series on the live wire."));
+}
+
+void voltmeter(Params& p) {
+  const auto volts = numberProp(p.c.props, "_measV");
+  p.readout(QStringLiteral("Voltage"),
+            volts && *volts > 0
+                ? ReadoutSpec{q(doubleText(*volts)) + QStringLiteral(" V"), ReadoutStyle::large,
+                              kLiveValue}
+                : ReadoutSpec{QStringLiteral("--- V"), ReadoutStyle::large, kNoValue},
+            QStringLiteral("measured"));
+  p.note(QStringLiteral("Connect in parallel across the terminals to measure."));
+}
+
+QString energyText(double kWh) {
+  if (kWh >= 1) return q(toFixed(kWh, 3)) + QStringLiteral(" kWh");
+  if (kWh >= 0.001) return q(toFixed(kWh * 1000, 2)) + QStringLiteral(" Wh");
+  return QStringLiteral("0.000 kWh");
+}
+
+void energyMeters(Params& p) {
+  const double watts = numberOr(p.c, "_W", 0);
+  const double kWh = numberOr(p.c, "_kWh", 0);
+  p.readout(QStringLiteral("Power"),
+            watts > 0 ? ReadoutSpec{q(toFixed(watts, 2)) + QStringLiteral(" W"),
+                                    ReadoutStyle::large, kLiveValue}
+                      : ReadoutSpec{QStringLiteral("--.- W"), ReadoutStyle::large, kNoValue});
+  p.readout(QStringLiteral("Energy"),
+            {energyText(kWh), ReadoutStyle::energy, kWh > 0 ? kEnergy : kNoValue});
+  p.button(QStringLiteral("reset"), QStringLiteral("↺ Reset kWh"),
+           p.call(props_handlers::resetEnergy), BtnV::normal);
+}
+
+constexpr double kWideNoteGap = 4;
+
+void flStarter(Params& p) {
+  if (p.running) {
+    const std::string phase = textOr(p.c, "_stPhase", "");
+    if (phase == "closing") {
+      p.status(QStringLiteral("⚡ Closing — heating filaments"), WarnV::warn);
+    } else if (phase == "done") {
+      p.status(QStringLiteral("✓ Done — lamp running"), WarnV::ok);
+    } else {
+      p.status(QStringLiteral("○ Idle — waiting for power"), WarnV::neutral);
+    }
+  }
+  p.note(
+      QStringLiteral("Wire S1 and S2 in parallel with the fluorescent lamp. No settings needed."),
+      kWideNoteGap);
+}
+
+// ---- terminals and panels ----
+
+void terminals(Params& p) {
+  p.num("rating", "Current Rating", "A");
+  p.num("mm2", "Wire Size", "mm²");
+}
+
+void rosette(Params& p) {
+  p.sel("outs", "Outputs",
+        options({{"5", "5 outputs"}, {"10", "10 outputs"}, {"15", "15 outputs"}}));
+  p.sel("phase", "Phase",
+        options({{"N", "Neutral (Black)"}, {"L", "Live (Brown/Copper)"}, {"E", "Earth (Green)"}}));
+}
+
+void panelEmpty(Params& p) {
+  p.sel("size", "Size",
+        options({{"small", "Small (400×300)"},
+                 {"medium", "Medium (600×440)"},
+                 {"large", "Large (900×640)"},
+                 {"xlarge", "X-Large (1200×820)"}}));
+}
+
+void ballast(Params& p) {
+  p.sel("W", "Lamp Wattage",
+        options({{"18", "18W"},
+                 {"36", "36W"},
+                 {"58", "58W"},
+                 {"70", "70W"},
+                 {"150", "150W"},
+                 {"250", "250W"},
+                 {"400", "400W"}}));
+  p.note(QStringLiteral("Nameplate only — wattage drawn by downstream lamp, not ballast itself."),
+         kWideNoteGap);
+}
+
+// ---- level, pressure and temperature ----
+
+constexpr QRgb kCalm = 0xFF22C55E;
+constexpr QRgb kAlert = 0xFFF59E0B;
+constexpr QRgb kHot = 0xFFEF4444;
+
+void levelFloat(Params& p) {
+  p.num("setpoint", "Setpoint", "%");
+  p.num("level", "Current Level", "%");
+  if (!p.running) return;
+  struct Texts {
+    std::string_view type;
+    const char* tripped;
+    const char* normal;
+  };
+  static constexpr Texts kTexts[] = {
+      {"level_nc", "⚠ TRIPPED — NC Open (level ≥ setpoint)", "✓ Normal — NC Closed"},
+      {"level_no", "✓ TRIGGERED — NO Closed (level ≥ setpoint)", "○ Normal — NO Open"},
+      {"float", "✓ LOW — NO Closed (level < setpoint)", "○ FULL — NO Open"},
+      {"float_nc", "⚠ FULL — NC Open (level ≥ setpoint)", "✓ LOW — NC Closed"},
+  };
+  const bool tripped = p.c.state == "tripped";
+  for (const Texts& t : kTexts) {
+    if (t.type != p.c.defId) continue;
+    p.readout(QStringLiteral("State"), {QString::fromUtf8(tripped ? t.tripped : t.normal),
+                                        ReadoutStyle::state, tripped ? kAlert : kCalm});
+  }
+}
+
+void pressure(Params& p) {
+  p.num("setpsi", "Set Pressure", "PSI");
+  p.num("psi", "Current Pressure", "PSI");
+  if (!p.running) return;
+  p.readout(QStringLiteral("State"),
+            p.c.state == "tripped"
+                ? ReadoutSpec{QStringLiteral("⚠ TRIPPED — NC Open (psi ≥ setpoint)"),
+                              ReadoutStyle::state, kHot}
+                : ReadoutSpec{QStringLiteral("✓ Normal — NC Closed"), ReadoutStyle::state, kCalm});
+}
+
+void tempCtrl(Params& p) {
+  p.num("setpoint", "Setpoint", "°C");
+  p.num("temp", "Current Temp", "°C");
+  if (!p.running) return;
+  const double set = numberOr(p.c, "setpoint", 30);
+  const double temp = numberOr(p.c, "temp", 20);
+  const bool heat = temp >= set;
+  p.readout(QStringLiteral("Contact"),
+            {(heat ? QStringLiteral("COM ↔ NO (HEAT)") : QStringLiteral("COM ↔ NC (COOL)")) +
+                 QStringLiteral(" — ") + whole(temp) + QStringLiteral("°C / ") + whole(set) +
+                 QStringLiteral("°C"),
+             ReadoutStyle::state, heat ? kHot : kCalm});
+}
+
+void thermostat(Params& p) {
+  p.num("temp", "Current Temp", "°C");
+  p.num("setpoint", "Setpoint", "°C");
+  p.num("hysteresis", "Hysteresis", "°C");
+}
+
+// ---- sensors ----
+
+// The two-state buttons of the probe, curtain and sensors: larger text, the active colours given.
+constexpr ChoiceLook kLookBlue{0xFF1E3A5F, 0xFF3B82F6, 0xFF60A5FA};
+constexpr ChoiceLook kLookAmber{0xFF451A03, 0xFFF59E0B, 0xFFFBBF24};
+constexpr ChoiceLook kLookGreen{0xFF052E16, 0xFF22C55E, 0xFF4ADE80};
+constexpr ChoiceLook kLookRed{0xFF450A0A, 0xFFEF4444, 0xFFF87171};
+
+ChoiceStyle sensorStyle(ChoiceLook first, ChoiceLook second, double sideGap = 2) {
+  return {.px = 10, .padY = 6, .radius = 4, .sideGap = sideGap, .looks = {first, second}};
+}
+
+// Two buttons: the first sets the state word "normal", the second "on".
+void normalOrOn(Params& p, const QString& label, QStringList labels, ChoiceStyle style) {
+  p.choices(
+      label, std::move(labels), p.c.state == "on" ? 1 : 0,
+      [&ctrl = p.panel.controller(), id = p.c.id](int i) {
+        if (i == 1) {
+          props_handlers::setOn(ctrl, id);
+        } else {
+          props_handlers::setNormal(ctrl, id);
+        }
+      },
+      std::move(style));
+}
+
+void floatless(Params& p) {
+  const bool submerged = textOr(p.c, "probe", "submerged") == "submerged";
+  p.choices(
+      QStringLiteral("Probe Status"),
+      {QStringLiteral("💧 Submerged"), QStringLiteral("⚠ Uncovered")}, submerged ? 0 : 1,
+      [&ctrl = p.panel.controller(), id = p.c.id](int i) {
+        if (i == 0) {
+          props_handlers::probeSubmerged(ctrl, id);
+        } else {
+          props_handlers::probeUncovered(ctrl, id);
+        }
+      },
+      // 6 apart: 3 on either side.
+      sensorStyle(kLookBlue, kLookAmber, 3));
+  if (!p.running) return;
+  ReadoutSpec spec{QStringLiteral("No power on A1/A2"), ReadoutStyle::state, kNoValue};
+  if (p.c.energized) {
+    spec = submerged
+               ? ReadoutSpec{QStringLiteral("COM ↔ NC (Submerged)"), ReadoutStyle::state, kCalm}
+               : ReadoutSpec{QStringLiteral("COM ↔ NO (Uncovered)"), ReadoutStyle::state, kAlert};
+  }
+  p.readout(QStringLiteral("Contact"), spec);
+}
+
+void safetyCurtain(Params& p) {
+  normalOrOn(p, QStringLiteral("Beam State"),
+             {QStringLiteral("✅ Beam Detected"), QStringLiteral("🚫 Interrupted")},
+             sensorStyle(kLookGreen, kLookRed));
+  p.readout(
+      QStringLiteral("OSSD1/2"),
+      p.c.state == "on"
+          ? ReadoutSpec{QStringLiteral("OPEN — Beam interrupted"), ReadoutStyle::state, kHot}
+          : ReadoutSpec{QStringLiteral("CLOSED — Beam detected"), ReadoutStyle::state, kCalm});
+}
+
+void proxPhoto(Params& p) {
+  const bool photo = p.c.defId.starts_with("photo");
+  normalOrOn(p, QStringLiteral("Sensor State"),
+             photo ? QStringList{QStringLiteral("🔴 No Object"), QStringLiteral("🟢 Object Found")}
+                   : QStringList{QStringLiteral("📏 Object Far"), QStringLiteral("📏 Object Close")},
+             sensorStyle(kLookGreen, kLookAmber));
+  if (!p.running) return;
+  const NodeV* node = p.result.nodeV().find(terminalKey(p.c.id, "+"));
+  const double v = node ? node->v : 0;
+  const bool active = p.c.state == "on";
+  const QString when = active ? QStringLiteral("Activated") : QStringLiteral("Idle");
+  ReadoutSpec spec{QStringLiteral("○ No supply on + terminal"), ReadoutStyle::state, kNoValue};
+  if (v > 0) {
+    // A PNP output sources the supply when active and floats otherwise; an NPN one sinks to 0 V
+    // when active and sits at the supply otherwise.
+    std::optional<double> out;
+    if (p.c.defId.find("pnp") != std::string::npos) {
+      if (active) out = v;
+    } else {
+      out = active ? 0.0 : v;
+    }
+    spec = out ? ReadoutSpec{QStringLiteral("OUT = ") + whole(*out) + QStringLiteral("V (") + when +
+                                 QStringLiteral(")"),
+                             ReadoutStyle::state, *out > 0 ? kCalm : kHot}
+               : ReadoutSpec{QStringLiteral("OUT = floating (") + when + QStringLiteral(")"),
+                             ReadoutStyle::state, kNoValue};
+  }
+  p.readout(QStringLiteral("Output"), spec);
+}
+
+void plcScreen(Params& p) {
+  constexpr QRgb kPositive = 0xFF4ADE80;
+  const auto volts = numberProp(p.c.props, "_inV");
+  ReadoutSpec spec{QStringLiteral("---"), ReadoutStyle::reading, kNoValue};
+  if (volts) {
+    spec = *volts > 0
+               ? ReadoutSpec{QStringLiteral("+") + whole(*volts) + QStringLiteral("VDC"),
+                             ReadoutStyle::reading, kPositive}
+               : ReadoutSpec{whole(*volts) + QStringLiteral("VDC"), ReadoutStyle::reading, kHot};
+  }
+  p.readout(QStringLiteral("Reading"), spec, QStringLiteral("live"));
+  p.note(QStringLiteral("Connect sensor OUT to IN terminal."));
+}
+
+void rotary(Params& p) {
+  p.button(QStringLiteral("paddle"),
+           p.c.state == "on" ? QStringLiteral("● NO Closed") : QStringLiteral("▶ NO Open"),
+           p.call([](SimController& ctrl, const std::string& id) { ctrl.togOn(id); }),
+           BtnV::normal);
+}
+
 // Every property that is not a run-time value: numbers and texts get a row under their key.
 void fromProperties(Params& p) {
   for (const auto& [key, value] : p.c.props.items()) {
@@ -593,9 +998,60 @@ void buildGroup(ParamGroup group, Params& p) {
       return positionSwitches(p);
     case G::psu:
       return psu(p);
-    default:
+    case G::motors:
+      return motors(p);
+    case G::lamps:
+      return lamps(p);
+    case G::ammeter:
+      return ammeter(p);
+    case G::voltmeter:
+      return voltmeter(p);
+    case G::energyMeters:
+      return energyMeters(p);
+    case G::flStarter:
+      return flStarter(p);
+    case G::heatingAir:
+      return heatingAir(p);
+    case G::towerLights:
+      return towerLights(p);
+    case G::buzzerStarter:
+      return buzzerStarter(p);
+    case G::solenoids:
+      return solenoids(p);
+    case G::sockets:
+      return sockets(p);
+    case G::terminals:
+      return terminals(p);
+    case G::rosette:
+      return rosette(p);
+    case G::panelEmpty:
+      return panelEmpty(p);
+    case G::ballast:
+      return ballast(p);
+    case G::levelFloat:
+      return levelFloat(p);
+    case G::pressure:
+      return pressure(p);
+    case G::floatless:
+      return floatless(p);
+    case G::tempCtrl:
+      return tempCtrl(p);
+    case G::safetyCurtain:
+      return safetyCurtain(p);
+    case G::proxPhoto:
+      return proxPhoto(p);
+    case G::plcScreen:
+      return plcScreen(p);
+    case G::rotary:
+      return rotary(p);
+    case G::thermostat:
+      return thermostat(p);
+    case G::pilotLamps:
+      return supplyReadouts(p, false);
+    case G::fromProperties:
       return fromProperties(p);
   }
+  return fromProperties(p);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ tokens::TextStyle styleOf(ReadoutStyle style, double textScale) {
       return {tokens::kFamilyNumbers, 16 * textScale, 700};
     case ReadoutStyle::nameplate:
       return {tokens::kFamilyNumbers, 12 * textScale, 700};
+    case ReadoutStyle::energy:
+      return {tokens::kFamilyNumbers, 13 * textScale, 700};
+    case ReadoutStyle::reading:
+      return {tokens::kFamilyNumbers, 20 * textScale, 700};
     case ReadoutStyle::value:
       break;
   }

@@ -9,11 +9,13 @@
 namespace korvane {
 
 enum class ReadoutStyle {
-  value,     // 12, voltages, currents, nameplate values
-  state,     // 11, contact, timer and sensor states
-  contacts,  // 10, contact listings of relays, always grey
-  large,     // 16 bold, meter readings
-  nameplate  // 12 bold, a fixed type name
+  value,      // 12, voltages, currents, nameplate values
+  state,      // 11, contact, timer and sensor states
+  contacts,   // 10, contact listings of relays, always grey
+  large,      // 16 bold, meter readings
+  nameplate,  // 12 bold, a fixed type name
+  energy,     // 13 bold, an energy meter's count
+  reading     // 20 bold, a display's reading
 };
 
 struct ReadoutSpec {
