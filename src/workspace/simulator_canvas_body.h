@@ -19,6 +19,7 @@ class QLabel;
 namespace korvane {
 
 class FaultLog;
+class MobileLayout;
 class WireSubBarState;
 
 class SimulatorCanvasBody : public QWidget {
@@ -44,6 +45,8 @@ class SimulatorCanvasBody : public QWidget {
   SimulatorPageState& state() { return *state_; }
   WireSubBarState& wireBar() { return *wireBar_; }
   CanvasStack* canvasStack() const { return stack_; }
+  // The phone layout when the page took it, else null.
+  MobileLayout* mobileLayout() const { return mobile_; }
   // The project-name banner now shown, or null.
   QLabel* banner() const { return banner_; }
 
@@ -66,6 +69,7 @@ class SimulatorCanvasBody : public QWidget {
   std::unique_ptr<SimulatorPageState> state_;
   std::unique_ptr<WireSubBarState> wireBar_;
   CanvasStack* stack_ = nullptr;
+  MobileLayout* mobile_ = nullptr;
   QPointer<FaultLog> faultLog_;
   QLabel* banner_ = nullptr;
   std::optional<QString> bannerName_;
