@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "interaction/canvas_controller.h"
 #include "interaction/wiring_controller.h"
 #include "state/pending_placement.h"
+#include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/phone/fab_bar.h"
@@ -18,6 +20,7 @@
 #include "workspace/phone/mobile_bottom_chrome.h"
 #include "workspace/phone/phone_sheets.h"
 #include "workspace/phone/props_sheet_header.h"
+#include "workspace/phone/sim_panel_mobile.h"
 #include "workspace/simulator_page_fixture.h"
 #include "workspace/tap_to_place_layer.h"
 
@@ -250,6 +253,58 @@ TEST_F(MobileLayoutTest, WireBarFollowsASelectedWireAndRecoloursIt) {
   EXPECT_TRUE(bar.swatches()[5]->isSelected());
 }
 
+// Sets a paused animation to `ms` (the end finishes it).
+void at(QVariantAnimation* animation, int ms) {
+  animation->pause();
+  animation->setCurrentTime(ms);
+}
+
+TEST_F(MobileLayoutTest, LivePanelShowsWhileRunningAndFoldsAndFadesOnStop) {
+  MobileLayout& phone = openPhone();
+  SimPanelMobile& live = *phone.livePanel();
+  EXPECT_FALSE(live.expanded());
+  EXPECT_FALSE(live.shown());
+  EXPECT_FALSE(live.isVisible());
+  sim().placeComponent("bulb", 40, 300);
+  anim::setDurationFactor(1);
+  sim().run();
+  ASSERT_NE(live.animation(), nullptr);
+  EXPECT_EQ(live.animation()->duration(), SimPanelMobile::kEnterMs);
+  at(live.animation(), SimPanelMobile::kEnterMs);
+  EXPECT_TRUE(live.isVisible());
+  EXPECT_EQ(live.width(), UiScale::px(&live, SimPanelMobile::kWidth));
+  EXPECT_EQ(live.geometry().right() + 1, page->width() - UiScale::px(page, 8));
+  // Its header unfolds the rows; a stop folds them first, then fades the panel out.
+  anim::setDurationFactor(0);
+  tap(live.titleBar());
+  EXPECT_TRUE(live.expanded());
+  EXPECT_NE(live.rows(), nullptr);
+  sim().stop();
+  flushEvents();
+  EXPECT_FALSE(live.expanded());
+  EXPECT_FALSE(live.isVisible());
+}
+
+// A run arriving while the stop's fade-out runs brings the panel back for good.
+TEST_F(MobileLayoutTest, StopThenRunWithinTheFadeOutEndsVisible) {
+  MobileLayout& phone = openPhone();
+  SimPanelMobile& live = *phone.livePanel();
+  anim::setDurationFactor(1);
+  sim().run();
+  at(live.animation(), SimPanelMobile::kEnterMs);
+  sim().stop();
+  at(live.animation(), 100);
+  sim().run();
+  ASSERT_NE(live.animation(), nullptr);
+  at(live.animation(), live.animation()->duration());
+  timers.advance(1000);
+  flushEvents();
+  EXPECT_TRUE(live.shown());
+  EXPECT_TRUE(live.isVisible());
+  EXPECT_EQ(live.opacity(), 1);
+  sim().stop();
+}
+
 TEST_F(MobileLayoutTest, DesktopBuildWithoutTheSwitchNeverTakesThePhoneLayout) {
   setForcePhoneLayoutForTesting(false);
   for (QSize size : {QSize(390, 844), QSize(844, 390), QSize(700, 500), QSize(1280, 720)}) {
@@ -266,7 +321,10 @@ TEST_F(MobileLayoutTest, DesktopBuildWithoutTheSwitchNeverTakesThePhoneLayout) {
 TEST_F(MobileLayoutTest, ScreenshotsWithEachSheetOpen) {
   openPhone();
   sim().placeComponent("bulb", 60, 80);
+  sim().run();
+  tap(page->mobileLayout()->livePanel()->titleBar());
   EXPECT_FALSE(grabToPng(window, "mobile_layout_bars").isEmpty());
+  sim().stop();
   page->state().librarySheetOpen().setValue(true);
   flushEvents();
   EXPECT_FALSE(grabToPng(window, "mobile_layout_library_sheet").isEmpty());

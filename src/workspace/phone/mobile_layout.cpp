@@ -15,6 +15,7 @@
 #include "workspace/phone/mobile_bottom_chrome.h"
 #include "workspace/phone/mobile_top_bar.h"
 #include "workspace/phone/phone_sheets.h"
+#include "workspace/phone/sim_panel_mobile.h"
 #include "workspace/simulator_page_state.h"
 #include "workspace/tap_to_place_layer.h"
 
@@ -85,6 +86,8 @@ MobileLayout::MobileLayout(SimulatorPageState& page, QWidget* leading,
     button->setGraphicsEffect(fade);
     button->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  livePanel_ = new SimPanelMobile(ctrl, this);
+  livePanel_->setBackdrop(stack_->canvas());
   hint_ = new PlaceHintBar(page_.pendingPlacement(),
                            {.textPx = kHintPx,
                             .nameWeight = 600,
@@ -130,9 +133,7 @@ MobileLayout::MobileLayout(SimulatorPageState& page, QWidget* leading,
 
 MobileLayout::~MobileLayout() = default;
 
-QString MobileLayout::hintText() const {
-  return hint_->isVisible() ? hint_->text() : QString();
-}
+QString MobileLayout::hintText() const { return hint_->isVisible() ? hint_->text() : QString(); }
 
 int MobileLayout::bannerTop() const {
   return column_->mapTo(this, stack_->geometry().topLeft()).y() + UiScale::px(this, kBandGap);
@@ -196,6 +197,8 @@ void MobileLayout::place() {
   };
   centred(propsBtn_, kPropsBtnLeft);
   centred(rotateBtn_, kRotateBtnLeft);
+  livePanel_->move(width() - UiScale::px(this, kLivePanelRight) - livePanel_->width(), rowTop);
+  livePanel_->raise();
   if (hint_->isVisible()) {
     const int margin = UiScale::px(this, kHintMargin);
     hint_->setGeometry(margin, rowTop + rowH + UiScale::px(this, kHintGap), width() - 2 * margin,

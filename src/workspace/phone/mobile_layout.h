@@ -1,7 +1,7 @@
 // The simulator page's phone layout: the top bar and the project-name strip over the canvas
 // area, the floating band at the canvas's top (the properties and rotate buttons, the
-// tap-to-place hint), the wire-colour bar and the action bar near the bottom edge, and the
-// library and properties sheets, each over a scrim that closes it.
+// tap-to-place hint, the live panel), the wire-colour bar and the action bar near the bottom edge,
+// and the library and properties sheets, each over a scrim that closes it.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +24,7 @@ class MobileTopbar;
 class MobWireBar;
 class PlaceHintBar;
 class PropsSheet;
+class SimPanelMobile;
 class SimulatorPageState;
 
 class MobileLayout : public QWidget {
@@ -37,6 +38,7 @@ class MobileLayout : public QWidget {
   static constexpr double kHintMargin = 8;
   static constexpr double kPropsBtnLeft = 12;
   static constexpr double kRotateBtnLeft = 68;
+  static constexpr double kLivePanelRight = 8;
   static constexpr int kFloatFadeMs = 150;
 
   // `page` must outlive the layout; `leading` (may be null) goes to the top bar.
@@ -53,6 +55,7 @@ class MobileLayout : public QWidget {
   QWidget* propertiesScrim() const { return propsScrim_; }
   FloatPropsBtn* propsButton() const { return propsBtn_; }
   FloatRotateBtn* rotateButton() const { return rotateBtn_; }
+  SimPanelMobile* livePanel() const { return livePanel_; }
   // Whether the floating buttons are (or are fading to being) shown.
   bool floatButtonsShown() const { return floatShown_; }
   // The tap-to-place banner and its text; hidden while nothing is armed.
@@ -82,6 +85,7 @@ class MobileLayout : public QWidget {
   PropsSheet* propsSheet_ = nullptr;
   FloatPropsBtn* propsBtn_ = nullptr;
   FloatRotateBtn* rotateBtn_ = nullptr;
+  SimPanelMobile* livePanel_ = nullptr;
   QGraphicsOpacityEffect* propsFade_ = nullptr;
   QGraphicsOpacityEffect* rotateFade_ = nullptr;
   QPointer<QVariantAnimation> floatAnim_;
