@@ -2,7 +2,8 @@
 // Its state lives in SimulatorPageState, made when the page is and destroyed with it. On the
 // desktop the page is drawn at 125 %: the library on the left; the toolbar, the wire-colour bar
 // and the canvas beside the properties column on the right; the status bar along the bottom;
-// the flashed project name and the fault log over it all.
+// the flashed project name and the fault log over it all. Where isMobile holds when the page
+// opens (never on this desktop build unless a test forces it) it takes the phone layout instead.
 #pragma once
 
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -172,6 +173,23 @@ TEST_F(MobileLayoutTest, HeaderDragClosesPastEightyOrOnAFlickElseSpringsBack) {
       flag.setValue(false);
     }
   }
+}
+
+TEST_F(MobileLayoutTest, ATapNoControlOfThePropertiesSheetTakesClearsTheFocus) {
+  MobileLayout& phone = openPhone();
+  const std::string bulb = sim().placeComponent("bulb", 60, 300);
+  select(bulb);
+  page->state().propertiesSheetOpen().setValue(true);
+  flushEvents();
+  auto* field = phone.propertiesSheet()->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  // The panel's empty foot, under its last button.
+  PhoneSheet& sheet = *phone.propertiesSheet();
+  tapAt(window, sheet.mapTo(window, QPoint(sheet.width() / 2, sheet.height() - 20)));
+  EXPECT_FALSE(field->hasFocus());
+  EXPECT_TRUE(page->state().propertiesSheetOpen().value());
 }
 
 TEST_F(MobileLayoutTest, BottomBarsKeepClearOfTheSystemInset) {
