@@ -303,6 +303,20 @@ TEST_F(MobileLayoutTest, LivePanelShowsWhileRunningAndFoldsAndFadesOnStop) {
   EXPECT_FALSE(live.isVisible());
 }
 
+// A live panel made over a running simulation (a layout built while it runs) shows at once,
+// without its entrance.
+TEST_F(MobileLayoutTest, ALivePanelMadeWhileRunningShowsAtOnce) {
+  openPhone();
+  sim().run();
+  anim::setDurationFactor(1);
+  SimPanelMobile second(sim(), page);
+  EXPECT_EQ(second.animation(), nullptr);
+  EXPECT_TRUE(second.shown());
+  EXPECT_EQ(second.opacity(), 1);
+  EXPECT_FALSE(second.expanded());
+  sim().stop();
+}
+
 // A run arriving while the stop's fade-out runs brings the panel back for good.
 TEST_F(MobileLayoutTest, StopThenRunWithinTheFadeOutEndsVisible) {
   MobileLayout& phone = openPhone();
