@@ -129,11 +129,14 @@ double eased(double t) { return anim::kEaseOut.valueAt(t); }
 
 }  // namespace
 
-SimPanel::SimPanel(SimController& controller, SimRowsFactory rows, QWidget* parent)
+SimPanel::SimPanel(SimController& controller, SimRowsFactory rows, QWidget* parent,
+                   SimPanelLook look)
     : QWidget(parent),
       controller_(controller),
       rowsFactory_(std::move(rows)),
+      look_(std::move(look)),
       backdrop_(std::make_unique<CanvasBackdrop>(kBlurSigma)) {
+  collapsed_ = look_.foldWhenStopped;
   setObjectName("sim_panel");
   setAttribute(Qt::WA_NoSystemBackground);
   title_ =
@@ -166,7 +169,7 @@ void SimPanel::setBackdrop(CircuitCanvas* canvas) {
 
 double SimPanel::opacity() const { return eased(t_); }
 
-double SimPanel::slideOffset() const { return -kSlideFraction * height() * (1 - eased(t_)); }
+double SimPanel::slideOffset() const { return -look_.slideFraction * height() * (1 - eased(t_)); }
 
 void SimPanel::onNotify() {
   const Scene& scene = controller_.notifier().scene();
@@ -182,6 +185,7 @@ void SimPanel::onNotify() {
       rebuildRows(scene, false);
     }
   } else if (visible_ && forward_) {
+    if (look_.foldWhenStopped) setCollapsed(true);
     // The last rows stay while it fades out.
     runTo(0);
   }
@@ -191,7 +195,7 @@ void SimPanel::runTo(double target) {
   forward_ = target > 0;
   if (anim_) anim_->stop();
   // From wherever the last run stood, at the full run's pace.
-  const int ms = static_cast<int>(std::lround(kShowMs * std::abs(target - t_)));
+  const int ms = static_cast<int>(std::lround(look_.showMs * std::abs(target - t_)));
   anim_ = anim::animate(
       this, t_, target, ms, QEasingCurve(QEasingCurve::Linear),
       [this](double v) {
@@ -245,7 +249,7 @@ void SimPanel::followRowsHeight(bool snap) {
     layoutParts();
     return;
   }
-  bodyAnim_ = anim::animate(this, 0, 1, kSizeMs, QEasingCurve(QEasingCurve::Linear),
+  bodyAnim_ = anim::animate(this, 0, 1, look_.sizeMs, QEasingCurve(QEasingCurve::Linear),
                             [this, from = bodyH_, target](double v) {
                               bodyH_ = from + (target - from) * eased(v);
                               layoutParts();
@@ -253,7 +257,7 @@ void SimPanel::followRowsHeight(bool snap) {
 }
 
 int SimPanel::rowsHeight() const {
-  const int w = UiScale::px(this, kWidth) - 2;
+  const int w = UiScale::px(this, look_.width) - 2;
   const int wanted =
       rows_->hasHeightForWidth() ? rows_->heightForWidth(w) : rows_->sizeHint().height();
   // A body without a layout has no size hint of its own, only its fixed size.
@@ -262,8 +266,8 @@ int SimPanel::rowsHeight() const {
 
 void SimPanel::layoutParts() {
   const double ui = UiScale::of(this);
-  const int w = UiScale::px(this, kWidth);
-  const int titleH = UiScale::px(this, kTitleHeight);
+  const int w = UiScale::px(this, look_.width);
+  const int titleH = UiScale::px(this, look_.titleHeight);
   const int bodyPx = static_cast<int>(std::lround(bodyH_ * ui));
   title_->setGeometry(0, 0, w, titleH);
   body_->setGeometry(1, titleH, w - 2, bodyPx);

@@ -22,6 +22,17 @@ struct Scene;
 // Makes the panel's body for a scene; the panel owns what it returns.
 using SimRowsFactory = std::function<QWidget*(const Scene& scene)>;
 
+// What differs between the desktop panel and the phone's.
+struct SimPanelLook {
+  double width = 220;
+  double titleHeight = 44;
+  double slideFraction = 0.06;  // of the panel's height, upwards
+  int showMs = 200;
+  int sizeMs = 200;
+  // Starts folded, and folds when the simulation stops.
+  bool foldWhenStopped = false;
+};
+
 class SimPanel : public QWidget {
  public:
   static constexpr double kWidth = 220;
@@ -38,7 +49,8 @@ class SimPanel : public QWidget {
   static constexpr QRgb kChevron = 0xFF64748B;
 
   // `controller` must outlive the panel. Without `rows` the panel has an empty body.
-  explicit SimPanel(SimController& controller, SimRowsFactory rows = {}, QWidget* parent = nullptr);
+  explicit SimPanel(SimController& controller, SimRowsFactory rows = {}, QWidget* parent = nullptr,
+                    SimPanelLook look = {});
   ~SimPanel() override;
 
   // The canvas whose blurred picture shows through the panel; none draws the fill alone.
@@ -83,6 +95,7 @@ class SimPanel : public QWidget {
 
   SimController& controller_;
   SimRowsFactory rowsFactory_;
+  SimPanelLook look_;
   QWidget* title_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* rows_ = nullptr;

@@ -200,8 +200,8 @@ void SimFaultRow::paintEvent(QPaintEvent*) {
 
 // ---- SimRows ----
 
-SimRows::SimRows(const Scene& scene, QWidget* parent)
-    : QScrollArea(parent), entries_(simRowsOf(scene)) {
+SimRows::SimRows(const Scene& scene, QWidget* parent, double maxHeight)
+    : QScrollArea(parent), entries_(simRowsOf(scene)), maxHeight_(maxHeight) {
   setObjectName("sim_rows");
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -249,7 +249,7 @@ int SimRows::contentHeight(int width) const {
 }
 
 int SimRows::heightForWidth(int width) const {
-  return std::min(contentHeight(width), UiScale::px(this, kMaxHeight));
+  return std::min(contentHeight(width), UiScale::px(this, maxHeight_));
 }
 
 QSize SimRows::sizeHint() const {

@@ -97,7 +97,8 @@ class SimFaultRow : public QWidget {
   QString level_;
 };
 
-// The panel's body: the rows of one scene in a column that scrolls beyond 320 logical pixels.
+// The panel's body: the rows of one scene in a column that scrolls beyond 320 logical pixels (or
+// the height given).
 class SimRows : public QScrollArea {
   Q_OBJECT
 
@@ -105,7 +106,7 @@ class SimRows : public QScrollArea {
   static constexpr double kMaxHeight = 320;
   static constexpr double kPadBottom = 4;
 
-  explicit SimRows(const Scene& scene, QWidget* parent = nullptr);
+  explicit SimRows(const Scene& scene, QWidget* parent = nullptr, double maxHeight = kMaxHeight);
   const std::vector<SimRowsEntry>& entries() const { return entries_; }
   // The column's own height at a width, before the cap.
   int contentHeight(int width) const;
@@ -116,6 +117,7 @@ class SimRows : public QScrollArea {
 
  private:
   std::vector<SimRowsEntry> entries_;
+  double maxHeight_;
 };
 
 }  // namespace korvane

@@ -10,10 +10,12 @@
 #include "state/pending_placement.h"
 #include "state/sim_state.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "workspace/fault_log.h"
 #include "workspace/library_drawer.h"
+#include "workspace/phone/mobile_layout.h"
 #include "workspace/proj_name_banner.h"
 #include "workspace/props_panel/props_panel.h"
 #include "workspace/stand_in.h"
@@ -65,10 +67,19 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWi
       state_->wiringController(), state_->controller(),
       [this](const std::string& color) { state_->recolorSelectedWire(color); });
 
-  UiScale::setFactor(this, kDesktopScale);
   auto* page = column(this);
-  page->addWidget(buildDesktopLayout(stackOptions), 1);
-  page->addWidget(new StatusBar(state_->controller().notifier(), this));
+  // Chosen once, by the window the page opens in; a desktop build never takes the phone form.
+  if (isMobile(this)) {
+    mobile_ =
+        new MobileLayout(*state_, leading_, stackOptions,
+                         stackOptions.timers ? *stackOptions.timers : TimerSource::system(), this);
+    stack_ = mobile_->canvasStack();
+    page->addWidget(mobile_, 1);
+  } else {
+    UiScale::setFactor(this, kDesktopScale);
+    page->addWidget(buildDesktopLayout(stackOptions), 1);
+    page->addWidget(new StatusBar(state_->controller().notifier(), this));
+  }
 
   onFaultLogFlag();
   faultSub_ = state_->showFaultLog().addListener([this] { onFaultLogFlag(); });
@@ -166,7 +177,8 @@ void SimulatorCanvasBody::placeOverlays() {
   }
   if (banner_) {
     banner_->adjustSize();
-    banner_->move((width() - banner_->width()) / 2, UiScale::px(this, kBannerTop));
+    banner_->move((width() - banner_->width()) / 2,
+                  mobile_ ? mobile_->bannerTop() : UiScale::px(this, kBannerTop));
     banner_->raise();
   }
 }

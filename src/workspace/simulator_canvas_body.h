@@ -2,7 +2,8 @@
 // Its state lives in SimulatorPageState, made when the page is and destroyed with it. On the
 // desktop the page is drawn at 125 %: the library on the left; the toolbar, the wire-colour bar
 // and the canvas beside the properties column on the right; the status bar along the bottom;
-// the flashed project name and the fault log over it all.
+// the flashed project name and the fault log over it all. Where isMobile holds when the page
+// opens (never on this desktop build unless a test forces it) it takes the phone layout instead.
 #pragma once
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class QLabel;
 namespace korvane {
 
 class FaultLog;
+class MobileLayout;
 class WireSubBarState;
 
 class SimulatorCanvasBody : public QWidget {
@@ -44,6 +46,8 @@ class SimulatorCanvasBody : public QWidget {
   SimulatorPageState& state() { return *state_; }
   WireSubBarState& wireBar() { return *wireBar_; }
   CanvasStack* canvasStack() const { return stack_; }
+  // The phone layout when the page took it, else null.
+  MobileLayout* mobileLayout() const { return mobile_; }
   // The project-name banner now shown, or null.
   QLabel* banner() const { return banner_; }
 
@@ -66,6 +70,7 @@ class SimulatorCanvasBody : public QWidget {
   std::unique_ptr<SimulatorPageState> state_;
   std::unique_ptr<WireSubBarState> wireBar_;
   CanvasStack* stack_ = nullptr;
+  MobileLayout* mobile_ = nullptr;
   QPointer<FaultLog> faultLog_;
   QLabel* banner_ = nullptr;
   std::optional<QString> bannerName_;

@@ -15,49 +15,63 @@
 namespace korvane {
 namespace {
 
-// The bar across the top of the armed area; a tap anywhere on it disarms.
-class HintBar : public QWidget {
- public:
-  HintBar(PendingPlacementNotifier& pending, QWidget* parent) : QWidget(parent), pending_(pending) {
-    setObjectName("place_hint");
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double r = UiScale::pxF(this, 8);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), r, r);
-    p.fillPath(path, QColor::fromRgba(TapToPlaceLayer::kHintFill));
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    pending_.clear();
-  }
-
- private:
-  PendingPlacementNotifier& pending_;
-};
-
-QLabel* hintLabel(const QString& key, const QString& text, int weight, QWidget* parent) {
+QLabel* hintLabel(const QString& key, const QString& text, double px, int weight, QRgb ink,
+                  QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(key);
   label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::WindowText, QColor::fromRgba(ink));
   label->setPalette(pal);
   QFont f(tokens::kFamilyInterface);
   f.setWeight(QFont::Weight(weight));
   label->setFont(f);
-  UiScale::bind(label, {.fontPx = 12});
+  UiScale::bind(label, {.fontPx = px});
   return label;
 }
 
 }  // namespace
+
+PlaceHintBar::PlaceHintBar(PendingPlacementNotifier& pending, Look look, QWidget* parent)
+    : QWidget(parent), pending_(pending) {
+  setObjectName("place_hint");
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  name_ = hintLabel("place_hint_text", {}, look.textPx, look.nameWeight, 0xFFFFFFFF, this);
+  row->addWidget(name_, 1);
+  row->addWidget(hintLabel("place_cancel", QStringLiteral("✕ Cancel"), look.textPx,
+                           look.cancelWeight, look.cancelInk, this));
+  UiScale::bind(this, {.layoutMargins = look.margins, .layoutSpacing = 8});
+  follow();
+}
+
+void PlaceHintBar::follow() {
+  const auto& type = pending_.value();
+  if (!type) return;
+  const CompDef* def = kCatalog.find(*type);
+  name_->setText(QStringLiteral("Tap canvas to place ") +
+                 QString::fromStdString(def ? def->name : *type));
+}
+
+QString PlaceHintBar::text() const { return name_->text(); }
+
+void PlaceHintBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double r = UiScale::pxF(this, 8);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), r, r);
+  p.fillPath(path, QColor::fromRgba(TapToPlaceLayer::kHintFill));
+}
+
+void PlaceHintBar::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void PlaceHintBar::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  pending_.clear();
+}
 
 TapToPlaceLayer::TapToPlaceLayer(SimulatorPageState& page, bool isMobile, QWidget* parent)
     : QWidget(parent), page_(page), isMobile_(isMobile) {
@@ -65,13 +79,13 @@ TapToPlaceLayer::TapToPlaceLayer(SimulatorPageState& page, bool isMobile, QWidge
   setAttribute(Qt::WA_NoSystemBackground);
   setCursor(Qt::CrossCursor);
   if (!isMobile_) {
-    hint_ = new HintBar(page_.pendingPlacement(), this);
-    auto* row = new QHBoxLayout(hint_);
-    hintLabel_ = hintLabel("place_hint_text", {}, 500, hint_);
-    hintLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
-    row->addWidget(hintLabel_, 1);
-    row->addWidget(hintLabel("place_cancel", QStringLiteral("✕ Cancel"), 600, hint_));
-    UiScale::bind(hint_, {.layoutMargins = QMarginsF(12, 0, 12, 0), .layoutSpacing = 8});
+    hint_ = new PlaceHintBar(page_.pendingPlacement(),
+                             {.textPx = 12,
+                              .nameWeight = 500,
+                              .cancelWeight = 600,
+                              .cancelInk = 0xFFFFFFFF,
+                              .margins = QMarginsF(12, 0, 12, 0)},
+                             this);
   }
   armedSub_ = page_.pendingPlacement().addListener([this] { onArmedChanged(); });
   ghostSub_ = page_.ghostPosition().addListener([this] { update(); });
@@ -80,7 +94,7 @@ TapToPlaceLayer::TapToPlaceLayer(SimulatorPageState& page, bool isMobile, QWidge
 
 TapToPlaceLayer::~TapToPlaceLayer() = default;
 
-QString TapToPlaceLayer::hintText() const { return hintLabel_ ? hintLabel_->text() : QString(); }
+QString TapToPlaceLayer::hintText() const { return hint_ ? hint_->text() : QString(); }
 
 void TapToPlaceLayer::onArmedChanged() {
   const auto& type = page_.pendingPlacement().value();
@@ -89,10 +103,7 @@ void TapToPlaceLayer::onArmedChanged() {
   if (type) {
     const CompDef* def = kCatalog.find(*type);
     if (def) ghost_.emplace(*def);
-    if (hintLabel_) {
-      const QString name = QString::fromStdString(def ? def->name : *type);
-      hintLabel_->setText(QStringLiteral("Tap canvas to place ") + name);
-    }
+    if (hint_) hint_->follow();
     setVisible(true);
     raise();
   } else {

@@ -3,6 +3,7 @@
 // moves, places the type at a tap and (on the desktop) shows the hint bar that disarms.
 #pragma once
 
+#include <QMarginsF>
 #include <QWidget>
 #include <optional>
 
@@ -13,7 +14,37 @@ class QLabel;
 
 namespace korvane {
 
+class PendingPlacementNotifier;
 class SimulatorPageState;
+
+// The dark banner naming the armed type ("Tap canvas to place ...") with "✕ Cancel" at its end;
+// a tap anywhere on it disarms. The desktop's sits in the armed area, the phone's under the
+// floating buttons, each with its own type size, weights and cancel colour.
+class PlaceHintBar : public QWidget {
+ public:
+  struct Look {
+    double textPx;
+    int nameWeight;
+    int cancelWeight;
+    QRgb cancelInk;
+    QMarginsF margins;
+  };
+
+  PlaceHintBar(PendingPlacementNotifier& pending, Look look, QWidget* parent);
+
+  // Follows the armed type: its display name, or its id when the catalogue lacks it.
+  void follow();
+  QString text() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  PendingPlacementNotifier& pending_;
+  QLabel* name_;
+};
 
 class TapToPlaceLayer : public QWidget {
  public:
@@ -28,7 +59,7 @@ class TapToPlaceLayer : public QWidget {
   TapToPlaceLayer(SimulatorPageState& page, bool isMobile, QWidget* parent = nullptr);
   ~TapToPlaceLayer() override;
 
-  QWidget* hintBar() const { return hint_; }
+  PlaceHintBar* hintBar() const { return hint_; }
   QString hintText() const;
 
  protected:
@@ -48,8 +79,7 @@ class TapToPlaceLayer : public QWidget {
 
   SimulatorPageState& page_;
   bool isMobile_;
-  QWidget* hint_ = nullptr;
-  QLabel* hintLabel_ = nullptr;
+  PlaceHintBar* hint_ = nullptr;
   std::optional<LibThumbPainter> ghost_;
   bool pressed_ = false;
   Subscription armedSub_, ghostSub_;

@@ -17,8 +17,12 @@
 namespace korvane {
 
 WireSubBarState::WireSubBarState(WiringController& wiring, SimController& controller,
-                                 std::function<void(const std::string&)> onSelect)
-    : wiring_(wiring), controller_(controller), onSelect_(std::move(onSelect)) {
+                                 std::function<void(const std::string&)> onSelect,
+                                 bool followSetsWiring)
+    : wiring_(wiring),
+      controller_(controller),
+      onSelect_(std::move(onSelect)),
+      followSetsWiring_(followSetsWiring) {
   simSub_ = controller_.notifier().addListener([this] { onSimNotify(); });
 }
 
@@ -28,14 +32,16 @@ void WireSubBarState::select(const std::string& name) {
   selected_.setValue(name);
 }
 
-// Selecting a wire only marks its colour: the colour of new wires stays the one chosen last.
+// Selecting a wire marks its colour; on the desktop the colour of new wires stays the one chosen
+// last.
 void WireSubBarState::onSimNotify() {
   const Scene& scene = controller_.notifier().scene();
   if (!scene.selectedWireId) return;
   const auto& wires = scene.wires;
   const auto wire = std::find_if(wires.begin(), wires.end(),
                                  [&](const WireData& w) { return w.id == *scene.selectedWireId; });
-  if (wire == wires.end()) return;
+  if (wire == wires.end() || wire->color == selected_.value()) return;
+  if (followSetsWiring_) wiring_.setCurrentColor(wire->color);
   selected_.setValue(wire->color);
 }
 

@@ -27,8 +27,11 @@ class WireSubBarState {
                                                              "red",     "yellow", "black"};
 
   // Follows the controller's scenes until destroyed. Both must outlive the state.
+  // `followSetsWiring`: a selected wire's colour also becomes the colour of new wires (the phone
+  // bar); the desktop bar only marks it.
   WireSubBarState(WiringController& wiring, SimController& controller,
-                  std::function<void(const std::string& color)> onSelect);
+                  std::function<void(const std::string& color)> onSelect,
+                  bool followSetsWiring = false);
   WireSubBarState(const WireSubBarState&) = delete;
   WireSubBarState& operator=(const WireSubBarState&) = delete;
 
@@ -45,6 +48,7 @@ class WireSubBarState {
   WiringController& wiring_;
   SimController& controller_;
   std::function<void(const std::string&)> onSelect_;
+  bool followSetsWiring_;
   ValueNotifier<std::string> selected_{"default"};
   Subscription simSub_;
 };

@@ -353,7 +353,7 @@ TEST_F(PhoneChromeTest, PropsHeaderClosesAndReportsDrags) {
   auto* header = new PropsSheetHeader({.onClose = [&] { ++closes; },
                                        .onDragUpdate = [&](double dy) { moves.push_back(dy); },
                                        .onDragEnd = [&](double v) { ended = v; }},
-                                      holder);
+                                      QStringLiteral("Properties"), holder);
   header->setGeometry(0, 0, 390, header->height());
   header->show();
   flushEvents();
@@ -410,7 +410,7 @@ TEST_F(PhoneChromeTest, Screenshots) {
     auto* sheetColumn = new QVBoxLayout(sheet);
     sheetColumn->setContentsMargins(0, 0, 0, 0);
     sheetColumn->setSpacing(0);
-    sheetColumn->addWidget(new PropsSheetHeader({}, sheet));
+    sheetColumn->addWidget(new PropsSheetHeader({}, QStringLiteral("Properties"), sheet));
     static PendingPlacementNotifier pending;
     sheetColumn->addWidget(new LibSheetCats(0, nullptr, sheet));
     auto* grid = new LibSheetGrid(0, pending, nullptr, catalogEntries(), sheet);

@@ -53,8 +53,8 @@ void followScale(QWidget* widget, QEvent* event) {
 // ---- FabPressButton
 
 FabPressButton::FabPressButton(const QString& key, double diameter, std::function<void()> onTap,
-                               QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)) {
+                               QWidget* parent, double pressedScale)
+    : QWidget(parent), onTap_(std::move(onTap)), pressedScale_(pressedScale) {
   setObjectName(key);
   setCursor(Qt::PointingHandCursor);
   UiScale::bind(this, {.fixedSize = QSizeF(diameter, diameter)});
@@ -64,7 +64,7 @@ void FabPressButton::setPressed(bool pressed) {
   if (pressed_ == pressed) return;
   pressed_ = pressed;
   if (pressAnim_) pressAnim_->stop();
-  pressAnim_ = anim::animate(this, scale_, pressed ? kPressedScale : 1.0, kPressMs,
+  pressAnim_ = anim::animate(this, scale_, pressed ? pressedScale_ : 1.0, kPressMs,
                              QEasingCurve(QEasingCurve::Linear), [this](double v) {
                                scale_ = v;
                                update();

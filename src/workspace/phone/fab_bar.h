@@ -17,14 +17,15 @@ namespace korvane {
 
 class SimController;
 
-// A round button of `diameter` that is drawn at 92 % while pressed (over 80 ms) and calls its
-// tap callback when released over itself.
+// A round button of `diameter` that is drawn at 92 % (unless told otherwise) while pressed (over 80
+// ms) and calls its tap callback when released over itself.
 class FabPressButton : public QWidget {
  public:
   static constexpr double kPressedScale = 0.92;
   static constexpr int kPressMs = 80;
 
-  FabPressButton(const QString& key, double diameter, std::function<void()> onTap, QWidget* parent);
+  FabPressButton(const QString& key, double diameter, std::function<void()> onTap, QWidget* parent,
+                 double pressedScale = kPressedScale);
 
   bool isPressed() const { return pressed_; }
   double drawnScale() const { return scale_; }
@@ -43,6 +44,7 @@ class FabPressButton : public QWidget {
   void setPressed(bool pressed);
 
   std::function<void()> onTap_;
+  double pressedScale_;
   bool pressed_ = false;
   double scale_ = 1;
   QPointer<QVariantAnimation> pressAnim_;

@@ -47,8 +47,8 @@ class CloseTarget : public QWidget {
 
 }  // namespace
 
-PropsSheetHeader::PropsSheetHeader(Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)) {
+PropsSheetHeader::PropsSheetHeader(Callbacks callbacks, QString title, QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)), title_(std::move(title)) {
   setObjectName("props_sheet_header");
   UiScale::bind(this, {.fixedHeight = kHandleBand + kRowHeight + 1});
   close_ = new CloseTarget(
@@ -72,7 +72,7 @@ void PropsSheetHeader::paintEvent(QPaintEvent*) {
   const QRectF row(px(kSidePad), px(kHandleBand), width() - 2 * px(kSidePad), px(kRowHeight));
   p.setFont(UiScale::font(this, tokens::TextStyle{tokens::kFamilyInterface, kTitlePx, 600}));
   p.setPen(QColor::fromRgba(kTitleInk));
-  p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Properties"));
+  p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, title_);
   p.fillRect(QRectF(0, height() - 1, width(), 1), QColor::fromRgba(tokens::kRule));
 }
 

@@ -2,6 +2,7 @@
 // drags on it move the sheet.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -23,7 +24,10 @@ class PropsSheetHeader : public QWidget {
     std::function<void(double velocity)> onDragEnd;
   };
 
-  explicit PropsSheetHeader(Callbacks callbacks, QWidget* parent = nullptr);
+  explicit PropsSheetHeader(Callbacks callbacks, QString title = QStringLiteral("Properties"),
+                            QWidget* parent = nullptr);
+
+  const QString& title() const { return title_; }
 
   QWidget* closeTarget() const { return close_; }
 
@@ -36,6 +40,7 @@ class PropsSheetHeader : public QWidget {
 
  private:
   Callbacks callbacks_;
+  QString title_;
   QWidget* close_;
   bool dragging_ = false;
   double lastY_ = 0;     // device pixels
