@@ -39,6 +39,8 @@ SpanList eqPlain(std::string_view text);
 SpanList eqBold(std::string_view text);
 SpanList hintText(std::string_view text);
 SpanList hintBold(std::string_view text);
+// The whole text as one plain span, Greek letters left in the paragraph's font.
+inline SpanList plainText(std::string text) { return SpanList{Span{std::move(text)}}; }
 // "Reference: ", the start of every reference footer.
 SpanList citeLead();
 

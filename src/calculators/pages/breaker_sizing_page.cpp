@@ -11,8 +11,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 constexpr char kNecMotorReference[] =
     "NEC 430.52 branch SC/GF (ITCB 250%/TD-fuse 175%/NTD 300%/inst 800%); 430.32 overload "
     "(125%/115% nameplate); sizes 240.6. Breaker ambient derate per IEC calibration — confirm "
@@ -192,7 +190,7 @@ BreakerSizingView evaluateBreakerSizing(const BreakerSizingState& s) {
                           : nec             ? kNecGeneralReference
                           : s.standard == 1 ? kBsReference
                                             : kIecReference;
-  out.reference = joinSpans({citeLead(), plain(reference)});
+  out.reference = joinSpans({citeLead(), plainText(reference)});
   view.results = std::move(out);
   view.drawing = BreakerDrawing{curve, r.startMultiple, r.ratingA};
   return view;

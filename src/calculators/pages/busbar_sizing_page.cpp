@@ -9,8 +9,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 constexpr char kReference[] =
     "Sizing by current density: A = I/J. Indicative J (A/mm²): Cu enclosed ~1.3 / ventilated "
     "~1.6 / open ~2.0; Al ~0.7× — actual ampacity depends on surface cooling & temperature "
@@ -47,12 +45,13 @@ BusbarSizingView evaluateBusbarSizing(const BusbarSizingState& state) {
     const std::string count = std::to_string(n);
 
     CalcResults r;
-    r.headline = CalcHeadline{.label = "Recommended bar (per phase)",
-                              .value = (n >= 2 ? count + " × " : "") + w + "×" + t + " mm",
-                              .valueSize = 30,
-                              .notes = {plain("required CSA " + fmtN(b.requiredArea, 0) +
-                                              " mm² · provided " + fmtN(n * area, 0) + " mm²"),
-                                        plain("J actual " + fmtN(b.actualDensity, 2) + " A/mm²")}};
+    r.headline =
+        CalcHeadline{.label = "Recommended bar (per phase)",
+                     .value = (n >= 2 ? count + " × " : "") + w + "×" + t + " mm",
+                     .valueSize = 30,
+                     .notes = {plainText("required CSA " + fmtN(b.requiredArea, 0) +
+                                         " mm² · provided " + fmtN(n * area, 0) + " mm²"),
+                               plainText("J actual " + fmtN(b.actualDensity, 2) + " A/mm²")}};
     const bool dc = !b.skinDepth;
     r.tiles = {
         {.label = "Required CSA",
@@ -118,7 +117,7 @@ BusbarSizingView evaluateBusbarSizing(const BusbarSizingState& state) {
                           " mm vs 2δ = " + fmtN(2 * *b.skinDepth, 1) + " mm -> "),
                   eqBold(b.skinFlag ? "check (laminate)" : "OK")}),
     };
-    r.reference = joinSpans({citeLead(), plain(kReference)});
+    r.reference = joinSpans({citeLead(), plainText(kReference)});
     static_cast<CalcView&>(view) = CalcView::showing(std::move(r));
     view.drawing = BusbarDrawing{b.bar, n, material};
   }

@@ -10,8 +10,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 constexpr char kIecReference[] =
     "IEC 60364-5-54 / BS 7671 Reg 543.1.3 — adiabatic S = √(I²t)/k. k from Table 54.3 (Cu/PVC "
     "143 separate, 115 bunched; Cu/XLPE 176/143; Al/PVC 95/76; Al/XLPE 116/94). Valid for t ≤ 5 "
@@ -65,8 +63,9 @@ void evaluateIec(const EarthingConductorState& s, EarthingConductorView& view) {
       .label = "Required PE conductor",
       .value = standard ? standardText + " mm²" : "—",
       .valueSize = 34,
-      .notes = {plain("calculated " + fmtN(area, 1) + " mm² · k=" + kText),
-                plain(material + " " + insulation + " · " + (separate ? "separate" : "bunched"))}};
+      .notes = {
+          plainText("calculated " + fmtN(area, 1) + " mm² · k=" + kText),
+          plainText(material + " " + insulation + " · " + (separate ? "separate" : "bunched"))}};
   r.tiles = {
       {.label = "Calculated S", .value = fmtN(area, 1), .unit = "mm²", .computed = true},
       {.label = "Standard size",
@@ -114,7 +113,7 @@ void evaluateIec(const EarthingConductorState& s, EarthingConductorView& view) {
            : joinSpans({eqPlain("Min mechanical PE = "), eqBold(earthingMinMech(material) + " mm²"),
                         eqPlain(" (" + material + ", protected/unprotected — BS 7671 543.1.1)")}),
   };
-  r.reference = joinSpans({citeLead(), plain(kIecReference)});
+  r.reference = joinSpans({citeLead(), plainText(kIecReference)});
   static_cast<CalcView&>(view) = CalcView::showing(std::move(r));
   view.drawing = EarthingDrawing{standard.value_or(area), material};
 }
@@ -138,7 +137,7 @@ void evaluateNec(const EarthingConductorState& s, EarthingConductorView& view) {
   r.headline = CalcHeadline{.label = "Equipment grounding conductor",
                             .value = sizeText + " mm²",
                             .valueSize = 34,
-                            .notes = {plain(material + " · OCPD " + ratingText + " A")}};
+                            .notes = {plainText(material + " · OCPD " + ratingText + " A")}};
   r.tiles = {
       {.label = "EGC size", .value = sizeText, .unit = "mm²", .computed = true},
       {.label = "OCPD", .value = ratingText, .unit = "A"},
@@ -147,7 +146,7 @@ void evaluateNec(const EarthingConductorState& s, EarthingConductorView& view) {
   r.method = {joinSpans(
       {eqPlain("NEC 250.122 table lookup by overcurrent device rating " + ratingText + " A → "),
        eqBold(sizeText + " mm² " + material)})};
-  r.reference = joinSpans({citeLead(), plain(kNecReference)});
+  r.reference = joinSpans({citeLead(), plainText(kNecReference)});
   static_cast<CalcView&>(view) = CalcView::showing(std::move(r));
   view.drawing = EarthingDrawing{*size, material};
 }

@@ -10,8 +10,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 constexpr double kAlphaCu = 0.00393;
 constexpr double kAlphaAl = 0.00403;
 
@@ -92,7 +90,7 @@ void evaluateIec(const GroundFaultState& s, GroundFaultView& view) {
       eqLine("Max Zs (measured) = 0.8·U₀/Iₐ = 0.8·" + u0Text + "/" + iaText + " = ",
              fmtN(r.zsMaxMeasured, 3) + " Ω"),
   };
-  out.reference = joinSpans({citeLead(), plain(kIecReference)});
+  out.reference = joinSpans({citeLead(), plainText(kIecReference)});
   static_cast<CalcView&>(view) = CalcView::showing(std::move(out));
   view.drawing = GroundFaultDrawing{r.zs, r.iFault, r.zsOk ? GfLoopColor::ok : GfLoopColor::bad,
                                     "R1", "R2 (CPC)"};
@@ -182,7 +180,7 @@ void evaluateNec(const GroundFaultState& s, GroundFaultView& view) {
     out.method.push_back(eqPlain(std::string("-> ") + (good ? "≥5×, instantaneous trip likely"
                                                             : "<5×, verify device curve")));
   }
-  out.reference = joinSpans({citeLead(), plain(kNecReference)});
+  out.reference = joinSpans({citeLead(), plainText(kNecReference)});
   static_cast<CalcView&>(view) = CalcView::showing(std::move(out));
   view.drawing = GroundFaultDrawing{r.zs, r.iFault, GfLoopColor::neutral, "line", "EGC"};
 }

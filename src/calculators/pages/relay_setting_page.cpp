@@ -10,8 +10,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 constexpr char kIecReference[] =
     "IEC 60255-151: t = TMS·k/((I/Iₛ)^α − 1). SI k0.14/α0.02; VI 13.5/1.0; EI 80/2.0; LTI "
     "120/1.0. Valid for PSM > 1.";
@@ -142,7 +140,7 @@ RelaySettingView evaluateRelaySetting(const RelaySettingState& s) {
         (instantaneous ? "instantaneous element trips first" : "below highset, IDMT governs")));
   }
   out.reference = joinSpans(
-      {citeLead(), plain(std::string(ieee ? kIeeeReference : kIecReference) + kReferenceTail)});
+      {citeLead(), plainText(std::string(ieee ? kIeeeReference : kIecReference) + kReferenceTail)});
   view.results = std::move(out);
   view.drawing = std::move(d);
   return view;

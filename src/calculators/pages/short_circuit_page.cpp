@@ -10,8 +10,6 @@ namespace korvane {
 
 namespace {
 
-SpanList plain(std::string text) { return SpanList{Span{std::move(text)}}; }
-
 std::string kA(double amps, int digits) { return fmtN(amps / 1000, digits); }
 std::string mOhm(double ohms, int digits) { return fmtN(ohms * 1000, digits); }
 
@@ -103,7 +101,7 @@ ShortCircuitView evaluateShortCircuit(const ShortCircuitState& s) {
                           "generator → Ik(steady)=I_b(breaking)=Ik″. ";
   if (lineGround) reference += "L-G uses simplified Z0=ratio·Z1 — enter true Z0/Z1 for accuracy. ";
   reference += "Not modelled: rotating-machine fault contribution, thermal Ith.";
-  out.reference = joinSpans({citeLead(), plain(std::move(reference))});
+  out.reference = joinSpans({citeLead(), plainText(std::move(reference))});
   view.results = std::move(out);
   view.drawing = ShortCircuitDrawing{shown / 1000, label};
   return view;
