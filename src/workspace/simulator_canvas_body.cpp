@@ -18,7 +18,6 @@
 #include "workspace/phone/mobile_layout.h"
 #include "workspace/proj_name_banner.h"
 #include "workspace/props_panel/props_panel.h"
-#include "workspace/stand_in.h"
 #include "workspace/status_bar.h"
 #include "workspace/toolbar.h"
 #include "workspace/wire_subbar.h"
