@@ -121,7 +121,7 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* right = new QWidget(desktop);
   auto* rightColumn = column(right);
   rightColumn->addWidget(
-      new Toolbar(state_->controller(), leading_, defaultToolbarActions(), right));
+      new Toolbar(state_->controller(), leading_, defaultToolbarActions(state_->updates()), right));
   rightColumn->addWidget(new WireSubBar(*wireBar_, right));
   auto* canvasRow = row();
   stack_ = new CanvasStack(*state_, stackOptions, right);
