@@ -532,10 +532,11 @@ QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
   const QString root = rootOverride ? *rootOverride : rootDirectory();
   const QString folder = join(root, userId);
   // A partition folder that is a link loses the link only: what it points at is not ours.
-  if (isLink(folder)) {
+  const bool linked = isLink(folder);
+  if (linked) {
     logLine(kLogTag, QStringLiteral("The partition folder is a link; only the link is deleted"));
   }
-  if (!removeWithoutFollowingLinks(folder)) {
+  if ((linked || folderExists(folder)) && !removeWithoutFollowingLinks(folder)) {
     fail(QStringLiteral("Cannot delete the folder"), folder);
   }
   co_return;
