@@ -5,6 +5,9 @@
 #pragma once
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // the including file's std::min and std::max stay usable
+#endif
 #include <windows.h>
 
 #include <string>
