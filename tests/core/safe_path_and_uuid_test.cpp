@@ -67,7 +67,8 @@ TEST(SafePathTest, LimitsTheUtf8Length) {
   EXPECT_TRUE(isSafePathComponent(QString(100, QChar(0xe9))));    // 200 bytes
   EXPECT_FALSE(isSafePathComponent(QString(101, QChar(0xe9))));
   // The longest name made from an accepted id still fits 255 bytes.
-  const QString id(66, QChar(0x6587));
+  const QString id(kMaxPathComponentBytes, u'x');
+  ASSERT_TRUE(isSafePathComponent(id));
   const QString backupTemp = id + ".local-backup-1772706030123.json.AbCdEf.tmp";
   EXPECT_LE(backupTemp.toUtf8().size(), 255);
 }
