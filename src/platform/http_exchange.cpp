@@ -17,10 +17,13 @@ struct DeleteLater {
   void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-// Where a refused redirect pointed, without path or query (which could hold a secret).
+// Where a refused redirect pointed, without path or query (which could hold a secret). Qt sets
+// no redirection target for a redirect its policy refused: the answer's Location tells.
 QString redirectOrigin(const QNetworkReply& reply) {
-  const QUrl target =
-      reply.url().resolved(reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+  QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+  if (location.isEmpty()) location = QUrl::fromEncoded(reply.rawHeader("Location"));
+  if (location.isEmpty()) return QStringLiteral("unknown");
+  const QUrl target = reply.url().resolved(location);
   return target
       .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
       .toString();

@@ -194,6 +194,14 @@ TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandO
   EXPECT_EQ(first->WaitForExit(milliseconds(0)), std::nullopt) << "the first instance runs on";
 }
 
+// A launcher that does not escape a link's quote splits it: the engine sees the link alone.
+TEST_F(HostProgram, ALaunchLinkReachesTheEngineWithoutTheArgumentsBesideIt) {
+  auto first =
+      StartFirstInstance(L"\"korvan://open?x=1\" -platformpluginpath \\\\host\\share \"\"");
+  EXPECT_THAT(log_.LinesStartingWith("ViewControllerCreate"),
+              ElementsAre(EndsWith(" args=[korvan://open?x=1]")));
+}
+
 TEST_F(HostProgram, ClosingTheWindowEndsTheFirstInstanceWithZero) {
   auto first = StartFirstInstance(L"");
 

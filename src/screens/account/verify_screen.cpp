@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QVBoxLayout>
 
+#include "core/log.h"
 #include "core/task_helpers.h"
 #include "screens/account/account_gap.h"
 #include "screens/account/account_page.h"
@@ -128,14 +129,20 @@ QCoro::Task<void> VerifyScreen::runCheck(QPointer<VerifyScreen> self, AuthServic
 
 void VerifyScreen::resend() {
   const std::optional<QString> address = email();
-  qInfo().noquote() << "[verify_screen.resend] tapped: email=" + address.value_or("null") +
-                           " inCooldown=" + (auth_->inResendCooldown() ? "true" : "false");
+  // Addresses reach the log masked only, as the service logs them.
+  const auto masked = [](const std::optional<QString>& text) {
+    return text ? maskedEmail(*text) : QStringLiteral("null");
+  };
+  logLine(QStringLiteral("verify_screen.resend"),
+          "tapped: email=" + masked(address) +
+              " inCooldown=" + (auth_->inResendCooldown() ? "true" : "false"));
   if (resending_ || auth_->resendCooldownSecs() >= 1) return;
   if (!address) {
     const auto user = auth_->currentUser();
-    qInfo().noquote() << "[verify_screen.resend] email is null — pendingVerificationEmail=" +
-                             auth_->pendingVerificationEmail().value_or("null") +
-                             " currentUser=" + (user ? user->email : QString("null"));
+    logLine(
+        QStringLiteral("verify_screen.resend"),
+        "email is null — pendingVerificationEmail=" + masked(auth_->pendingVerificationEmail()) +
+            " currentUser=" + masked(user ? std::optional(user->email) : std::nullopt));
     KToast::show(this, "No email on file. Try signing up again.", KToastType::error);
     return;
   }
