@@ -81,8 +81,8 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
-PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
-  return [&prefs, timers](Router& router, const RouteState&) -> QWidget* {
+PageBuilder dashboard(AppPrefsNotifier& prefs, const AuthService& auth, TimerSource* timers) {
+  return [&prefs, &auth, timers](Router& router, const RouteState&) -> QWidget* {
     QPointer<Router> guard(&router);
     return new MainScreen(prefs, {.push =
                                       [guard](const QString& to) {
@@ -92,7 +92,8 @@ PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
                                       [guard](const QString& to) {
                                         if (guard) guard->go(to);
                                       },
-                                  .timers = timers});
+                                  .timers = timers,
+                                  .accountServer = auth.hasBackend()});
   };
 }
 
@@ -170,7 +171,7 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
     config.routes.push_back(topLevel(path));
   }
   for (auto& route : config.routes) {
-    if (route.path == "/main") route.build = dashboard(prefs, options.timers);
+    if (route.path == "/main") route.build = dashboard(prefs, auth, options.timers);
   }
   config.routes.push_back({"/contact",
                            [&auth, backend = options.backend, version = options.version](
@@ -207,14 +208,15 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});
   ShellBranchDef simulator;
   simulator.routes.push_back({"/projects",
-                              [timers = options.timers](Router& router, const RouteState&) {
+                              [&auth, timers = options.timers](Router& router, const RouteState&) {
                                 QPointer<Router> guard(&router);
                                 return new ProjectsScreen(
                                     {.push =
                                          [guard](const QString& to, QVariant extra) {
                                            if (guard) guard->push(to, std::move(extra));
                                          },
-                                     .timers = timers});
+                                     .timers = timers,
+                                     .accountServer = auth.hasBackend()});
                               },
                               transitions::fade()});
   simulator.routes.push_back(
