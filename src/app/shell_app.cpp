@@ -123,7 +123,14 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   // 2. The preferences and the router, in the themed, zoomed frame.
   prefs_ = std::move(loaded);
   prefsScope_ = new AppPrefsScope(this, *prefs_);
-  router_ = buildRouter(*prefs_, auth_, {.timers = options_.timers, .backend = options_.backend});
+  router_ = buildRouter(*prefs_, auth_,
+                        {.timers = options_.timers,
+                         .backend = options_.backend,
+                         .version = options_.version,
+                         .clock = options_.clock,
+                         .solveDriver = options_.solveDriver,
+                         .updateChecker = options_.updateChecker,
+                         .launcher = options_.launcher});
   setWindowTitle("Korvane");
   zoomRoot()->setBackground(Qt::white);
   setZoom(prefs_->zoomLevel());

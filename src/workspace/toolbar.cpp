@@ -50,11 +50,12 @@ TbLabel glyphLabel(const char* glyph, const char* text, std::optional<QRgb> colo
 
 }  // namespace
 
-ToolbarActions defaultToolbarActions() {
+ToolbarActions defaultToolbarActions(UpdateFlowOptions updates) {
   return {
       .save = [](QWidget* w, SimController& c) { fireAndForget(handleSave(w, c)); },
       .saveAs = [](QWidget* w, SimController& c) { fireAndForget(showSaveAsDialog(w, c)); },
-      .open = [](QWidget* w, SimController& c) { fireAndForget(showOpenDialog(w, c)); },
+      .open = [updates](QWidget* w,
+                        SimController& c) { fireAndForget(showOpenDialog(w, c, updates)); },
       .clear = [](QWidget* w, SimController& c) { fireAndForget(showClearDialog(w, c)); },
   };
 }

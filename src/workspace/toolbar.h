@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/notifier.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 class QHBoxLayout;
 class QPainter;
@@ -51,8 +52,8 @@ struct ToolbarActions {
   std::function<void(QWidget* context, SimController& controller)> clear;
 };
 // Save (the dialog for an unnamed circuit, else a save), Save As, Open, and Clear after its
-// question.
-ToolbarActions defaultToolbarActions();
+// question. An update check that Open's dialogs start uses `updates`.
+ToolbarActions defaultToolbarActions(UpdateFlowOptions updates = {});
 
 // The open project's name, or "New project", with " *" while there are unsaved changes; one
 // line, cut with an ellipsis, at most 200 wide.

@@ -449,18 +449,11 @@ TEST_F(RouterTest, ThePagesFollowWhetherThisCopyHasAnAccountServer) {
   }
 }
 
-TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
+TEST_F(RouterTest, TheSidebarReachesTheSettingsTab) {
   auth.givenNobody();
   start();
-  router->go("/projects");
+  router->go("/calculators");
   router->view()->show();
-  // Every route has its screen now; a placeholder made by hand still links.
-  std::unique_ptr<QWidget> placeholder(makeRoutePlaceholder(*router, "/projects"));
-  placeholder->show();
-  auto* link = testing::findByKey<QWidget>(placeholder.get(), "go:/calculators");
-  ASSERT_TRUE(link);
-  testing::tap(link);
-  EXPECT_EQ(router->location(), "/calculators");
   auto* tab = testing::findByKey<QWidget>(router->view(), "sidebar_nav_settings");
   ASSERT_TRUE(tab);
   testing::tap(tab);
@@ -468,7 +461,7 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   EXPECT_NE(dynamic_cast<SettingsScreen*>(router->currentPage()), nullptr);
 }
 
-TEST_F(RouterTest, PicturesOfTheLandingPlaceholderAndTheFrame) {
+TEST_F(RouterTest, PicturesOfTheLandingPageAndTheFrame) {
   auth.givenNobody();
   start();
   router->view()->resize(1100, 700);

@@ -158,7 +158,7 @@ class HostProgram : public ::testing::Test {
     return first;
   }
 
-  testing::StandInLog log_;
+  testing::EngineCallLog log_;
 };
 
 TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandOverTheirTail) {
@@ -284,7 +284,7 @@ TEST_F(HostProgram, WithoutAnEngineTheFirstStartExitsOneAndShowsNoWindow) {
 }
 
 TEST(OpenDebugConsole, PointsTheStandardStreamsAtANewConsoleAndResyncsTheEngine) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
 

@@ -280,7 +280,8 @@ QCoro::Task<void> runPlatformUpdateCheck(QWidget* context, UpdateFlowOptions opt
     if (caller) showUpdateFlowResult(caller, UpdateError{}, {}, options.launcher);
     co_return;
   }
-  auto checking = UpdateChecker::checkWindows(current->version, options.check);
+  auto checking = options.checker ? options.checker(current->version)
+                                  : UpdateChecker::checkWindows(current->version, options.check);
   const UpdateResult outcome = co_await std::move(checking);
   if (caller) showUpdateFlowResult(caller, outcome, *current, options.launcher);
 }

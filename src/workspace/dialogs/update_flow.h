@@ -11,18 +11,12 @@
 
 #include "platform/app_version_reader.h"
 #include "services/update_checker.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 namespace korvane {
 
 class BoxShadowEffect;
 class UrlLauncher;
-
-// What the check uses; none means the build's version reader and the desktop browser.
-struct UpdateFlowOptions {
-  AppVersionReader* reader = nullptr;
-  UrlLauncher* launcher = nullptr;
-  UpdateCheckOptions check;
-};
 
 // A row of buttons at the right, 8 px apart, that stacks them (still at the right) when they do
 // not fit side by side.

@@ -142,7 +142,7 @@ TEST(SnapZoomTest, NearestStep) {
   for (auto [value, step] : cases) EXPECT_EQ(snapZoom(value), step) << value;
 }
 
-TEST_F(SettingsScreenTest, SectionsStandInOrderWithTitlesAndSubtitles) {
+TEST_F(SettingsScreenTest, SectionsInOrderWithTitlesAndSubtitles) {
   auth.givenConfirmedAccount();
   open();
   std::vector<QWidget*> titles;
