@@ -79,8 +79,9 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
-PageBuilder dashboard(AppPrefsNotifier& prefs, const RouterOptions& options) {
-  return [&prefs, timers = options.timers, clock = options.clock, version = options.version](
+PageBuilder dashboard(AppPrefsNotifier& prefs, const AuthService& auth,
+                      const RouterOptions& options) {
+  return [&prefs, &auth, timers = options.timers, clock = options.clock, version = options.version](
              Router& router, const RouteState&) -> QWidget* {
     QPointer<Router> guard(&router);
     return new MainScreen(prefs, {.push =
@@ -93,7 +94,8 @@ PageBuilder dashboard(AppPrefsNotifier& prefs, const RouterOptions& options) {
                                       },
                                   .versionReader = version,
                                   .timers = timers,
-                                  .clock = clock});
+                                  .clock = clock,
+                                  .accountServer = auth.hasBackend()});
   };
 }
 
@@ -186,7 +188,8 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                              return new NewPasswordScreen(auth, routerGo(router));
                            },
                            transitions::toolkitDefault()});
-  config.routes.push_back({"/main", dashboard(prefs, options), transitions::toolkitDefault()});
+  config.routes.push_back(
+      {"/main", dashboard(prefs, auth, options), transitions::toolkitDefault()});
   config.routes.push_back({"/contact",
                            [&auth, backend = options.backend, version = options.version](
                                Router& router, const RouteState&) -> QWidget* {
@@ -204,7 +207,7 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   ShellBranchDef simulator;
   simulator.routes.push_back(
       {"/projects",
-       [timers = options.timers, clock = options.clock, updates = updateFlow(options)](
+       [&auth, timers = options.timers, clock = options.clock, updates = updateFlow(options)](
            Router& router, const RouteState&) {
          QPointer<Router> guard(&router);
          return new ProjectsScreen(
@@ -214,6 +217,7 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                   },
               .clock = clock,
               .timers = timers,
+              .accountServer = auth.hasBackend(),
               .validate =
                   [updates](QWidget* context, std::shared_ptr<SaveStorage> store, QString name) {
                     return validateProjectForNavigation(context, std::move(store), std::move(name),

@@ -13,6 +13,7 @@
 #include "screens/account/verify_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
+#include "screens/dashboard/dashboard_widgets.h"
 #include "screens/settings/settings_screen.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
@@ -427,6 +428,25 @@ TEST_F(RouterTest, TheAccountRoutesShowTheAuthPageInTheirModeAndBackEndsOnTheLan
   qobject_cast<AuthScreen*>(router->currentPage())->back();  // nothing below
   flushEvents();
   EXPECT_EQ(router->location(), "/");
+}
+
+TEST_F(RouterTest, ThePagesFollowWhetherThisCopyHasAnAccountServer) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    auth.backendConfigured = server;
+    router.reset();
+    startOnboarded();
+    flushEvents();
+    auto* strip =
+        dynamic_cast<StatusStrip*>(testing::findByKey(router->currentPage(), "status_strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->lead(), server ? "Create free account" : "Guest mode");
+    router->go("/signup");
+    flushEvents();
+    auto* note = testing::findByKey(router->currentPage(), "no_account_server");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->isVisibleTo(router->currentPage()), !server);
+  }
 }
 
 TEST_F(RouterTest, TheSidebarReachesTheSettingsTab) {

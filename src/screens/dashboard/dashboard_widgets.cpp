@@ -119,6 +119,20 @@ StatusStrip::StatusStrip(std::function<void()> onTap, QWidget* parent)
 
 QSize StatusStrip::sizeHint() const { return UiScale::size(this, {320, kStripHeight}); }
 
+void StatusStrip::setAccountServer(bool accountServer) {
+  accountServer_ = accountServer;
+  update();
+}
+
+QString StatusStrip::lead() const {
+  return accountServer_ ? QStringLiteral("Create free account") : QStringLiteral("Guest mode");
+}
+
+QString StatusStrip::tail() const {
+  return accountServer_ ? QStringLiteral(" — Stay connected")
+                        : QStringLiteral(" — Projects saved on this computer");
+}
+
 void StatusStrip::paintEvent(QPaintEvent*) {
   const double s = UiScale::of(this);
   QPainter p(this);
@@ -145,8 +159,8 @@ void StatusStrip::paintEvent(QPaintEvent*) {
   drawGlyph(p, arrow, kArrowUpRightGlyph, 18 * s, tokens::color(tokens::kBrandBlue));
 
   const QFont bold = shellFont(14, 700, s), plain = shellFont(14, 500, s);
-  const QString lead = QStringLiteral("Create free account");
-  const QString tail = QStringLiteral(" — Stay connected");
+  const QString lead = this->lead();
+  const QString tail = this->tail();
   const double left = icon.right() + 10 * s;
   const double room = std::max(0.0, arrow.left() - 8 * s - left);
   const double leadWidth = std::min(QFontMetricsF(bold).horizontalAdvance(lead), room);

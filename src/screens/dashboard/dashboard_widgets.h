@@ -42,14 +42,23 @@ class HoverCard : public QWidget {
   QVariantAnimation* animation_ = nullptr;
 };
 
-// "Create free account — Stay connected", for a guest.
+// "Create free account — Stay connected", for a guest; without an account server it promises
+// nothing it cannot keep and says where the projects are.
 class StatusStrip : public HoverCard {
  public:
   explicit StatusStrip(std::function<void()> onTap, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
+  void setAccountServer(bool accountServer);
+  // The bold lead and the quieter tail that follows it.
+  QString lead() const;
+  QString tail() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool accountServer_ = true;
 };
 
 // A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing.

@@ -117,10 +117,12 @@ ChangePasswordModal::ChangePasswordModal(AuthService& auth, ModalContext<bool> c
     : ShadowCard(kDialogRadius, kDialogPadding, parent), auth_(&auth), context_(context) {
   setObjectName("change_password_modal");
   const QString email = currentEmail(auth);
-  auto* text = makePageLabel(email.isEmpty() ? QString(kSignInToReset)
-                                             : "We'll send a reset link to " + email +
-                                                   ". Click the link to set a new password.",
-                             tokens::kBodyMedium, tokens::kInkSecondary, this);
+  const bool server = auth.hasBackend();
+  const QString says = !server           ? QString(kNoPasswordToChange)
+                       : email.isEmpty() ? QString(kSignInToReset)
+                                         : "We'll send a reset link to " + email +
+                                               ". Click the link to set a new password.";
+  auto* text = makePageLabel(says, tokens::kBodyMedium, tokens::kInkSecondary, this);
   text->setObjectName("change_password_text");
   auto* cancel = new MBtn(
       "Cancel", MBtnVariant::normal, [this] { context_.dismiss(); }, this);
@@ -128,6 +130,7 @@ ChangePasswordModal::ChangePasswordModal(AuthService& auth, ModalContext<bool> c
   auto* send = new GradientPrimaryCta(
       {.label = "Send reset link", .onPressed = [this] { this->send(); }, .height = 36}, this);
   send->setObjectName("send_reset_link");
+  send->setEnabled(server);  // nothing to send without an account server
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cancel);
@@ -146,10 +149,7 @@ void ChangePasswordModal::send() {
   if (!context_.isOpen()) return;
   // The page's messenger, taken while the dialog is still up: the toasts outlive it.
   QPointer<OverlayHost> messenger = OverlayHost::of(this);
-  if (!auth_->hasBackend()) {
-    KToast::showOnMessenger(messenger, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
+  if (!auth_->hasBackend()) return;
   const QString email = currentEmail(*auth_);
   context_.close(true);
   if (email.isEmpty()) {

@@ -67,6 +67,9 @@ class UpdateFlowModal : public QWidget {
 // The dialogs' quiet text button ("Dismiss", "Later"): runs `onTap`.
 QWidget* flowDismissButton(const QString& label, std::function<void()> onTap);
 
+inline constexpr char kNoUpdateService[] =
+    "This copy of Korvane has no update service: download new versions from where you got it.";
+
 // The message of each outcome; the part naming the running version only when it is known.
 struct UpdateFlowTexts {
   QString title;
