@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 
 #include "core/log.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/loop_while_seen.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
@@ -27,6 +29,7 @@ class SpillEffect : public QGraphicsEffect {
     spill_ = px;
     updateBoundingRect();
   }
+  double spill() const { return spill_; }
   QRectF boundingRectFor(const QRectF& rect) const override {
     return rect.adjusted(-spill_, -spill_, spill_, spill_);
   }
@@ -43,7 +46,8 @@ AnimatedHeroIcon::AnimatedHeroIcon(double size, QString assetPath, QWidget* pare
     : QWidget(parent),
       size_(size),
       assetPath_(std::move(assetPath)),
-      effect_(new SpillEffect(this)) {
+      effect_(new SpillEffect(this)),
+      seen_(nullptr) {
   setObjectName("animated_hero_icon");
   setGraphicsEffect(effect_);
   pulse_ = new QVariantAnimation(this);
@@ -52,6 +56,7 @@ AnimatedHeroIcon::AnimatedHeroIcon(double size, QString assetPath, QWidget* pare
   pulse_->setDuration(kPulseMs);
   pulse_->setLoopCount(-1);  // repeats from 0, never reversing
   connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { pulseTicked(); });
+  seen_ = new LoopWhileSeen(this, pulse_);
   const int ms = anim::scaledDuration(kPulseMs);
   if (ms > 0) {
     pulse_->setDuration(ms);
@@ -69,14 +74,42 @@ double AnimatedHeroIcon::pulseValue() const {
 
 QSize AnimatedHeroIcon::sizeHint() const { return UiScale::size(this, {size_, size_}); }
 
+bool AnimatedHeroIcon::pulsing() const {
+  return pulse_ && pulse_->state() == QAbstractAnimation::Running;
+}
+
 void AnimatedHeroIcon::applyScale() {
   setFixedSize(sizeHint());
   const double reach = std::max((kLogoSize - size_) / 2, 10.0);  // the logo or the widest pulse
   effect_->setSpill(UiScale::pxF(this, reach) + 1);
+  const int spill = int(std::ceil(effect_->spill()));
+  seen_->setReach({spill, spill, spill, spill});
   updateGeometry();
 }
 
-void AnimatedHeroIcon::pulseTicked() { effect_->update(); }
+QRect AnimatedHeroIcon::pulseArea() const {
+  const int reach = int(std::ceil(UiScale::pxF(this, pulseLook(1).spread))) + 1;
+  return geometry().adjusted(-reach, -reach, reach, reach);
+}
+
+void AnimatedHeroIcon::pulseTicked() {
+  // The parent's region, as the pulse reaches past the box; the logo over it is clipped to it.
+  if (QWidget* parent = parentWidget()) parent->update(pulseArea());
+}
+
+const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
+  const int side = int(std::ceil(kLogoSize * scale * dpr));
+  if (logo_.width() != side || logo_.devicePixelRatio() != dpr) {
+    logo_ = QPixmap(side, side);
+    logo_.setDevicePixelRatio(dpr);
+    logo_.fill(Qt::transparent);
+    QPainter p(&logo_);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer_->render(&p, QRectF(0, 0, side / dpr, side / dpr));
+    ++logoRenders_;
+  }
+  return logo_;
+}
 
 void AnimatedHeroIcon::loadLogo() {
   ++reads_;
@@ -89,6 +122,7 @@ void AnimatedHeroIcon::loadLogo() {
   }
   svgText_ = text;
   renderer_ = std::move(renderer);
+  logo_ = QPixmap();
   effect_->update();
 }
 
@@ -100,6 +134,7 @@ bool AnimatedHeroIcon::event(QEvent* event) {
 }
 
 void AnimatedHeroIcon::paintIcon(QPainter& p) const {
+  seen_->painted();  // drawn, so seen: a held pulse goes on
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const double s = UiScale::of(this);
@@ -112,8 +147,10 @@ void AnimatedHeroIcon::paintIcon(QPainter& p) const {
   p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), r, r);
   if (renderer_) {
     const double logo = kLogoSize * s;
-    renderer_->render(&p,
-                      QRectF(box.center().x() - logo / 2, box.center().y() - logo / 2, logo, logo));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap& pixmap = logoPixmap(s, p.device()->devicePixelRatioF());
+    p.drawPixmap(QRectF(box.center().x() - logo / 2, box.center().y() - logo / 2, logo, logo),
+                 pixmap, QRectF(pixmap.rect()));
   }
   p.restore();
 }
