@@ -15,6 +15,12 @@
 
 namespace korvane {
 
+namespace {
+
+constexpr double kBandRows = 8;  // device pixels
+
+}  // namespace
+
 PulseLook pulseLook(double v) {
   v = std::clamp(v, 0.0, 1.0);
   const double alpha = v < 0.05 ? 0.6 * v / 0.05 : 0.6 * (1 - v);
@@ -136,21 +142,33 @@ bool AnimatedHeroIcon::event(QEvent* event) {
 void AnimatedHeroIcon::paintIcon(QPainter& p) const {
   seen_->painted();  // drawn, so seen: a held pulse goes on
   p.save();
-  p.setRenderHint(QPainter::Antialiasing);
   const double s = UiScale::of(this);
   const QRectF box(0, 0, width(), height());
   const PulseLook look = pulseLook(pulseValue());
   const double spread = look.spread * s;
   const double r = kCornerRadius * s + spread;
+  const QRectF pulse = box.adjusted(-spread, -spread, spread, spread);
+  p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(tokens::withOpacity(tokens::kSkyBlue, look.alpha));
-  p.drawRoundedRect(box.adjusted(-spread, -spread, spread, spread), r, r);
+  // Qt's raster engine hands a fill of more than about a hundred spans to its thread pool, whose
+  // wake-ups cost far more than the pulse's few thousand pixels: drawn in bands of a few rows,
+  // each frame stays on this thread.
+  const double dpr = p.device()->devicePixelRatioF();
+  const double band = kBandRows / dpr;
+  for (double y = pulse.top(); y < pulse.bottom(); y += band) {
+    p.save();
+    p.setClipRect(QRectF(pulse.left(), y, pulse.width(), band), Qt::IntersectClip);
+    p.drawRoundedRect(pulse, r, r);
+    p.restore();
+  }
   if (renderer_) {
+    // Placed on whole device pixels, the kept logo is copied as it is, not resampled.
     const double logo = kLogoSize * s;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap& pixmap = logoPixmap(s, p.device()->devicePixelRatioF());
-    p.drawPixmap(QRectF(box.center().x() - logo / 2, box.center().y() - logo / 2, logo, logo),
-                 pixmap, QRectF(pixmap.rect()));
+    auto onPixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
+    p.drawPixmap(
+        QPointF(onPixel(box.center().x() - logo / 2), onPixel(box.center().y() - logo / 2)),
+        logoPixmap(s, dpr));
   }
   p.restore();
 }
