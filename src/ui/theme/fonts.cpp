@@ -75,12 +75,26 @@ bool registerFace(const QString& path) {
   return QFontDatabase::addApplicationFontFromData(data) >= 0;
 }
 
-// The file names of the first screen's faces start with one of these.
-constexpr const char* kStartupFaces[] = {"Sora-", "Manrope-", "MaterialIcons-"};
+// The first screen's families (the landing page, the dashboard, the account pages) and how the
+// names of their files start.
+struct StartupFamily {
+  const char* family;
+  const char* filePrefix;
+};
+constexpr StartupFamily kStartupFamilies[] = {{tokens::kFamilyHeading, "Sora-"},
+                                              {tokens::kFamilyShell, "Manrope-"},
+                                              {tokens::kFamilyIcons, "MaterialIcons-"}};
 
 bool isStartupFace(const QString& file) {
-  return std::any_of(std::begin(kStartupFaces), std::end(kStartupFaces),
-                     [&](const char* prefix) { return file.startsWith(QLatin1String(prefix)); });
+  return std::any_of(
+      std::begin(kStartupFamilies), std::end(kStartupFamilies),
+      [&](const StartupFamily& s) { return file.startsWith(QLatin1String(s.filePrefix)); });
+}
+
+// Whether a font of `family` may be made before every face is registered.
+bool isStartupFamily(const QString& family) {
+  return std::any_of(std::begin(kStartupFamilies), std::end(kStartupFamilies),
+                     [&](const StartupFamily& s) { return family == QLatin1String(s.family); });
 }
 
 struct Registry {
@@ -108,13 +122,6 @@ int registerWhere(const std::function<bool(const QString&)>& wanted) {
     }
   }
   return r.registered;
-}
-
-// Whether a font of `family` may be made before every face is registered.
-bool isStartupFamily(const QString& family) {
-  return family == QLatin1String(tokens::kFamilyHeading) ||
-         family == QLatin1String(tokens::kFamilyShell) ||
-         family == QLatin1String(tokens::kFamilyIcons);
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ namespace {
 
 constexpr double kBandRows = 8;  // device pixels
 
+// How far a pulse sprite reaches past the box: the widest pulse, in whole device pixels so the
+// sprite is copied to the pixels it was drawn for.
+double spriteReach(double scale, qreal dpr) {
+  return std::ceil(pulseLook(1).spread * scale * dpr + 1) / dpr;
+}
+
 }  // namespace
 
 PulseLook pulseLook(double v) {
@@ -139,31 +145,58 @@ bool AnimatedHeroIcon::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+const QImage& AnimatedHeroIcon::pulseSprite(int quarters, double scale, qreal dpr) const {
+  if (spritesScale_ != scale || spritesDpr_ != dpr) {
+    sprites_.clear();
+    spritesScale_ = scale;
+    spritesDpr_ = dpr;
+  }
+  auto found = sprites_.find(quarters);
+  if (found != sprites_.end()) return found->second;
+  // The image spans the widest pulse around the box; the square sits at its spread inside.
+  const double reach = spriteReach(scale, dpr);
+  const QSizeF logical(width() + 2 * reach, height() + 2 * reach);
+  QImage sprite((logical * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+  sprite.setDevicePixelRatio(dpr);
+  sprite.fill(Qt::transparent);
+  QPainter p(&sprite);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(tokens::color(tokens::kSkyBlue));
+  const double spread = quarters / (4 * dpr);
+  const QRectF square(reach - spread, reach - spread, width() + 2 * spread, height() + 2 * spread);
+  const double r = kCornerRadius * scale + spread;
+  // Qt's raster engine hands a fill of more than about a hundred spans to its thread pool; in
+  // bands of a few rows the drawing stays on this thread.
+  const double band = kBandRows / dpr;
+  for (double y = square.top(); y < square.bottom(); y += band) {
+    p.save();
+    p.setClipRect(QRectF(square.left(), y, square.width(), band));
+    p.drawRoundedRect(square, r, r);
+    p.restore();
+  }
+  p.end();
+  return sprites_.emplace(quarters, std::move(sprite)).first->second;
+}
+
 void AnimatedHeroIcon::paintIcon(QPainter& p) const {
   seen_->painted();  // drawn, so seen: a held pulse goes on
   p.save();
   const double s = UiScale::of(this);
-  const QRectF box(0, 0, width(), height());
-  const PulseLook look = pulseLook(pulseValue());
-  const double spread = look.spread * s;
-  const double r = kCornerRadius * s + spread;
-  const QRectF pulse = box.adjusted(-spread, -spread, spread, spread);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(tokens::withOpacity(tokens::kSkyBlue, look.alpha));
-  // Qt's raster engine hands a fill of more than about a hundred spans to its thread pool, whose
-  // wake-ups cost far more than the pulse's few thousand pixels: drawn in bands of a few rows,
-  // each frame stays on this thread.
   const double dpr = p.device()->devicePixelRatioF();
-  const double band = kBandRows / dpr;
-  for (double y = pulse.top(); y < pulse.bottom(); y += band) {
-    p.save();
-    p.setClipRect(QRectF(pulse.left(), y, pulse.width(), band), Qt::IntersectClip);
-    p.drawRoundedRect(pulse, r, r);
-    p.restore();
+  const PulseLook look = pulseLook(pulseValue());
+  if (look.alpha > 0) {
+    // The square at its spread, kept, copied at the frame's strength: the frames of a loop only
+    // copy pixels once the first loop has drawn them.
+    const double reach = spriteReach(s, dpr);
+    p.setOpacity(look.alpha);
+    p.drawImage(QPointF(-reach, -reach),
+                pulseSprite(int(std::lround(look.spread * s * dpr * 4)), s, dpr));
+    p.setOpacity(1);
   }
   if (renderer_) {
     // Placed on whole device pixels, the kept logo is copied as it is, not resampled.
+    const QRectF box(0, 0, width(), height());
     const double logo = kLogoSize * s;
     auto onPixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
     p.drawPixmap(

@@ -5,11 +5,13 @@
 // pulse holds still while it cannot be seen.
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "ui/widgets/shell_logo.h"
@@ -66,6 +68,7 @@ class AnimatedHeroIcon : public QWidget {
   void applyScale();
   void pulseTicked();
   const QPixmap& logoPixmap(double scale, qreal dpr) const;
+  const QImage& pulseSprite(int quarters, double scale, qreal dpr) const;
 
   double size_;
   QString assetPath_;
@@ -77,6 +80,11 @@ class AnimatedHeroIcon : public QWidget {
   int reads_ = 0;
   mutable QPixmap logo_;
   mutable int logoRenders_ = 0;
+  // The pulse's square at full strength, by its spread in quarters of a device pixel, drawn once
+  // each and then only copied at the frame's opacity.
+  mutable std::map<int, QImage> sprites_;
+  mutable double spritesScale_ = 0;
+  mutable qreal spritesDpr_ = 0;
 };
 
 }  // namespace korvane
