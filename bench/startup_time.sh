@@ -18,6 +18,7 @@ for ((i = 1; i <= runs; i++)); do
   home=$(mktemp -d)
   mkdir -m 700 "$home/run"
   log="$home/log"
+  : >"$log"  # there before the program's own redirection is
   start_us=${EPOCHREALTIME/./}
   HOME="$home" XDG_RUNTIME_DIR="$home/run" "$program" >"$log" 2>&1 &
   pid=$!

@@ -121,6 +121,8 @@ std::vector<Screen> screens() {
       {"projects", "/projects", 1},
       {"settings", "/settings", 1},
       {"calculator_index", "/calculators", 1},
+      {"sign_in", "/signin", 1},
+      {"contact", "/contact", 1},
   };
   for (const CalcMeta& meta : kCalcRegistry) {
     const QString id = QString::fromUtf8(meta.id.data(), qsizetype(meta.id.size()));
