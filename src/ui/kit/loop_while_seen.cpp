@@ -15,6 +15,7 @@ LoopWhileSeen::LoopWhileSeen(QWidget* widget, QVariantAnimation* loop)
         if (run && loop->state() == QAbstractAnimation::Paused) loop->resume();
       }) {
   connect(loop, &QVariantAnimation::valueChanged, this, &LoopWhileSeen::frame);
+  connect(loop, &QObject::destroyed, this, &QObject::deleteLater);  // nothing left to watch for
 }
 
 LoopWhileSeen::LoopWhileSeen(QWidget* widget, Switch onSwitch)

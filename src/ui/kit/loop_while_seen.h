@@ -21,7 +21,7 @@ class LoopWhileSeen : public QObject {
   using Switch = std::function<void(bool run)>;
 
   // Pauses and resumes `loop` (started by its owner) for `widget`, checking at each of its
-  // frames. Both belong to the widget; so does the watcher.
+  // frames. Both belong to the widget; so does the watcher, which goes with the loop.
   LoopWhileSeen(QWidget* widget, QVariantAnimation* loop);
   // For a loop of another kind: its owner calls frame() at each of its frames.
   LoopWhileSeen(QWidget* widget, Switch onSwitch);

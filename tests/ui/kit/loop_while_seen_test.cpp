@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -106,6 +107,13 @@ TEST_F(LoopWhileSeenTest, HeldWhileTheWindowIsMinimised) {
   window->showNormal();
   flushEvents();
   EXPECT_TRUE(runs());
+}
+
+TEST_F(LoopWhileSeenTest, TheWatcherGoesWithItsLoop) {
+  QPointer<LoopWhileSeen> watcher(seen);
+  delete loop;
+  flushEvents();
+  EXPECT_TRUE(watcher.isNull());
 }
 
 TEST_F(LoopWhileSeenTest, AStoppedLoopIsNeverStartedByIt) {
