@@ -1,5 +1,5 @@
-// Starts the application: one running instance per user, the bundled fonts, then the services
-// and the main window in their fixed order.
+// Starts the application: one running instance per user, the first screen's fonts, then the
+// services and the main window in their fixed order.
 #include <QApplication>
 #include <vector>
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   // The root view registers the URL schemes and answers the channel once it has loaded.
   ArgumentDeepLinkSource links;
-  fonts::loadBundledFonts();
+  fonts::loadStartupFonts();  // the rest once the first page is painted
   ApplicationStartup startup({.links = &links, .singleInstanceChannel = claim.channel.get()});
   fireAndForget(runApplication(startup));
   return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QUrlQuery>
 
 #include "app/router_config.h"
@@ -18,6 +19,7 @@
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
 #include "ui/kit/app_lifecycle.h"
+#include "ui/kit/first_paint.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
@@ -136,6 +138,12 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   setZoom(prefs_->zoomLevel());
   zoomSub_ = prefs_->addListener([this] { setZoom(prefs_->zoomLevel()); });
   setPage(router_->view());
+  // Start-up is timed to this line (bench/startup_time.sh).
+  afterFirstPaint(router_->view(), [this] {
+    logLine("startup", QStringLiteral("first page painted at %1 ms since the epoch")
+                           .arg(QDateTime::currentMSecsSinceEpoch()));
+    emit firstPagePainted();
+  });
 
   setupDeepLinks();          // 3
   setupConnectivityRetry();  // 4

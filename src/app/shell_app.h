@@ -78,6 +78,10 @@ class ShellApp final : public AppWindow {
   // fragment.
   static bool isAuthUri(const QUrl& link);
 
+ signals:
+  // The router's first page has been painted (once): what start-up could put off runs now.
+  void firstPagePainted();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,6 +22,7 @@
 #include "services/auth_service.h"
 #include "services/crash_reporter.h"
 #include "services/windows_crash_reporter.h"
+#include "ui/theme/fonts.h"
 #ifdef Q_OS_WIN
 #include "services/windows_scheme_registrar.h"
 #else
@@ -164,6 +165,8 @@ void ApplicationStartup::runRootView() {
 #endif
                       .singleInstanceChannel = launch_.singleInstanceChannel,
                       .backend = s.backend.get()});
+  // The first screen's faces were registered before the window; the others wait until it shows.
+  QObject::connect(s.window.get(), &ShellApp::firstPagePainted, [] { fonts::loadBundledFonts(); });
   s.window->resize(1280, 720);
   s.window->setMinimumSize(956, 748);
   s.window->show();

@@ -14,6 +14,7 @@
 #include "screens/shared/page_pieces.h"
 #include "services/auth_service.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/loop_while_seen.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
@@ -305,6 +306,7 @@ void DangerButton::setRunning(bool running) {
       update();
     });
     spin_->start();
+    new LoopWhileSeen(this, spin_);
   }
   updateGeometry();
   update();
