@@ -24,7 +24,16 @@ LoopbackAuth::LoopbackAuth(AuthClientOptions options, int requestTimeoutMs)
   startClients();
 }
 
+// The fake closes its connections before the clients go, so their closed connections wait out
+// on the fake's one port and not each on a port of its own: test runs side by side would
+// otherwise use up the loopback ports the fakes listen on.
+LoopbackBackend::~LoopbackBackend() {
+  fake.stop();
+  client.reset();
+}
+
 LoopbackAuth::~LoopbackAuth() {
+  fake.stop();
   rest.reset();
   auth.reset();
 }
