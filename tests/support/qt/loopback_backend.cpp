@@ -24,9 +24,9 @@ LoopbackAuth::LoopbackAuth(AuthClientOptions options, int requestTimeoutMs)
   startClients();
 }
 
-// The fake closes its connections before the clients go, so their closed connections wait out
-// on the fake's one port and not each on a port of its own: test runs side by side would
-// otherwise use up the loopback ports the fakes listen on.
+// The fake resets its connections before the clients go: a client that closed first would keep
+// a loopback port of its own waiting out the close for a minute, and test runs side by side
+// would use up the ports the fakes listen on.
 LoopbackBackend::~LoopbackBackend() {
   fake.stop();
   client.reset();
