@@ -27,6 +27,7 @@
 #else
 #include "services/desktop_scheme_registrar.h"
 #endif
+#include "ui/kit/window_minimum.h"
 
 namespace korvane {
 namespace {
@@ -165,7 +166,8 @@ void ApplicationStartup::runRootView() {
                       .singleInstanceChannel = launch_.singleInstanceChannel,
                       .backend = s.backend.get()});
   s.window->resize(1280, 720);
-  s.window->setMinimumSize(956, 748);
+  // The Windows host's smallest outer window, at the screen's scale.
+  new WindowMinimum(s.window.get(), QSize(956, 748));
   s.window->show();
 }
 
