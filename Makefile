@@ -4,6 +4,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD_DIR)/.deps-installed
+# In CI (CI set) a warning in the project's own code fails the build; `WERROR=ON` asks for it
+# here too. Qt, QCoro and GoogleTest come in as system headers, whose warnings never count.
+WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: deps configure build run test test-win bench fuzz clean format
 
@@ -12,7 +15,8 @@ $(DEPS_STAMP) deps: scripts/install-deps.sh
 	mkdir -p $(BUILD_DIR) && touch $(DEPS_STAMP)
 
 $(BUILD_DIR)/build.ninja configure: $(DEPS_STAMP)
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 build: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)

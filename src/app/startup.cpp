@@ -28,6 +28,7 @@
 #else
 #include "services/desktop_scheme_registrar.h"
 #endif
+#include "ui/kit/window_minimum.h"
 
 namespace korvane {
 namespace {
@@ -168,7 +169,8 @@ void ApplicationStartup::runRootView() {
   // The first screen's faces were registered before the window; the others wait until it shows.
   QObject::connect(s.window.get(), &ShellApp::firstPagePainted, [] { fonts::loadBundledFonts(); });
   s.window->resize(1280, 720);
-  s.window->setMinimumSize(956, 748);
+  // The Windows host's smallest outer window, at the screen's scale.
+  new WindowMinimum(s.window.get(), QSize(956, 748));
   s.window->show();
 }
 

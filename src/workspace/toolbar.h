@@ -56,7 +56,7 @@ struct ToolbarActions {
 ToolbarActions defaultToolbarActions(UpdateFlowOptions updates = {});
 
 // The open project's name, or "New project", with " *" while there are unsaved changes; one
-// line, cut with an ellipsis, at most 200 wide.
+// line, at most 200 wide: a name too long for it is cut with an ellipsis, the mark never.
 class ProjectNameChip : public QWidget {
  public:
   static constexpr double kMaxWidth = 200;
@@ -66,6 +66,8 @@ class ProjectNameChip : public QWidget {
 
   static QString textFor(const std::optional<QString>& name, bool dirty);
   const QString& text() const { return text_; }
+  // The text as drawn at the present width.
+  QString shownText() const;
   QSize sizeHint() const override;
 
  protected:
@@ -77,6 +79,8 @@ class ProjectNameChip : public QWidget {
 
   SimController& controller_;
   QString text_;
+  QString name_;
+  bool dirty_ = false;
   Subscription nameSub_, dirtySub_;
 };
 
