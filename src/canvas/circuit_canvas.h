@@ -1,13 +1,18 @@
 // The view that shows the circuit: one widget painting the published scene in world
 // coordinates under the view transform, with the canvas's only time base, a clock of seconds
 // since the view was made (0 up to 168, then again), and the growth of the start terminal while
-// a wire is being drawn.
+// a wire is being drawn. It repaints only what changes: the clock's frames run while something
+// moves with it, and each repaints only what moves; a new scene of the same circuit repaints
+// only what it draws differently.
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "canvas/circuit_painter.h"
 #include "canvas/hover_notifier.h"
@@ -79,16 +84,19 @@ class CircuitCanvas : public QWidget {
   // A change repaints at once.
   void setShowLabels(bool show);
 
-  // Seconds since the view was made, modulo 168 (the time the view spent hidden or frozen
-  // not counted).
+  // Seconds since the view was made, modulo 168 (the time the view spent hidden, frozen or with
+  // nothing moving not counted).
   double clock() const;
   // Stops the frame ticker and holds the clock at `t` (screenshots, tests); unfreezing goes on
   // from `t`.
   void freezeClock(double t);
   void unfreezeClock();
   bool clockFrozen() const { return frozen_; }
-  // Whether the frame ticker runs: shown, not minimised, not frozen.
+  // Whether the frame ticker runs: something moves with the clock (a flowing wire, a turning
+  // motor), and the view is shown, not minimised and not frozen.
   bool ticking() const { return frameTicker_.has_value(); }
+  // Whether a repaint is due when the minute turns (a body shows the time of day).
+  bool waitingForMinute() const { return minuteTimer_.has_value(); }
 
   double growth() const { return growth_.value(); }
   const GrowthAnimation& growthAnimation() const { return growth_; }
@@ -116,8 +124,12 @@ class CircuitCanvas : public QWidget {
 
  private:
   void subscribe();
+  void onSceneChanged();
   void onPendingChanged();
   void updateTicker();
+  void waitForMinute();
+  // Repaints the widget pixels that these world rectangles cover.
+  void updateWorld(const std::vector<QRectF>& areas);
   void watchWindow();
 
   CanvasSources sources_;
@@ -130,6 +142,10 @@ class CircuitCanvas : public QWidget {
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
+  std::optional<TimerHandle> minuteTimer_;
+  std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
+  std::vector<QRectF> clockAreas_;           // what the clock moves in it
+  bool showsTimeOfDay_ = false;
   QWidget* watchedWindow_ = nullptr;
   int framesPainted_ = 0;
 

@@ -47,17 +47,6 @@ constexpr double kCullMargin = 16;
 
 QColor argb(QRgb c) { return QColor::fromRgba(c); }
 
-// The world box a component covers on screen, turned with it.
-QRectF turnedBox(const CompInstance& c) {
-  const double r = c.rot * std::numbers::pi / 180.0;
-  const double cs = std::abs(std::cos(r));
-  const double sn = std::abs(std::sin(r));
-  const double hw = (c.w * cs + c.h * sn) / 2;
-  const double hh = (c.w * sn + c.h * cs) / 2;
-  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
-  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
-}
-
 // The painter's device transform without its world part: where logical pixels land.
 QTransform deviceMatrix(const QPainter& p) {
   return p.worldTransform().inverted() * p.deviceTransform();
@@ -172,6 +161,25 @@ std::optional<QRgb> BorderRules::colorFor(const CompInstance& c) const {
   }
   if (onLiveWire_.contains(c.id)) return kLive;
   return std::nullopt;
+}
+
+QRectF turnedBox(const CompInstance& c) {
+  const double r = c.rot * std::numbers::pi / 180.0;
+  const double cs = std::abs(std::cos(r));
+  const double sn = std::abs(std::sin(r));
+  const double hw = (c.w * cs + c.h * sn) / 2;
+  const double hh = (c.w * sn + c.h * cs) / 2;
+  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
+  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
+}
+
+QRectF drawnArea(const CompInstance& c) {
+  // The label's face is narrower than this per character; the chip is measured generously.
+  constexpr double kLabelCharWidth = 8;
+  const QRectF body = turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin);
+  if (c.name.empty()) return body;
+  const double tw = kLabelCharWidth * static_cast<double>(QString::fromStdString(c.name).size());
+  return body | labelChipRect(c, tw, 2 * kLabelSize).adjusted(-2, -2, 2, 2);
 }
 
 QRectF labelChipRect(const CompInstance& c, double tw, double th) {

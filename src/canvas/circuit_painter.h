@@ -64,6 +64,11 @@ class BorderRules {
 
 // The rounded label chip under a component's visible box, for a text tw wide and th high.
 QRectF labelChipRect(const CompInstance& c, double tw, double th);
+// The world box a component covers on screen, turned with it.
+QRectF turnedBox(const CompInstance& c);
+// All the world a component's drawing can reach: its turned box, the dots, border and
+// antialiasing just beyond it, and its label chip.
+QRectF drawnArea(const CompInstance& c);
 
 // What one paint can keep for the next: pictures whose keys hold everything they are drawn from
 // (so they never go stale), and text layouts. Entries a paint did not use are dropped at its end.
