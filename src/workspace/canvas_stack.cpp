@@ -89,8 +89,7 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
   if (options_.showDesktopSimPanel) {
-    simPanel_ = new SimPanel(
-        sim, [](const Scene& scene) -> QWidget* { return new SimRows(scene); }, layer_);
+    simPanel_ = new SimPanel(sim, SimRows::view(), layer_);
     simPanel_->setBackdrop(canvas_);
     simPanel_->installEventFilter(this);
   }
