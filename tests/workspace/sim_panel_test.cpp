@@ -332,6 +332,18 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   window->grab();
   EXPECT_EQ(panel->backdrop().renders(), renders);
   EXPECT_FALSE(grabToPng(window, "sim_panel_running").isEmpty());
+
+  // A new scene that changes nothing under the panel keeps the picture; a change there makes it
+  // again.
+  const std::string supply = sim().circuit().components()[0].id;
+  sim().setProp(supply, "voltage", "230V");
+  window->grab();
+  EXPECT_EQ(panel->backdrop().renders(), renders);
+  const QPointF world = stack.canvas()->widgetToWorld(
+      stack.canvas()->mapFromGlobal(panel->mapToGlobal(panel->rect().center())));
+  sim().placeComponent("bulb", world.x(), world.y());
+  window->grab();
+  EXPECT_EQ(panel->backdrop().renders(), renders + 1);
   sim().stop();
 }
 
