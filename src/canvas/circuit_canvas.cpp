@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -82,7 +81,11 @@ CircuitCanvas::~CircuitCanvas() {
 void CircuitCanvas::subscribe() {
   auto repaint = [this] { update(); };
   simSub_ = sources_.sim ? sources_.sim->addListener([this] { onSceneChanged(); }) : Subscription();
-  viewportSub_ = sources_.viewport ? sources_.viewport->addListener(repaint) : Subscription();
+  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] {
+    clockRegion_.reset();
+    update();
+  })
+                                   : Subscription();
   hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
   pendingSub_ = sources_.pending ? sources_.pending->addListener([this] { onPendingChanged(); })
                                  : Subscription();
@@ -109,25 +112,89 @@ void CircuitCanvas::onSceneChanged() {
     update();
   }
   clockAreas_ = clockAreas(*scene);
+  clockRegion_.reset();
   showsTimeOfDay_ = showsTimeOfDay(*scene);
   shownScene_ = std::move(scene);
   updateTicker();
 }
 
-void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
-  if (areas.empty() || !sources_.viewport) return;
+namespace {
+
+// The pixels a frame repaints, on whole tiles: far fewer rectangles for the window system to
+// merge than one per run of every flowing wire, for little more area.
+constexpr int kDirtyTile = 16;
+
+QRegion tiledRegion(const std::vector<QRect>& rects, QRect view) {
+  if (rects.empty() || view.isEmpty()) return {};
+  const int cols = (view.width() + kDirtyTile - 1) / kDirtyTile;
+  const int rows = (view.height() + kDirtyTile - 1) / kDirtyTile;
+  std::vector<char> hit(static_cast<std::size_t>(cols) * rows, 0);
+  for (const QRect& r : rects) {
+    const QRect in = r & view;
+    if (in.isEmpty()) continue;
+    for (int y = in.top() / kDirtyTile; y <= in.bottom() / kDirtyTile; ++y) {
+      for (int x = in.left() / kDirtyTile; x <= in.right() / kDirtyTile; ++x) {
+        hit[static_cast<std::size_t>(y) * cols + x] = 1;
+      }
+    }
+  }
+  // Runs of tiles per row, rows with the same runs merged into one band.
+  std::vector<QRect> bands;
+  std::vector<std::pair<int, int>> runs, last;
+  std::size_t lastFirst = 0;
+  for (int y = 0; y <= rows; ++y) {
+    runs.clear();
+    for (int x = 0; y < rows && x < cols;) {
+      if (!hit[static_cast<std::size_t>(y) * cols + x]) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < cols && hit[static_cast<std::size_t>(y) * cols + x]) ++x;
+      runs.emplace_back(from, x);
+    }
+    if (y > 0 && runs == last && y < rows) {
+      for (std::size_t i = lastFirst; i < bands.size(); ++i)
+        bands[i].setBottom(bands[i].bottom() + kDirtyTile);
+      continue;
+    }
+    lastFirst = bands.size();
+    for (const auto& [from, to] : runs) {
+      bands.emplace_back(from * kDirtyTile, y * kDirtyTile, (to - from) * kDirtyTile, kDirtyTile);
+    }
+    last = runs;
+  }
+  QRegion region;
+  region.setRects(bands.data(), static_cast<int>(bands.size()));
+  return region & view;
+}
+
+}  // namespace
+
+QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
+  if (areas.empty() || !sources_.viewport) return {};
   const ViewportState& v = sources_.viewport->state();
   const double ui = uiScale();
   const QTransform toWidget = QTransform::fromScale(v.scale, v.scale) *
                               QTransform::fromTranslate(v.offsetX, v.offsetY) *
                               QTransform::fromScale(ui, ui);
-  const QRect view = rect();
-  QRegion region;
+  std::vector<QRect> rects;
+  rects.reserve(areas.size());
+  // A pixel more on each side for antialiasing that reaches into the next pixel.
   for (const QRectF& area : areas) {
-    // A pixel more on each side for antialiasing that reaches into the next pixel.
-    const QRect r = toWidget.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1) & view;
-    if (!r.isEmpty()) region += r;
+    rects.push_back(toWidget.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
   }
+  return tiledRegion(rects, rect());
+}
+
+void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
+  const QRegion region = regionOf(areas);
+  if (!region.isEmpty()) update(region);
+}
+
+void CircuitCanvas::updateFrame() {
+  if (!clockRegion_) clockRegion_ = regionOf(clockAreas_);
+  const QRegion region = covered_ ? *clockRegion_ - covered_() : *clockRegion_;
   if (!region.isEmpty()) update(region);
 }
 
@@ -173,7 +240,7 @@ void CircuitCanvas::updateTicker() {
   if (want) {
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
-      updateWorld(clockAreas_);
+      updateFrame();
     });
   } else {
     frameTicker_.reset();
@@ -219,7 +286,10 @@ bool CircuitCanvas::eventFilter(QObject* watched, QEvent* event) {
 bool CircuitCanvas::event(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) updateTicker();
   if (event->type() == QEvent::ParentChange) watchWindow();
-  if (event->type() == UiScale::changedEvent()) update();
+  if (event->type() == UiScale::changedEvent() || event->type() == QEvent::Resize) {
+    clockRegion_.reset();
+    update();
+  }
   return QWidget::event(event);
 }
 

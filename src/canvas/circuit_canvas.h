@@ -8,8 +8,10 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -108,6 +110,11 @@ class CircuitCanvas : public QWidget {
   QPointF widgetToWorld(QPointF widgetPos) const;
   QPointF worldToWidget(QPointF world) const;
 
+  // The part of the view (in its own pixels) that solid views floating over it hide, such as the
+  // live panel: the clock's frames leave it alone. A new scene still repaints there, so what
+  // floats over it can follow.
+  void setCovered(std::function<QRegion()> covered) { covered_ = std::move(covered); }
+
   // Paints one frame into `p` as paintEvent does (the UI scale applied first).
   void paintFrame(QPainter& p);
   int framesPainted() const { return framesPainted_; }
@@ -128,8 +135,11 @@ class CircuitCanvas : public QWidget {
   void onPendingChanged();
   void updateTicker();
   void waitForMinute();
-  // Repaints the widget pixels that these world rectangles cover.
+  // The widget pixels that these world rectangles cover, on whole tiles.
+  QRegion regionOf(const std::vector<QRectF>& areas) const;
   void updateWorld(const std::vector<QRectF>& areas);
+  // A frame of the clock: what moves with it, but for what floats over the view.
+  void updateFrame();
   void watchWindow();
 
   CanvasSources sources_;
@@ -145,7 +155,9 @@ class CircuitCanvas : public QWidget {
   std::optional<TimerHandle> minuteTimer_;
   std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
   std::vector<QRectF> clockAreas_;           // what the clock moves in it
+  std::optional<QRegion> clockRegion_;       // where that lies in the view now
   bool showsTimeOfDay_ = false;
+  std::function<QRegion()> covered_;
   QWidget* watchedWindow_ = nullptr;
   int framesPainted_ = 0;
 

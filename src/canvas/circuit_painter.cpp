@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
 #include "canvas/dash_raster.h"
+#include "canvas/frame_areas.h"
 #include "canvas/wire_painter.h"
 
 namespace korvane {
@@ -58,6 +60,26 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
   p.setWorldTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()) *
                       deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), image);
+  p.restore();
+}
+
+// The same, a rectangle of the paint's exposed pixels at a time: against a clip of many
+// rectangles Qt blends a picture pixel run by pixel run (on its thread pool), against one it
+// copies whole rows.
+void drawDeviceImageExposed(QPainter& p, const QImage& image, QPoint topLeft) {
+  const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
+  if (exposed.rectCount() <= 1) {
+    drawDeviceImage(p, image, topLeft);
+    return;
+  }
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  for (const QRect& r : exposed) {
+    const QRect part = r & QRect(topLeft, image.size());
+    if (part.isEmpty()) continue;
+    p.setClipRect(part);  // the system clip still applies, and is this rectangle there
+    p.drawImage(part.topLeft(), image, part.translated(-topLeft));
+  }
   p.restore();
 }
 
@@ -231,6 +253,25 @@ struct CircuitPaintCache::Impl {
     QRect rect;
     QImage image;
   } wireLayer;
+
+  // While only the clock moves anything (running, dashes flowing), everything but the dashes is
+  // kept as two pictures of the whole view, what lies under the dashes and what lies over them,
+  // so a frame lays down the one, the dashes, then the other. Kept while the view, the hover,
+  // the labels switch and what the scene draws stay the same.
+  struct StillSetting {
+    ViewportState view;
+    std::optional<WireEnd> hover;
+    double growth = 0;
+    bool labels = true;
+    QTransform toDevice;
+    QRect deviceView;
+    friend bool operator==(const StillSetting&, const StillSetting&) = default;
+  };
+  struct Still {
+    std::shared_ptr<const Scene> scene;
+    StillSetting setting;
+    QImage under, over;
+  } still;
 
   // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
   // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
@@ -460,15 +501,24 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   for (const CompInstance& c : scene.components) f.byId.emplace(c.id, &c);
   if (f.cache) ++f.cache->generation;
 
+  if (stillLayers(f)) {
+    paintOverStill(p, f);
+    p.restore();
+    return;
+  }
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
-  paintWires(p, f);
+  paintWires(p, f, WirePass::all);
   paintPendingWire(p, f);
   paintSelectedWire(p, f);
   paintBorders(p, f);
   paintTerminalDots(p, f);
   paintMarks(p, f);
+  sweepCache(f);
+  p.restore();
+}
 
+void CircuitPainter::sweepCache(const Frame& f) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
@@ -476,7 +526,58 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     f.cache->sweepBodies();
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
-  p.restore();
+}
+
+bool CircuitPainter::stillLayers(const Frame& f) const {
+  if (!f.cache || !keep_ || inputs_.pending || !f.scene.running) return false;
+  const QTransform& m = f.toDevice;
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
+  // Bodies that move with the clock are drawn in their turn among the others.
+  return std::none_of(f.scene.components.begin(), f.scene.components.end(),
+                      [](const CompInstance& c) { return bodyMoves(c); });
+}
+
+void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
+  auto& still = f.cache->still;
+  const CircuitPaintCache::Impl::StillSetting setting{inputs_.viewport, inputs_.hover,
+                                                      inputs_.growth,   inputs_.showLabels,
+                                                      f.toDevice,       f.deviceView};
+  const bool sameSetting = still.scene && still.setting == setting;
+  const bool sameScene = still.scene == keep_ || (still.scene && [&] {
+                           const auto changed = changedAreas(*still.scene, *keep_);
+                           return changed && changed->empty();
+                         }());
+  if (!sameSetting || !sameScene) {
+    // The pictures are drawn as the view would be, shifted to their own origin.
+    Frame g = f;
+    g.deviceView = QRect(QPoint(0, 0), f.deviceView.size());
+    g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
+    auto draw = [&](QImage& image, const auto& steps) {
+      image = transparentImage(f.deviceView.size());
+      QPainter lp(&image);
+      lp.setRenderHint(QPainter::Antialiasing);
+      lp.setTransform(g.toDevice);
+      steps(lp);
+    };
+    draw(still.under, [&](QPainter& lp) {
+      if (inputs_.showLabels) paintLabels(lp, g);
+      paintBodies(lp, g);
+      paintWires(lp, g, WirePass::still);
+    });
+    draw(still.over, [&](QPainter& lp) {
+      paintSelectedWire(lp, g);
+      paintBorders(lp, g);
+      paintTerminalDots(lp, g);
+      paintMarks(lp, g);
+    });
+    sweepCache(g);
+    ++cache_->stillRenders_;
+    still.setting = setting;
+  }
+  still.scene = keep_;
+  drawDeviceImageExposed(p, still.under, f.deviceView.topLeft());
+  paintWires(p, f, WirePass::moving);
+  drawDeviceImageExposed(p, still.over, f.deviceView.topLeft());
 }
 
 void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
@@ -688,7 +789,7 @@ void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInst
   });
 }
 
-void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
+void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) const {
   const auto& energy = f.scene.result.wireEnergy();
   struct Drawn {
     const WireData* wire;
@@ -718,33 +819,36 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
   // With a cache, the wires that do not move (all of them while stopped) are drawn once into a
   // picture that is kept while their ends, looks and the view stay the same; the moving dashes
   // go over it every frame.
-  auto& layer = f.cache->wireLayer;
-  std::vector<CircuitPaintCache::Impl::StaticWire> key;
-  QRectF reach;
-  for (const Drawn& d : wires) {
-    if (d.style.dash) continue;
-    key.push_back({d.a, d.b, d.style.color, d.style.width});
-    reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
-  }
-  const QRect rect =
-      key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
-  if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
-    layer.wires = std::move(key);
-    layer.toDevice = f.toDevice;
-    layer.rect = rect;
-    layer.image = QImage();
-    if (!rect.isEmpty()) {
-      layer.image = transparentImage(rect.size());
-      QPainter lp(&layer.image);
-      lp.setRenderHint(QPainter::Antialiasing);
-      lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
-      for (const Drawn& d : wires) {
-        if (!d.style.dash) stroke(lp, d);
-      }
+  if (pass != WirePass::moving) {
+    auto& layer = f.cache->wireLayer;
+    std::vector<CircuitPaintCache::Impl::StaticWire> key;
+    QRectF reach;
+    for (const Drawn& d : wires) {
+      if (d.style.dash) continue;
+      key.push_back({d.a, d.b, d.style.color, d.style.width});
+      reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
     }
-    ++cache_->wireLayerRenders_;
+    const QRect rect =
+        key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
+    if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
+      layer.wires = std::move(key);
+      layer.toDevice = f.toDevice;
+      layer.rect = rect;
+      layer.image = QImage();
+      if (!rect.isEmpty()) {
+        layer.image = transparentImage(rect.size());
+        QPainter lp(&layer.image);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+        for (const Drawn& d : wires) {
+          if (!d.style.dash) stroke(lp, d);
+        }
+      }
+      ++cache_->wireLayerRenders_;
+    }
+    if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
   }
-  if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
+  if (pass == WirePass::still) return;
   // Our own dash raster needs pixels square with the world; anything else goes through Qt.
   const QTransform& m = f.toDevice;
   if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) {

@@ -1,5 +1,7 @@
 #include "canvas/frame_areas.h"
 
+#include <QPolygonF>
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,6 +15,8 @@ namespace {
 
 // Past a wire's curve: half the widest stroke, its round caps and antialiasing.
 constexpr double kWireMargin = 4;
+// The longest run of a wire's curve that one box covers, in world units.
+constexpr double kRunLength = 40;
 
 using ById = std::unordered_map<std::string_view, const CompInstance*>;
 
@@ -32,12 +36,27 @@ std::optional<QPointF> endPoint(const ById& byId, const WireEnd& end) {
   return QPointF(p.x, p.y);
 }
 
-std::optional<QRectF> wireArea(const ById& byId, const WireData& w) {
+// The wire's curve covered by boxes of short runs of it, so that a slanting wire does not
+// claim the whole rectangle between its ends.
+void addWireArea(const ById& byId, const WireData& w, std::vector<QRectF>& out) {
   const auto a = endPoint(byId, w.from);
   const auto b = endPoint(byId, w.to);
-  if (!a || !b) return std::nullopt;
-  return buildWirePath(*a, *b).controlPointRect().adjusted(-kWireMargin, -kWireMargin, kWireMargin,
-                                                           kWireMargin);
+  if (!a || !b) return;
+  for (const QPolygonF& line : buildWirePath(*a, *b).toSubpathPolygons()) {
+    // Corners kept by hand: a rectangle of no size drops out of a union.
+    QPointF low, high;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      const QPointF at = line[i];
+      low = i == 0 ? at : QPointF(std::min(low.x(), at.x()), std::min(low.y(), at.y()));
+      high = i == 0 ? at : QPointF(std::max(high.x(), at.x()), std::max(high.y(), at.y()));
+      const QPointF span = high - low;
+      if (i + 1 == line.size() || span.x() + span.y() >= kRunLength) {
+        out.push_back(
+            QRectF(low, high).adjusted(-kWireMargin, -kWireMargin, kWireMargin, kWireMargin));
+        low = high = at;  // the next run starts where this one ended
+      }
+    }
+  }
 }
 
 WireStyle styleOf(const Scene& scene, const WireData& w) {
@@ -63,8 +82,7 @@ std::vector<QRectF> clockAreas(const Scene& scene) {
   if (!scene.running) return out;  // stopped wires never flow
   const ById byId = indexById(scene);
   for (const WireData& w : scene.wires) {
-    if (!styleOf(scene, w).speed) continue;
-    if (const auto area = wireArea(byId, w)) out.push_back(*area);
+    if (styleOf(scene, w).speed) addWireArea(byId, w, out);
   }
   return out;
 }
@@ -100,7 +118,7 @@ std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene
     if (!(a == b)) return std::nullopt;
     if (styleOf(before, a) == styleOf(after, b)) continue;
     if (!byId) byId = indexById(after);
-    if (const auto area = wireArea(*byId, b)) out.push_back(*area);
+    addWireArea(*byId, b, out);
   }
   return out;
 }

@@ -168,6 +168,12 @@ void SimPanel::setBackdrop(CircuitCanvas* canvas) {
 
 double SimPanel::opacity() const { return eased(t_); }
 
+QRegion SimPanel::solidRegion() const {
+  if (!isVisible() || t_ < 1) return {};
+  const int r = static_cast<int>(std::ceil(UiScale::pxF(this, kRadius)));
+  return QRegion(rect().adjusted(r, 0, -r, 0)) + QRegion(rect().adjusted(0, r, 0, -r));
+}
+
 double SimPanel::slideOffset() const { return -look_.slideFraction * height() * (1 - eased(t_)); }
 
 void SimPanel::onNotify() {

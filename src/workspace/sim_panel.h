@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
@@ -82,6 +83,10 @@ class SimPanel : public QWidget {
   double bodyHeight() const { return bodyH_; }
   double bodyTarget() const { return bodyTarget_; }
   QVariantAnimation* bodyAnimation() const { return bodyAnim_; }
+
+  // What the panel hides of what lies under it, in its own pixels: all but its rounded corners
+  // while it stands in place; nothing while it fades, slides or is hidden.
+  QRegion solidRegion() const;
 
   QWidget* titleBar() const { return title_; }
   // The body showing the rows of the last running scene, or null.
