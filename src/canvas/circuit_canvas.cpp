@@ -119,56 +119,7 @@ void CircuitCanvas::onSceneChanged() {
 }
 
 namespace {
-
-// The pixels a frame repaints, on whole tiles: far fewer rectangles for the window system to
-// merge than one per run of every flowing wire, for little more area.
-constexpr int kDirtyTile = 16;
-
-QRegion tiledRegion(const std::vector<QRect>& rects, QRect view) {
-  if (rects.empty() || view.isEmpty()) return {};
-  const int cols = (view.width() + kDirtyTile - 1) / kDirtyTile;
-  const int rows = (view.height() + kDirtyTile - 1) / kDirtyTile;
-  std::vector<char> hit(static_cast<std::size_t>(cols) * rows, 0);
-  for (const QRect& r : rects) {
-    const QRect in = r & view;
-    if (in.isEmpty()) continue;
-    for (int y = in.top() / kDirtyTile; y <= in.bottom() / kDirtyTile; ++y) {
-      for (int x = in.left() / kDirtyTile; x <= in.right() / kDirtyTile; ++x) {
-        hit[static_cast<std::size_t>(y) * cols + x] = 1;
-      }
-    }
-  }
-  // Runs of tiles per row, rows with the same runs merged into one band.
-  std::vector<QRect> bands;
-  std::vector<std::pair<int, int>> runs, last;
-  std::size_t lastFirst = 0;
-  for (int y = 0; y <= rows; ++y) {
-    runs.clear();
-    for (int x = 0; y < rows && x < cols;) {
-      if (!hit[static_cast<std::size_t>(y) * cols + x]) {
-        ++x;
-        continue;
-      }
-      const int from = x;
-      while (x < cols && hit[static_cast<std::size_t>(y) * cols + x]) ++x;
-      runs.emplace_back(from, x);
-    }
-    if (y > 0 && runs == last && y < rows) {
-      for (std::size_t i = lastFirst; i < bands.size(); ++i)
-        bands[i].setBottom(bands[i].bottom() + kDirtyTile);
-      continue;
-    }
-    lastFirst = bands.size();
-    for (const auto& [from, to] : runs) {
-      bands.emplace_back(from * kDirtyTile, y * kDirtyTile, (to - from) * kDirtyTile, kDirtyTile);
-    }
-    last = runs;
-  }
-  QRegion region;
-  region.setRects(bands.data(), static_cast<int>(bands.size()));
-  return region & view;
-}
-
+constexpr int kDirtyTile = 16;  // pixels
 }  // namespace
 
 QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
@@ -184,7 +135,9 @@ QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
   for (const QRectF& area : areas) {
     rects.push_back(toWidget.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
   }
-  return tiledRegion(rects, rect());
+  // On whole tiles: far fewer rectangles for the window system to merge than one per run of
+  // every flowing wire, for little more area.
+  return tiledRegion(rects, rect(), kDirtyTile);
 }
 
 void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {

@@ -63,22 +63,25 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
   p.restore();
 }
 
-// The same, a rectangle of the paint's exposed pixels at a time: against a clip of many
-// rectangles Qt blends a picture pixel run by pixel run (on its thread pool), against one it
-// copies whole rows.
-void drawDeviceImageExposed(QPainter& p, const QImage& image, QPoint topLeft) {
+// A kept picture of the whole view, with the tiles where it is not transparent (elsewhere it
+// adds nothing to what lies beneath).
+struct StillPicture {
+  static constexpr int kTile = 32;
+  QImage image;
+  QRegion painted;
+};
+
+// Lays the picture down where the paint is let through and it has pixels, a rectangle at a
+// time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
+// against one it blends whole rows.
+void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
   const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
-  if (exposed.rectCount() <= 1) {
-    drawDeviceImage(p, image, topLeft);
-    return;
-  }
+  const QRegion painted = still.painted.translated(topLeft);
   p.save();
   p.setWorldTransform(deviceMatrix(p).inverted());
-  for (const QRect& r : exposed) {
-    const QRect part = r & QRect(topLeft, image.size());
-    if (part.isEmpty()) continue;
+  for (const QRect& part : exposed.isEmpty() ? painted : painted& exposed) {
     p.setClipRect(part);  // the system clip still applies, and is this rectangle there
-    p.drawImage(part.topLeft(), image, part.translated(-topLeft));
+    p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
   }
   p.restore();
 }
@@ -270,7 +273,7 @@ struct CircuitPaintCache::Impl {
   struct Still {
     std::shared_ptr<const Scene> scene;
     StillSetting setting;
-    QImage under, over;
+    StillPicture under, over;
   } still;
 
   // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
@@ -552,12 +555,14 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
     Frame g = f;
     g.deviceView = QRect(QPoint(0, 0), f.deviceView.size());
     g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
-    auto draw = [&](QImage& image, const auto& steps) {
-      image = transparentImage(f.deviceView.size());
-      QPainter lp(&image);
+    auto draw = [&](StillPicture& picture, const auto& steps) {
+      picture.image = transparentImage(f.deviceView.size());
+      QPainter lp(&picture.image);
       lp.setRenderHint(QPainter::Antialiasing);
       lp.setTransform(g.toDevice);
       steps(lp);
+      lp.end();
+      picture.painted = paintedTiles(picture.image, StillPicture::kTile);
     };
     draw(still.under, [&](QPainter& lp) {
       if (inputs_.showLabels) paintLabels(lp, g);
@@ -575,9 +580,9 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
     still.setting = setting;
   }
   still.scene = keep_;
-  drawDeviceImageExposed(p, still.under, f.deviceView.topLeft());
+  drawStill(p, still.under, f.deviceView.topLeft());
   paintWires(p, f, WirePass::moving);
-  drawDeviceImageExposed(p, still.over, f.deviceView.topLeft());
+  drawStill(p, still.over, f.deviceView.topLeft());
 }
 
 void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {

@@ -1,5 +1,6 @@
 #include "canvas/frame_areas.h"
 
+#include <QImage>
 #include <QPolygonF>
 #include <algorithm>
 #include <string_view>
@@ -121,6 +122,72 @@ std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene
     addWireArea(*byId, b, out);
   }
   return out;
+}
+
+QRegion tiledRegion(const std::vector<QRect>& rects, QRect view, int tile) {
+  if (rects.empty() || view.isEmpty()) return {};
+  const int cols = (view.width() + tile - 1) / tile;
+  const int rows = (view.height() + tile - 1) / tile;
+  std::vector<char> hit(static_cast<std::size_t>(cols) * rows, 0);
+  for (const QRect& r : rects) {
+    const QRect in = r & view;
+    if (in.isEmpty()) continue;
+    for (int y = in.top() / tile; y <= in.bottom() / tile; ++y) {
+      for (int x = in.left() / tile; x <= in.right() / tile; ++x) {
+        hit[static_cast<std::size_t>(y) * cols + x] = 1;
+      }
+    }
+  }
+  // Runs of tiles per row, rows with the same runs merged into one band.
+  std::vector<QRect> bands;
+  std::vector<std::pair<int, int>> runs, last;
+  std::size_t lastFirst = 0;
+  for (int y = 0; y <= rows; ++y) {
+    runs.clear();
+    for (int x = 0; y < rows && x < cols;) {
+      if (!hit[static_cast<std::size_t>(y) * cols + x]) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < cols && hit[static_cast<std::size_t>(y) * cols + x]) ++x;
+      runs.emplace_back(from, x);
+    }
+    if (y > 0 && runs == last && y < rows) {
+      for (std::size_t i = lastFirst; i < bands.size(); ++i)
+        bands[i].setBottom(bands[i].bottom() + tile);
+      continue;
+    }
+    lastFirst = bands.size();
+    for (const auto& [from, to] : runs) {
+      bands.emplace_back(from * tile, y * tile, (to - from) * tile, tile);
+    }
+    last = runs;
+  }
+  QRegion region;
+  region.setRects(bands.data(), static_cast<int>(bands.size()));
+  return region & view;
+}
+
+QRegion paintedTiles(const QImage& image, int tile) {
+  std::vector<QRect> rects;
+  for (int ty = 0; ty < image.height(); ty += tile) {
+    for (int tx = 0; tx < image.width(); tx += tile) {
+      const QRect cell = QRect(tx, ty, tile, tile) & image.rect();
+      bool painted = false;
+      for (int y = cell.top(); y <= cell.bottom() && !painted; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+          if (qAlpha(row[x]) != 0) {
+            painted = true;
+            break;
+          }
+        }
+      }
+      if (painted) rects.push_back(cell);
+    }
+  }
+  return tiledRegion(rects, image.rect(), tile);
 }
 
 }  // namespace korvane

@@ -3,7 +3,10 @@
 // newer scene of the same circuit draws differently from the last.
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <optional>
 #include <vector>
 
@@ -22,5 +25,13 @@ bool showsTimeOfDay(const Scene& scene);
 // only in live state (component states, properties and energy, wire energy, faults); none when
 // the circuit itself changed (parts or wires added, removed or moved, selection, run or stop).
 std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene& after);
+
+// The tiles of `view` (a square grid from its top-left, `tile` pixels a side) that the
+// rectangles touch, as a region of few rectangles: runs along each row of tiles, rows with the
+// same runs joined.
+QRegion tiledRegion(const std::vector<QRect>& rects, QRect view, int tile);
+
+// The tiles of a premultiplied picture that hold a pixel that is not transparent.
+QRegion paintedTiles(const QImage& image, int tile);
 
 }  // namespace korvane
