@@ -141,13 +141,22 @@ QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
 }
 
 void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
+  if (covered_ && !covered_()) {
+    update();
+    return;
+  }
   const QRegion region = regionOf(areas);
   if (!region.isEmpty()) update(region);
 }
 
 void CircuitCanvas::updateFrame() {
+  const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
+  if (!covered) {
+    update();
+    return;
+  }
   if (!clockRegion_) clockRegion_ = regionOf(clockAreas_);
-  const QRegion region = covered_ ? *clockRegion_ - covered_() : *clockRegion_;
+  const QRegion region = *clockRegion_ - *covered;
   if (!region.isEmpty()) update(region);
 }
 

@@ -112,8 +112,12 @@ class CircuitCanvas : public QWidget {
 
   // The part of the view (in its own pixels) that solid views floating over it hide, such as the
   // live panel: the clock's frames leave it alone. A new scene still repaints there, so what
-  // floats over it can follow.
-  void setCovered(std::function<QRegion()> covered) { covered_ = std::move(covered); }
+  // floats over it can follow. None while such a view moves over the canvas (a panel sliding
+  // in): every repaint then takes the whole view, as a view drawn through a graphics effect
+  // leaves traces where only parts beneath it are repainted.
+  void setCovered(std::function<std::optional<QRegion>()> covered) {
+    covered_ = std::move(covered);
+  }
 
   // Paints one frame into `p` as paintEvent does (the UI scale applied first).
   void paintFrame(QPainter& p);
@@ -157,7 +161,7 @@ class CircuitCanvas : public QWidget {
   std::vector<QRectF> clockAreas_;           // what the clock moves in it
   std::optional<QRegion> clockRegion_;       // where that lies in the view now
   bool showsTimeOfDay_ = false;
-  std::function<QRegion()> covered_;
+  std::function<std::optional<QRegion>()> covered_;
   QWidget* watchedWindow_ = nullptr;
   int framesPainted_ = 0;
 

@@ -99,8 +99,11 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
     simPanel_->setBackdrop(canvas_);
     simPanel_->installEventFilter(this);
     // The panel and the canvas share the layer's coordinates.
-    canvas_->setCovered(
-        [this] { return simPanel_->solidRegion().translated(simPanel_->pos() - canvas_->pos()); });
+    canvas_->setCovered([this]() -> std::optional<QRegion> {
+      const std::optional<QRegion> solid = simPanel_->solidRegion();
+      if (!solid) return std::nullopt;
+      return solid->translated(simPanel_->pos() - canvas_->pos());
+    });
   }
   zoomColumn_ = new ZoomCtrl(
       page_.viewportController(), page_.viewport(), [this] { return page_.canvasCenter(); },

@@ -168,8 +168,9 @@ void SimPanel::setBackdrop(CircuitCanvas* canvas) {
 
 double SimPanel::opacity() const { return eased(t_); }
 
-QRegion SimPanel::solidRegion() const {
-  if (!isVisible() || t_ < 1) return {};
+std::optional<QRegion> SimPanel::solidRegion() const {
+  if (!isVisible()) return QRegion();
+  if (t_ < 1) return std::nullopt;
   const int r = static_cast<int>(std::ceil(UiScale::pxF(this, kRadius)));
   return QRegion(rect().adjusted(r, 0, -r, 0)) + QRegion(rect().adjusted(0, r, 0, -r));
 }
@@ -215,10 +216,10 @@ void SimPanel::runTo(double target) {
 }
 
 void SimPanel::applyProgress() {
-  effect_->set(opacity(), slideOffset());
-  // In place the panel paints straight into the window: through the effect every repaint of a
-  // row, or of the canvas beneath, would draw the whole panel into a picture first.
-  effect_->setEnabled(t_ < 1);
+  // In place the effect lets the panel paint straight through; fading or sliding, it draws the
+  // panel into a picture first.
+  const bool moving = t_ < 1;
+  effect_->set(moving ? opacity() : 1.0, moving ? slideOffset() : 0.0);
 }
 
 void SimPanel::setCollapsed(bool collapsed) {

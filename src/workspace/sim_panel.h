@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/notifier.h"
@@ -85,8 +86,8 @@ class SimPanel : public QWidget {
   QVariantAnimation* bodyAnimation() const { return bodyAnim_; }
 
   // What the panel hides of what lies under it, in its own pixels: all but its rounded corners
-  // while it stands in place; nothing while it fades, slides or is hidden.
-  QRegion solidRegion() const;
+  // while it stands in place, nothing while hidden, and none while it fades and slides.
+  std::optional<QRegion> solidRegion() const;
 
   QWidget* titleBar() const { return title_; }
   // The body showing the rows of the last running scene, or null.
