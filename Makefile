@@ -4,6 +4,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 DEPS_STAMP := $(BUILD_DIR)/.deps-installed
+# In CI (CI set) a warning in the project's own code fails the build; `WERROR=ON` asks for it
+# here too. Qt, QCoro and GoogleTest come in as system headers, whose warnings never count.
+WERROR ?= $(if $(CI),ON,OFF)
 
 .PHONY: deps configure build run test test-win bench fuzz clean format
 
@@ -12,7 +15,8 @@ $(DEPS_STAMP) deps: scripts/install-deps.sh
 	mkdir -p $(BUILD_DIR) && touch $(DEPS_STAMP)
 
 $(BUILD_DIR)/build.ninja configure: $(DEPS_STAMP)
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 build: $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -45,6 +49,7 @@ bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
 	./$(BUILD_DIR)/bench/korvane_canvas_bench
 	./$(BUILD_DIR)/bench/korvane_simulator_bench
+	./$(BUILD_DIR)/bench/korvane_screen_bench
 
 # The libFuzzer targets in a clang build of their own, each run for FUZZ_SECONDS in turn. New
 # inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never

@@ -1,17 +1,22 @@
-// Starts the application: one running instance per user, the bundled fonts, then the services
-// and the main window in their fixed order.
+// Starts the application: one running instance per user, the first screen's fonts, then the
+// services and the main window in their fixed order.
 #include <QApplication>
+#include <vector>
 
 #include "app/error_hooks.h"
 #include "app/startup.h"
 #include "core/task_helpers.h"
+#include "host_core.h"
 #include "platform/deep_link_source.h"
 #include "services/instance_hand_over.h"
 #include "ui/theme/fonts.h"
 
 int main(int argc, char** argv) {
   using namespace korvane;
-  KorvaneApplication app(argc, argv);
+  // Before the application object reads its options: a launch link comes alone.
+  std::vector<char*> launchArgv = host::LaunchArgv(argc, argv);
+  int launchArgc = static_cast<int>(launchArgv.size()) - 1;
+  KorvaneApplication app(launchArgc, launchArgv.data());
   QApplication::setApplicationName("Korvane");
 
   // Before any window: a running instance takes this launch's link, and this one ends.
@@ -21,7 +26,7 @@ int main(int argc, char** argv) {
 
   // The root view registers the URL schemes and answers the channel once it has loaded.
   ArgumentDeepLinkSource links;
-  fonts::loadBundledFonts();
+  fonts::loadStartupFonts();  // the rest once the first page is painted
   ApplicationStartup startup({.links = &links, .singleInstanceChannel = claim.channel.get()});
   fireAndForget(runApplication(startup));
   return QApplication::exec();

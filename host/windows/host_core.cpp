@@ -1,5 +1,8 @@
 #include "host_core.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace korvane::host {
 
 int ScaleForDpi(int value, unsigned dpi) {
@@ -43,6 +46,38 @@ StartRole StartRoleFor(MutexState mutex, bool running_window_found, bool has_com
   if (mutex != MutexState::kAlreadyExisted) return StartRole::kFirstInstance;
   if (!running_window_found || !has_command_line) return StartRole::kLaterWithoutHandOff;
   return StartRole::kLaterWithHandOff;
+}
+
+bool IsAppLinkArgument(std::string_view argument) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::any_of(std::begin(kAppLinkSchemes), std::end(kAppLinkSchemes),
+                     [&](std::string_view scheme) {
+                       return argument.size() > scheme.size() && argument[scheme.size()] == ':' &&
+                              std::equal(scheme.begin(), scheme.end(), argument.begin(), same);
+                     });
+}
+
+std::vector<std::string> LaunchArguments(std::vector<std::string> arguments) {
+  const auto link = std::find_if(arguments.begin(), arguments.end(),
+                                 [](const std::string& a) { return IsAppLinkArgument(a); });
+  if (link == arguments.end()) return arguments;
+  return {std::move(*link)};
+}
+
+std::vector<char*> LaunchArgv(int argc, char** argv) {
+  std::vector<char*> kept;
+  for (int i = 1; i < argc; ++i) {
+    if (IsAppLinkArgument(argv[i])) {
+      kept = {argv[0], argv[i]};
+      break;
+    }
+  }
+  if (kept.empty()) kept.assign(argv, argv + argc);
+  kept.push_back(nullptr);
+  return kept;
 }
 
 }  // namespace korvane::host

@@ -1,13 +1,15 @@
 // The host program's rules that need no Windows: DPI scaling of window geometry, the minimum
 // window size, the title-bar decision, what a start does with the single-instance mutex, and the
-// building and checking of a later start's hand-off record. Built natively too, so the Linux
-// suite tests them.
+// building and checking of a later start's hand-off record, and the arguments a start hands on.
+// Built natively too, so the Linux suite tests them (and the Linux program uses the last).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::host {
 
@@ -68,5 +70,23 @@ enum class StartRole {
   kLaterWithHandOff,     // hands its command line to the running window, then exits
 };
 StartRole StartRoleFor(MutexState mutex, bool running_window_found, bool has_command_line);
+
+// The application's own link schemes, as the scheme registrar registers them (the same as the
+// deep-link source's).
+inline constexpr std::string_view kAppLinkSchemes[] = {"korvan", "app.korvan.simulator"};
+
+// Whether an argument is a link of the application: one of its schemes (in any case) and ":".
+// Nothing more is checked, so that a malformed link still counts as one.
+bool IsAppLinkArgument(std::string_view argument);
+
+// The arguments after the program name that the application is given. When one is a link of the
+// application, that link alone: a launcher that does not quote a crafted link may split it into
+// several arguments, and the UI toolkit would read the rest as its own options
+// ("-platformpluginpath \\host\share"). Otherwise every argument.
+std::vector<std::string> LaunchArguments(std::vector<std::string> arguments);
+
+// The same for a C argument vector (the program name first): the program and the link only when
+// there is one, otherwise all of it. The pointers are argv's own, followed by a null.
+std::vector<char*> LaunchArgv(int argc, char** argv);
 
 }  // namespace korvane::host

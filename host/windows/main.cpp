@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "host_core.h"
 #include "host_window.h"
 #include "start_up.h"
 
@@ -26,7 +27,8 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t* command_l
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
   EngineProject project = EngineProject::FromFolder(L"data");
-  project.entrypoint_arguments = CommandLineArgumentsUtf8();
+  // A launch link comes alone, so no option can ride in beside it.
+  project.entrypoint_arguments = LaunchArguments(CommandLineArgumentsUtf8());
 
   auto window = std::make_unique<HostWindow>(project);
   if (!window->OpenWindow(kMainWindowTitle, kWindowOrigin, kWindowSize)) return 1;

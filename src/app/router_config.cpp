@@ -1,9 +1,5 @@
 #include "app/router_config.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <array>
 
 #include "app/app_shell.h"
@@ -21,9 +17,9 @@
 #include "screens/projects/projects_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/auth_service.h"
-#include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
-#include "ui/theme/tokens.h"
+#include "workspace/dialogs/open_dialog.h"
+#include "workspace/dialogs/update_flow.h"
 #include "workspace/simulator_screen.h"
 
 namespace korvane {
@@ -34,21 +30,6 @@ namespace {
 constexpr std::array<const char*, 5> kEntryPages = {"/", "/signin", "/signup", "/verify",
                                                     "/recover"};
 
-// Every path the placeholders link to, in route-table order.
-constexpr std::array<const char*, 12> kAllPaths = {
-    "/",     "/signin",  "/signup",   "/verify",    "/recover",     "/new-password",
-    "/main", "/contact", "/projects", "/simulator", "/calculators", "/settings"};
-
-QString cssColor(QRgb argb) { return QString("#%1").arg(argb & 0xFFFFFF, 6, 16, QChar('0')); }
-
-PageBuilder placeholder(const QString& path) {
-  return [path](Router& router, const RouteState&) { return makeRoutePlaceholder(router, path); };
-}
-
-RouteDef topLevel(const QString& path) {
-  return {path, placeholder(path), transitions::toolkitDefault(), {}, {}, {}};
-}
-
 // The simulator page is keyed by the name of the project it opens: another name is another page;
 // a new circuit (no name) gets a fresh page on every navigation.
 std::optional<QString> simulatorKey(const RouteState& state) {
@@ -56,11 +37,28 @@ std::optional<QString> simulatorKey(const RouteState& state) {
   return "/simulator:" + state.extra.toString();
 }
 
+// The update check as the pages start it.
+UpdateFlowOptions updateFlow(const RouterOptions& options) {
+  UpdateFlowOptions flow{
+      .reader = options.version, .launcher = options.launcher, .checker = options.updateChecker};
+  flow.check.timers = options.timers;
+  return flow;
+}
+
 // The simulator page for the project named by the route's extra value, or a new circuit.
-QWidget* simulatorPage(Router& router, const RouteState& state) {
-  std::optional<QString> name;
-  if (state.extra.typeId() == QMetaType::QString) name = state.extra.toString();
-  return new SimulatorScreen(router, std::move(name));
+PageBuilder simulatorPage(const RouterOptions& options) {
+  return [timers = options.timers, clock = options.clock, solveDriver = options.solveDriver,
+          updates = updateFlow(options)](Router& router, const RouteState& state) -> QWidget* {
+    std::optional<QString> name;
+    if (state.extra.typeId() == QMetaType::QString) name = state.extra.toString();
+    SimulatorPageOptions page;
+    if (solveDriver) page.controller.driver = solveDriver();
+    page.controller.clock = clock;
+    page.controller.timers = timers;
+    page.timers = timers;
+    page.updates = updates;
+    return new SimulatorScreen(router, std::move(name), std::move(page));
+  };
 }
 
 std::optional<QString> calculatorRedirect(const RouteState& state) {
@@ -81,8 +79,10 @@ QWidget* calculatorIndex(Router& router, const RouteState&) {
   });
 }
 
-PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
-  return [&prefs, timers](Router& router, const RouteState&) -> QWidget* {
+PageBuilder dashboard(AppPrefsNotifier& prefs, const AuthService& auth,
+                      const RouterOptions& options) {
+  return [&prefs, &auth, timers = options.timers, clock = options.clock, version = options.version](
+             Router& router, const RouteState&) -> QWidget* {
     QPointer<Router> guard(&router);
     return new MainScreen(prefs, {.push =
                                       [guard](const QString& to) {
@@ -92,7 +92,10 @@ PageBuilder dashboard(AppPrefsNotifier& prefs, TimerSource* timers) {
                                       [guard](const QString& to) {
                                         if (guard) guard->go(to);
                                       },
-                                  .timers = timers});
+                                  .versionReader = version,
+                                  .timers = timers,
+                                  .clock = clock,
+                                  .accountServer = auth.hasBackend()});
   };
 }
 
@@ -166,12 +169,27 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                              return new HomeScreen(router, prefs);
                            },
                            transitions::toolkitDefault()});
-  for (const char* path : {"/signin", "/signup", "/verify", "/recover", "/new-password", "/main"}) {
-    config.routes.push_back(topLevel(path));
-  }
-  for (auto& route : config.routes) {
-    if (route.path == "/main") route.build = dashboard(prefs, options.timers);
-  }
+  config.routes.push_back(
+      {"/signin", authPage(AuthMode::signIn, auth, prefs), transitions::toolkitDefault()});
+  config.routes.push_back(
+      {"/signup", authPage(AuthMode::signUp, auth, prefs), transitions::toolkitDefault()});
+  config.routes.push_back({"/verify",
+                           [&auth, &prefs](Router& router, const RouteState&) -> QWidget* {
+                             return new VerifyScreen(auth, prefs, routerGo(router));
+                           },
+                           transitions::toolkitDefault()});
+  config.routes.push_back({"/recover",
+                           [&auth](Router& router, const RouteState&) -> QWidget* {
+                             return new RecoverScreen(auth, routerGo(router));
+                           },
+                           transitions::toolkitDefault()});
+  config.routes.push_back({"/new-password",
+                           [&auth](Router& router, const RouteState&) -> QWidget* {
+                             return new NewPasswordScreen(auth, routerGo(router));
+                           },
+                           transitions::toolkitDefault()});
+  config.routes.push_back(
+      {"/main", dashboard(prefs, auth, options), transitions::toolkitDefault()});
   config.routes.push_back({"/contact",
                            [&auth, backend = options.backend, version = options.version](
                                Router& router, const RouteState&) -> QWidget* {
@@ -183,58 +201,52 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                                   .version = version ? version : &buildVersion});
                            },
                            transitions::toolkitDefault()});
-  for (RouteDef& route : config.routes) {
-    if (route.path == "/signin") route.build = authPage(AuthMode::signIn, auth, prefs);
-    if (route.path == "/signup") route.build = authPage(AuthMode::signUp, auth, prefs);
-    if (route.path == "/verify") {
-      route.build = [&auth, &prefs](Router& router, const RouteState&) -> QWidget* {
-        return new VerifyScreen(auth, prefs, routerGo(router));
-      };
-    }
-    if (route.path == "/recover") {
-      route.build = [&auth](Router& router, const RouteState&) -> QWidget* {
-        return new RecoverScreen(auth, routerGo(router));
-      };
-    }
-    if (route.path == "/new-password") {
-      route.build = [&auth](Router& router, const RouteState&) -> QWidget* {
-        return new NewPasswordScreen(auth, routerGo(router));
-      };
-    }
-  }
 
   ShellRouteDef shell;
   shell.buildFrame = appShellFrame({.prefs = &prefs, .auth = &auth, .timers = options.timers});
   ShellBranchDef simulator;
-  simulator.routes.push_back({"/projects",
-                              [timers = options.timers](Router& router, const RouteState&) {
-                                QPointer<Router> guard(&router);
-                                return new ProjectsScreen(
-                                    {.push =
-                                         [guard](const QString& to, QVariant extra) {
-                                           if (guard) guard->push(to, std::move(extra));
-                                         },
-                                     .timers = timers});
-                              },
-                              transitions::fade()});
   simulator.routes.push_back(
-      {"/simulator", simulatorPage, transitions::simulatorFade(), {}, simulatorKey});
+      {"/projects",
+       [&auth, timers = options.timers, clock = options.clock, updates = updateFlow(options)](
+           Router& router, const RouteState&) {
+         QPointer<Router> guard(&router);
+         return new ProjectsScreen(
+             {.push =
+                  [guard](const QString& to, QVariant extra) {
+                    if (guard) guard->push(to, std::move(extra));
+                  },
+              .clock = clock,
+              .timers = timers,
+              .accountServer = auth.hasBackend(),
+              .validate =
+                  [updates](QWidget* context, std::shared_ptr<SaveStorage> store, QString name) {
+                    return validateProjectForNavigation(context, std::move(store), std::move(name),
+                                                        updates);
+                  }});
+       },
+       transitions::fade()});
+  simulator.routes.push_back(
+      {"/simulator", simulatorPage(options), transitions::simulatorFade(), {}, simulatorKey});
   ShellBranchDef calculators;
   RouteDef index{"/calculators", calculatorIndex, transitions::fade()};
   index.children.push_back(
       {":id", calculatorPage, transitions::toolkitDefault(), calculatorRedirect});
   calculators.routes.push_back(std::move(index));
   ShellBranchDef settings;
-  settings.routes.push_back({"/settings",
-                             [&prefs, &auth, version = options.version, timers = options.timers](
-                                 Router& router, const RouteState&) -> QWidget* {
-                               return new SettingsScreen({.prefs = &prefs,
-                                                          .auth = &auth,
-                                                          .go = routerGo(router),
-                                                          .version = version,
-                                                          .timers = timers});
-                             },
-                             transitions::fade()});
+  settings.routes.push_back(
+      {"/settings",
+       [&prefs, &auth, version = options.version, timers = options.timers,
+        updates = updateFlow(options)](Router& router, const RouteState&) -> QWidget* {
+         return new SettingsScreen(
+             {.prefs = &prefs,
+              .auth = &auth,
+              .go = routerGo(router),
+              .version = version,
+              .checkForUpdates =
+                  [updates](QWidget* context) { return runPlatformUpdateCheck(context, updates); },
+              .timers = timers});
+       },
+       transitions::fade()});
   shell.branches = {std::move(simulator), std::move(calculators), std::move(settings)};
   config.shell = std::move(shell);
 
@@ -245,42 +257,6 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
   config.refreshNotifiers = {&prefs, &auth};
   config.timers = options.timers;
   return std::make_unique<Router>(std::move(config));
-}
-
-QWidget* makeRoutePlaceholder(Router& router, const QString& path) {
-  auto* page = new QWidget;
-  page->setObjectName(path);
-  page->setAutoFillBackground(true);
-  QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, tokens::color(tokens::kScaffold));
-  page->setPalette(palette);
-
-  auto* column = new QVBoxLayout(page);
-  column->addStretch();
-  auto* title = new QLabel(path, page);
-  title->setObjectName("placeholder_title");
-  title->setTextFormat(Qt::PlainText);
-  title->setAlignment(Qt::AlignCenter);
-  title->setStyleSheet("color: " + cssColor(tokens::kInk));
-  UiScale::bind(title, {.textStyle = tokens::kDisplayMedium});
-  column->addWidget(title);
-
-  auto* links = new QHBoxLayout;
-  links->addStretch();
-  QPointer<Router> guard(&router);
-  for (const char* target : kAllPaths) {
-    if (path == QLatin1String(target)) continue;
-    auto* link = new QPushButton(target, page);
-    link->setObjectName(QString("go:") + target);
-    QObject::connect(link, &QPushButton::clicked, page, [guard, target] {
-      if (guard) guard->go(target);
-    });
-    links->addWidget(link);
-  }
-  links->addStretch();
-  column->addLayout(links);
-  column->addStretch();
-  return page;
 }
 
 }  // namespace korvane

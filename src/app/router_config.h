@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "ui/navigation/router.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 namespace korvane {
 
@@ -15,6 +17,9 @@ class AppPrefsNotifier;
 class AppVersionReader;
 class AuthService;
 class BackendClient;
+class Clock;
+class SolveDriver;
+class UrlLauncher;
 
 // What the redirect reads of the account service.
 struct AuthView {
@@ -50,19 +55,23 @@ inline constexpr int kCalculatorsTab = 1;
 inline constexpr int kSettingsTab = 2;
 }  // namespace routes
 
+// Makes the solve step of one simulator page.
+using SolveDriverFactory = std::function<std::unique_ptr<SolveDriver>()>;
+
+// The services the pages make; each none: the real one.
 struct RouterOptions {
   TimerSource* timers = nullptr;        // none: the system's
   BackendClient* backend = nullptr;     // none: the contact form has no server to send to
   AppVersionReader* version = nullptr;  // none: the version this program was built as
+  const Clock* clock = nullptr;         // none: the system clock
+  SolveDriverFactory solveDriver;       // none: a synchronous driver for each simulator page
+  UpdateCheckFn updateChecker;          // none: the update service on the build's update host
+  UrlLauncher* launcher = nullptr;      // none: the desktop browser
 };
 
 // The router over the route table, starting at "/"; it follows `prefs` and `auth`, which must
 // outlive it.
 std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                                     RouterOptions options = {});
-
-// A page that only names its path, for routes whose screen has not landed: its objectName is the
-// path, and it offers links to the other pages.
-QWidget* makeRoutePlaceholder(Router& router, const QString& path);
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QUrlQuery>
 
 #include "app/router_config.h"
@@ -18,6 +19,7 @@
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
 #include "ui/kit/app_lifecycle.h"
+#include "ui/kit/first_paint.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
@@ -123,12 +125,25 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   // 2. The preferences and the router, in the themed, zoomed frame.
   prefs_ = std::move(loaded);
   prefsScope_ = new AppPrefsScope(this, *prefs_);
-  router_ = buildRouter(*prefs_, auth_, {.timers = options_.timers, .backend = options_.backend});
+  router_ = buildRouter(*prefs_, auth_,
+                        {.timers = options_.timers,
+                         .backend = options_.backend,
+                         .version = options_.version,
+                         .clock = options_.clock,
+                         .solveDriver = options_.solveDriver,
+                         .updateChecker = options_.updateChecker,
+                         .launcher = options_.launcher});
   setWindowTitle("Korvane");
   zoomRoot()->setBackground(Qt::white);
   setZoom(prefs_->zoomLevel());
   zoomSub_ = prefs_->addListener([this] { setZoom(prefs_->zoomLevel()); });
   setPage(router_->view());
+  // Start-up is timed to this line (bench/startup_time.sh).
+  afterFirstPaint(router_->view(), [this] {
+    logLine("startup", QStringLiteral("first page painted at %1 ms since the epoch")
+                           .arg(QDateTime::currentMSecsSinceEpoch()));
+    emit firstPagePainted();
+  });
 
   setupDeepLinks();          // 3
   setupConnectivityRetry();  // 4

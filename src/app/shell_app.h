@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/project_store_selection.h"
+#include "app/router_config.h"
 #include "core/notifier.h"
 #include "ui/prefs/prefs.h"
 #include "ui/widgets/app_window.h"
@@ -21,8 +22,10 @@
 namespace korvane {
 
 class AppLifecycle;
+class AppVersionReader;
 class AuthService;
 class BackendClient;
+class Clock;
 class ConnectivityMonitor;
 class DeepLinkSource;
 class KeyValueStore;
@@ -30,6 +33,7 @@ class MethodChannel;
 class Router;
 class SchemeRegistrar;
 class TimerSource;
+class UrlLauncher;
 enum class AppLifecycleState;
 
 struct ShellAppOptions {
@@ -44,8 +48,15 @@ struct ShellAppOptions {
   MethodChannel* singleInstanceChannel = nullptr;
   AppLifecycle* lifecycle = nullptr;   // none: AppLifecycle::instance()
   StoreHolder* storeHolder = nullptr;  // none: activeStorageNotifier()
-  TimerSource* timers = nullptr;       // none: the system's
+  TimerSource* timers = nullptr;       // none: the system's; also the pages' timers
   BackendClient* backend = nullptr;    // none: the contact form cannot send
+
+  // The other services the pages make, so that the whole application can run on test doubles.
+  const Clock* clock = nullptr;         // none: the system clock
+  SolveDriverFactory solveDriver;       // none: a synchronous driver for each simulator page
+  AppVersionReader* version = nullptr;  // none: the version this program was built as
+  UpdateCheckFn updateChecker;          // none: the update service on the build's update host
+  UrlLauncher* launcher = nullptr;      // none: the desktop browser
 };
 
 class ShellApp final : public AppWindow {
@@ -66,6 +77,10 @@ class ShellApp final : public AppWindow {
   // "app.korvan.simulator://login-callback" with a "code" or "error" query parameter or a
   // fragment.
   static bool isAuthUri(const QUrl& link);
+
+ signals:
+  // The router's first page has been painted (once): what start-up could put off runs now.
+  void firstPagePainted();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -22,11 +22,13 @@
 #include "services/auth_service.h"
 #include "services/crash_reporter.h"
 #include "services/windows_crash_reporter.h"
+#include "ui/theme/fonts.h"
 #ifdef Q_OS_WIN
 #include "services/windows_scheme_registrar.h"
 #else
 #include "services/desktop_scheme_registrar.h"
 #endif
+#include "ui/kit/window_minimum.h"
 
 namespace korvane {
 namespace {
@@ -164,8 +166,11 @@ void ApplicationStartup::runRootView() {
 #endif
                       .singleInstanceChannel = launch_.singleInstanceChannel,
                       .backend = s.backend.get()});
+  // The first screen's faces were registered before the window; the others wait until it shows.
+  QObject::connect(s.window.get(), &ShellApp::firstPagePainted, [] { fonts::loadBundledFonts(); });
   s.window->resize(1280, 720);
-  s.window->setMinimumSize(956, 748);
+  // The Windows host's smallest outer window, at the screen's scale.
+  new WindowMinimum(s.window.get(), QSize(956, 748));
   s.window->show();
 }
 

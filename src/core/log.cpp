@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace korvane {
 namespace {
@@ -23,6 +24,23 @@ QString maskedEmail(const QString& address) {
   const qsizetype at = address.lastIndexOf(u'@');
   if (at < 1) return QStringLiteral("…");
   return address.left(1) + QStringLiteral("…") + address.mid(at);
+}
+
+QString withMaskedEmails(const QString& text) {
+  // Loose on purpose: whatever looks like local-part@domain is masked, valid or not.
+  static const QRegularExpression address(
+      QStringLiteral("[\\w.!#$%&'*+/=?^`{|}~-]+@[\\w-]+(?:\\.[\\w-]+)+"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  QString masked;
+  qsizetype from = 0;
+  for (auto it = address.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    masked += QStringView(text).mid(from, match.capturedStart() - from);
+    masked += maskedEmail(match.captured());
+    from = match.capturedEnd();
+  }
+  masked += QStringView(text).mid(from);
+  return masked;
 }
 
 void logLine(const QString& tag, const QString& text) {

@@ -13,6 +13,8 @@ void logLine(const QString& tag, const QString& text);
 // An e-mail address as a log may show it: its first character and its domain, "a…@example.com";
 // "…" alone for a text that is no address.
 QString maskedEmail(const QString& address);
+// The text with every e-mail address in it masked as maskedEmail() does.
+QString withMaskedEmails(const QString& text);
 
 // While alive, every log line goes to lines() instead of the console (the last one created wins).
 class LogCapture {

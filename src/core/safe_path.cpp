@@ -1,13 +1,21 @@
 #include "core/safe_path.h"
 
+#include <QString>
 #include <array>
 
 namespace korvane {
 
 namespace {
 
-constexpr std::array<QStringView, 4> kReservedDevices = {u"CON", u"PRN", u"AUX", u"NUL"};
+constexpr std::array<QStringView, 6> kReservedDevices = {u"CON", u"PRN",    u"AUX",
+                                                         u"NUL", u"CONIN$", u"CONOUT$"};
 constexpr std::array<QStringView, 2> kNumberedDevices = {u"COM", u"LPT"};
+constexpr QStringView kRefusedByWindows = u"/\\:<>\"|?*";
+
+// Windows takes the superscript digits for device numbers too ("COM¹").
+bool isDeviceNumber(QChar c) {
+  return (c >= u'1' && c <= u'9') || c == u'\u00b9' || c == u'\u00b2' || c == u'\u00b3';
+}
 
 // Windows opens the device whatever the extension: only the part before the first dot counts,
 // and blanks before that dot are dropped.
@@ -17,7 +25,7 @@ bool isReservedDeviceName(QStringView text) {
   for (const QStringView device : kReservedDevices) {
     if (base.compare(device, Qt::CaseInsensitive) == 0) return true;
   }
-  if (base.size() != 4 || base[3] < u'1' || base[3] > u'9') return false;
+  if (base.size() != 4 || !isDeviceNumber(base[3])) return false;
   for (const QStringView device : kNumberedDevices) {
     if (base.left(3).compare(device, Qt::CaseInsensitive) == 0) return true;
   }
@@ -27,13 +35,12 @@ bool isReservedDeviceName(QStringView text) {
 }  // namespace
 
 bool isSafePathComponent(QStringView text) {
-  if (text.isEmpty() || text.size() > kMaxPathComponentLength) return false;
-  if (text.endsWith(u'.') || text.endsWith(u' ')) return false;  // also "." and ".."
+  if (text.isEmpty() || text.size() > kMaxPathComponentBytes) return false;  // no UTF-8 needed
+  if (text.endsWith(u'.') || text.endsWith(u' ')) return false;              // also "." and ".."
   for (const QChar c : text) {
-    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f) {
-      return false;
-    }
+    if (kRefusedByWindows.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
   }
+  if (text.toUtf8().size() > kMaxPathComponentBytes) return false;
   return !isReservedDeviceName(text);
 }
 

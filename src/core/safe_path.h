@@ -5,15 +5,17 @@
 
 namespace korvane {
 
-// The longest component accepted, well inside every file system's limit once a suffix such as
-// ".json.tmp" or a backup's time stamp is added.
-inline constexpr qsizetype kMaxPathComponentLength = 200;
+// The longest component accepted, in UTF-8 bytes (what Linux and macOS count). The longest name
+// made from one, a conflict backup's temporary file "<id>.local-backup-<ms>.json.XXXXXX.tmp",
+// adds 43 bytes and stays within the 255 bytes every file system holds.
+inline constexpr qsizetype kMaxPathComponentBytes = 200;
 
 // True for a text usable as one path component on every system the application runs on: not
-// empty, not "." or "..", at most kMaxPathComponentLength characters, free of "/", "\" and ":"
-// (another folder, drive or stream) and of control characters, not ending in a dot or a blank
-// (Windows drops them, so two names would meet), and not a device name Windows reserves ("CON",
-// "nul.txt", "COM1"...).
+// empty, not "." or "..", at most kMaxPathComponentBytes long, free of "/", "\" and ":"
+// (another folder, drive or stream), of the characters Windows refuses in names (< > " | ? *)
+// and of control characters, not ending in a dot or a blank (Windows drops them, so two names
+// would meet), and not a device name Windows reserves ("CON", "nul.txt", "COM1", "CONIN$",
+// "LPT²"...).
 bool isSafePathComponent(QStringView text);
 
 }  // namespace korvane

@@ -16,6 +16,7 @@
 #include "core/uuid.h"
 #include "engine/clock.h"
 #include "platform/http_exchange.h"
+#include "platform/loopback_host.h"
 
 namespace korvane {
 
@@ -82,6 +83,10 @@ CrashDsn CrashDsn::parse(const QString& text) {
   const QUrl url(text.trimmed(), QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) {
     throw CrashReportSetupError("The crash-report DSN is not an http(s) address");
+  }
+  // Reports carry the key and the user's id.
+  if (isPlainHttpToAnotherMachine(url)) {
+    throw CrashReportSetupError("The crash-report DSN is plain http to another machine");
   }
   CrashDsn dsn;
   dsn.scheme = url.scheme();
@@ -178,8 +183,9 @@ void CrashReportClient::capture(const QString& exceptionType, const QString& mes
   event.level = level;
   event.exceptionType = exceptionType;
   const QString home = options.homeFolder.isEmpty() ? QDir::homePath() : options.homeFolder;
-  event.message = withoutHome(message, home);
-  event.stack = withoutHome(stack, home);
+  // An error's text may quote what the user typed, such as an address.
+  event.message = withMaskedEmails(withoutHome(message, home));
+  event.stack = withMaskedEmails(withoutHome(stack, home));
   event.release = options.release;
   event.userId = state_->userId;
 

@@ -17,14 +17,28 @@ struct DeleteLater {
   void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-// Where a refused redirect pointed, without path or query (which could hold a secret).
+// Where a refused redirect pointed, without path or query (which could hold a secret). Qt sets
+// no redirection target for a redirect its policy refused: the answer's Location tells.
 QString redirectOrigin(const QNetworkReply& reply) {
-  const QUrl target =
-      reply.url().resolved(reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+  QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+  if (location.isEmpty()) location = QUrl::fromEncoded(reply.rawHeader("Location"));
+  if (location.isEmpty()) return QStringLiteral("unknown");
+  const QUrl target = reply.url().resolved(location);
   return target
       .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
       .toString();
 }
+
+// Qt's network thread sometimes finishes a reply whose connection closed in the middle of the
+// body as if the body were whole; whether it does depends on how its thread saw the close.
+// Fewer bytes than the answer's Content-Length is a cut connection, not an answer. (A body Qt
+// decompressed has no Content-Length left to compare.)
+bool cutShort(const QNetworkReply& reply, int status, const QByteArray& body) {
+  if (status == 204 || status == 304 || (status >= 100 && status < 200)) return false;
+  const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+  return length.isValid() && length.toLongLong() > body.size();
+}
+
 HttpExchangeWatcher* watcher = nullptr;
 
 // Tells the watcher that saw the exchange start when it ends, however the coroutine ends, while
@@ -78,9 +92,14 @@ QCoro::Task<HttpOutcome> exchangeHttp(std::shared_ptr<QNetworkAccessManager> net
     outcome.errorText = reply->errorString();
     co_return outcome;
   }
+  const QByteArray body = reply->readAll();
+  if (cutShort(*reply, status.toInt(), body)) {
+    outcome.errorText = QStringLiteral("Connection closed before the whole answer arrived");
+    co_return outcome;
+  }
   outcome.kind = HttpOutcome::Kind::Answered;
   outcome.status = status.toInt();
-  outcome.body = reply->readAll();
+  outcome.body = body;
   outcome.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
   co_return outcome;
 }

@@ -1,8 +1,11 @@
 #include "platform/ini_key_value_store.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "core/log.h"
+#include "core/own_folder.h"
 
 namespace korvane {
 namespace {
@@ -12,6 +15,16 @@ const QString kLogTag = QStringLiteral("preferences");
 QString statusText(QSettings::Status status) {
   return status == QSettings::FormatError ? QStringLiteral("the file is malformed")
                                           : QStringLiteral("the file cannot be written");
+}
+
+// The file holds the user's name and a pending verification address: readable by the user only.
+// QSettings writes a new file and renames it over the old one, keeping the old one's permissions,
+// so the first write creates an empty owner-only file (in an owner-only folder when it makes one).
+void createOwnerOnlyFile(const QString& path) {
+  if (QFileInfo::exists(path)) return;
+  makeOwnerOnlyPath(QFileInfo(path).path());
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace
@@ -55,6 +68,7 @@ QSettings& IniKeyValueStore::writableSettings() {
 }
 
 void IniKeyValueStore::syncOrThrow() {
+  createOwnerOnlyFile(path_);
   settings_->sync();
   const auto status = settings_->status();
   if (status == QSettings::NoError) return;

@@ -10,4 +10,8 @@ bool isLoopbackHost(const QString& host) {
   return !address.isNull() && address.isLoopback();
 }
 
+bool isPlainHttpToAnotherMachine(const QUrl& url) {
+  return url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 && !isLoopbackHost(url.host());
+}
+
 }  // namespace korvane

@@ -21,8 +21,10 @@ QString joinCommandLine(const QStringList& arguments);
 QString privateRuntimeFolder();
 
 // Where the channel's socket lives in a folder. With a login session id (Windows, where the
-// socket is a named pipe in one namespace for every user) the name carries it, so that another
-// user of the machine cannot claim this session's name first.
+// socket is a named pipe in one namespace for every user) the name carries it, so that two
+// sessions of the machine each have their own. That name is predictable, so it alone does not
+// stop another user from creating it first: the channel serves a pipe only as the first creator
+// of its name and sends a link only to a server running as this user.
 QString channelSocketPath(const QString& folder, const QString& channelName,
                           const QString& sessionId = {});
 

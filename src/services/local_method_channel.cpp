@@ -6,12 +6,21 @@
 
 #include "core/log.h"
 #include "engine/models/json_nesting.h"
+#include "platform/pipe_owner_check.h"
 
 namespace korvane {
 namespace {
 
 const QString kLogTag = QStringLiteral("channel");
 constexpr qsizetype kLengthBytes = 4;
+
+#ifdef Q_OS_WIN
+// The pipe's name as the local server and socket form it from a path.
+std::wstring pipeNameOf(const QString& socketPath) {
+  const QString prefix = QStringLiteral("\\\\.\\pipe\\");
+  return (socketPath.startsWith(prefix) ? socketPath : prefix + socketPath).toStdWString();
+}
+#endif
 
 nlohmann::ordered_json encodeCall(const MethodCall& call) {
   return {{"method", call.method.toStdString()}, {"arguments", call.arguments}};
@@ -42,7 +51,21 @@ bool LocalMethodChannel::listen(const QString& socketPath) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
                    [this] { acceptPending(); });
-  return server_->listen(socketPath);
+  return listenAtPath();
+}
+
+bool LocalMethodChannel::listenAtPath() {
+#ifdef Q_OS_WIN
+  // Our first instance, held until the server's own exist: from then on nobody else can create
+  // the name while we serve it. When the name exists already, someone else (maybe another user)
+  // holds it, and the links must not be served beside them.
+  const win::FirstPipeInstance first(pipeNameOf(socketPath_));
+  if (!first.held()) {
+    logLine(kLogTag, QStringLiteral("%1: another process holds the pipe's name").arg(name()));
+    return false;
+  }
+#endif
+  return server_->listen(socketPath_);
 }
 
 void LocalMethodChannel::acceptPending() {
@@ -53,7 +76,7 @@ void LocalMethodChannel::keepListening() {
   // Qt closes the server when accepting fails (out of descriptors, for one) and says nothing:
   // each connection that ends frees one and is the moment to check.
   if (!server_ || socketPath_.isEmpty() || server_->isListening() || relisten_.isActive()) return;
-  if (server_->listen(socketPath_)) {
+  if (listenAtPath()) {
     logLine(kLogTag, QStringLiteral("%1: the server had stopped; listening again").arg(name()));
     return;
   }
@@ -91,6 +114,14 @@ bool LocalMethodChannel::send(const QString& socketPath, const MethodCall& call,
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   if (!socket.waitForConnected(timeoutMs)) return false;
+#ifdef Q_OS_WIN
+  // A server of another user (who took the name first) never receives this user's link.
+  if (!win::pipeServerIsThisUser(reinterpret_cast<HANDLE>(socket.socketDescriptor()))) {
+    logLine(kLogTag, QStringLiteral("The pipe's server runs as another user; nothing was sent"));
+    socket.abort();
+    return false;
+  }
+#endif
   socket.write(encodeMessage(encodeCall(call)));
   while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(timeoutMs)) {
   }

@@ -34,14 +34,15 @@ class LocalMethodChannel final : public MethodChannel {
   explicit LocalMethodChannel(QString name, TimerSource* timers = nullptr);
   ~LocalMethodChannel() override;
 
-  // Serves the channel at the socket path; false when the path is taken or cannot be bound.
-  // Only this user may connect.
+  // Serves the channel at the socket path; false when the path is taken or cannot be bound (on
+  // Windows also when another process holds the pipe's name). Only this user may connect.
   bool listen(const QString& socketPath);
   bool isListening() const;
   QString errorString() const;
 
   // Sends one call to the server at the socket path without waiting for its reply; false when
-  // no server accepts the connection within the timeout.
+  // no server accepts the connection within the timeout, or (Windows) the server runs as
+  // another user.
   static bool send(const QString& socketPath, const MethodCall& call, int timeoutMs = 1000);
 
   // A message: its length as four bytes, most significant first, then the UTF-8 JSON text.
@@ -56,6 +57,8 @@ class LocalMethodChannel final : public MethodChannel {
   void serve(QLocalSocket* socket);
   void drop(const std::shared_ptr<Connection>& connection);
   void forget(const std::shared_ptr<Connection>& connection);
+  // Listens at socketPath_; on Windows only as the first holder of the pipe's name.
+  bool listenAtPath();
   // Listens again at the same path when the server has stopped; retried until it works.
   void keepListening();
 

@@ -111,7 +111,7 @@ QCoro::Task<UpdateResult> UpdateChecker::checkWindows(QString currentVersion,
   const QUrl url = manifestUrl(options);
   if (url.isEmpty()) {
     logLine(kLogTag, QStringLiteral("No usable update host configured: no update check"));
-    co_return UpdateError{};
+    co_return UpdateNoService{};
   }
   TimerSource& timers = options.timers ? *options.timers : TimerSource::system();
   // A client of its own for each check, gone with it.

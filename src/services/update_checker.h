@@ -31,7 +31,12 @@ struct UpdateMandatory {
 struct UpdateError {
   bool operator==(const UpdateError&) const = default;
 };
-using UpdateResult = std::variant<UpdateUpToDate, UpdateAvailable, UpdateMandatory, UpdateError>;
+// This copy was given no usable update host: asking again later cannot help.
+struct UpdateNoService {
+  bool operator==(const UpdateNoService&) const = default;
+};
+using UpdateResult =
+    std::variant<UpdateUpToDate, UpdateAvailable, UpdateMandatory, UpdateError, UpdateNoService>;
 
 // Negative when a is the lower version, 0 when equal, positive when a is higher. Each piece
 // between dots is a decimal whole number; anything else ("", "x", "3+4") counts 0, and missing
@@ -57,7 +62,8 @@ class UpdateChecker {
   static constexpr const char* kManifestPath = "/downloads/latest.json";
   static constexpr int kTimeLimitMs = 10000;
 
-  // Never fails: every failure ends as UpdateError. A body that is not JSON is also reported to
+  // Never fails: without a usable host it answers UpdateNoService and sends nothing; every
+  // other failure ends as UpdateError. A body that is not JSON is also reported to
   // the crash reporter (level "error").
   static QCoro::Task<UpdateResult> checkWindows(QString currentVersion,
                                                 UpdateCheckOptions options = {});

@@ -23,7 +23,6 @@
 #include "workspace/sim_panel.h"
 #include "workspace/sim_rows.h"
 #include "workspace/simulator_page_state.h"
-#include "workspace/stand_in.h"
 #include "workspace/tap_to_place_layer.h"
 #include "workspace/terminal_tooltip.h"
 #include "workspace/wire_delete_bubble.h"

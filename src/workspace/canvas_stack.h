@@ -16,7 +16,6 @@ class CircuitCanvas;
 class Clock;
 class SimPanel;
 class SimulatorPageState;
-class StandIn;
 class TapToPlaceLayer;
 class TerminalTooltip;
 class ViewportGestureLayer;

@@ -159,10 +159,7 @@ void LibCard::paintEvent(QPaintEvent*) {
 
 void LibCard::paintCard(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
-  const auto px = [this](double v) { return UiScale::pxF(this, v); };
-
   paintCardBox(p, this, kRadius, kBorder, hoverT_);
-
   paintCardContent(p, this, {entry_, thumb_, kThumbBox, kNameBand, kNameStyle});
 }
 

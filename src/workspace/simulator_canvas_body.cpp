@@ -18,7 +18,6 @@
 #include "workspace/phone/mobile_layout.h"
 #include "workspace/proj_name_banner.h"
 #include "workspace/props_panel/props_panel.h"
-#include "workspace/stand_in.h"
 #include "workspace/status_bar.h"
 #include "workspace/toolbar.h"
 #include "workspace/wire_subbar.h"
@@ -122,7 +121,7 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* right = new QWidget(desktop);
   auto* rightColumn = column(right);
   rightColumn->addWidget(
-      new Toolbar(state_->controller(), leading_, defaultToolbarActions(), right));
+      new Toolbar(state_->controller(), leading_, defaultToolbarActions(state_->updates()), right));
   rightColumn->addWidget(new WireSubBar(*wireBar_, right));
   auto* canvasRow = row();
   stack_ = new CanvasStack(*state_, stackOptions, right);

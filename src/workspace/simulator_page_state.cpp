@@ -66,9 +66,10 @@ const Clock& systemClock() {
   return clock;
 }
 
-// Fills every empty member with its default.
-SimulatorPageServices withDefaults(SimulatorPageServices services) {
+// Fills every empty member with its default; the relative times count from `clock` when given.
+SimulatorPageServices withDefaults(SimulatorPageServices services, const Clock* clock) {
   SimulatorPageServices defaults = defaultSimulatorPageServices();
+  if (clock) defaults.relativeTime = [clock](UtcTime time) { return relativeTime(time, *clock); };
   if (!services.showSaveDialog) services.showSaveDialog = std::move(defaults.showSaveDialog);
   if (!services.relativeTime) services.relativeTime = std::move(defaults.relativeTime);
   if (!services.showErrorToast) services.showErrorToast = std::move(defaults.showErrorToast);
@@ -101,7 +102,8 @@ SimulatorPageState::SimulatorPageState(std::optional<QString> projectName, QWidg
     : projectName_(std::move(projectName)),
       context_(context),
       timers_(options.timers ? options.timers : &TimerSource::system()),
-      services_(withDefaults(std::move(options.services))),
+      services_(withDefaults(std::move(options.services), options.controller.clock)),
+      updates_(std::move(options.updates)),
       ghostPosition_(std::make_unique<ValueNotifier<std::optional<Point>>>()),
       librarySheetOpen_(std::make_unique<ValueNotifier<bool>>(false)),
       propertiesSheetOpen_(std::make_unique<ValueNotifier<bool>>(false)),

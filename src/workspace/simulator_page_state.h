@@ -22,6 +22,7 @@
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
 #include "state/sim_state.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 class QKeyEvent;
 class QWidget;
@@ -58,6 +59,8 @@ struct SimulatorPageOptions {
   // The fault-log timer and the after-a-frame steps; null means TimerSource::system().
   TimerSource* timers = nullptr;
   SimulatorPageServices services;
+  // The update check that the Open dialog's version gate and load report can start.
+  UpdateFlowOptions updates;
 };
 
 enum class PageKeyAction { undo, redo, deleteSelection };
@@ -80,6 +83,7 @@ class SimulatorPageState : public QObject {
 
   const std::optional<QString>& projectName() const { return projectName_; }
   QWidget* context() const { return context_; }
+  const UpdateFlowOptions& updates() const { return updates_; }
 
   SimController& controller() { return *ctrl_; }
   ViewportNotifier& viewport() { return *viewport_; }
@@ -153,6 +157,7 @@ class SimulatorPageState : public QObject {
   QPointer<QWidget> context_;
   TimerSource* timers_;
   SimulatorPageServices services_;
+  UpdateFlowOptions updates_;
 
   // The table of owned objects, in the order they are made.
   std::unique_ptr<SimController> ctrl_;

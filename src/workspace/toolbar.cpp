@@ -21,6 +21,7 @@ namespace {
 constexpr double kGroupPadding = 10;
 constexpr double kGap = 6;
 constexpr tokens::TextStyle kChipStyle{tokens::kFamilyInterface, ProjectNameChip::kTextPx, 400};
+constexpr QLatin1String kDirtyMark(" *");
 
 QHBoxLayout* rowOf(QWidget* owner, double padding) {
   auto* layout = new QHBoxLayout(owner);
@@ -29,9 +30,20 @@ QHBoxLayout* rowOf(QWidget* owner, double padding) {
   return layout;
 }
 
+// A scroll area that asks for its content's width and gives all of it up before anything else
+// of its row shrinks.
+class ContentStrip : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    return {widget() ? widget()->sizeHint().width() : 0, QScrollArea::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
 // A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
 QScrollArea* strip(QWidget* parent, const char* key) {
-  auto* area = new QScrollArea(parent);
+  auto* area = new ContentStrip(parent);
   area->setObjectName(key);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -50,11 +62,12 @@ TbLabel glyphLabel(const char* glyph, const char* text, std::optional<QRgb> colo
 
 }  // namespace
 
-ToolbarActions defaultToolbarActions() {
+ToolbarActions defaultToolbarActions(UpdateFlowOptions updates) {
   return {
       .save = [](QWidget* w, SimController& c) { fireAndForget(handleSave(w, c)); },
       .saveAs = [](QWidget* w, SimController& c) { fireAndForget(showSaveAsDialog(w, c)); },
-      .open = [](QWidget* w, SimController& c) { fireAndForget(showOpenDialog(w, c)); },
+      .open = [updates](QWidget* w,
+                        SimController& c) { fireAndForget(showOpenDialog(w, c, updates)); },
       .clear = [](QWidget* w, SimController& c) { fireAndForget(showClearDialog(w, c)); },
   };
 }
@@ -72,17 +85,28 @@ ProjectNameChip::ProjectNameChip(SimController& controller, QWidget* parent)
 
 QString ProjectNameChip::textFor(const std::optional<QString>& name, bool dirty) {
   QString text = name.value_or(QStringLiteral("New project"));
-  if (dirty) text += QStringLiteral(" *");
+  if (dirty) text += kDirtyMark;
   return text;
 }
 
 void ProjectNameChip::follow() {
-  const QString text =
-      textFor(controller_.projectNameNotifier().value(), controller_.dirtyNotifier().value());
+  const std::optional<QString> name = controller_.projectNameNotifier().value();
+  const bool dirty = controller_.dirtyNotifier().value();
+  const QString text = textFor(name, dirty);
   if (text == text_) return;
   text_ = text;
+  name_ = textFor(name, false);
+  dirty_ = dirty;
   updateGeometry();
   update();
+}
+
+QString ProjectNameChip::shownText() const {
+  // Measured as the size hint measures, in fractional pixels.
+  const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
+  const QString mark = dirty_ ? QString(kDirtyMark) : QString();
+  return metrics.elidedText(name_, Qt::ElideRight, width() - metrics.horizontalAdvance(mark)) +
+         mark;
 }
 
 QSize ProjectNameChip::sizeHint() const {
@@ -102,9 +126,7 @@ void ProjectNameChip::paintEvent(QPaintEvent*) {
   const QFont font = UiScale::font(this, kChipStyle);
   p.setFont(font);
   p.setPen(QColor::fromRgba(tokens::kMutedText));
-  // Measured as the size hint measures, in fractional pixels.
-  p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width()));
+  p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
 }
 
 // ---- toolbar --------------------------------------------------------------------------------
@@ -139,9 +161,17 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
                               TbVariant::dngOutline, [&c] { c.deleteSel(); }));
   middle->addWidget(new TbBtn("btn_clear", glyphLabel("delete_sweep", "Clear"), TbVariant::dng,
                               [this] { actions_.clear(this, controller_); }));
-  middle->addWidget(new TbSep);
-  middle->addWidget(new ProjectNameChip(c));
-  middle->addStretch(1);
+  // The separator and the chip stand after the strip rather than at its end: while the buttons
+  // scroll, the project's name stays in view.
+  UiScale::bind(middleGroup_,
+                {.layoutMargins = QMarginsF(kGroupPadding, 0, 0, 0), .layoutSpacing = kGap});
+  auto* chipSlot = new QWidget(this);
+  chipSlot->setObjectName("toolbar_chip");
+  auto* chipRow = new QHBoxLayout(chipSlot);
+  chipRow->addWidget(new TbSep);
+  chipRow->addWidget(new ProjectNameChip(c));
+  UiScale::bind(chipSlot,
+                {.layoutMargins = QMarginsF(kGap, 0, kGroupPadding, 0), .layoutSpacing = kGap});
 
   rightGroup_ = new QWidget(this);
   rightGroup_->setObjectName("toolbar_right");
@@ -155,7 +185,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
 
   // One row of the three groups in a strip of its own: while wide the row fits the bar and only
   // the middle strip scrolls; while narrow the middle keeps its natural width and the whole row
-  // scrolls.
+  // scrolls. Room the groups do not need goes after the chip.
   auto* content = new QWidget(this);
   content->setObjectName("toolbar_row");
   middleStrip_ = strip(content, "toolbar_strip");
@@ -165,7 +195,9 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(leadingGroup_);
-  row->addWidget(middleStrip_, 1);
+  row->addWidget(middleStrip_);
+  row->addWidget(chipSlot);
+  row->addStretch(1);
   row->addWidget(rightGroup_);
   rowStrip_ = strip(this, "toolbar_row_strip");
   rowStrip_->setWidget(content);

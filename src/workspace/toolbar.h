@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/notifier.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 class QHBoxLayout;
 class QPainter;
@@ -51,11 +52,11 @@ struct ToolbarActions {
   std::function<void(QWidget* context, SimController& controller)> clear;
 };
 // Save (the dialog for an unnamed circuit, else a save), Save As, Open, and Clear after its
-// question.
-ToolbarActions defaultToolbarActions();
+// question. An update check that Open's dialogs start uses `updates`.
+ToolbarActions defaultToolbarActions(UpdateFlowOptions updates = {});
 
 // The open project's name, or "New project", with " *" while there are unsaved changes; one
-// line, cut with an ellipsis, at most 200 wide.
+// line, at most 200 wide: a name too long for it is cut with an ellipsis, the mark never.
 class ProjectNameChip : public QWidget {
  public:
   static constexpr double kMaxWidth = 200;
@@ -65,6 +66,8 @@ class ProjectNameChip : public QWidget {
 
   static QString textFor(const std::optional<QString>& name, bool dirty);
   const QString& text() const { return text_; }
+  // The text as drawn at the present width.
+  QString shownText() const;
   QSize sizeHint() const override;
 
  protected:
@@ -76,6 +79,8 @@ class ProjectNameChip : public QWidget {
 
   SimController& controller_;
   QString text_;
+  QString name_;
+  bool dirty_ = false;
   Subscription nameSub_, dirtySub_;
 };
 

@@ -13,6 +13,7 @@
 #include "screens/account/verify_screen.h"
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calculators_screen.h"
+#include "screens/dashboard/dashboard_widgets.h"
 #include "screens/settings/settings_screen.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
@@ -429,18 +430,30 @@ TEST_F(RouterTest, TheAccountRoutesShowTheAuthPageInTheirModeAndBackEndsOnTheLan
   EXPECT_EQ(router->location(), "/");
 }
 
-TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
+TEST_F(RouterTest, ThePagesFollowWhetherThisCopyHasAnAccountServer) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    auth.backendConfigured = server;
+    router.reset();
+    startOnboarded();
+    flushEvents();
+    auto* strip =
+        dynamic_cast<StatusStrip*>(testing::findByKey(router->currentPage(), "status_strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->lead(), server ? "Create free account" : "Guest mode");
+    router->go("/signup");
+    flushEvents();
+    auto* note = testing::findByKey(router->currentPage(), "no_account_server");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->isVisibleTo(router->currentPage()), !server);
+  }
+}
+
+TEST_F(RouterTest, TheSidebarReachesTheSettingsTab) {
   auth.givenNobody();
   start();
-  router->go("/projects");
+  router->go("/calculators");
   router->view()->show();
-  // Every route has its screen now; a placeholder made by hand still links.
-  std::unique_ptr<QWidget> placeholder(makeRoutePlaceholder(*router, "/projects"));
-  placeholder->show();
-  auto* link = testing::findByKey<QWidget>(placeholder.get(), "go:/calculators");
-  ASSERT_TRUE(link);
-  testing::tap(link);
-  EXPECT_EQ(router->location(), "/calculators");
   auto* tab = testing::findByKey<QWidget>(router->view(), "sidebar_nav_settings");
   ASSERT_TRUE(tab);
   testing::tap(tab);
@@ -448,7 +461,7 @@ TEST_F(RouterTest, PlaceholderLinksReachTheirPages) {
   EXPECT_NE(dynamic_cast<SettingsScreen*>(router->currentPage()), nullptr);
 }
 
-TEST_F(RouterTest, PicturesOfTheLandingPlaceholderAndTheFrame) {
+TEST_F(RouterTest, PicturesOfTheLandingPageAndTheFrame) {
   auth.givenNobody();
   start();
   router->view()->resize(1100, 700);

@@ -20,21 +20,57 @@ TEST(SafePathTest, RefusesEmptyDotsAndSeparators) {
 
 // Names Windows would open as a device, trim into another name, or refuse to create.
 TEST(SafePathTest, RefusesNamesWindowsCannotHold) {
-  const QString longest(kMaxPathComponentLength, u'x');
-  for (const QString& text :
-       {QStringLiteral("CON"), QStringLiteral("nul"), QStringLiteral("Aux.json"),
-        QStringLiteral("prn.tar.gz"), QStringLiteral("COM1"), QStringLiteral("lpt9.txt"),
-        QStringLiteral("NUL .txt"), QStringLiteral("..."), QStringLiteral("name."),
-        QStringLiteral("name "), QStringLiteral("tab\there"), QStringLiteral("line\nbreak"),
-        QStringLiteral("del\x7f"), QString(1, QChar(0)), longest + u'x'}) {
+  const QString longest(kMaxPathComponentBytes, u'x');
+  for (const QString& text : {QStringLiteral("CON"),
+                              QStringLiteral("nul"),
+                              QStringLiteral("Aux.json"),
+                              QStringLiteral("prn.tar.gz"),
+                              QStringLiteral("COM1"),
+                              QStringLiteral("lpt9.txt"),
+                              QStringLiteral("NUL .txt"),
+                              QStringLiteral("..."),
+                              QStringLiteral("name."),
+                              QStringLiteral("name "),
+                              QStringLiteral("tab\there"),
+                              QStringLiteral("line\nbreak"),
+                              QStringLiteral("del\x7f"),
+                              QString(1, QChar(0)),
+                              longest + u'x',
+                              QStringLiteral("CONIN$"),
+                              QStringLiteral("conout$.log"),
+                              QStringLiteral("COM\u00b9"),
+                              QStringLiteral("lpt\u00b2.txt"),
+                              QStringLiteral("LPT\u00b3"),
+                              QStringLiteral("a<b"),
+                              QStringLiteral("a>b"),
+                              QStringLiteral("say \"hi\""),
+                              QStringLiteral("a|b"),
+                              QStringLiteral("why?"),
+                              QStringLiteral("*.korvan")}) {
     EXPECT_FALSE(isSafePathComponent(text)) << text.toStdString();
   }
   for (const QString& text :
        {longest, QStringLiteral("CONSOLE"), QStringLiteral("COM0"), QStringLiteral("COM10"),
         QStringLiteral("my CON"), QStringLiteral("nul-project"), QStringLiteral(" leading blank"),
-        QStringLiteral("LPT")}) {
+        QStringLiteral("LPT"), QStringLiteral("CONIN"), QStringLiteral("COM\u00b4"),
+        QStringLiteral("100% & more")}) {
     EXPECT_TRUE(isSafePathComponent(text)) << text.toStdString();
   }
+}
+
+// Linux and macOS count bytes: 200 bytes of UTF-8 leave room for every name made from an id.
+TEST(SafePathTest, LimitsTheUtf8Length) {
+  const QString cjk100(100, QChar(0x6587));  // 100 characters, 300 bytes
+  EXPECT_FALSE(isSafePathComponent(cjk100));
+  EXPECT_TRUE(isSafePathComponent(QString(66, QChar(0x6587))));   // 198 bytes
+  EXPECT_FALSE(isSafePathComponent(QString(67, QChar(0x6587))));  // 201 bytes
+  EXPECT_TRUE(isSafePathComponent(QString(100, QChar(0xe9))));    // 200 bytes
+  EXPECT_FALSE(isSafePathComponent(QString(101, QChar(0xe9))));
+  // The longest name made from an accepted id still fits 255 bytes.
+  const QString id(kMaxPathComponentBytes, u'x');
+  ASSERT_TRUE(isSafePathComponent(id));
+  const QString backupTemp = id + ".local-backup-1772706030123.json.AbCdEf.tmp";
+  EXPECT_LE(backupTemp.toUtf8().size(), 255);
 }
 
 TEST(UuidTest, VersionFourTextWithoutBraces) {

@@ -122,5 +122,40 @@ TEST(HostCoreStart, TheMutexAndTheRunningWindowDecideTheRole) {
   }
 }
 
+// A link a launcher split at a quote it did not escape: the toolkit sees the link alone.
+TEST(HostCoreLaunch, ALinkAmongTheArgumentsIsTheOnlyOneHandedOn) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args given;
+    Args handedOn;
+  };
+  const Case cases[] = {
+      {{"korvan://auth?code=1", "-platformpluginpath", "\\\\host\\share", ""},
+       {"korvan://auth?code=1"}},
+      {{"-platform", "offscreen", "KORVAN:x"}, {"KORVAN:x"}},
+      {{"App.Korvan.Simulator://open", "-style", "x"}, {"App.Korvan.Simulator://open"}},
+      {{"korvan:%zz", "-plugin", "evil"}, {"korvan:%zz"}},  // malformed, still a link
+      {{"korvan://a", "korvan://b"}, {"korvan://a"}},
+      {{"-platform", "offscreen"}, {"-platform", "offscreen"}},  // no link: all stay
+      {{"korvan", "korvanx://y", "https://korvan:1"},
+       {"korvan", "korvanx://y", "https://korvan:1"}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LaunchArguments(c.given), c.handedOn);
+
+    // the same through a C argument vector, the program first and a null after the rest
+    std::vector<std::string> texts = {"korvane"};
+    texts.insert(texts.end(), c.given.begin(), c.given.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    const std::vector<char*> kept = LaunchArgv(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(kept.size(), c.handedOn.size() + 2);
+    EXPECT_EQ(kept.front(), argv.front());
+    EXPECT_EQ(kept.back(), nullptr);
+    for (std::size_t i = 0; i < c.handedOn.size(); ++i) EXPECT_EQ(kept[i + 1], c.handedOn[i]);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::host

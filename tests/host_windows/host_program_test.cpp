@@ -158,7 +158,7 @@ class HostProgram : public ::testing::Test {
     return first;
   }
 
-  testing::StandInLog log_;
+  testing::EngineCallLog log_;
 };
 
 TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandOverTheirTail) {
@@ -192,6 +192,14 @@ TEST_F(HostProgram, AFirstStartRunsTheProjectWithItsArgumentsAndLaterStartsHandO
   EXPECT_THAT(log_.LinesStartingWith("ViewControllerCreate"), ::testing::SizeIs(1))
       << "a later start opened no engine of its own";
   EXPECT_EQ(first->WaitForExit(milliseconds(0)), std::nullopt) << "the first instance runs on";
+}
+
+// A launcher that does not escape a link's quote splits it: the engine sees the link alone.
+TEST_F(HostProgram, ALaunchLinkReachesTheEngineWithoutTheArgumentsBesideIt) {
+  auto first =
+      StartFirstInstance(L"\"korvan://open?x=1\" -platformpluginpath \\\\host\\share \"\"");
+  EXPECT_THAT(log_.LinesStartingWith("ViewControllerCreate"),
+              ElementsAre(EndsWith(" args=[korvan://open?x=1]")));
 }
 
 TEST_F(HostProgram, ClosingTheWindowEndsTheFirstInstanceWithZero) {
@@ -284,7 +292,7 @@ TEST_F(HostProgram, WithoutAnEngineTheFirstStartExitsOneAndShowsNoWindow) {
 }
 
 TEST(OpenDebugConsole, PointsTheStandardStreamsAtANewConsoleAndResyncsTheEngine) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
 

@@ -31,7 +31,7 @@ EngineProject TwoArgumentProject() {
 
 // The stand-in's lines without the messages offered to the engine and the DPI queries, which
 // come with every window operation.
-std::vector<std::string> EngineCalls(const testing::StandInLog& log) {
+std::vector<std::string> EngineCalls(const testing::EngineCallLog& log) {
   std::vector<std::string> calls;
   for (const std::string& line : log.Lines()) {
     if (line.rfind("HandleTopLevelWindowProc", 0) != 0 && line.rfind("GetDpiForMonitor", 0) != 0)
@@ -58,7 +58,7 @@ DWORD FullByteCount(const std::wstring& text) {
 }
 
 TEST(HostWindowCreation, StartsTheEngineRegistersThePluginsAndAdoptsTheViewInOrder) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   TestHostWindow window(TwoArgumentProject());
 
   ASSERT_TRUE(window.OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
@@ -86,7 +86,7 @@ TEST(HostWindowCreation, StartsTheEngineRegistersThePluginsAndAdoptsTheViewInOrd
 }
 
 TEST(HostWindowCreation, StaysHiddenUntilTheEnginesFirstFrameThenShows) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   TestHostWindow window(TwoArgumentProject());
   ASSERT_TRUE(window.OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
 
@@ -106,7 +106,7 @@ TEST(HostWindowCreation, FailsWithoutAnEngineOrAViewAndSetsNothingUp) {
   } cases[] = {{L"engine", "no engine"}, {L"view", "no view"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::StandInLog log;
+    testing::EngineCallLog log;
     testing::ScopedEnvironment without(L"KORVANE_STANDIN_MISSING", c.missing);
     TestHostWindow window(TwoArgumentProject());
 
@@ -126,7 +126,7 @@ class HostWindowHandOff : public ::testing::Test {
     handle_ = window_.GetHandle();
   }
 
-  testing::StandInLog log_;
+  testing::EngineCallLog log_;
   TestHostWindow window_{EngineProject::FromFolder(L"data")};
   HWND handle_ = nullptr;
 };
@@ -176,7 +176,7 @@ TEST_F(HostWindowHandOff, TheEngineSeesEveryMessageFirst) {
 }
 
 TEST(HostWindowHandOffBeforeTheChannel, IsIgnoredAndStillAnswered) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   testing::ScopedEnvironment without(L"KORVANE_STANDIN_MISSING", L"view");
   TestHostWindow window(EngineProject::FromFolder(L"data"));
   ASSERT_FALSE(window.OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
@@ -190,7 +190,7 @@ TEST(HostWindowHandOffBeforeTheChannel, IsIgnoredAndStillAnswered) {
 }
 
 TEST(HostWindowFonts, AFontChangeReloadsOnceThenGetsTheDefaultProcessing) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   TestHostWindow window(EngineProject::FromFolder(L"data"));
   ASSERT_TRUE(window.OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
 
@@ -205,7 +205,7 @@ TEST(HostWindowFonts, AFontChangeReloadsOnceThenGetsTheDefaultProcessing) {
 }
 
 TEST(HostWindowTeardown, ClosingDestroysTheControllerBeforeTheObjectAndReloadsNothingAfter) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   auto window = std::make_unique<TestHostWindow>(EngineProject::FromFolder(L"data"));
   window->SetQuitWhenClosed(true);
   ASSERT_TRUE(window->OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
@@ -230,7 +230,7 @@ TEST(HostWindowTeardown, ClosingDestroysTheControllerBeforeTheObjectAndReloadsNo
 }
 
 TEST(HostWindowTeardown, TheObjectDestroysTheChannelThenTheController) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   auto window = std::make_unique<TestHostWindow>(EngineProject::FromFolder(L"data"));
   ASSERT_TRUE(window->OpenWindow(L"Korvane", {10, 10}, {1280, 720}));
   HWND handle = window->GetHandle();

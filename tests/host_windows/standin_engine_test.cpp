@@ -19,8 +19,8 @@ KorvaneEngineProject DataProject(const std::vector<const char*>& arguments) {
   return {L"data", L"data\\icudtl.dat", L"data\\app.so", arguments.data(), arguments.size()};
 }
 
-TEST(StandInEngine, LogsTheProjectAndHandsOutAChildViewOfTheAskedSize) {
-  testing::StandInLog log;
+TEST(TestEngine, LogsTheProjectAndHandsOutAChildViewOfTheAskedSize) {
+  testing::EngineCallLog log;
   const std::vector<const char*> arguments = {"a b", "c"};
   const KorvaneEngineProject project = DataProject(arguments);
 
@@ -42,7 +42,7 @@ TEST(StandInEngine, LogsTheProjectAndHandsOutAChildViewOfTheAskedSize) {
                           "GetView", "GetViewWindow", "GetEngine", "ViewControllerDestroy"));
 }
 
-TEST(StandInEngine, CanStartWithoutAnEngineOrWithoutAView) {
+TEST(TestEngine, CanStartWithoutAnEngineOrWithoutAView) {
   {
     testing::ScopedEnvironment missing(L"KORVANE_STANDIN_MISSING", L"engine");
     KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
@@ -59,8 +59,8 @@ TEST(StandInEngine, CanStartWithoutAnEngineOrWithoutAView) {
   }
 }
 
-TEST(StandInEngine, TheNextFrameCallbackRunsOnceOnTheFrameAfterAForcedRedraw) {
-  testing::StandInLog log;
+TEST(TestEngine, TheNextFrameCallbackRunsOnceOnTheFrameAfterAForcedRedraw) {
+  testing::EngineCallLog log;
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   KorvaneEngineRef engine = KorvaneViewControllerGetEngine(controller);
   int calls = 0;
@@ -82,8 +82,8 @@ TEST(StandInEngine, TheNextFrameCallbackRunsOnceOnTheFrameAfterAForcedRedraw) {
   KorvaneViewControllerDestroy(controller);
 }
 
-TEST(StandInEngine, PluginsRegisterWithTheRegistrarOfTheirName) {
-  testing::StandInLog log;
+TEST(TestEngine, PluginsRegisterWithTheRegistrarOfTheirName) {
+  testing::EngineCallLog log;
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   KorvaneEngineRef engine = KorvaneViewControllerGetEngine(controller);
 
@@ -102,8 +102,8 @@ TEST(StandInEngine, PluginsRegisterWithTheRegistrarOfTheirName) {
   KorvaneViewControllerDestroy(controller);
 }
 
-TEST(StandInEngine, LogsChannelCallsFontReloadsAndStreamResyncs) {
-  testing::StandInLog log;
+TEST(TestEngine, LogsChannelCallsFontReloadsAndStreamResyncs) {
+  testing::EngineCallLog log;
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   KorvaneEngineRef engine = KorvaneViewControllerGetEngine(controller);
 
@@ -126,8 +126,8 @@ TEST(StandInEngine, LogsChannelCallsFontReloadsAndStreamResyncs) {
   KorvaneViewControllerDestroy(controller);
 }
 
-TEST(StandInEngine, TheApplicationReceivesOnlyOnUriOnItsChannelWhileTheEngineRuns) {
-  testing::StandInLog log;
+TEST(TestEngine, TheApplicationReceivesOnlyOnUriOnItsChannelWhileTheEngineRuns) {
+  testing::EngineCallLog log;
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   KorvaneEngineRef engine = KorvaneViewControllerGetEngine(controller);
   KorvaneMethodChannelRef single = KorvaneMethodChannelCreate(engine, "korvan/single_instance");
@@ -145,7 +145,7 @@ TEST(StandInEngine, TheApplicationReceivesOnlyOnUriOnItsChannelWhileTheEngineRun
   KorvaneMethodChannelDestroy(other);
 }
 
-TEST(StandInEngine, ClaimsTheMessageItIsToldToHandle) {
+TEST(TestEngine, ClaimsTheMessageItIsToldToHandle) {
   testing::ScopedEnvironment handles(L"KORVANE_STANDIN_HANDLES", L"0x001d");
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   LRESULT result = 0;

@@ -293,7 +293,7 @@ TEST(Win32WindowShow, ShowNormalTellsWhetherTheWindowWasVisible) {
 }
 
 TEST(Win32WindowContent, FillsTheClientAreaFollowsResizesAndTakesTheFocusOnActivation) {
-  testing::StandInLog log;
+  testing::EngineCallLog log;
   KorvaneViewControllerRef controller = KorvaneViewControllerCreate(640, 480, nullptr);
   HWND content = KorvaneViewGetHWND(KorvaneViewControllerGetView(controller));
   ASSERT_NE(content, nullptr);

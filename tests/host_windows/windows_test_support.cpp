@@ -54,7 +54,7 @@ bool TakeQuitMessage() {
   return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
 }
 
-StandInLog::StandInLog() {
+EngineCallLog::EngineCallLog() {
   wchar_t folder[MAX_PATH];
   wchar_t file[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
@@ -63,19 +63,19 @@ StandInLog::StandInLog() {
   SetEnvironmentVariableW(L"KORVANE_STANDIN_LOG", path_.c_str());
 }
 
-StandInLog::~StandInLog() {
+EngineCallLog::~EngineCallLog() {
   SetEnvironmentVariableW(L"KORVANE_STANDIN_LOG", nullptr);
   DeleteFileW(path_.c_str());
 }
 
-std::vector<std::string> StandInLog::Lines() const {
+std::vector<std::string> EngineCallLog::Lines() const {
   std::vector<std::string> lines;
   std::ifstream file{std::filesystem::path(path_)};
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   return lines;
 }
 
-std::vector<std::string> StandInLog::LinesStartingWith(const std::string& prefix) const {
+std::vector<std::string> EngineCallLog::LinesStartingWith(const std::string& prefix) const {
   std::vector<std::string> lines;
   for (const std::string& line : Lines()) {
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);

@@ -19,12 +19,12 @@ void PumpMessages();
 bool TakeQuitMessage();
 
 // Points the stand-in engine's call log at a fresh file for the object's lifetime.
-class StandInLog {
+class EngineCallLog {
  public:
-  StandInLog();
-  ~StandInLog();
-  StandInLog(const StandInLog&) = delete;
-  StandInLog& operator=(const StandInLog&) = delete;
+  EngineCallLog();
+  ~EngineCallLog();
+  EngineCallLog(const EngineCallLog&) = delete;
+  EngineCallLog& operator=(const EngineCallLog&) = delete;
 
   std::vector<std::string> Lines() const;
   // The lines that start with `prefix`.

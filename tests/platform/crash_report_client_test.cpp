@@ -24,9 +24,12 @@ TEST(CrashDsnTest, ADsnGivesTheEnvelopeEndpointAndAuthHeader) {
       {"https://abc123@o1.ingest.example.io/4507",
        "https://o1.ingest.example.io/api/4507/envelope/",
        "Sentry sentry_version=7, sentry_client=korvane-crash/1.0, sentry_key=abc123"},
-      {"http://key:secret@10.0.0.5:9000/reports/7/", "http://10.0.0.5:9000/reports/api/7/envelope/",
+      {"https://key:secret@10.0.0.5:9000/reports/7/",
+       "https://10.0.0.5:9000/reports/api/7/envelope/",
        "Sentry sentry_version=7, sentry_client=korvane-crash/1.0, sentry_key=key, "
        "sentry_secret=secret"},
+      {"http://key@127.0.0.1:9000/7", "http://127.0.0.1:9000/api/7/envelope/",
+       "Sentry sentry_version=7, sentry_client=korvane-crash/1.0, sentry_key=key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dsn);
@@ -38,7 +41,8 @@ TEST(CrashDsnTest, ADsnGivesTheEnvelopeEndpointAndAuthHeader) {
 
 TEST(CrashDsnTest, AnUnusableDsnIsASetupErrorThatNeverShowsTheKey) {
   for (const char* text : {"not a dsn", "ftp://key@host/1", "https://host.example/1",
-                           "https://secretkey@host.example/", "https://secretkey@/1"}) {
+                           "https://secretkey@host.example/", "https://secretkey@/1",
+                           "http://secretkey@10.0.0.5:9000/7", "HTTP://secretkey@example.org/7"}) {
     SCOPED_TRACE(text);
     try {
       CrashDsn::parse(text);
@@ -50,7 +54,7 @@ TEST(CrashDsnTest, AnUnusableDsnIsASetupErrorThatNeverShowsTheKey) {
 }
 
 // A saved report stays on the disk until sent: only its user may read it, and it does not carry
-// the user's home folder in its paths.
+// the user's home folder in its paths nor an address in its texts.
 TEST(CrashReportClientTest, ASavedReportHidesTheHomeFolderAndOnlyItsUserMayReadIt) {
   QTemporaryDir dir;
   testing::FakeClock clock;
@@ -68,8 +72,9 @@ TEST(CrashReportClientTest, ASavedReportHidesTheHomeFolderAndOnlyItsUserMayReadI
   options.homeFolder = "/home/ada";
 
   CrashReportClient client(options);
-  client.capture("StateError", "Cannot read /home/ada/Documents/a.korvan",
-                 "at load(/home/ada/src/x.cpp:3)\nat /home/adam/y.cpp", "error");
+  client.capture(
+      "StateError", "Cannot read /home/ada/Documents/a.korvan of ada.lovelace@example.com",
+      "at load(/home/ada/src/x.cpp:3)\nat /home/adam/y.cpp\nfor ada@mail.example.org", "error");
 
   const QStringList saved = QDir(options.folder).entryList({"*.envelope"}, QDir::Files);
   ASSERT_EQ(saved.size(), 1);
@@ -78,7 +83,10 @@ TEST(CrashReportClientTest, ASavedReportHidesTheHomeFolderAndOnlyItsUserMayReadI
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray envelope = file.readAll();
   EXPECT_FALSE(envelope.contains("/home/ada/")) << envelope.toStdString();
-  EXPECT_TRUE(envelope.contains("Cannot read ~/Documents/a.korvan"));
+  EXPECT_TRUE(envelope.contains("Cannot read ~/Documents/a.korvan of a…@example.com"))
+      << envelope.toStdString();
+  EXPECT_TRUE(envelope.contains("for a…@mail.example.org"));
+  EXPECT_FALSE(envelope.contains("lovelace")) << "no address in the clear";
   EXPECT_TRUE(envelope.contains("at load(~/src/x.cpp:3)"));
   EXPECT_TRUE(envelope.contains("/home/adam/y.cpp")) << "another user's folder is no home";
 

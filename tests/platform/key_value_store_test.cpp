@@ -141,6 +141,25 @@ TEST_F(IniKeyValueStoreTest, WriteToAPathThatIsAFolderFailsAndLaterWritesRecover
   EXPECT_TRUE(parsed.readBool("labels", false));
 }
 
+// The file holds the user's name and a pending verification address.
+TEST_F(IniKeyValueStoreTest, TheFileAndTheFoldersItMakesAreTheUsersOnly) {
+  const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+  const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther;
+  const QString path = pathOf("config/Korvane/korvane.ini");
+  IniKeyValueStore store(path);
+  runSync(store.writeText("user_name", "Ada"));
+  runSync(store.writeText("pending_email", "ada@example.com"));  // a rewrite keeps them
+
+  EXPECT_EQ(QFile::permissions(path) & (owner | QFile::ExeOwner | others), owner);
+  for (const QString& folder : {pathOf("config"), pathOf("config/Korvane")}) {
+    EXPECT_EQ(QFile::permissions(folder) & (owner | QFile::ExeOwner | others),
+              owner | QFile::ExeOwner)
+        << folder.toStdString();
+  }
+  EXPECT_EQ(IniKeyValueStore(path).readText("user_name"), "Ada");
+}
+
 TEST(FakeKeyValueStoreTest, ConvertsLikeTheFileAndFailsOnRequest) {
   testing::FakeKeyValueStore store;
   writeEveryKind(store);

@@ -23,6 +23,7 @@ void PrintTo(const UpdateResult& result, std::ostream* os) {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, UpdateUpToDate>) *os << "UpdateUpToDate";
         if constexpr (std::is_same_v<T, UpdateError>) *os << "UpdateError";
+        if constexpr (std::is_same_v<T, UpdateNoService>) *os << "UpdateNoService";
         if constexpr (std::is_same_v<T, UpdateAvailable>) {
           *os << "UpdateAvailable(" << r.version.toStdString() << ", " << r.url.toStdString()
               << ")";
@@ -180,12 +181,12 @@ TEST_F(UpdateCheckerTest, NoWholeAnswerWithinTenSecondsIsAnError) {
   EXPECT_EQ(runSync(std::move(checking)), UpdateResult(UpdateError{}));
 }
 
-TEST_F(UpdateCheckerTest, WithoutAnUsableHostThereIsNoRequest) {
+TEST_F(UpdateCheckerTest, WithoutAnUsableHostThereIsNoServiceAndNoRequest) {
   for (const char* host : {"", "   ", "user@example.com", "exa mple.com"}) {
     SCOPED_TRACE(host);
     UpdateCheckOptions o = options();
     o.host = host;
-    EXPECT_EQ(runSync(UpdateChecker::checkWindows("1.4.2", o)), UpdateResult(UpdateError{}));
+    EXPECT_EQ(runSync(UpdateChecker::checkWindows("1.4.2", o)), UpdateResult(UpdateNoService{}));
   }
   QTest::qWait(20);
   EXPECT_TRUE(site.requests().isEmpty());

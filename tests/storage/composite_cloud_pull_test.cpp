@@ -275,6 +275,27 @@ TEST_F(CloudActivationTest, ThePullTakesNewerAndBackendOnlyRowsAndDropsProjectsD
   }
 }
 
+// A row whose id no file here could carry is never downloaded: its body would only fail to save
+// again on every pull.
+TEST_F(CloudActivationTest, ThePullSkipsARowWhoseIdNoFileCanCarryWithoutDownloadingIt) {
+  const QString tooLong(100, QChar(0x6587));  // 300 bytes of UTF-8
+  givenCloud("Wide", tooLong, 1);
+  givenCloud("Starred", "a*b", 1);
+  givenCloud("Only", "only", 1);
+  markRequests();
+
+  runSync(store->list());
+  runSync(store->list());
+
+  EXPECT_EQ(localText("only"), version("Only", "only", 1));
+  for (const auto& request : backend.fake.requests().mid(mark)) {
+    const bool bodyOfRefused =
+        request.path.endsWith("/projects") && request.param("select").contains("body") &&
+        (request.param("id") == "eq." + tooLong || request.param("id") == "eq.a*b");
+    EXPECT_FALSE(bodyOfRefused) << "a refused row was downloaded";
+  }
+}
+
 // A backend that lists nothing by mistake must not wipe the synced projects for good.
 TEST_F(CloudActivationTest, AnEmptyBackendListMovesEverySyncedProjectToTheTrashToBeMovedBack) {
   // given: three synced projects, one with a conflict backup, and no row left in the backend

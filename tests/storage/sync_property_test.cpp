@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "core/task_helpers.h"
+#include "core/utc_time.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
@@ -223,10 +224,15 @@ class SyncSequence {
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   int pickTiming(int n) { return std::uniform_int_distribution<int>(0, n - 1)(timing_); }
 
-  QString text(int p, const QString& name, int edit) const {
+  // A document as the editor encodes it: "savedAt" is the moment of encoding, on virtual time
+  // and later than every document encoded before. Without it the local list would order the
+  // projects by the files' real modification times.
+  QString text(int p, const QString& name, int edit) {
+    savedAtUs_ = std::max(backend_.clock.nowUs(), savedAtUs_ + 1);
     Json d = Json::object();
     d["name"] = name.toStdString();
     d["projectId"] = idOf(p).toStdString();
+    d["savedAt"] = UtcTime::fromMicros(savedAtUs_).toIsoString().toStdString();
     d["edit"] = edit;
     d["comps"] = Json::object();
     d["wires"] = Json::array();
@@ -487,6 +493,7 @@ class SyncSequence {
   int step_ = 0;
   int edits_ = 0;
   int renames_ = 0;
+  std::int64_t savedAtUs_ = 0;
   std::array<int, kProjects> latest_{};  // the last edit this device saved
   std::array<bool, kProjects> gone_{};   // deleted by this device's user since
   std::array<bool, kProjects> deletedElsewhere_{};

@@ -226,7 +226,7 @@ class GalleryWindow : public Gallery {
   void SetUp() override {
     Gallery::SetUp();
     window = std::make_unique<AppWindow>();
-    window->setPage(makePlaceholderPage());
+    window->setPage(whitePage(new QVBoxLayout));
     window->resize(960, 600);
     window->show();
   }

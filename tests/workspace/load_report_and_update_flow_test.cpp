@@ -131,6 +131,9 @@ TEST_F(UpdateFlowTest, TextsOfEachOutcomeWithAndWithoutTheVersionPart) {
        "Version 3.0.0 is required. This version is no longer supported.\n\n" + tip},
       {UpdateError{}, known, "Couldn't check right now",
        "We couldn't reach the update service. Please try again later."},
+      {UpdateNoService{}, known, "No update service",
+       "This copy of Korvane has no update service: download new versions from where you got "
+       "it."},
   };
   for (const Case& c : cases) {
     const UpdateFlowTexts texts = updateFlowTexts(c.outcome, c.current);
@@ -221,6 +224,45 @@ TEST_F(UpdateFlowTest, TheGateChecksForUpdatesAfterClosing) {
   EXPECT_FALSE(card("version_gate_modal"));
   ASSERT_TRUE(card());
   EXPECT_EQ(text(card(), "update_flow_title"), "Couldn't check right now");
+}
+
+TEST_F(UpdateFlowTest, WithoutAnUpdateHostEachWayToTheCheckSaysSoAndOffersNoRetry) {
+  flow.check.host.clear();
+  const MigrationReport blocked{{{"c5", "Timer", MigrationKind::newerVersion, 0}}};
+  auto expectNoService = [this] {
+    ASSERT_TRUE(card());
+    EXPECT_EQ(text(card(), "update_flow_title"), "No update service");
+    EXPECT_EQ(text(card(), "update_flow_message"), kNoUpdateService);
+    // Only the way out: nothing to try again.
+    QWidget* buttons = findByKey(card(), "update_flow_buttons");
+    EXPECT_EQ(buttons->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_TRUE(findByKey(buttons, "update_flow_dismiss"));
+    press(card(), "update_flow_dismiss");
+    EXPECT_FALSE(card());
+  };
+
+  // Settings' "Check for updates".
+  check();
+  expectNoService();
+
+  // The version gate's.
+  auto gate = showVersionGateDialog(caller(), flow);
+  flushEvents();
+  tap(card("version_gate_modal")->findChildren<MBtn*>().at(0));
+  flushEvents();
+  runSync(std::move(gate));
+  flushEvents();
+  expectNoService();
+
+  // The migration report's.
+  auto reporting = showMigrationReportDialog(caller(), blocked, flow);
+  flushEvents();
+  press(card("migration_report_modal"), "migration_check_updates");
+  runSync(std::move(reporting));
+  flushEvents();
+  expectNoService();
+
+  EXPECT_TRUE(site.requests().isEmpty()) << "nothing is asked of any host";
 }
 
 TEST_F(UpdateFlowTest, ReportLinesByKind) {
@@ -324,6 +366,8 @@ TEST_F(UpdateFlowTest, PicturesAt100And125Percent) {
     shoot("update_flow_required");
     show(UpdateError{});
     shoot("update_flow_failed");
+    show(UpdateNoService{});
+    shoot("update_flow_no_service");
   }
 }
 

@@ -171,6 +171,42 @@ TEST_F(PropsPanelTest, TypedLabelGoesToTheEditedComponentWhenTheCanvasSelectsAno
   EXPECT_EQ(label().text().toStdString(), twoName);
 }
 
+TEST_F(PropsPanelTest, AFocusedFieldWhoseRowGoesCommitsNothingOneThatLosesTheFocusCommits) {
+  const std::string one = place("mcb1p", 40, 40);
+  const std::string two = place("mcb1p", 300, 40);
+  runSync(sim().saveProject("Board"));
+  ASSERT_FALSE(sim().dirtyNotifier().value());
+  const Json before = comp(one).props;
+  const auto rating = [this](const std::string& id) {
+    return findByKey<PropTextField>(&panel(), QString::fromStdString(id + ":rating"));
+  };
+  const auto typeInto = [](PropTextField* field, const char* text) {
+    ASSERT_NE(field, nullptr);
+    tap(field->input());
+    field->input()->selectAll();
+    QTest::keyClicks(field->input(), text);
+  };
+
+  // The selection moves while the field holds the focus: its row goes, and what it held with it.
+  select(one);
+  typeInto(rating(one), "3");
+  select(two);
+  flushEvents();
+  timers.advance(0);
+  EXPECT_EQ(rating(one), nullptr);
+  EXPECT_EQ(comp(one).props, before);
+  EXPECT_FALSE(sim().dirtyNotifier().value());
+
+  // A press on the canvas takes the focus first, while the field is still there: that commits.
+  typeInto(rating(two), "25");
+  tapAt(window, windowPointOfComponent(one));
+  flushEvents();
+  ASSERT_EQ(sim().circuit().selectedId(), one);
+  EXPECT_EQ(comp(two).props["rating"], Json(25.0));
+  EXPECT_EQ(comp(one).props, before);
+  EXPECT_TRUE(sim().dirtyNotifier().value());
+}
+
 TEST_F(PropsPanelTest, TheSelectionMovingUnderAFocusedLabelCommitsFirst) {
   // The other order: the selection changes while the field still holds the focus.
   const auto [one, two] = typePumpIntoTheFirstOfTwo();

@@ -563,7 +563,9 @@ TEST_F(PropsParamsTest, LoadsShowTheirSupplyOnlyWhenTheSolveReachesThem) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
     const std::string id = placeSelected(k.type);
-    if (*k.powerKey) EXPECT_NE(fieldText(id, k.powerKey), "<none>");
+    if (*k.powerKey) {
+      EXPECT_NE(fieldText(id, k.powerKey), "<none>");
+    }
     EXPECT_EQ(shownReadout(id, "Voltage").first, "Connect supply");
     EXPECT_FALSE(readout(id, "Current"));
     runWith([&](SolveResultFields& a) {

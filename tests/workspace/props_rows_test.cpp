@@ -253,13 +253,14 @@ TEST_F(PropsRowsTest, ARedrawReplacesChangedValuesAndKeepsTextBeingTyped) {
   sim().setProp(id, "rating", Json(32.0));  // this row's value changes elsewhere
   EXPECT_EQ(rating->input()->text(), "32.0");
 
-  // Another component's rows start fresh; what was typed went to its own component.
+  // Another component's rows start fresh; what was typed in the removed field is dropped.
   QTest::keyClicks(rating->input(), "5");
   const std::string other = sim().placeComponent("mcb1p", 200, 40);
   show(other, rows);
   flushEvents();
+  timers.advance(0);
   EXPECT_EQ(field(id, "rating"), nullptr);
-  EXPECT_EQ(prop(id, "rating"), Json(32.05));  // "32.0" and the typed "5"
+  EXPECT_EQ(prop(id, "rating"), Json(32.0));
   EXPECT_EQ(prop(other, "rating"), Json(16));
   EXPECT_EQ(field(other, "rating")->input()->text(), "16");
   EXPECT_FALSE(field(other, "rating")->input()->hasFocus());

@@ -148,6 +148,45 @@ TEST_F(ToolbarTest, TheChipNamesTheProjectAndMarksUnsavedChanges) {
   EXPECT_LE(findByKey(bar, "project_name_chip")->width(), 200);
 }
 
+TEST_F(ToolbarTest, TheChipStaysWholeInViewWhileTheButtonsScroll) {
+  // The bar as the workspace shows it in a 1280 wide window: 953 pixels at its 125 % scale.
+  build(953, 1.25);
+  sim().placeComponent("bulb", 40, 40);
+  flushEvents();
+  auto* chipWidget = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
+  const auto wholeInView = [&] {
+    const QRect inBar(chipWidget->mapTo(bar, QPoint(0, 0)), chipWidget->size());
+    return chipWidget->isVisible() && bar->rect().contains(inBar) &&
+           chipWidget->visibleRegion() == QRegion(chipWidget->rect());
+  };
+  EXPECT_EQ(chip(), "New project *");
+  EXPECT_EQ(chipWidget->shownText(), "New project *");
+  EXPECT_TRUE(wholeInView());
+  EXPECT_GT(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);  // the buttons scroll
+  EXPECT_TRUE(button("btn_open")->visibleRegion() == QRegion(button("btn_open")->rect()));
+
+  // A long name is cut at 200 pixels, and still shown; the unsaved mark is never cut.
+  runSync(sim().saveProject(QStringLiteral("A very long project name that runs on and on")));
+  flushEvents();
+  EXPECT_EQ(chipWidget->width(), 250);
+  EXPECT_TRUE(wholeInView());
+  EXPECT_TRUE(chipWidget->shownText().startsWith("A very long project"));
+  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("…")));
+  sim().placeComponent("bulb", 140, 40);
+  flushEvents();
+  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")));
+  EXPECT_TRUE(wholeInView());
+
+  // With room to spare the chip follows the buttons' separator, as before.
+  runSync(sim().saveProject(QStringLiteral("Board")));
+  resizeBar(1800);
+  QWidget* clear = button("btn_clear");
+  const int clearRight = clear->mapTo(bar, QPoint(clear->width(), 0)).x();
+  const int chipLeft = chipWidget->mapTo(bar, QPoint(0, 0)).x();
+  EXPECT_LT(chipLeft - clearRight, 40);
+  EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(ToolbarTest, BelowThreeThirtyTheWholeRowScrollsAboveOnlyTheMiddle) {
   build(330);
   EXPECT_FALSE(bar->isNarrow());

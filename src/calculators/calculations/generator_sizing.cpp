@@ -32,16 +32,14 @@ std::optional<double> genRatingCeiling(std::string_view key) {
 }
 
 GenResult gensize(std::string_view rating, std::optional<double> enteredMotorKva, double runKva,
-                  double loadPf, double marginPct, double motorKw, double startMult, double startPf,
+                  double loadPf, double marginPct, double motorKw, double startMult,
                   double altitudeM, double ambientC) {
   GenResult r{};
   r.runKva = runKva;
-  // The running kVA uses the load's power factor; an entered kVA is not divided by the
-  // starting one either.
+  // The running kVA uses the load's power factor. Locked-rotor kVA is a multiple of it; the
+  // starting power factor only splits that into real and reactive power, so it never divides.
   r.motorKva = enteredMotorKva ? *enteredMotorKva : motorKw / loadPf;
-  if (startMult > 0) {
-    r.startKva = enteredMotorKva ? *enteredMotorKva * startMult : motorKw / startPf * startMult;
-  }
+  if (startMult > 0) r.startKva = r.motorKva * startMult;
   const double runWithMargin = (marginPct / 100 + 1) * runKva;
   r.stepKva = runKva - r.motorKva + r.startKva;
   const double governing = std::max(runWithMargin, r.stepKva);

@@ -10,7 +10,7 @@ namespace korvane {
 
 struct GenStartMethod {
   double startMult;  // starting kVA over running kVA; 0 for no motor start
-  double startPf;    // power factor while starting
+  double startPf;    // power factor while starting: the real-power part only, shown with it
   std::string_view label;
 };
 
@@ -47,7 +47,7 @@ std::optional<double> genRatingCeiling(std::string_view key);
 struct GenResult {
   double runKva;      // running load, as passed in
   double motorKva;    // running kVA of the largest motor
-  double startKva;    // starting kVA of the largest motor, 0 without a motor start
+  double startKva;    // motorKva × the start multiple, 0 without a motor start
   double stepKva;     // running load − motor running kVA + motor starting kVA
   double altDerate;   // 0 to 0.5
   double tempDerate;  // 0 to 0.4
@@ -58,10 +58,11 @@ struct GenResult {
 };
 
 // enteredMotorKva is given only when the motor was entered in kVA; motorKw is then unused.
+// The motor's starting kVA is its running kVA times the start multiple, however it was entered.
 // An unknown rating class has no ceiling: the required rating is not a number and no
 // standard size is found.
 GenResult gensize(std::string_view rating, std::optional<double> enteredMotorKva, double runKva,
-                  double loadPf, double marginPct, double motorKw, double startMult, double startPf,
+                  double loadPf, double marginPct, double motorKw, double startMult,
                   double altitudeM, double ambientC);
 
 // The first standard size at or above kva; none above 2500 kVA or for a value that is not a

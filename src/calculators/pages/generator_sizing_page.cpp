@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kInvalid = "Running load & PF > 0; motor/altitude ≥ 0.";
 constexpr const char* kReference =
     "Size = max(running kVA + margin, step/transient kVA) ÷ site factor ÷ rating ceiling. Motor "
-    "start kVA ≈ (motor kW / start PF) × LRC multiple (DOL ~6×, star-delta ~3×, soft-start "
-    "~2.5×, VFD ~1.5×). Altitude derate ~3%/300 m above 150 m; temperature ~1%/5.5°C above 25°C "
+    "start kVA ≈ motor running kVA × LRC multiple (DOL ~6×, star-delta ~3×, soft-start ~2.5×, "
+    "VFD ~1.5×); the start PF sets only its real-power part. Altitude derate ~3%/300 m above 150 "
+    "m; temperature ~1%/5.5°C above 25°C "
     "(engine/site dependent). ISO 8528 ratings: ESP standby (max load, varying), PRP prime "
     "(unlimited h, avg ≤70–80%), COP continuous (constant). Verify allowable voltage dip and "
     "step-load curve with vendor.";
@@ -43,20 +44,14 @@ struct Sizing {
   GenResult g;
 };
 
-SpanList motorStartLine(const Sizing& s, bool kvaMotor) {
+SpanList motorStartLine(const Sizing& s) {
   if (s.method.startMult == 0) {
     return joinSpans({eqLine("motor start kVA = ", "0 kVA"), eqPlain(" (no motor start)")});
   }
-  const std::string result = fmtN(s.g.startKva, 0) + " kVA";
-  const std::string mult = fmtN(s.method.startMult, 1);
-  if (kvaMotor) {
-    return eqLine("motor start kVA = largest-motor kVA × LRC mult = " + fmtN(s.motor, 1) + " × " +
-                      mult + " = ",
-                  result);
-  }
-  return eqLine("motor start kVA = (motorkW / PF_start) × mult = (" + fmtN(s.motorKw, 1) + " / " +
-                    fmtN(s.method.startPf, 2) + ") × " + mult + " = ",
-                result);
+  return joinSpans({eqLine("motor start kVA = largest-motor kVA × LRC mult = " +
+                               fmtN(s.g.motorKva, 1) + " × " + fmtN(s.method.startMult, 1) + " = ",
+                           fmtN(s.g.startKva, 0) + " kVA"),
+                    eqPlain(" (at PF_start " + fmtN(s.method.startPf, 2) + ")")});
 }
 
 std::vector<SpanList> methodLines(const Sizing& s, const GeneratorSizingState& state) {
@@ -82,15 +77,7 @@ std::vector<SpanList> methodLines(const Sizing& s, const GeneratorSizingState& s
                            : eqLine("largest-motor kVA = motorkW / PF = " + fmtN(s.motorKw, 1) +
                                         " / " + pf2 + " = ",
                                     motorKva1));
-  lines.push_back(motorStartLine(s, kvaMotor));
-  if (kvaMotor && s.method.startMult != 0) {
-    lines.push_back(eqPlain(
-        "  note: the kVA path applies the start multiple to the entered largest-motor kVA; it "
-        "does not re-divide by starting PF (the kW/HP path does, via motorkW/startPF). If you "
-        "know the motor locked-rotor/starting kVA directly, use \"" +
-        std::string(genStartMethods.back().label) +
-        "\" and add it as running, or account for the multiple yourself."));
-  }
+  lines.push_back(motorStartLine(s));
   lines.push_back(eqLine("Step demand = (running - largest-motor kVA) + start = (" + run0 + " - " +
                              fmtN(g.motorKva, 1) + ") + " + fmtN(g.startKva, 0) + " = " +
                              fmtN(g.stepKva, 1) + " -> ",
@@ -147,9 +134,8 @@ GeneratorSizingView generatorSizingView(const GeneratorSizingState& state,
   const double loadKw = kwLoad ? run : run * pf;
   const double runKva = kwLoad ? run / pf : run;
   const double motorKw = state.motorUnit == "HP" ? motor * kHpToKw : motor;
-  const GenResult g =
-      gensize(rating.key, kvaMotor ? std::optional<double>(motor) : std::nullopt, runKva, pf,
-              margin, motorKw, method.startMult, method.startPf, altitude, temp);
+  const GenResult g = gensize(rating.key, kvaMotor ? std::optional<double>(motor) : std::nullopt,
+                              runKva, pf, margin, motorKw, method.startMult, altitude, temp);
   const Sizing s{method, rating,  loadKw,   pf,   margin,
                  motor,  motorKw, altitude, temp, (margin / 100 + 1) * g.runKva,
                  g};

@@ -18,11 +18,16 @@ constexpr char kIecReference[] =
     "(Cmin 0.95). Iₐ from device (MCB B 5×/C 10×/D 20× In; fuses from curve). R1+R2 to "
     "operating temp (α 0.00393 Cu / 0.00403 Al). Measured-at-ambient limit ≈ 0.8·U₀/Iₐ. TN "
     "0.4/5 s; TT 0.2/1 s.";
-constexpr char kNecReference[] =
-    "NEC 250.4(A)(5) — Zs = Z_transformer + Z_line + Z_EGC + Z_connections; I_fault = V/Zs. "
-    "Conductor R from NEC Ch.9 Table 8 (DC, uncoated, 75°C). Rule of thumb: fault ≥ 5× breaker "
-    "for instantaneous trip — confirm vs device curve & AHJ. Reactance/motor contribution "
-    "omitted.";
+// The NEC footer names the fault formula the method used: a three-phase line-to-line voltage
+// drives the fault line to ground.
+std::string necReference(bool lineToLine) {
+  return std::string(
+             "NEC 250.4(A)(5) — Zs = Z_transformer + Z_line + Z_EGC + Z_connections; I_fault = ") +
+         (lineToLine ? "(V/√3)/Zs" : "V/Zs") +
+         ". Conductor R from NEC Ch.9 Table 8 (DC, uncoated, 75°C). Rule of thumb: fault ≥ 5× "
+         "breaker for instantaneous trip — confirm vs device curve & AHJ. Reactance/motor "
+         "contribution omitted.";
+}
 
 constexpr char kCustomDevice[] = "custom";
 
@@ -109,12 +114,12 @@ void evaluateNec(const GroundFaultState& s, GroundFaultView& view) {
   const double volts = number(s.systemVoltage);
   const LoopNecResult r = loopNec(s.material, s.lineSize, s.egcSize, volts,
                                   number(s.transformerKva), pctZ, length, conn);
+  // A breaker that is missing or not above 0 gives no ratio (it is optional, never invalid).
   const std::optional<double> breakerValue = parseField(s.breaker);
-  const std::optional<double> breaker =
-      meetsRules(breakerValue, {FieldRule::above0}) ? breakerValue : std::nullopt;
-  const std::optional<double> ratio =
-      breaker ? std::optional<double>(r.iFault / *breaker) : std::nullopt;
-  const bool good = ratio && *ratio >= 5;
+  const bool hasRatio = meetsRules(breakerValue, {FieldRule::above0});
+  const double breaker = hasRatio ? breakerValue.value_or(0) : 0;
+  const double ratio = hasRatio ? r.iFault / breaker : 0;
+  const bool good = hasRatio && ratio >= 5;
   // A three-phase line-to-line choice drives the fault with its line-to-ground voltage.
   const bool lineToLine = isLineToLineVoltage(volts);
   const std::string voltsText = fmtN(volts, 0);
@@ -122,17 +127,17 @@ void evaluateNec(const GroundFaultState& s, GroundFaultView& view) {
   const std::string iText = fmtN(r.iFault, 0);
   const std::string lineText = fmtN(r.rLine, 3);
   const std::string egcText = fmtN(r.rEgc, 3);
-  const std::string ratioText = ratio ? fmtN(*ratio, 1) : "";
+  const std::string ratioText = hasRatio ? fmtN(ratio, 1) : "";
 
   CalcResults out;
   CalcHeadline headline{.label = "Ground fault current",
                         .value = iText + " A",
                         .valueSize = 32,
-                        .tone = !ratio ? CalcTone::none
-                                : good ? CalcTone::ok
-                                       : CalcTone::warn,
+                        .tone = !hasRatio ? CalcTone::none
+                                : good    ? CalcTone::ok
+                                          : CalcTone::warn,
                         .notes = {joinSpans({hintText("loop Zs "), hintBold(zsText + " Ω")})}};
-  if (ratio) {
+  if (hasRatio) {
     headline.notes.push_back(
         hintText(ratioText + "× breaker — " + (good ? "fast trip ✓" : "below 5× ⚠")));
   }
@@ -145,14 +150,15 @@ void evaluateNec(const GroundFaultState& s, GroundFaultView& view) {
       resultTile("Connections", fmtN(r.rConn * 1000, 0), "mΩ", false),
       resultTile("System V", voltsText, "V", false),
   };
-  if (ratio) out.tiles.push_back(resultTile("Fault ÷ breaker", ratioText, "×", true, "need ≥ 5×"));
+  if (hasRatio)
+    out.tiles.push_back(resultTile("Fault ÷ breaker", ratioText, "×", true, "need ≥ 5×"));
   out.tiles.push_back(CalcResultTile{.label = "Status",
-                                     .value = !ratio ? "—"
-                                              : good ? "GOOD"
-                                                     : "REVIEW",
-                                     .tone = !ratio ? CalcTone::none
-                                             : good ? CalcTone::ok
-                                                    : CalcTone::warn,
+                                     .value = !hasRatio ? "—"
+                                              : good    ? "GOOD"
+                                                        : "REVIEW",
+                                     .tone = !hasRatio ? CalcTone::none
+                                             : good    ? CalcTone::ok
+                                                       : CalcTone::warn,
                                      .valueSize = 16});
 
   const auto ohms = [&s](const std::string& size) {
@@ -173,14 +179,14 @@ void evaluateNec(const GroundFaultState& s, GroundFaultView& view) {
                               : " -> I_fault = V/Zs = " + voltsText + "/" + zsText + " = "),
            eqBold(iText + " A")}),
   };
-  if (ratio) {
+  if (hasRatio) {
     out.method.push_back(
-        eqLine("Fault/breaker = I_fault/I_cb = " + iText + "/" + fmtN(*breaker, 0) + " = ",
+        eqLine("Fault/breaker = I_fault/I_cb = " + iText + "/" + fmtN(breaker, 0) + " = ",
                ratioText + "×"));
     out.method.push_back(eqPlain(std::string("-> ") + (good ? "≥5×, instantaneous trip likely"
                                                             : "<5×, verify device curve")));
   }
-  out.reference = joinSpans({citeLead(), plainText(kNecReference)});
+  out.reference = joinSpans({citeLead(), plainText(necReference(lineToLine))});
   static_cast<CalcView&>(view) = CalcView::showing(std::move(out));
   view.drawing = GroundFaultDrawing{r.zs, r.iFault, GfLoopColor::neutral, "line", "EGC"};
 }

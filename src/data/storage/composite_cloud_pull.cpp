@@ -9,6 +9,7 @@
 // that the backend lacks (queued, uploading or refused) is never downloaded over or deleted.
 #include <nlohmann/json.hpp>
 
+#include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
@@ -252,6 +253,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
 
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
+    // No file can carry the id, so its body could never be saved: not fetched at all.
+    if (!isSafePathComponent(row.id)) {
+      record("pull_refused_id", row.id);
+      continue;
+    }
     if (localIds.contains(row.id)) {
       const auto sidecar = readSidecar(row.id);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/log.h"
+#include "core/own_folder.h"
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
@@ -33,6 +35,7 @@ const QString kBackupMark = QStringLiteral(".local-backup-");
 const QString kBackupSuffix = QStringLiteral(".json");
 const QString kGuestPartition = QStringLiteral("_guest");
 const QString kTrashFolder = QStringLiteral("trash");
+const QString kLogTag = QStringLiteral("local_store");
 
 const char* const kInvalidJson = "save() received invalid JSON";
 const char* const kMissingProjectId =
@@ -128,13 +131,34 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
   return storage_text::readDigitRun(digits);
 }
 
-// Deletes the trash entries older than the cut-off; anything else there is left alone.
+// Deletes the trash entries older than the cut-off; anything else there is left alone. An entry
+// that is a link goes as a link, and a trash that is itself a link is not touched: this store
+// made neither.
 void purgeTrash(const QString& trash, std::int64_t cutoff) {
-  const QStringList entries = QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  if (isLink(trash)) {
+    logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") + trash);
+    return;
+  }
+  const QDir folder(trash);
+  const QStringList entries =
+      folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QString& name : entries) {
     const auto time = trashTimeOf(name);
-    if (time && *time < cutoff) QDir(join(trash, name)).removeRecursively();
+    const QString path = join(trash, name);
+    if (!time || *time >= cutoff || !(QFileInfo(path).isDir() || isLink(path))) continue;
+    if (!removeWithoutFollowingLinks(path)) {
+      logLine(kLogTag, QStringLiteral("A trash entry could not be deleted in full: ") + name);
+    }
   }
+}
+
+// A folder of the store that is a link leads outside the program's own folders: nothing is
+// moved into it or deleted through it.
+void refuseLinkedFolder(const QString& path) {
+  if (!isLink(path)) return;
+  const QString text = QStringLiteral("The folder is a link, so nothing is moved through it:");
+  logLine(kLogTag, text + u' ' + path);
+  fail(text, path);
 }
 
 }  // namespace
@@ -183,7 +207,7 @@ QString LocalSaveStorage::rootDirectory() {
 
 QString LocalSaveStorage::dir() const {
   const QString folder = partitionPath();
-  if (!QDir().mkpath(folder)) fail(QStringLiteral("Cannot create the folder"), folder);
+  if (!makeOwnerOnlyPath(folder)) fail(QStringLiteral("Cannot create the folder"), folder);
   return folder;
 }
 
@@ -398,8 +422,12 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId) {
     }
   }
   if (paths.empty()) co_return;
-  const QString entry = join(trashDir(), QString::number(clock_->nowMs()) + u'-' + projectId);
-  if (!QDir().mkpath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
+  refuseLinkedFolder(folder);
+  const QString trash = trashDir();
+  refuseLinkedFolder(trash);
+  const QString entry = join(trash, QString::number(clock_->nowMs()) + u'-' + projectId);
+  if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
+  refuseLinkedFolder(entry);
   for (const QString& path : paths) {
     renameReplacing(path, join(entry, QFileInfo(path).fileName()));
   }
@@ -419,6 +447,11 @@ void LocalSaveStorage::startBackupCleanup() const {
     return;  // the clean-up never reports; the next operation meets the same failure
   }
   auto purge = [folder, cutoff, trashCutoff] {
+    if (isLink(folder)) {
+      logLine(kLogTag,
+              QStringLiteral("The partition folder is a link; it is not cleaned up: ") + folder);
+      return;
+    }
     try {
       for (const QString& fileName : listFileNames(folder)) {
         const auto time = anyBackupTime(fileName);
@@ -447,7 +480,9 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
   bool moved = false;
   for (const QString& fileName : listFileNames(root)) {
     if (!fileName.endsWith(kDocumentSuffix) && !fileName.endsWith(kSidecarSuffix)) continue;
-    if (!moved && !QDir().mkpath(target)) fail(QStringLiteral("Cannot create the folder"), target);
+    if (!moved && !makeOwnerOnlyPath(target)) {
+      fail(QStringLiteral("Cannot create the folder"), target);
+    }
     renameReplacing(join(root, fileName), join(target, fileName));
     moved = true;
   }
@@ -496,7 +531,12 @@ QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
   if (!isSafePathComponent(userId)) co_return;
   const QString root = rootOverride ? *rootOverride : rootDirectory();
   const QString folder = join(root, userId);
-  if (folderExists(folder) && !QDir(folder).removeRecursively()) {
+  // A partition folder that is a link loses the link only: what it points at is not ours.
+  const bool linked = isLink(folder);
+  if (linked) {
+    logLine(kLogTag, QStringLiteral("The partition folder is a link; only the link is deleted"));
+  }
+  if ((linked || folderExists(folder)) && !removeWithoutFollowingLinks(folder)) {
     fail(QStringLiteral("Cannot delete the folder"), folder);
   }
   co_return;

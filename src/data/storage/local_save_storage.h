@@ -54,8 +54,9 @@ class LocalSaveStorage : public SaveStorage {
 
   // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
   // for a user id that is not a safe single folder name. Starts the backup clean-up, which
-  // creates the partition folder and purges old backups without the caller waiting; it never
-  // reports a failure.
+  // creates the partition folder (owner-only) and purges old backups and trash entries without
+  // the caller waiting; it never reports a failure and skips a partition or trash that is a
+  // link.
   explicit LocalSaveStorage(std::optional<QString> userId, LocalStoreOptions options = {});
   ~LocalSaveStorage() override;
   LocalSaveStorage(const LocalSaveStorage&) = delete;
@@ -97,7 +98,8 @@ class LocalSaveStorage : public SaveStorage {
   // ---- the trash ----
   // Moves the document of the project and its backups, under their own names, into a new
   // folder of the trash, where nothing lists them; the store's clean-up deletes that folder
-  // after kTrashKeepMs. Throws StorageError when a file cannot be moved (it then stays).
+  // after kTrashKeepMs. Throws StorageError when a file cannot be moved (it then stays), and
+  // moves nothing when the partition or trash folder is a link.
   QCoro::Task<void> moveToTrashById(QString projectId);
   // The partition's trash folder (not created).
   QString trashDir() const;
@@ -111,8 +113,9 @@ class LocalSaveStorage : public SaveStorage {
   // Gives every document of the folder a "projectId" and the file name that goes with it;
   // whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
-  // Deletes the user's partition folder with everything in it; an unsafe user id deletes
-  // nothing. rootOverride replaces rootDirectory().
+  // Deletes the user's partition folder with everything in it, never following a link (a
+  // partition folder that is a link loses the link only); an unsafe user id deletes nothing.
+  // rootOverride replaces rootDirectory().
   static QCoro::Task<void> deletePartitionFor(QString userId,
                                               std::optional<QString> rootOverride = std::nullopt);
 

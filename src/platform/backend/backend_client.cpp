@@ -237,7 +237,7 @@ std::unique_ptr<BackendClient> BackendClient::create(const BackendConfig& config
     return nullptr;
   }
   // Tokens and passwords would cross the network in clear.
-  if (url.scheme() == u"http" && !isLoopbackHost(url.host())) {
+  if (isPlainHttpToAnotherMachine(url)) {
     logLine(kLogTag, QStringLiteral("The backend address is plain http to another machine: "
                                     "running local as a guest"));
     return nullptr;

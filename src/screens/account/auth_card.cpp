@@ -6,6 +6,7 @@
 
 #include "screens/account/account_gap.h"
 #include "screens/account/account_text.h"
+#include "screens/account/auth_messages.h"
 #include "screens/account/form_field.h"
 #include "screens/account/text_link.h"
 #include "ui/kit/ui_scale.h"
@@ -64,6 +65,8 @@ AuthCard::AuthCard(AuthCardActions actions, QWidget* parent)
   subtitle_ =
       accountText("auth_subtitle", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
 
+  noServer_ = noAccountServerNote(this);
+
   name_ = new FormField({.label = "Name", .hint = "Ada Lovelace"}, this);
   name_->setObjectName("name_field");
   email_ = new FormField({.label = "Email", .hint = "you@example.com", .email = true}, this);
@@ -95,6 +98,9 @@ AuthCard::AuthCard(AuthCardActions actions, QWidget* parent)
   column->addWidget(accountGap(6));
   column->addWidget(subtitle_);
   column->addWidget(accountGap(24));
+  column->addWidget(noServer_);
+  noServerGap_ = accountGap(16);
+  column->addWidget(noServerGap_);
   column->addWidget(name_);
   nameGap_ = accountGap(14);
   column->addWidget(nameGap_);
@@ -129,6 +135,9 @@ void AuthCard::apply(const AuthCardView& view) {
   formMessage_->setVisible(view.formMessage.has_value());
   resendRow_->setVisible(view.formMessage.has_value() && view.needsVerification);
   toggleRow_->setSignIn(signIn);
+  noServer_->setVisible(!view.accountServer);
+  noServerGap_->setVisible(!view.accountServer);
+  submit_->setEnabled(view.accountServer);
 }
 
 }  // namespace korvane

@@ -33,6 +33,8 @@ struct AuthCardView {
   bool needsVerification = false;
   std::optional<QString> formMessage;
   std::optional<QString> emailMessage;
+  // Without one the card says so above the fields and its button is disabled.
+  bool accountServer = true;
 };
 
 // "New here?" and "Create account", or "Already have an account?" and "Sign in".
@@ -62,6 +64,8 @@ class AuthCard : public ShadowCard {
  private:
   QLabel* title_;
   QLabel* subtitle_;
+  QLabel* noServer_;
+  QWidget* noServerGap_;
   FormField* name_;
   QWidget* nameGap_;
   FormField* email_;

@@ -4,7 +4,9 @@
 #include <array>
 
 #include "platform/backend/backend_errors.h"
+#include "screens/account/account_text.h"
 #include "services/auth_service.h"
+#include "ui/theme/tokens.h"
 
 namespace korvane {
 
@@ -109,6 +111,14 @@ std::optional<QString> resetFailureToast(std::exception_ptr failure) {
 QString resendLabel(int cooldownSecs) {
   return cooldownSecs > 0 ? QString("Resend in %1s").arg(cooldownSecs)
                           : QString("Resend verification email");
+}
+
+QLabel* noAccountServerNote(QWidget* parent) {
+  QLabel* note =
+      accountText("no_account_server", tokens::kFamilyShell, 13, 400, tokens::kErrorRed, parent);
+  note->setAlignment(Qt::AlignCenter);
+  note->setText(kNoAccountServerMessage);
+  return note;
 }
 
 }  // namespace korvane

@@ -10,12 +10,19 @@
 
 #include "ui/overlay/k_toast.h"
 
+class QLabel;
+class QWidget;
+
 namespace korvane {
 
 class AuthService;
 
 inline constexpr char kNoAccountServerMessage[] =
     "This copy of Korvane has no account server: your projects are saved on this computer.";
+// The note that stands above a form that cannot reach any server, in the account pages' form
+// message style (red, 13, centred).
+QLabel* noAccountServerNote(QWidget* parent);
+
 inline constexpr char kFormNetworkMessage[] = "Network error. Check your connection.";
 inline constexpr char kResetNetworkMessage[] =
     "Network error — check your connection and try again.";

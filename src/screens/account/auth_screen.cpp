@@ -165,7 +165,8 @@ void AuthScreen::refreshCard() {
                 .busy = busy_,
                 .needsVerification = needsVerification_,
                 .formMessage = formMessage_,
-                .emailMessage = emailMessage_});
+                .emailMessage = emailMessage_,
+                .accountServer = auth_->hasBackend()});
 }
 
 void AuthScreen::setBusy(bool busy) {
@@ -202,7 +203,8 @@ void AuthScreen::mousePressEvent(QMouseEvent* event) {
 }
 
 void AuthScreen::submit() {
-  if (busy_) return;
+  // Without an account server the button is disabled: nothing is checked and nothing is sent.
+  if (busy_ || !auth_->hasBackend()) return;
   const QString email = card_->emailField()->text().trimmed();
   const QString password = card_->passwordField()->text();  // as typed: spaces count
   if (email.isEmpty() || password.isEmpty()) {
@@ -215,10 +217,6 @@ void AuthScreen::submit() {
   }
   if (mode_ == AuthMode::signUp && password.size() < kMinPasswordLength) {
     setMessages(QString(kPasswordTooShort), std::nullopt, needsVerification_);
-    return;
-  }
-  if (!auth_->hasBackend()) {
-    KToast::show(this, kNoAccountServerMessage, KToastType::error);
     return;
   }
   std::optional<QString> name;
@@ -294,11 +292,7 @@ void AuthScreen::failSubmission(std::exception_ptr error) {
 
 void AuthScreen::resendVerification() {
   const QString email = card_->emailField()->text().trimmed();
-  if (email.isEmpty()) return;
-  if (!auth_->hasBackend()) {
-    KToast::show(this, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
+  if (email.isEmpty() || !auth_->hasBackend()) return;
   fireAndForget(runResend(this, auth_, email));
 }
 

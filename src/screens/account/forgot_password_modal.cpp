@@ -63,6 +63,10 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
   sendButton_ = new BusyCta(cta, "Sending…", this);
   sendButton_->setObjectName("reset_send");
 
+  // Without an account server nothing can be sent: the dialog says so before anything is typed.
+  const bool server = auth_->hasBackend();
+  sendButton_->setEnabled(server);
+
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cancel);
@@ -74,6 +78,10 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
   column->addSpacing(8);
   column->addWidget(body);
   column->addSpacing(16);
+  if (!server) {
+    column->addWidget(noAccountServerNote(this));
+    column->addSpacing(16);
+  }
   column->addWidget(email_);
   column->addSpacing(20);
   column->addLayout(buttons);
@@ -81,7 +89,7 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
 }
 
 void ForgotPasswordModal::send() {
-  if (sending_) return;
+  if (sending_ || !auth_->hasBackend()) return;
   const QString email = email_->text().trimmed();
   if (email.isEmpty()) return;
   if (!isValidEmail(email)) {
@@ -89,10 +97,6 @@ void ForgotPasswordModal::send() {
     return;
   }
   QPointer<OverlayHost> toasts = OverlayHost::of(this);
-  if (!auth_->hasBackend()) {
-    KToast::showOnMessenger(toasts, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
   setSending(true);
   email_->setMessage(std::nullopt);
   fireAndForget(request(this, auth_, email, toasts));

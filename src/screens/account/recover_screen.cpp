@@ -33,6 +33,7 @@ RecoverCard::RecoverCard(RecoverCardActions actions, QWidget* parent)
   auto* title = accountText("recover_title", tokens::kFamilyHeading, 24, 700, tokens::kInk, this);
   title->setText("Signup in progress");
   body_ = accountText("recover_body", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
+  noServer_ = noAccountServerNote(this);
   resend_ = new BusyCta(new GradientPrimaryCta({.label = resendLabel(0),
                                                 .onPressed = std::move(actions.resend),
                                                 .height = kButtonHeight}),
@@ -43,6 +44,7 @@ RecoverCard::RecoverCard(RecoverCardActions actions, QWidget* parent)
                                 .height = kButtonHeight},
                                this);
   reset->setObjectName("recover_reset");
+  reset_ = reset;
   auto* other = new TextLink("Use a different email", 14, 500, std::move(actions.otherEmail), this);
   other->setObjectName("recover_other_email");
   other->setStyleSheet("color: " + accountHex(tokens::kInkSecondary));
@@ -53,6 +55,9 @@ RecoverCard::RecoverCard(RecoverCardActions actions, QWidget* parent)
   column->addWidget(accountGap(8));
   column->addWidget(body_);
   column->addWidget(accountGap(24));
+  column->addWidget(noServer_);
+  noServerGap_ = accountGap(16);
+  column->addWidget(noServerGap_);
   column->addWidget(resend_);
   column->addWidget(accountGap(12));
   column->addWidget(reset);
@@ -69,13 +74,18 @@ RecoverCard::RecoverCard(RecoverCardActions actions, QWidget* parent)
   column->addWidget(signIn, 0, Qt::AlignHCenter);
 }
 
-void RecoverCard::apply(const std::optional<QString>& email, bool resending, int cooldownSecs) {
+void RecoverCard::apply(const std::optional<QString>& email, bool resending, int cooldownSecs,
+                        bool accountServer) {
   body_->setText(email ? "You already started a signup with " + *email +
                              ". The verification link is still pending."
                        : QString("You already started a signup with this email. The "
                                  "verification link is still pending."));
   resend_->setBusyLabel(resending ? QString("Sending…") : resendLabel(cooldownSecs));
   resend_->setBusy(resending || cooldownSecs > 0);
+  noServer_->setVisible(!accountServer);
+  noServerGap_->setVisible(!accountServer);
+  resend_->setEnabled(accountServer);
+  reset_->setEnabled(accountServer);
 }
 
 RecoverScreen::RecoverScreen(AuthService& auth, AccountGo go, QWidget* parent)
@@ -91,16 +101,13 @@ RecoverScreen::RecoverScreen(AuthService& auth, AccountGo go, QWidget* parent)
 }
 
 void RecoverScreen::rebuild() {
-  card_->apply(auth_->pendingVerificationEmail(), resending_, auth_->resendCooldownSecs());
+  card_->apply(auth_->pendingVerificationEmail(), resending_, auth_->resendCooldownSecs(),
+               auth_->hasBackend());
 }
 
 void RecoverScreen::resend() {
   const auto email = auth_->pendingVerificationEmail();
-  if (resending_ || auth_->resendCooldownSecs() >= 1 || !email) return;
-  if (!auth_->hasBackend()) {
-    KToast::show(this, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
+  if (resending_ || auth_->resendCooldownSecs() >= 1 || !email || !auth_->hasBackend()) return;
   resending_ = true;
   rebuild();
   fireAndForget(runResend(this, auth_, *email));
@@ -118,11 +125,7 @@ QCoro::Task<void> RecoverScreen::runResend(QPointer<RecoverScreen> self, AuthSer
 
 void RecoverScreen::resetPassword() {
   const auto email = auth_->pendingVerificationEmail();
-  if (!email) return;
-  if (!auth_->hasBackend()) {
-    KToast::show(this, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
+  if (!email || !auth_->hasBackend()) return;
   fireAndForget(runReset(this, auth_, *email, go_, OverlayHost::of(this)));
 }
 

@@ -32,12 +32,17 @@ class RecoverCard : public ShadowCard {
 
  public:
   explicit RecoverCard(RecoverCardActions actions, QWidget* parent = nullptr);
-  void apply(const std::optional<QString>& email, bool resending, int cooldownSecs);
+  // Without an account server the card says so under its text and both buttons are disabled.
+  void apply(const std::optional<QString>& email, bool resending, int cooldownSecs,
+             bool accountServer = true);
   BusyCta* resendButton() const { return resend_; }
 
  private:
   QLabel* body_;
+  QLabel* noServer_;
+  QWidget* noServerGap_;
   BusyCta* resend_;
+  QWidget* reset_;
 };
 
 class RecoverScreen : public QWidget {

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QVBoxLayout>
 
+#include "core/log.h"
 #include "core/task_helpers.h"
 #include "screens/account/account_gap.h"
 #include "screens/account/account_page.h"
@@ -37,6 +38,7 @@ VerifyCard::VerifyCard(std::function<void()> check, std::function<void()> resend
   auto* title = accountText("verify_title", tokens::kFamilyHeading, 24, 700, tokens::kInk, this);
   title->setText("Check your email");
   body_ = accountText("verify_body", tokens::kFamilyShell, 14, 400, tokens::kInkSecondary, this);
+  noServer_ = noAccountServerNote(this);
   check_ = new BusyCta(new GradientPrimaryCta({.label = "I've verified — sign in",
                                                .onPressed = std::move(check),
                                                .height = kButtonHeight}),
@@ -57,6 +59,9 @@ VerifyCard::VerifyCard(std::function<void()> check, std::function<void()> resend
   column->addWidget(accountGap(8));
   column->addWidget(body_);
   column->addWidget(accountGap(24));
+  column->addWidget(noServer_);
+  noServerGap_ = accountGap(16);
+  column->addWidget(noServerGap_);
   column->addWidget(check_);
   column->addWidget(accountGap(12));
   column->addWidget(resend_);
@@ -70,6 +75,10 @@ void VerifyCard::apply(const VerifyCardView& view) {
   check_->setBusy(view.checking);
   resend_->setBusyLabel(view.resending ? QString("Sending…") : resendLabel(view.cooldownSecs));
   resend_->setBusy(view.resending || view.cooldownSecs > 0);
+  noServer_->setVisible(!view.accountServer);
+  noServerGap_->setVisible(!view.accountServer);
+  check_->setEnabled(view.accountServer);
+  resend_->setEnabled(view.accountServer);
 }
 
 VerifyScreen::VerifyScreen(AuthService& auth, AppPrefsNotifier& prefs, AccountGo go,
@@ -92,11 +101,12 @@ void VerifyScreen::rebuild() {
   card_->apply({.email = email(),
                 .checking = checking_,
                 .resending = resending_,
-                .cooldownSecs = auth_->resendCooldownSecs()});
+                .cooldownSecs = auth_->resendCooldownSecs(),
+                .accountServer = auth_->hasBackend()});
 }
 
 void VerifyScreen::checkVerification() {
-  if (checking_) return;
+  if (checking_ || !auth_->hasBackend()) return;
   if (!auth_->currentUser()) {
     go_("/signin");
     return;
@@ -128,20 +138,25 @@ QCoro::Task<void> VerifyScreen::runCheck(QPointer<VerifyScreen> self, AuthServic
 
 void VerifyScreen::resend() {
   const std::optional<QString> address = email();
-  qInfo().noquote() << "[verify_screen.resend] tapped: email=" + address.value_or("null") +
-                           " inCooldown=" + (auth_->inResendCooldown() ? "true" : "false");
+  // Addresses reach the log masked only, as the service logs them.
+  const auto masked = [](const std::optional<QString>& text) {
+    return text ? maskedEmail(*text) : QStringLiteral("null");
+  };
+  logLine(QStringLiteral("verify_screen.resend"),
+          "tapped: email=" + masked(address) +
+              " inCooldown=" + (auth_->inResendCooldown() ? "true" : "false"));
   if (resending_ || auth_->resendCooldownSecs() >= 1) return;
   if (!address) {
     const auto user = auth_->currentUser();
-    qInfo().noquote() << "[verify_screen.resend] email is null — pendingVerificationEmail=" +
-                             auth_->pendingVerificationEmail().value_or("null") +
-                             " currentUser=" + (user ? user->email : QString("null"));
+    logLine(
+        QStringLiteral("verify_screen.resend"),
+        "email is null — pendingVerificationEmail=" + masked(auth_->pendingVerificationEmail()) +
+            " currentUser=" + masked(user ? std::optional(user->email) : std::nullopt));
     KToast::show(this, "No email on file. Try signing up again.", KToastType::error);
     return;
   }
   if (!auth_->hasBackend()) {
-    KToast::show(this, kNoAccountServerMessage, KToastType::error);
-    return;
+    return;  // the button is disabled and the page says why
   }
   resending_ = true;
   rebuild();

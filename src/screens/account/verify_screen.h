@@ -27,6 +27,8 @@ struct VerifyCardView {
   bool checking = false;
   bool resending = false;
   int cooldownSecs = 0;
+  // Without one the card says so under its text and both buttons are disabled.
+  bool accountServer = true;
 };
 
 class VerifyCard : public ShadowCard {
@@ -41,6 +43,8 @@ class VerifyCard : public ShadowCard {
 
  private:
   QLabel* body_;
+  QLabel* noServer_;
+  QWidget* noServerGap_;
   BusyCta* check_;
   BusyCta* resend_;
 };

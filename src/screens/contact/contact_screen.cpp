@@ -55,6 +55,8 @@ constexpr tokens::TextStyle kTitleStyle{tokens::kFamilyHeading, 24, 700, -0.48};
 constexpr tokens::TextStyle kSubtitleStyle{tokens::kFamilyShell, 14, 400};
 constexpr tokens::TextStyle kSentTitleStyle{tokens::kFamilyHeading, 20, 700};
 constexpr tokens::TextStyle kSentBodyStyle{tokens::kFamilyShell, 15, 400};
+// As the fields' own error lines.
+constexpr tokens::TextStyle kNotSentStyle{tokens::kFamilyShell, 13, 500};
 
 QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 
@@ -318,6 +320,10 @@ QWidget* ContactScreen::buildForm() {
   buttons->addWidget(send_, 1);
   column->addSpacing(4);
   column->addLayout(buttons);
+  notSent_ = makePageLabel(kContactNoServer, kNotSentStyle, tokens::kErrorRed, form);
+  notSent_->setObjectName("contact_not_sent");
+  notSent_->hide();
+  column->addWidget(notSent_);
   return form;
 }
 
@@ -367,6 +373,7 @@ void ContactScreen::showSuccess() {
   form_->deleteLater();
   form_ = nullptr;
   send_ = nullptr;
+  notSent_ = nullptr;
   topics_.clear();
   name_ = nullptr;
   email_ = nullptr;
@@ -390,7 +397,8 @@ QCoro::Task<void> ContactScreen::submit() {
   // Taken now: the page may be gone when the answer arrives.
   QPointer<OverlayHost> toasts = OverlayHost::of(this);
   if (!deps_.backend || !deps_.auth->hasBackend()) {
-    KToast::showOnMessenger(toasts, kContactNoServer, KToastType::error);
+    // Said in the form, beside what was typed, which stays for a copy elsewhere.
+    notSent_->show();
     co_return;
   }
 

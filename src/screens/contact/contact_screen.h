@@ -11,6 +11,8 @@
 #include <exception>
 #include <optional>
 
+class QLabel;
+
 namespace korvane {
 
 class AppVersionReader;
@@ -35,7 +37,7 @@ QString mapServerError(const std::exception_ptr& error);
 
 inline constexpr char kContactSendFailed[] = "Couldn\u2019t send your message. Please try again.";
 inline constexpr char kContactNoServer[] =
-    "This copy of Korvane has no account server: your projects are saved on this computer.";
+    "Your message was not sent: this copy of Korvane has no server to send it to.";
 
 struct ContactScreenDeps {
   Router* router = nullptr;             // required
@@ -56,6 +58,8 @@ class ContactScreen : public QWidget {
   LabeledInput* nameField() const { return name_; }
   LabeledInput* emailField() const { return email_; }
   LabeledTextarea* messageField() const { return message_; }
+  // Under the buttons once a send found no server to go to; hidden otherwise.
+  QLabel* notSentMessage() const { return notSent_; }
 
   // The send action ("Send message"): validates, then sends one request.
   QCoro::Task<void> submit();
@@ -81,6 +85,7 @@ class ContactScreen : public QWidget {
   LabeledInput* email_ = nullptr;
   LabeledTextarea* message_ = nullptr;
   BusyCta* send_ = nullptr;
+  QLabel* notSent_ = nullptr;
   QList<TopicButton*> topics_;
   EdgeSwipeBack* swipe_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "ui/kit/animation.h"
+#include "ui/kit/loop_while_seen.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/app_shell_theme.h"
 #include "ui/theme/fonts.h"
@@ -119,6 +121,20 @@ StatusStrip::StatusStrip(std::function<void()> onTap, QWidget* parent)
 
 QSize StatusStrip::sizeHint() const { return UiScale::size(this, {320, kStripHeight}); }
 
+void StatusStrip::setAccountServer(bool accountServer) {
+  accountServer_ = accountServer;
+  update();
+}
+
+QString StatusStrip::lead() const {
+  return accountServer_ ? QStringLiteral("Create free account") : QStringLiteral("Guest mode");
+}
+
+QString StatusStrip::tail() const {
+  return accountServer_ ? QStringLiteral(" — Stay connected")
+                        : QStringLiteral(" — Projects saved on this computer");
+}
+
 void StatusStrip::paintEvent(QPaintEvent*) {
   const double s = UiScale::of(this);
   QPainter p(this);
@@ -145,8 +161,8 @@ void StatusStrip::paintEvent(QPaintEvent*) {
   drawGlyph(p, arrow, kArrowUpRightGlyph, 18 * s, tokens::color(tokens::kBrandBlue));
 
   const QFont bold = shellFont(14, 700, s), plain = shellFont(14, 500, s);
-  const QString lead = QStringLiteral("Create free account");
-  const QString tail = QStringLiteral(" — Stay connected");
+  const QString lead = this->lead();
+  const QString tail = this->tail();
   const double left = icon.right() + 10 * s;
   const double room = std::max(0.0, arrow.left() - 8 * s - left);
   const double leadWidth = std::min(QFontMetricsF(bold).horizontalAdvance(lead), room);
@@ -178,6 +194,8 @@ double PulsingDot::opacityAt(int ms) {
   return 1.0 - (1.0 - kMinOpacity) * anim::kEaseInOut.valueAt(half);
 }
 
+bool PulsingDot::pulsing() const { return ctrl_ && ctrl_->state() == QAbstractAnimation::Running; }
+
 QSize PulsingDot::sizeHint() const { return UiScale::size(this, {diameter_, diameter_}); }
 
 void PulsingDot::showEvent(QShowEvent*) {
@@ -189,10 +207,13 @@ void PulsingDot::showEvent(QShowEvent*) {
   ctrl_->setDuration(period);
   ctrl_->setLoopCount(-1);
   connect(ctrl_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    opacity_ = opacityAt(v.toInt());
-    update();
+    const double opacity = opacityAt(v.toInt());
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();  // the dot's own rectangle; the card under it paints from its cache
   });
   ctrl_->start();
+  seen_ = new LoopWhileSeen(this, ctrl_);
 }
 
 void PulsingDot::paintEvent(QPaintEvent*) {
@@ -224,9 +245,37 @@ void FeaturedSimulatorCard::resizeEvent(QResizeEvent*) {
                     dot.width(), dot.height());
 }
 
-void FeaturedSimulatorCard::paintEvent(QPaintEvent*) {
+void FeaturedSimulatorCard::paintEvent(QPaintEvent* event) {
   const double s = UiScale::of(this);
+  const qreal dpr = devicePixelRatioF();
+  if (backdrop_.size() != size() * dpr || backdrop_.devicePixelRatio() != dpr ||
+      backdropScale_ != s) {
+    backdrop_ = QPixmap(size() * dpr);
+    backdrop_.setDevicePixelRatio(dpr);
+    backdrop_.fill(Qt::transparent);
+    QPainter cache(&backdrop_);
+    paintBackdrop(cache);
+    backdropScale_ = s;
+    ++backdropRenders_;
+  }
   QPainter p(this);
+  const QRect area = event->rect();
+  p.drawPixmap(area, backdrop_, QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+  const QRectF arrow = arrowRect();
+  if (!arrow.intersects(area)) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  drawGlyph(p, arrow, kArrowRightGlyph, 24 * s, Qt::white);
+}
+
+QRectF FeaturedSimulatorCard::arrowRect() const {
+  const double s = UiScale::of(this);
+  const double pad = kCardPadding * s;
+  return QRectF(width() - pad - 28 * s + 4 * s * hoverProgress(), pad + 10 * s, 28 * s, 28 * s);
+}
+
+// Everything but the arrow, which slides while the card is hovered.
+void FeaturedSimulatorCard::paintBackdrop(QPainter& p) const {
+  const double s = UiScale::of(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF box(rect());
   QPainterPath shape;
@@ -255,10 +304,6 @@ void FeaturedSimulatorCard::paintEvent(QPaintEvent*) {
   p.setBrush(QColor(255, 255, 255, 51));
   p.drawRoundedRect(tile, 14 * s, 14 * s);
   drawGlyph(p, tile, kSimulatorGlyph, 26 * s, Qt::white);
-
-  const QRectF arrow(box.right() - pad - 28 * s + 4 * s * hoverProgress(), pad + 10 * s, 28 * s,
-                     28 * s);
-  drawGlyph(p, arrow, kArrowRightGlyph, 24 * s, Qt::white);
 
   const QFont title = fonts::make(tokens::kFamilyHeading, 22, 700, s);
   const QFont line = shellFont(14, 500, s);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
@@ -12,6 +13,8 @@ class QPainter;
 class QVariantAnimation;
 
 namespace korvane {
+
+class LoopWhileSeen;
 
 // Faint lines every `spacing` pixels, vertical ones first, each at most at the far edge.
 void paintGridLines(QPainter& painter, QSizeF size, const QColor& color, double spacing);
@@ -42,14 +45,23 @@ class HoverCard : public QWidget {
   QVariantAnimation* animation_ = nullptr;
 };
 
-// "Create free account — Stay connected", for a guest.
+// "Create free account — Stay connected", for a guest; without an account server it promises
+// nothing it cannot keep and says where the projects are.
 class StatusStrip : public HoverCard {
  public:
   explicit StatusStrip(std::function<void()> onTap, QWidget* parent = nullptr);
   QSize sizeHint() const override;
 
+  void setAccountServer(bool accountServer);
+  // The bold lead and the quieter tail that follows it.
+  QString lead() const;
+  QString tail() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool accountServer_ = true;
 };
 
 // A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing.
@@ -62,6 +74,8 @@ class PulsingDot : public QWidget {
 
   double opacity() const { return opacity_; }
   bool animating() const { return ctrl_ != nullptr; }
+  // Running now: it holds still while it cannot be seen.
+  bool pulsing() const;
   // The opacity at `ms` into a period.
   static double opacityAt(int ms);
 
@@ -76,21 +90,32 @@ class PulsingDot : public QWidget {
   double diameter_;
   double opacity_ = 1.0;
   QVariantAnimation* ctrl_ = nullptr;
+  LoopWhileSeen* seen_ = nullptr;
 };
 
-// The brand-gradient card that leads into the simulator.
+// The brand-gradient card that leads into the simulator. All but its sliding arrow is drawn once
+// per size and scale and kept, so the dot's frames repaint only a few pixels of it.
 class FeaturedSimulatorCard : public HoverCard {
  public:
   explicit FeaturedSimulatorCard(std::function<void()> onTap, QWidget* parent = nullptr);
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return false; }
+  PulsingDot* dot() const { return dot_; }
+  // How many times all but the arrow was drawn (once per size and scale).
+  int backdropRenders() const { return backdropRenders_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintBackdrop(QPainter& painter) const;
+  QRectF arrowRect() const;
+
   PulsingDot* dot_;
+  QPixmap backdrop_;
+  double backdropScale_ = 0;
+  int backdropRenders_ = 0;
 };
 
 struct QuickAction {

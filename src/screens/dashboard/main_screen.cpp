@@ -104,7 +104,9 @@ MainScreen::MainScreen(AppPrefsNotifier& prefs, MainScreenOptions options, QWidg
   column->setObjectName("main_column");
   auto* col = new QVBoxLayout(column);
   welcome_ = new WelcomeBlock(prefs, options_.clock, column);
-  strip_ = new StatusStrip(go(&MainScreenOptions::replace, "/signup"), column);
+  auto* strip = new StatusStrip(go(&MainScreenOptions::replace, "/signup"), column);
+  strip->setAccountServer(options_.accountServer);
+  strip_ = strip;
   col->addWidget(welcome_);
   col->addWidget(strip_);
   col->addWidget(new FeaturedSimulatorCard(go(&MainScreenOptions::push, "/projects"), column));

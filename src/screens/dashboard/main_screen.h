@@ -33,6 +33,7 @@ struct MainScreenOptions {
   AppLifecycle* lifecycle = nullptr;          // none: AppLifecycle::instance()
   TimerSource* timers = nullptr;              // none: the system's
   const Clock* clock = nullptr;               // dates the bell's rows; none: the system's
+  bool accountServer = true;                  // false: the strip promises no sync
 };
 
 // The greeting row: the label, "Hello, " and the name, the bell on the right.

@@ -148,8 +148,9 @@ QString DeleteConfirmDialog::message() const {
   return pendingChanges
              ? "You have unsaved offline changes to this project that haven't been reviewed yet. "
                "Deleting will lose those changes too. This cannot be undone."
-             : "This project will be permanently deleted from all your devices. This cannot be "
-               "undone.";
+             : QString("This project will be permanently deleted from ") +
+                   (accountServer ? "all your devices" : "this computer") +
+                   ". This cannot be undone.";
 }
 
 QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
@@ -203,8 +204,9 @@ QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectM
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges) {
-  const DeleteConfirmDialog dialog{name, pendingChanges};
+QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges,
+                                    bool accountServer) {
+  const DeleteConfirmDialog dialog{name, pendingChanges, accountServer};
   auto showing = showKModal<DeleteChoice>(
       context, [dialog](ModalContext<DeleteChoice> ctx) { return dialog.build(ctx); });
   const std::optional<DeleteChoice> choice = co_await std::move(showing);

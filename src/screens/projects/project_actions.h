@@ -58,6 +58,8 @@ enum class DeleteChoice { remove, review, cancel };
 struct DeleteConfirmDialog {
   QString name;
   bool pendingChanges = false;
+  // Without an account server the project lives only on this computer.
+  bool accountServer = true;
 
   QString title() const;
   QString message() const;
@@ -75,6 +77,7 @@ QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, QString n
 QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectMeta row);
 
 // Asks; a dismissed dialog answers cancel.
-QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges);
+QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges,
+                                    bool accountServer = true);
 
 }  // namespace korvane

@@ -299,7 +299,7 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
     auto checking = hasPendingChanges(store, row);
     const bool pending = co_await std::move(checking);
     if (!self) co_return;
-    auto asking = askDelete(self, row.name, pending);
+    auto asking = askDelete(self, row.name, pending, self->options_.accountServer);
     const DeleteChoice choice = co_await std::move(asking);
     if (choice == DeleteChoice::review) {
       if (self) self->openProject(row.name);

@@ -30,6 +30,7 @@ struct ProjectsScreenOptions {
   std::function<void(const QString& location, QVariant extra)> push;
   const Clock* clock = nullptr;   // none: the system's
   TimerSource* timers = nullptr;  // none: the system's
+  bool accountServer = true;      // false: a deleted project is gone from this computer only
   // Whether a project may be opened; none: validateProjectForNavigation.
   std::function<QCoro::Task<bool>(QWidget* context, std::shared_ptr<SaveStorage> store,
                                   QString name)>

@@ -95,9 +95,13 @@ AccountCreationSection::AccountCreationSection(const AuthService& auth,
   texts->setSpacing(2);
   auto* title = makePageLabel("Create a free account", kTitle, tokens::kInk, head);
   title->setObjectName("account_creation_title");
+  // Without an account server no account can keep anything in sync: the card says where the
+  // projects are instead.
   auto* body = makePageLabel(
-      "An account keeps your projects in sync across all your devices. Optional, and available "
-      "any time.",
+      auth.hasBackend() ? "An account keeps your projects in sync across all your devices. "
+                          "Optional, and available any time."
+                        : "Your projects are saved on this computer: this copy of Korvane has no "
+                          "account server.",
       tokens::kBodyMedium, tokens::kInkSecondary, head);
   body->setObjectName("account_creation_text");
   texts->addWidget(title);

@@ -14,6 +14,7 @@
 #include "screens/shared/page_pieces.h"
 #include "services/auth_service.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/loop_while_seen.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
@@ -117,10 +118,12 @@ ChangePasswordModal::ChangePasswordModal(AuthService& auth, ModalContext<bool> c
     : ShadowCard(kDialogRadius, kDialogPadding, parent), auth_(&auth), context_(context) {
   setObjectName("change_password_modal");
   const QString email = currentEmail(auth);
-  auto* text = makePageLabel(email.isEmpty() ? QString(kSignInToReset)
-                                             : "We'll send a reset link to " + email +
-                                                   ". Click the link to set a new password.",
-                             tokens::kBodyMedium, tokens::kInkSecondary, this);
+  const bool server = auth.hasBackend();
+  const QString says = !server           ? QString(kNoPasswordToChange)
+                       : email.isEmpty() ? QString(kSignInToReset)
+                                         : "We'll send a reset link to " + email +
+                                               ". Click the link to set a new password.";
+  auto* text = makePageLabel(says, tokens::kBodyMedium, tokens::kInkSecondary, this);
   text->setObjectName("change_password_text");
   auto* cancel = new MBtn(
       "Cancel", MBtnVariant::normal, [this] { context_.dismiss(); }, this);
@@ -128,6 +131,7 @@ ChangePasswordModal::ChangePasswordModal(AuthService& auth, ModalContext<bool> c
   auto* send = new GradientPrimaryCta(
       {.label = "Send reset link", .onPressed = [this] { this->send(); }, .height = 36}, this);
   send->setObjectName("send_reset_link");
+  send->setEnabled(server);  // nothing to send without an account server
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cancel);
@@ -146,10 +150,7 @@ void ChangePasswordModal::send() {
   if (!context_.isOpen()) return;
   // The page's messenger, taken while the dialog is still up: the toasts outlive it.
   QPointer<OverlayHost> messenger = OverlayHost::of(this);
-  if (!auth_->hasBackend()) {
-    KToast::showOnMessenger(messenger, kNoAccountServerMessage, KToastType::error);
-    return;
-  }
+  if (!auth_->hasBackend()) return;
   const QString email = currentEmail(*auth_);
   context_.close(true);
   if (email.isEmpty()) {
@@ -305,6 +306,7 @@ void DangerButton::setRunning(bool running) {
       update();
     });
     spin_->start();
+    new LoopWhileSeen(this, spin_);
   }
   updateGeometry();
   update();

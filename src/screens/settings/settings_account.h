@@ -31,6 +31,8 @@ class OverlayHost;
 using Go = std::function<void(const QString&)>;
 
 inline constexpr char kSignInToReset[] = "Sign in to reset your password.";
+inline constexpr char kNoPasswordToChange[] =
+    "There is no password to change: this copy of Korvane has no account server.";
 inline constexpr char kSignOutFailedPrefix[] = "Could not sign out: ";
 
 class ProfileSection : public Section {

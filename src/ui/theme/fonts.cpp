@@ -1,11 +1,14 @@
 #include "ui/theme/fonts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <QScreen>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/log.h"
 
@@ -38,18 +41,19 @@ int weightFromFileName(const QString& file) {
 // for Bold), which makes the font database pick the wrong face for a weight. Such a face is
 // registered from a copy whose OS/2 weight class is the one its file name promises.
 bool fixWeightClass(QByteArray& data, int weight) {
+  const QByteArray& bytes = data;  // reads leave the packaged bytes shared, not copied
   auto u16 = [&](qsizetype at) {
-    return static_cast<quint16>((static_cast<quint8>(data[at]) << 8) |
-                                static_cast<quint8>(data[at + 1]));
+    return static_cast<quint16>((static_cast<quint8>(bytes[at]) << 8) |
+                                static_cast<quint8>(bytes[at + 1]));
   };
-  if (data.size() < 12) return false;
+  if (bytes.size() < 12) return false;
   const int tables = u16(4);
   for (int i = 0; i < tables; ++i) {
     const qsizetype record = 12 + 16 * i;
-    if (record + 16 > data.size()) return false;
-    if (data.mid(record, 4) != "OS/2") continue;
+    if (record + 16 > bytes.size()) return false;
+    if (bytes.mid(record, 4) != "OS/2") continue;
     const qsizetype offset = (static_cast<qsizetype>(u16(record + 8)) << 16) | u16(record + 10);
-    if (offset + 6 > data.size() || u16(offset + 4) == weight) return false;
+    if (offset + 6 > bytes.size() || u16(offset + 4) == weight) return false;
     data[offset + 4] = static_cast<char>(weight >> 8);
     data[offset + 5] = static_cast<char>(weight & 0xFF);
     return true;
@@ -57,36 +61,80 @@ bool fixWeightClass(QByteArray& data, int weight) {
   return false;
 }
 
+// Registers the face straight from the packaged bytes (stored uncompressed in the program), so
+// it is neither read into a copy nor read twice; only a face whose weight class needs fixing
+// is copied.
 bool registerFace(const QString& path) {
-  if (const int weight = weightFromFileName(path)) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      QByteArray data = file.readAll();
-      if (fixWeightClass(data, weight)) return QFontDatabase::addApplicationFontFromData(data) >= 0;
-    }
-  }
-  return QFontDatabase::addApplicationFont(path) >= 0;
+  const QResource resource(path);
+  if (!resource.isValid()) return false;
+  QByteArray data =
+      resource.compressionAlgorithm() == QResource::NoCompression
+          ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+          : resource.uncompressedData();
+  if (const int weight = weightFromFileName(path)) fixWeightClass(data, weight);
+  return QFontDatabase::addApplicationFontFromData(data) >= 0;
 }
 
-int registerAll() {
+// The first screen's families (the landing page, the dashboard, the account pages) and how the
+// names of their files start.
+struct StartupFamily {
+  const char* family;
+  const char* filePrefix;
+};
+constexpr StartupFamily kStartupFamilies[] = {{tokens::kFamilyHeading, "Sora-"},
+                                              {tokens::kFamilyShell, "Manrope-"},
+                                              {tokens::kFamilyIcons, "MaterialIcons-"}};
+
+bool isStartupFace(const QString& file) {
+  return std::any_of(
+      std::begin(kStartupFamilies), std::end(kStartupFamilies),
+      [&](const StartupFamily& s) { return file.startsWith(QLatin1String(s.filePrefix)); });
+}
+
+// Whether a font of `family` may be made before every face is registered.
+bool isStartupFamily(const QString& family) {
+  return std::any_of(std::begin(kStartupFamilies), std::end(kStartupFamilies),
+                     [&](const StartupFamily& s) { return family == QLatin1String(s.family); });
+}
+
+struct Registry {
+  QSet<QString> tried;
+  int registered = 0;
+  bool complete = false;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+int registerWhere(const std::function<bool(const QString&)>& wanted) {
   initFontResources();
-  int count = 0;
+  Registry& r = registry();
   const auto files = QDir(":/fonts").entryList(QDir::Files, QDir::Name);
   for (const auto& file : files) {
+    if (r.tried.contains(file) || !wanted(file)) continue;
+    r.tried.insert(file);
     if (registerFace(":/fonts/" + file)) {
-      ++count;
+      ++r.registered;
     } else {
       logLine("fonts", "could not register " + file);
     }
   }
-  return count;
+  return r.registered;
 }
 
 }  // namespace
 
+int loadStartupFonts() { return registerWhere(isStartupFace); }
+
 int loadBundledFonts() {
-  static const int count = registerAll();
-  return count;
+  Registry& r = registry();
+  if (!r.complete) {
+    registerWhere([](const QString&) { return true; });
+    r.complete = true;
+  }
+  return r.registered;
 }
 
 QStringList bundledFamilies() {
@@ -114,6 +162,7 @@ double pixelSizeF(const QFont& font) {
 }
 
 QFont make(const QString& family, double px, int weight, double scale) {
+  if (!registry().complete && !isStartupFamily(family)) loadBundledFonts();
   QFont font;
   font.setFamilies(withFallbacks(family));
   setPixelSizeF(font, px * scale);

@@ -9,8 +9,15 @@
 
 namespace korvane::fonts {
 
-// Registers every bundled face (once per process; later calls return the first count).
-// Returns how many faces were registered; a face that fails is logged under "fonts".
+// Registers the faces the first screen draws with (the landing page, the dashboard and the
+// account pages: the shell's heading and text families and the icon face), so the window can
+// show before the rest are read. Each face is registered once per process.
+// Returns how many faces are registered now; a face that fails is logged under "fonts".
+int loadStartupFonts();
+
+// Registers every bundled face not registered yet (the program calls it after its first page
+// is painted; a font made for a family not loaded yet calls it first). Returns how many faces
+// are registered now.
 int loadBundledFonts();
 
 // The families the bundle provides.

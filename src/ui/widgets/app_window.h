@@ -33,7 +33,4 @@ class AppWindow : public QWidget {
   OverlayHost* overlays_;
 };
 
-// The page shown until the screens exist: the product's name and what is still to come.
-QWidget* makePlaceholderPage();
-
 }  // namespace korvane

@@ -104,6 +104,11 @@ bool CtaButton::event(QEvent* event) {
   if (isScaleEvent(event)) applyScale();
   // A press that the window loses (hidden, taken by a popup) is a cancelled tap.
   if (event->type() == QEvent::Hide || event->type() == QEvent::UngrabMouse) cancelPress();
+  if (event->type() == QEvent::EnabledChange) {
+    cancelPress();
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    refresh();
+  }
   return QWidget::event(event);
 }
 
@@ -160,7 +165,7 @@ GradientPrimaryCta::GradientPrimaryCta(GradientPrimaryCtaOptions o, QWidget* par
 }
 
 double GradientPrimaryCta::paintOpacity() const {
-  return (hovered() ? kHoverOpacity : 1.0) * fadeOpacity();
+  return (hovered() && isEnabled() ? kHoverOpacity : 1.0) * enabledOpacity();
 }
 
 double GradientPrimaryCta::contentWidth() const {

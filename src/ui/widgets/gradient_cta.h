@@ -30,6 +30,8 @@ class CtaButton : public QWidget {
   static constexpr int kTransitionMs = 150;
   static constexpr double kLabelPx = 16;
   static constexpr int kLabelWeight = 600;
+  // A disabled button is drawn as faded as a busy one and takes no input.
+  static constexpr double kDisabledOpacity = 0.65;
 
   bool hovered() const { return hovered_; }
   bool pressed() const { return pressed_; }
@@ -72,7 +74,9 @@ class CtaButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
   BoxShadowEffect* shadowEffect() const { return effect_; }
-  virtual double paintOpacity() const { return fade_; }
+  virtual double paintOpacity() const { return enabledOpacity(); }
+  // The fade, times the disabled look while the button is disabled.
+  double enabledOpacity() const { return fade_ * (isEnabled() ? 1.0 : kDisabledOpacity); }
   void refresh();
 
  private:

@@ -1,5 +1,6 @@
 #include "ui/widgets/hero_gradient_background.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -41,10 +42,24 @@ HeroGradientBackground::HeroGradientBackground(QWidget* child, double opacity, Q
   if (child_) layout->addWidget(child_);
 }
 
-void HeroGradientBackground::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setOpacity(opacity_);
-  for (const auto& glow : kGlows) p.fillRect(rect(), heroGlowGradient(glow, size()));
+void HeroGradientBackground::paintEvent(QPaintEvent* event) {
+  const qreal dpr = devicePixelRatioF();
+  if (glow_.size() != size() * dpr || glow_.devicePixelRatio() != dpr) {
+    glow_ = QPixmap(size() * dpr);
+    glow_.setDevicePixelRatio(dpr);
+    glow_.fill(Qt::transparent);
+    QPainter cache(&glow_);
+    cache.setOpacity(opacity_);
+    for (const auto& glow : kGlows) cache.fillRect(rect(), heroGlowGradient(glow, size()));
+    ++renders_;
+  }
+  const QRect area = event->rect();
+  QPainter(this).drawPixmap(area, glow_,
+                            QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+}
+
+void HeroGradientBackground::hideEvent(QHideEvent*) {
+  glow_ = QPixmap();  // a page out of sight keeps no window-sized picture
 }
 
 }  // namespace korvane

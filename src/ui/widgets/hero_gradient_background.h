@@ -1,8 +1,10 @@
 // The soft two-spot glow behind the landing page, the dashboard, the account pages and the
-// contact form, with the page in front filling the area.
+// contact form, with the page in front filling the area. The glow is drawn once per size and
+// kept while the page shows, so a small animation in front repaints only its few pixels of it.
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QRadialGradient>
 #include <QSizeF>
@@ -34,13 +36,18 @@ class HeroGradientBackground : public QWidget {
 
   QWidget* child() const { return child_; }
   double glowOpacity() const { return opacity_; }
+  // How many times the glow was drawn (once per size while shown).
+  int glowRenders() const { return renders_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QWidget* child_;
   double opacity_;
+  QPixmap glow_;
+  int renders_ = 0;
 };
 
 }  // namespace korvane

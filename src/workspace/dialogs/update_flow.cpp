@@ -225,6 +225,10 @@ UpdateFlowTexts updateFlowTexts(const UpdateResult& outcome, const AppVersion& c
                                    (known ? running + "\n" : QString()) +
                                    "This version is no longer supported.\n\n" + kTip};
   }
+  if (std::holds_alternative<UpdateNoService>(outcome)) {
+    // Trying again later cannot help: say where new versions come from instead.
+    return {"No update service", kNoUpdateService};
+  }
   return {"Couldn't check right now",
           "We couldn't reach the update service. Please try again later."};
 }
@@ -276,7 +280,8 @@ QCoro::Task<void> runPlatformUpdateCheck(QWidget* context, UpdateFlowOptions opt
     if (caller) showUpdateFlowResult(caller, UpdateError{}, {}, options.launcher);
     co_return;
   }
-  auto checking = UpdateChecker::checkWindows(current->version, options.check);
+  auto checking = options.checker ? options.checker(current->version)
+                                  : UpdateChecker::checkWindows(current->version, options.check);
   const UpdateResult outcome = co_await std::move(checking);
   if (caller) showUpdateFlowResult(caller, outcome, *current, options.launcher);
 }

@@ -11,18 +11,12 @@
 
 #include "platform/app_version_reader.h"
 #include "services/update_checker.h"
+#include "workspace/dialogs/update_flow_options.h"
 
 namespace korvane {
 
 class BoxShadowEffect;
 class UrlLauncher;
-
-// What the check uses; none means the build's version reader and the desktop browser.
-struct UpdateFlowOptions {
-  AppVersionReader* reader = nullptr;
-  UrlLauncher* launcher = nullptr;
-  UpdateCheckOptions check;
-};
 
 // A row of buttons at the right, 8 px apart, that stacks them (still at the right) when they do
 // not fit side by side.
@@ -72,6 +66,9 @@ class UpdateFlowModal : public QWidget {
 
 // The dialogs' quiet text button ("Dismiss", "Later"): runs `onTap`.
 QWidget* flowDismissButton(const QString& label, std::function<void()> onTap);
+
+inline constexpr char kNoUpdateService[] =
+    "This copy of Korvane has no update service: download new versions from where you got it.";
 
 // The message of each outcome; the part naming the running version only when it is known.
 struct UpdateFlowTexts {

@@ -66,7 +66,8 @@ MobileLayout::MobileLayout(SimulatorPageState& page, QWidget* leading,
   auto* column = new QVBoxLayout(column_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new MobileTopbar(ctrl, leading, defaultToolbarActions(), column_));
+  column->addWidget(
+      new MobileTopbar(ctrl, leading, defaultToolbarActions(page_.updates()), column_));
   column->addWidget(new MobileProjectNameRow(ctrl, column_));
   stackOptions.isMobile = true;
   stackOptions.showDesktopSimPanel = false;

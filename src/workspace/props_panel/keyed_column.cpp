@@ -7,6 +7,12 @@
 
 namespace korvane {
 
+namespace {
+
+constexpr char kLeaving[] = "keyed_column_leaving";
+
+}  // namespace
+
 KeyedColumn::KeyedColumn(QWidget* parent) : QWidget(parent) {
   setObjectName("keyed_column");
   column_ = new QVBoxLayout(this);
@@ -45,9 +51,11 @@ void KeyedColumn::apply(std::vector<KeyedItem> items) {
   }
   std::vector<Shown> leaving = std::exchange(shown_, std::move(next));
   // A widget may be the one whose tap led here: it goes once its event is over. One holding the
-  // focus lets it go first, so the focus does not pass on to a neighbour.
+  // focus lets it go first, so the focus does not pass on to a neighbour; it is marked before,
+  // so that what it holds is dropped, not committed.
   for (Shown& old : leaving) {
     if (!old.widget) continue;
+    old.widget->setProperty(kLeaving, true);
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == old.widget || old.widget->isAncestorOf(focus))) focus->clearFocus();
     if (!old.widget) continue;
@@ -64,6 +72,13 @@ void KeyedColumn::apply(std::vector<KeyedItem> items) {
     }
     w->show();
   }
+}
+
+bool KeyedColumn::isLeaving(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->property(kLeaving).toBool()) return true;
+  }
+  return false;
 }
 
 QWidget* KeyedColumn::widgetFor(const QString& key) const {

@@ -29,6 +29,9 @@ class KeyedColumn : public QWidget {
   QStringList keys() const;
   // How many widgets the column has made: a test's measure of rebuilding.
   int made() const { return made_; }
+  // Whether `widget` sits in a row the column has dropped: the row loses the focus and goes
+  // away, and an editor in it commits nothing on that focus loss.
+  static bool isLeaving(const QWidget* widget);
 
  private:
   struct Shown {

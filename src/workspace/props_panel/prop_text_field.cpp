@@ -17,6 +17,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
+#include "workspace/props_panel/keyed_column.h"
 
 namespace korvane {
 
@@ -190,7 +191,9 @@ bool PropTextField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PropTextField::focusChanged() {
-  if (!listening_) return;
+  // A field whose row the panel dropped is being removed: like a destroyed one, it commits
+  // nothing.
+  if (!listening_ || KeyedColumn::isLeaving(this)) return;
   const bool now = input_->hasFocus();
   if (now == focused_) return;
   focused_ = now;

@@ -38,10 +38,10 @@ TEST(GeneratorSizingPage, DefaultsShowHeadlineTilesAndMethod) {
   ASSERT_TRUE(v.results);
   const CalcHeadline& h = *v.results->headline;
   EXPECT_EQ(h.label, "Recommended generator");
-  EXPECT_EQ(h.value, "625 kVA");
+  EXPECT_EQ(h.value, "250 kVA");
   ASSERT_EQ(h.notes.size(), 2u);
-  // 512.5 is a tie and rounds away from zero.
-  EXPECT_EQ(textOf(h.notes[0]), "required 513 kVA (sea-level rating)");
+  // 237.5 is a tie and rounds away from zero.
+  EXPECT_EQ(textOf(h.notes[0]), "required 238 kVA (sea-level rating)");
   EXPECT_EQ(h.notes[1],
             joinSpans({hintText("governed by "), hintBold("motor starting"), hintText(" · ESP")}));
   struct Row {
@@ -54,12 +54,12 @@ TEST(GeneratorSizingPage, DefaultsShowHeadlineTilesAndMethod) {
   const Row rows[] = {
       {"Running kVA", "100", "kVA", true, "80 kW @ 0.80"},
       {"Running + margin", "120", "kVA", true, nullptr},
-      {"Step (motor start)", "513", "kVA", true, "start 440 kVA"},
+      {"Step (motor start)", "238", "kVA", true, "start 165 kVA"},
       {"Site factor", "100", "%", true, "alt -0% · temp -0%"},
-      {"Required (sea-level)", "513", "kVA", true, nullptr},
-      {"Standard genset", "625", "kVA", true, nullptr},
+      {"Required (sea-level)", "238", "kVA", true, nullptr},
+      {"Standard genset", "250", "kVA", true, nullptr},
       {"Rating basis", "ESP", "", false, "×1.0 ceiling"},
-      {"Genset kW", "500", "kW", true, "@0.8 PF"},
+      {"Genset kW", "200", "kW", true, "@0.8 PF"},
   };
   ASSERT_EQ(v.results->tiles.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -79,15 +79,15 @@ TEST(GeneratorSizingPage, DefaultsShowHeadlineTilesAndMethod) {
   const char* const lines[] = {
       "Running + margin = running × (1 + margin) = 100 × (1 + 20%) = 120 kVA",
       "largest-motor kVA = motorkW / PF = 22.0 / 0.80 = 27.5 kVA",
-      "motor start kVA = (motorkW / PF_start) × mult = (22.0 / 0.30) × 6.0 = 440 kVA",
-      "Step demand = (running - largest-motor kVA) + start = (100 - 27.5) + 440 = 512.5 -> 513 "
+      "motor start kVA = largest-motor kVA × LRC mult = 27.5 × 6.0 = 165 kVA (at PF_start 0.30)",
+      "Step demand = (running - largest-motor kVA) + start = (100 - 27.5) + 165 = 237.5 -> 238 "
       "kVA",
       "altitude derate = 0% (alt ≤150 m; cap 50%)",
       "temp derate = 0% (≤25°C; cap 40%)",
       "Site factor = (1 - altDer)·(1 - tempDer) = (1 - 0.000)·(1 - 0.000) = 1.000",
-      "Required = max(running+margin, step) / siteFactor / ceiling = max(120, 513) / 1.000 / 1.0 "
-      "= 513 kVA -> 625 kVA",
-      "Genset kW = rec × 0.8 PF = 625 × 0.8 = 500 kW",
+      "Required = max(running+margin, step) / siteFactor / ceiling = max(120, 238) / 1.000 / 1.0 "
+      "= 238 kVA -> 250 kVA",
+      "Genset kW = rec × 0.8 PF = 250 × 0.8 = 200 kW",
   };
   for (std::size_t i = 0; i < std::size(lines); ++i) EXPECT_EQ(textOf(m[i + 1]), lines[i]);
   EXPECT_EQ(m[5], joinSpans({eqPlain("altitude derate = "), eqBold("0%"),
@@ -95,8 +95,8 @@ TEST(GeneratorSizingPage, DefaultsShowHeadlineTilesAndMethod) {
   ASSERT_TRUE(v.bars);
   EXPECT_DOUBLE_EQ(v.bars->running, 100);
   EXPECT_DOUBLE_EQ(v.bars->withMargin, 120);
-  EXPECT_NEAR(v.bars->step, 512.5, 1e-9);
-  EXPECT_DOUBLE_EQ(v.bars->genset, 625);
+  EXPECT_NEAR(v.bars->step, 237.5, 1e-9);
+  EXPECT_DOUBLE_EQ(v.bars->genset, 250);
   EXPECT_EQ(textOf(v.results->reference).rfind("Reference: Size = max(", 0), 0u);
 }
 
@@ -120,28 +120,50 @@ TEST(GeneratorSizingPage, MotorUnitsAndStartLines) {
   EXPECT_EQ(lineStarting(v, "largest-motor"),
             "largest-motor kVA = motorkW / PF = 22.4 / 0.80 = 28.0 kVA");
 
-  // A kVA motor: no division by the starting power factor, and a note line after the start.
+  EXPECT_EQ(lineStarting(v, "motor start"),
+            "motor start kVA = largest-motor kVA × LRC mult = 28.0 × 6.0 = 168 kVA (at PF_start "
+            "0.30)");
+
+  // A kVA motor starts at the same multiple of its running kVA.
   texts.run = "100";
   v = generatorSizingView({.loadUnit = "kVA", .motorUnit = "kVA"}, texts);
   EXPECT_EQ(tileOf(v, "Step (motor start)").note, "start 180 kVA");
   EXPECT_EQ(v.results->headline->value, "250 kVA");
   const std::vector<SpanList>& m = v.results->method;
-  ASSERT_EQ(m.size(), 10u);  // no kW line, one note line
+  ASSERT_EQ(m.size(), 9u);  // no kW line
   EXPECT_EQ(textOf(m[1]), "largest-motor kVA = entered = 30.0 kVA");
-  EXPECT_EQ(textOf(m[2]), "motor start kVA = largest-motor kVA × LRC mult = 30.0 × 6.0 = 180 kVA");
-  EXPECT_EQ(m[3], eqPlain("  note: the kVA path applies the start multiple to the entered "
-                          "largest-motor kVA; it does not re-divide by starting PF (the kW/HP "
-                          "path does, via motorkW/startPF). If you know the motor "
-                          "locked-rotor/starting kVA directly, use \"No motor start\" and add it "
-                          "as running, or account for the multiple yourself."));
+  EXPECT_EQ(m[2], joinSpans({eqPlain("motor start kVA = largest-motor kVA × LRC mult = 30.0 × 6.0 "
+                                     "= "),
+                             eqBold("180 kVA"), eqPlain(" (at PF_start 0.30)")}));
+  EXPECT_EQ(textOf(m[3]),
+            "Step demand = (running - largest-motor kVA) + start = (100 - 30.0) + 180 = 250.0 -> "
+            "250 kVA");
 
-  // No motor start wins over the kVA form and drops the note.
-  const std::size_t withNote = m.size();
+  // No motor start wins over the kVA form.
+  const std::size_t withStart = m.size();
   v = generatorSizingView({.startMethod = 4, .loadUnit = "kVA", .motorUnit = "kVA"}, texts);
-  EXPECT_EQ(v.results->method.size(), withNote - 1);
+  EXPECT_EQ(v.results->method.size(), withStart);
   EXPECT_EQ(v.results->method[2], joinSpans({eqPlain("motor start kVA = "), eqBold("0 kVA"),
                                              eqPlain(" (no motor start)")}));
   EXPECT_EQ(textOf(v.results->headline->notes[1]), "governed by running + margin · ESP");
+}
+
+TEST(GeneratorSizingPage, OneMotorEnteredInKwOrInKvaGivesOneSize) {
+  // The default 22 kW motor runs at 22 / 0.8 = 27.5 kVA.
+  GenSizingTexts texts;
+  texts.motor = "27.5";
+  const GeneratorSizingView kva = generatorSizingView({.motorUnit = "kVA"}, texts);
+  const GeneratorSizingView kw = generatorSizingView({}, {});
+  for (const char* label : {"Step (motor start)", "Required (sea-level)", "Standard genset"}) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(tileOf(kva, label).value, tileOf(kw, label).value);
+    EXPECT_EQ(tileOf(kva, label).note, tileOf(kw, label).note);
+  }
+  EXPECT_EQ(tileOf(kva, "Step (motor start)").note, "start 165 kVA");
+  EXPECT_EQ(kva.results->headline->value, "250 kVA");
+  EXPECT_EQ(textOf(kva.results->headline->notes[1]), "governed by motor starting · ESP");
+  EXPECT_EQ(lineStarting(kva, "motor start"), lineStarting(kw, "motor start"));
+  EXPECT_EQ(textOf(kva.results->reference).find("/ start PF"), std::string::npos);
 }
 
 TEST(GeneratorSizingPage, SiteDeratingAndPrimeRating) {

@@ -252,6 +252,25 @@ TEST(GroundFaultPage, NecThreePhaseVoltageDrivesTheFaultLineToGround) {
   EXPECT_EQ(r.method[5].back(), (Span{"515 A", SpanRole::bold}));
 }
 
+TEST(GroundFaultPage, NecReferenceNamesTheFormulaTheMethodUsed) {
+  struct Case {
+    const char* volts;
+    std::string formula;
+  };
+  for (const Case& c : {Case{"120", "V/Zs"}, Case{"277", "V/Zs"}, Case{"208", "(V/√3)/Zs"},
+                        Case{"480", "(V/√3)/Zs"}}) {
+    SCOPED_TRACE(c.volts);
+    GroundFaultState s;
+    s.standard = GroundFaultState::kNec;
+    s.systemVoltage = c.volts;
+    const CalcResults r = *evaluateGroundFault(s).results;
+    const std::string reference = spanText(r.reference);
+    EXPECT_TRUE(reference.starts_with("Reference: NEC 250.4(A)(5) — ")) << reference;
+    EXPECT_NE(reference.find("; I_fault = " + c.formula + ". "), std::string::npos) << reference;
+    EXPECT_NE(spanText(r.method[5]).find("I_fault = " + c.formula + " = "), std::string::npos);
+  }
+}
+
 TEST(GroundFaultPage, NecValidity) {
   GroundFaultState s;
   s.standard = GroundFaultState::kNec;

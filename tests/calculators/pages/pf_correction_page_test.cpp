@@ -93,7 +93,7 @@ TEST(PfCorrectionPage, EachModeResolvesWithItsOwnLineAndTileFlags) {
   EXPECT_EQ(pfMode("VP_Z").bLabel, "Load impedance |Z| (Ω)");
 }
 
-TEST(PfCorrectionPage, MessagesStandInForTheResults) {
+TEST(PfCorrectionPage, MessagesTakeThePlaceOfTheResults) {
   struct Row {
     const char* mode;
     PfTexts texts;

@@ -142,7 +142,9 @@ TEST(ShortCircuitPage, Validity) {
     if (c.key.empty()) {
       ASSERT_TRUE(v.results);
       EXPECT_TRUE(v.invalid.empty());
-      if (c.fault == 0) EXPECT_EQ(v.results->headline->value, defaults.headline->value);
+      if (c.fault == 0) {
+        EXPECT_EQ(v.results->headline->value, defaults.headline->value);
+      }
       continue;
     }
     EXPECT_EQ(v.invalid, std::set<std::string>{c.key});

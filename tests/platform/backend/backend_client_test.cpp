@@ -225,8 +225,13 @@ TEST_F(BackendClientTest, AnAnswerThatIsNotWhatWasAskedForIsAFormatError) {
 }
 
 TEST_F(BackendClientTest, ARefusedOrDroppedConnectionIsANetworkError) {
-  fake().dropNext();
+  // Every connection is cut as its request arrives, with no byte of an answer, the HTTP layer's
+  // own re-sends included: nothing it could read as an answer, however its socket's events
+  // interleave.
+  fake().setOffline(true);
   EXPECT_THROW(runSync(client().from("announcements").select()), NetworkError);
+  EXPECT_GE(fake().requests().size(), 1);
+  fake().setOffline(false);
 
   fake().stop();
   EXPECT_THROW(runSync(client().from("announcements").select()), NetworkError);

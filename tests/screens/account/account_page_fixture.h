@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+#include "screens/account/auth_messages.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
@@ -58,6 +59,17 @@ class AccountPageTest : public WidgetTest {
   QString text(QWidget* root, const char* key) const {
     auto* label = findByKey<QLabel>(root, key);
     return label ? label->text() : QString();
+  }
+  // The no-server note: shown exactly when there is no server, then with its sentence and above
+  // the page's first button.
+  void expectNoServerNote(QWidget* page, bool server, const char* firstButton) const {
+    QWidget* note = findByKey(page, "no_account_server");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->isVisibleTo(page), !server);
+    if (server) return;
+    EXPECT_EQ(text(page, "no_account_server"), kNoAccountServerMessage);
+    EXPECT_LT(note->mapTo(page, QPoint()).y(),
+              findByKey(page, firstButton)->mapTo(page, QPoint()).y());
   }
   QString toastText() const {
     auto* label = findByKey<QLabel>(window->overlays()->toast(), "k_toast_message");

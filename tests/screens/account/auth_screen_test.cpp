@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <ostream>
 
+#include "core/completion.h"
 #include "platform/backend/backend_errors.h"
 #include "screens/account/auth_card.h"
 #include "screens/account/auth_messages.h"
@@ -485,42 +486,116 @@ TEST_F(AuthScreenTest, TheResetDialogNeverTellsWhetherAnAccountExistsButKeepsAFa
   }
 }
 
-TEST_F(AuthScreenTest, WithoutAnAccountServerNothingIsSentAndOneToastSaysWhy) {
-  auth.backendConfigured = false;
-  const QString why = kNoAccountServerMessage;
+TEST_F(AuthScreenTest, EachPressClearsTheLastPressMessagesBeforeItsOwnOutcome) {
+  struct Case {
+    AuthMode mode;
+    QString firstPassword;  // refused here, with `stale`
+    QString stale;
+  };
+  const Case cases[] = {
+      {AuthMode::signIn, "", "Please fill in all fields."},
+      {AuthMode::signUp, "abc1234", "Password must be at least 8 characters."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stale.toStdString());
+    open(c.mode);
+    fill(c.firstPassword.isEmpty() ? QString() : QString(kEmail), c.firstPassword);
+    pressSubmit();
+    ASSERT_EQ(text("auth_form_message"), c.stale);
 
+    Completion<void> gate;
+    auth.gate = &gate;
+    fill(kEmail, "secret12345");
+    pressSubmit();
+    EXPECT_TRUE(screen->busy());
+    EXPECT_EQ(text("auth_form_message"), "") << "gone as the request starts";
+    failNextWith(AuthError("Invalid login credentials", 400));
+    gate.complete();
+    flushEvents();
+    EXPECT_EQ(text("auth_form_message"), "Invalid email or password.");
+    auth.gate = nullptr;
+  }
+
+  // The reset dialog drops its address message once a valid address is sent.
   open(AuthMode::signIn);
-  fill(kEmail, "secret123");
-  pressSubmit();
-  EXPECT_EQ(toastText(), why);
-  EXPECT_TRUE(toastIs(KToastType::error));
-  EXPECT_FALSE(screen->busy());
-  EXPECT_EQ(screen->formMessage(), std::nullopt);
-
-  window->overlays()->hideToast();
-  tapKey(screen, "mode_toggle_link");
-  pressSubmit();
-  EXPECT_EQ(toastText(), why);
-  EXPECT_TRUE(wentTo.isEmpty());
-
-  // The resend link, reached through a refusal of a configured service.
-  auth.backendConfigured = true;
-  tapKey(screen, "mode_toggle_link");
-  failNextWith(AuthError("Email not confirmed", 400));
-  pressSubmit();
-  auth.backendConfigured = false;
-  auth.calls.clear();
-  window->overlays()->hideToast();
-  tapKey(screen, "resend_link");
-  EXPECT_EQ(toastText(), why);
-
-  window->overlays()->hideToast();
+  Completion<void> gate;
+  auth.gate = &gate;
+  field("email_field")->setText("a@b");
   tapKey(screen, "forgot_password_link");
   ASSERT_NE(modal(), nullptr);
   tapKey(modal(), "reset_send");
-  EXPECT_EQ(toastText(), why);
-  EXPECT_TRUE(window->overlays()->modalOpen());
+  ASSERT_EQ(modal()->emailField()->message(), "Enter a valid email address.");
+  modal()->emailField()->setText(kEmail);
+  tapKey(modal(), "reset_send");
+  EXPECT_TRUE(modal()->sending());
+  EXPECT_EQ(modal()->emailField()->message(), std::nullopt);
+  gate.complete();
+  flushEvents();
+  auth.gate = nullptr;
+}
+
+TEST_F(AuthScreenTest, WithAnAccountServerTheFormsCarryNoNoteAndTheirButtonsWork) {
+  for (const AuthMode mode : {AuthMode::signIn, AuthMode::signUp}) {
+    open(mode);
+    EXPECT_FALSE(shown("no_account_server"));
+    EXPECT_TRUE(screen->card()->submitButton()->button()->isEnabled());
+  }
+  tapKey(screen, "mode_toggle_link");
+  tapKey(screen, "forgot_password_link");
+  ASSERT_NE(modal(), nullptr);
+  EXPECT_EQ(findByKey(modal(), "no_account_server"), nullptr);
+  EXPECT_TRUE(modal()->sendButton()->button()->isEnabled());
+}
+
+TEST_F(AuthScreenTest, WithoutAnAccountServerTheFormsSaySoFromTheStartAndSendNothing) {
+  auth.backendConfigured = false;
+  const QString why = kNoAccountServerMessage;
+  for (const AuthMode mode : {AuthMode::signIn, AuthMode::signUp}) {
+    SCOPED_TRACE(toString(mode).toStdString());
+    open(mode);
+    EXPECT_EQ(text("no_account_server"), why);
+    auto* note = findByKey(screen, "no_account_server");
+    EXPECT_LT(note->mapTo(screen, QPoint()).y(), field("email_field")->mapTo(screen, QPoint()).y())
+        << "above the form";
+    EXPECT_FALSE(screen->card()->submitButton()->button()->isEnabled());
+
+    // Neither an empty nor a filled form does anything: no check, no message, no toast.
+    pressSubmit();
+    fill(kEmail, "secret12345", "Ann Lee");
+    pressSubmit();
+    screen->submit();
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(screen->formMessage(), std::nullopt);
+    EXPECT_EQ(text("auth_form_message"), "");
+    EXPECT_EQ(window->overlays()->toast(), nullptr);
+  }
+
+  // The way out and the mode link stay usable.
+  tapKey(screen, "mode_toggle_link");
+  EXPECT_EQ(screen->mode(), AuthMode::signIn);
+  EXPECT_EQ(text("no_account_server"), why);
+  tapKey(screen, "auth_back");
+  EXPECT_EQ(wentTo, QStringList{"/"});
+
+  // The reset dialog says the same above its field; its send is disabled, Cancel is not.
+  tapKey(screen, "forgot_password_link");
+  ASSERT_NE(modal(), nullptr);
+  auto* note = findByKey<QLabel>(modal(), "no_account_server");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), why);
+  EXPECT_LT(note->mapTo(modal(), QPoint()).y(),
+            modal()->emailField()->mapTo(modal(), QPoint()).y());
+  EXPECT_FALSE(modal()->sendButton()->button()->isEnabled());
+  tapKey(modal(), "reset_send");
+  modal()->send();
   EXPECT_FALSE(modal()->sending());
+  EXPECT_EQ(modal()->emailField()->message(), std::nullopt);
+  EXPECT_EQ(window->overlays()->toast(), nullptr);
+  tapKey(modal(), "reset_cancel");
+  EXPECT_FALSE(window->overlays()->modalOpen());
+
+  // Nor does the resend link send anything.
+  screen->resendVerification();
   EXPECT_TRUE(auth.calls.isEmpty());
 }
 
@@ -542,6 +617,13 @@ TEST_F(AuthScreenTest, Screenshots) {
     fill("a@b", "secret123", "Ann Lee");
     pressSubmit();
     EXPECT_FALSE(testing::grabToPng(window.get(), "auth_sign_up_" + suffix).isEmpty());
+    auth.backendConfigured = false;
+    open(AuthMode::signIn);
+    EXPECT_FALSE(testing::grabToPng(window.get(), "auth_no_server_" + suffix).isEmpty());
+    tapKey(screen, "forgot_password_link");
+    EXPECT_FALSE(testing::grabToPng(window.get(), "auth_reset_no_server_" + suffix).isEmpty());
+    tapKey(modal(), "reset_cancel");
+    auth.backendConfigured = true;
   }
 }
 

@@ -16,6 +16,7 @@
 namespace korvane {
 namespace {
 
+using testing::findByKey;
 using testing::flushEvents;
 
 constexpr char kEmail[] = "x@y.z";
@@ -135,19 +136,28 @@ TEST_F(RecoverScreenTest, ResetPasswordInsteadSaysSentAndLeavesUnlessTheRequestW
   }
 }
 
-TEST_F(RecoverScreenTest, WithoutAnAccountServerBothButtonsOnlyToast) {
-  auth.backendConfigured = false;
-  open();
-  for (const char* key : {"recover_resend", "recover_reset"}) {
-    SCOPED_TRACE(key);
-    clearToast();
-    tapKey(screen, key);
-    EXPECT_EQ(toastText(), kNoAccountServerMessage);
-    EXPECT_TRUE(toastIs(KToastType::error));
+TEST_F(RecoverScreenTest, OnlyWithoutAnAccountServerThePageSaysSoAndItsButtonsAreDisabled) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    auth.backendConfigured = server;
+    open();
+    expectNoServerNote(screen, server, "recover_resend");
+    EXPECT_EQ(screen->card()->resendButton()->button()->isEnabled(), server);
+    EXPECT_EQ(findByKey(screen, "recover_reset")->isEnabled(), server);
   }
+
+  // Neither button nor call sends anything; the links to the other forms stay.
+  tapKey(screen, "recover_resend");
+  tapKey(screen, "recover_reset");
+  screen->resend();
+  screen->resetPassword();
   EXPECT_TRUE(auth.calls.isEmpty());
-  EXPECT_TRUE(wentTo.isEmpty());
+  EXPECT_EQ(window->overlays()->toast(), nullptr);
   EXPECT_FALSE(screen->resending());
+  EXPECT_TRUE(wentTo.isEmpty());
+  tapKey(screen, "recover_other_email");
+  tapKey(screen, "recover_sign_in");
+  EXPECT_EQ(wentTo, (QStringList{"/signup", "/signin"}));
 }
 
 TEST_F(RecoverScreenTest, Screenshots) {
@@ -157,6 +167,11 @@ TEST_F(RecoverScreenTest, Screenshots) {
     auth.cooldownSecs = 42;
     open();
     EXPECT_FALSE(testing::grabToPng(window.get(), "recover_cooldown_" + suffix).isEmpty());
+    auth.backendConfigured = false;
+    auth.cooldownSecs = 0;
+    open();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "recover_no_server_" + suffix).isEmpty());
+    auth.backendConfigured = true;
   }
 }
 

@@ -16,6 +16,7 @@ namespace korvane {
 namespace {
 
 using testing::FakeAuthService;
+using testing::findByKey;
 using testing::flushEvents;
 
 class VerifyScreenTest : public testing::AccountPageTest {
@@ -195,15 +196,31 @@ TEST_F(VerifyScreenTest, AFailingSignOutToastsAndTheUserStays) {
   }
 }
 
-TEST_F(VerifyScreenTest, WithoutAnAccountServerResendOnlyToasts) {
-  auth.backendConfigured = false;
-  auth.givenUnconfirmedAccount();
-  open();
-  tapKey(screen, "verify_resend");
-  EXPECT_EQ(toastText(), kNoAccountServerMessage);
-  EXPECT_TRUE(toastIs(KToastType::error));
-  EXPECT_TRUE(auth.calls.isEmpty());
-  EXPECT_FALSE(screen->resending());
+TEST_F(VerifyScreenTest, OnlyWithoutAnAccountServerThePageSaysSoAndItsButtonsAreDisabled) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    auth.backendConfigured = server;
+    auth.givenUnconfirmedAccount();
+    auth.calls.clear();
+    open();
+    expectNoServerNote(screen, server, "verify_check");
+    EXPECT_EQ(screen->card()->checkButton()->button()->isEnabled(), server);
+    EXPECT_EQ(screen->card()->resendButton()->button()->isEnabled(), server);
+    if (server) continue;
+
+    // Nothing is asked of a server that is not there, by tap or by call.
+    tapKey(screen, "verify_check");
+    tapKey(screen, "verify_resend");
+    screen->resend();
+    EXPECT_TRUE(auth.calls.isEmpty());
+    EXPECT_EQ(window->overlays()->toast(), nullptr);
+    EXPECT_FALSE(screen->resending());
+    EXPECT_TRUE(wentTo.isEmpty());
+
+    // The way back to a guest stays.
+    tapKey(screen, "verify_cancel");
+    EXPECT_EQ(wentTo, QStringList{"/"});
+  }
 }
 
 TEST_F(VerifyScreenTest, Screenshots) {
@@ -218,6 +235,11 @@ TEST_F(VerifyScreenTest, Screenshots) {
     auth.notify();
     flushEvents();
     EXPECT_FALSE(testing::grabToPng(window.get(), "verify_cooldown_" + suffix).isEmpty());
+    auth.backendConfigured = false;
+    auth.cooldownSecs = 0;
+    open();
+    EXPECT_FALSE(testing::grabToPng(window.get(), "verify_no_server_" + suffix).isEmpty());
+    auth.backendConfigured = true;
   }
 }
 

@@ -57,7 +57,7 @@ class GeneratorSizingScreenTest : public testing::CalcPageTest<GeneratorSizingSc
 
 TEST_F(GeneratorSizingScreenTest, TypingRefreshesTilesAndKeepsFocus) {
   EXPECT_EQ(tileValues(),
-            (std::vector<QString>{"100", "120", "513", "100", "513", "625", "ESP", "500"}));
+            (std::vector<QString>{"100", "120", "238", "100", "238", "250", "ESP", "200"}));
   EXPECT_NE(page->findChild<GenBarsViz*>(), nullptr);
   QLineEdit* run = editOf(page, "run");
   ASSERT_NE(run, nullptr);

@@ -226,16 +226,35 @@ TEST_F(ContactScreenTest, FailuresOutsideTheTableInterfaceShowTheGenericToast) {
   EXPECT_FALSE(screen()->sent());
 }
 
-TEST_F(ContactScreenTest, WithoutAServerNothingIsSent) {
+TEST_F(ContactScreenTest, WithoutAServerTheFormSaysTheMessageWasNotSentAndKeepsIt) {
   auth.backendConfigured = false;
+  open();
+  EXPECT_FALSE(screen()->notSentMessage()->isVisibleTo(screen())) << "nothing said before a send";
+  fillValid();
+  tap(findByKey(screen(), "send_message"));
+  flushEvents();
+  runSync(screen()->submit());
+  QLabel* notSent = screen()->notSentMessage();
+  EXPECT_TRUE(notSent->isVisibleTo(screen()));
+  EXPECT_EQ(notSent->text(),
+            "Your message was not sent: this copy of Korvane has no server to send it to.");
+  EXPECT_TRUE(notSent->styleSheet().contains("#ea2126")) << "in the fields' error colour";
+  EXPECT_EQ(toast(), QString());
+  EXPECT_EQ(lb.fake.requests().size(), 0);
+  EXPECT_FALSE(screen()->sent());
+  EXPECT_EQ(screen()->nameField()->text(), "Ann Smith");
+  EXPECT_EQ(screen()->emailField()->text(), "ann@example.com");
+  EXPECT_EQ(screen()->messageField()->text(), "The relay never releases.");
+  EXPECT_FALSE(screen()->emailField()->errorText());
+}
+
+TEST_F(ContactScreenTest, WithAServerTheNotSentLineNeverShows) {
   open();
   fillValid();
   runSync(screen()->submit());
-  EXPECT_EQ(toast(), kContactNoServer);
-  EXPECT_EQ(lb.fake.requests().size(), 0);
-  EXPECT_FALSE(screen()->sent());
-  EXPECT_EQ(screen()->emailField()->text(), "ann@example.com");
-  EXPECT_FALSE(screen()->emailField()->errorText());
+  EXPECT_TRUE(screen()->sent());
+  EXPECT_EQ(sentRows(), 1);
+  EXPECT_EQ(screen()->notSentMessage(), nullptr) << "gone with the form";
 }
 
 TEST_F(ContactScreenTest, SecondPressWhileSendingSendsNothing) {

@@ -89,7 +89,8 @@ class DashboardTest : public WidgetTest {
                                    .versionReader = &versionReader,
                                    .lifecycle = &lifecycle,
                                    .timers = &timers,
-                                   .clock = &clock});
+                                   .clock = &clock,
+                                   .accountServer = accountServer});
     showInWindow(page, size, scale);
     return page;
   }
@@ -102,6 +103,7 @@ class DashboardTest : public WidgetTest {
   AppLifecycle lifecycle;
   std::unique_ptr<QWidget> window;
   MainScreen* page = nullptr;
+  bool accountServer = true;  // false: a copy without an account server
   std::vector<QString> pushed;
   std::vector<QString> replaced;
   std::vector<RefreshCall> refreshes;

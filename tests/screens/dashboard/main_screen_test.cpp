@@ -76,6 +76,23 @@ TEST_F(MainScreenTest, CardAndTilesPushTheirPagesAndTheStripReplacesWithSignUp) 
   EXPECT_EQ(pushed.size(), 4u);
 }
 
+TEST_F(MainScreenTest, TheStripPromisesSyncOnlyWithAnAccountServer) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    accountServer = server;
+    openPage();
+    auto* strip = dynamic_cast<StatusStrip*>(findByKey(page, "status_strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible()) << "it keeps its place";
+    EXPECT_EQ(strip->lead(), server ? "Create free account" : "Guest mode");
+    EXPECT_EQ(strip->tail(), server ? " — Stay connected" : " — Projects saved on this computer");
+    replaced.clear();
+    testing::tap(strip);
+    EXPECT_EQ(replaced, std::vector<QString>{"/signup"});
+  }
+  EXPECT_FALSE(testing::grabToPng(window.get(), "dashboard_no_server").isEmpty());
+}
+
 TEST_F(MainScreenTest, NotificationsOffNeverAsksForARefresh) {
   testing::runSync(prefs->setProductUpdatesNotifications(false));
   openPage();

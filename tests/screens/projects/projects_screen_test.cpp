@@ -135,6 +135,7 @@ class ProjectsScreenTest : public testing::WidgetTest {
     WidgetTest::TearDown();
   }
 
+  bool accountServer = true;
   ProjectsScreen* open(QSize size = {1100, 800}) {
     screen = new ProjectsScreen({.push =
                                      [this](const QString& to, QVariant extra) {
@@ -142,6 +143,7 @@ class ProjectsScreenTest : public testing::WidgetTest {
                                      },
                                  .clock = &clock,
                                  .timers = &timers,
+                                 .accountServer = accountServer,
                                  .validate = [this](QWidget*, std::shared_ptr<SaveStorage>,
                                                     QString name) -> QCoro::Task<bool> {
                                    validated << name;
@@ -573,6 +575,19 @@ TEST_F(ProjectsScreenTest, DeleteDialogTextsAndButtonsFollowTheBackups) {
     tapButton("m_btn_cancel");
   }
   EXPECT_TRUE(store->removed.isEmpty());
+}
+
+TEST_F(ProjectsScreenTest, WithoutAnAccountServerTheDeleteDialogSaysThisComputer) {
+  store->rows = {row("Plain")};
+  accountServer = false;
+  open();
+  chooseFromMenu(tileNamed("Plain"), "delete");
+  QWidget* card = modalCard();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(findByKey<QLabel>(card, "delete_message")->text(),
+            "This project will be permanently deleted from this computer. This cannot be undone.");
+  tapButton("m_btn_delete");
+  EXPECT_EQ(store->removed, QStringList{"Plain"}) << "deleting itself is unchanged";
 }
 
 TEST_F(ProjectsScreenTest, DeleteByBarrierReviewAndConfirm) {

@@ -142,7 +142,7 @@ TEST(SnapZoomTest, NearestStep) {
   for (auto [value, step] : cases) EXPECT_EQ(snapZoom(value), step) << value;
 }
 
-TEST_F(SettingsScreenTest, SectionsStandInOrderWithTitlesAndSubtitles) {
+TEST_F(SettingsScreenTest, SectionsInOrderWithTitlesAndSubtitles) {
   auth.givenConfirmedAccount();
   open();
   std::vector<QWidget*> titles;
@@ -613,16 +613,45 @@ TEST_F(ChangePasswordTest, TheOutcomeShowsAfterTheDialogClosed) {
   }
 }
 
-TEST_F(ChangePasswordTest, WithoutAnAccountServerTheDialogStays) {
-  auth.user = FakeAuthService::makeUser("user-1", "x@y.z", false, true);
-  auth.backendConfigured = false;
-  QWidget* modal = openDialog();
-  ASSERT_NE(modal, nullptr);
-  tap(findByKey(modal, "send_reset_link"));
-  flushEvents();
-  EXPECT_EQ(toast(), kNoAccountServerMessage);
-  EXPECT_NE(dialog(), nullptr);
-  EXPECT_FALSE(auth.calls.join(",").contains("sendPasswordReset"));
+TEST_F(ChangePasswordTest, WithoutAnAccountServerItSaysThereIsNoPasswordAndSendsNothing) {
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn ? "with an address" : "guest");
+    if (signedIn) {
+      auth.user = FakeAuthService::makeUser("user-1", "x@y.z", false, true);
+    } else {
+      auth.givenGuest();
+    }
+    auth.backendConfigured = false;
+    QWidget* modal = openDialog();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(findAs<QLabel>(modal, "change_password_text")->text(), kNoPasswordToChange);
+    EXPECT_FALSE(findByKey(modal, "send_reset_link")->isEnabled());
+    tap(findByKey(modal, "send_reset_link"));
+    flushEvents();
+    EXPECT_EQ(toast(), QString());
+    EXPECT_NE(dialog(), nullptr);
+    tap(findByKey(modal, "change_password_cancel"));
+    flushEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(auth.calls.join(",").contains("sendPasswordReset"));
+    window.reset();
+  }
+}
+
+TEST_F(SettingsScreenTest, TheGuestInvitationPromisesSyncOnlyWithAnAccountServer) {
+  auth.givenGuest();
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "no server");
+    auth.backendConfigured = server;
+    open();
+    EXPECT_TRUE(key("account_creation_section")->isVisible()) << "it keeps its place";
+    EXPECT_EQ(findAs<QLabel>(window.get(), "account_creation_text")->text(),
+              server ? "An account keeps your projects in sync across all your devices. "
+                       "Optional, and available any time."
+                     : "Your projects are saved on this computer: this copy of Korvane has no "
+                       "account server.");
+    window.reset();
+  }
 }
 
 // ---- Screenshots
@@ -634,6 +663,11 @@ TEST_F(SettingsScreenTest, Screenshots) {
     open(scale, QSize(1000, int(2250 * scale)));
     EXPECT_FALSE(testing::grabToPng(window.get(), "settings_guest_" + suffix).isEmpty());
     window.reset();
+    auth.backendConfigured = false;
+    open(scale, QSize(1000, int(2250 * scale)));
+    EXPECT_FALSE(testing::grabToPng(window.get(), "settings_guest_no_server_" + suffix).isEmpty());
+    window.reset();
+    auth.backendConfigured = true;
     auth.givenConfirmedAccount();
     auth.name = QString("Ann Lee");
     open(scale, QSize(1000, int(2250 * scale)));

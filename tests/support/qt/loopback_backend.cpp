@@ -24,7 +24,16 @@ LoopbackAuth::LoopbackAuth(AuthClientOptions options, int requestTimeoutMs)
   startClients();
 }
 
+// The fake resets its connections before the clients go: a client that closed first would keep
+// a loopback port of its own waiting out the close for a minute, and test runs side by side
+// would use up the ports the fakes listen on.
+LoopbackBackend::~LoopbackBackend() {
+  fake.stop();
+  client.reset();
+}
+
 LoopbackAuth::~LoopbackAuth() {
+  fake.stop();
   rest.reset();
   auth.reset();
 }

@@ -20,6 +20,7 @@ struct LoopbackBackend {
 
   // Starts the fake (a failure to listen fails the test) and makes the client.
   explicit LoopbackBackend(int requestTimeoutMs = kDefaultLimitMs);
+  ~LoopbackBackend();
 
   // A session the fake minted for the user, now the current one.
   BackendSession signIn(const QString& userId);

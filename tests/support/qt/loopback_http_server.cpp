@@ -1,5 +1,7 @@
 #include "support/qt/loopback_http_server.h"
 
+#include <sys/socket.h>
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -10,6 +12,13 @@
 namespace korvane::testing {
 
 namespace {
+
+// Closing then resets the connection: neither end keeps its port waiting out the close, which
+// test runs side by side, each starting hundreds of fakes, would otherwise use up.
+void resetOnClose(const QTcpSocket& socket) {
+  const linger reset{.l_onoff = 1, .l_linger = 0};
+  setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
 
 QString decodeComponent(QByteArray raw) {
   raw.replace('+', ' ');
@@ -51,6 +60,7 @@ void LoopbackHttpServer::stop() {
   buffers_.clear();
   for (QTcpSocket* socket : sockets) {
     socket->disconnect();
+    resetOnClose(*socket);
     socket->abort();
     socket->deleteLater();
   }

@@ -310,7 +310,7 @@ TEST_F(ShellShots, ToastKindsAndLogoAtTwoZooms) {
     testing::FakeTimerSource timers;
     AppWindow window;
     window.overlays()->setTimerSource(timers);
-    window.setPage(makePlaceholderPage());
+    window.setPage(new QWidget);
     window.resize(720, 360);
     window.setZoom(zoom);
     window.show();

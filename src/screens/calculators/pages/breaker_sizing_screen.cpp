@@ -84,7 +84,11 @@ BreakerSizingScreen::BreakerSizingScreen(const CalcMeta& meta, QWidget* parent)
                                                runner_->onChoice(std::function<void(const double&)>(
                                                    [target](const double& v) { *target = v; }))));
     select->setObjectName(key);
-    runner_->bindState(key, [select](const CalcInputState& s) { select->setVisible(s.shown); });
+    // A select shows a pick once the page has stored it.
+    runner_->bindState(key, [select, target](const CalcInputState& s) {
+      select->setValue(*target);
+      select->setVisible(s.shown);
+    });
   };
   choice(kBkDuty, "Duty", &state_.duty, kBreakerDuties);
   choice(kBkDevice, "Branch device (430.52)", &state_.device, kBreakerDevices);

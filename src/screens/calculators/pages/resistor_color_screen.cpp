@@ -15,8 +15,8 @@
 #include "screens/calculators/widgets/labeled_select.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
 #include "screens/calculators/widgets/viz_container.h"
-#include "ui/widgets/wrap_layout.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/wrap_layout.h"
 
 namespace korvane {
 
@@ -99,8 +99,10 @@ ResistorColorScreen::ResistorColorScreen(const CalcMeta& meta, QWidget* parent)
   markingGrid_->add(valueField_);
   markingGrid_->add(new QWidget);
   sections->addWidget(markingGrid_);
-  runner_->bindText(kResistanceField, valueField_->input(),
-                    [this](const CalcInputState& s) { valueField_->setInvalid(s.invalid); });
+  runner_->bindText(kResistanceField, valueField_->input(), [this](const CalcInputState& s) {
+    valueField_->setUnit(state_.unitFactor);
+    valueField_->setInvalid(s.invalid);
+  });
   runner_->bindState("sections", [this](const CalcInputState&) { syncSections(); });
 
   runner_->setTileColumns(3);

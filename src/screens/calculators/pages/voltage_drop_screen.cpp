@@ -45,15 +45,10 @@ VoltageDropScreen::VoltageDropScreen(const CalcMeta& meta, QWidget* parent)
 
 void VoltageDropScreen::addChoices() {
   QVBoxLayout* inputs = runner_->inputs();
-  const auto choice = [this](int* target) {
-    return runner_->onChoice(std::function<void(int)>([target](int i) { *target = i; }));
-  };
+  // Every toggle shows the page's pick: a tap only reports it.
   auto* limits = new ChoiceBar;
-  limits
-      ->add(new ChoiceGroup("Limit standard", calcTexts(VoltageDropState::kStandardLabels),
-                            state_.standard, choice(&state_.standard)))
-      ->toggle()
-      ->setObjectName("standard");
+  limits->add(runner_->indexChoice("Limit standard", "standard",
+                                   calcTexts(VoltageDropState::kStandardLabels), state_.standard));
   const auto tiers = vdTierLabels(state_.standard);
   auto* tier = limits->add(new ChoiceGroup(
       "Circuit type", {calcText(tiers[0]), calcText(tiers[1])}, state_.lowerTier ? 0 : 1,
@@ -64,18 +59,12 @@ void VoltageDropScreen::addChoices() {
   inputs->addWidget(pageGap(kBlockGap));
 
   auto* run = new ChoiceBar;
-  run->add(new ChoiceGroup("System", calcTexts(VoltageDropState::kSystemLabels), state_.system,
-                           choice(&state_.system)))
-      ->toggle()
-      ->setObjectName("system");
-  run->add(new ChoiceGroup("Conductor", calcTexts(VoltageDropState::kMaterialLabels),
-                           state_.material, choice(&state_.material)))
-      ->toggle()
-      ->setObjectName("material");
-  run->add(new ChoiceGroup("Cable type", calcTexts(VoltageDropState::kCableLabels), state_.cable,
-                           choice(&state_.cable)))
-      ->toggle()
-      ->setObjectName("cable");
+  run->add(runner_->indexChoice("System", "system", calcTexts(VoltageDropState::kSystemLabels),
+                                state_.system));
+  run->add(runner_->indexChoice("Conductor", "material",
+                                calcTexts(VoltageDropState::kMaterialLabels), state_.material));
+  run->add(runner_->indexChoice("Cable type", "cable", calcTexts(VoltageDropState::kCableLabels),
+                                state_.cable));
   inputs->addWidget(run);
   inputs->addWidget(pageGap(kBlockGap));
 }

@@ -41,9 +41,6 @@ WireSizeScreen::WireSizeScreen(const CalcMeta& meta, QWidget* parent) : CalcScre
 }
 
 void WireSizeScreen::addChoices() {
-  const auto choice = [this](int* target) {
-    return runner_->onChoice(std::function<void(int)>([target](int i) { *target = i; }));
-  };
   struct Group {
     const char* name;
     QStringList labels;
@@ -56,12 +53,9 @@ void WireSizeScreen::addChoices() {
       {"Conductor", calcTexts(WireSizeState::kMaterialLabels), &state_.material, "material"},
       {"Insulation", calcTexts(WireSizeState::kInsulationLabels), &state_.insulation, "insulation"},
   };
+  // Every toggle shows the page's pick: a tap only reports it.
   auto* bar = new ChoiceBar;
-  for (const Group& g : groups) {
-    bar->add(new ChoiceGroup(g.name, g.labels, *g.target, choice(g.target)))
-        ->toggle()
-        ->setObjectName(g.key);
-  }
+  for (const Group& g : groups) bar->add(runner_->indexChoice(g.name, g.key, g.labels, *g.target));
   runner_->inputs()->addWidget(bar);
   runner_->inputs()->addWidget(pageGap(kBlockGap));
 }

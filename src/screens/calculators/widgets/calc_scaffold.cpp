@@ -53,8 +53,12 @@ class CalcCard : public QWidget {
 
   void applyScale() {
     const double pad = spacingOf(this).cardPadding;
-    layout()->setContentsMargins(UiScale::margins(this, {pad, pad, pad, pad}));
-    layout()->setSpacing(UiScale::px(this, CalcScaffold::kHeaderGap));
+    const QMargins margins = UiScale::margins(this, {pad, pad, pad, pad});
+    const int spacing = UiScale::px(this, CalcScaffold::kHeaderGap);
+    // Setting either invalidates the layout even when unchanged, and the column that placed the
+    // card would be asked to lay out again: a loop that never settles.
+    if (layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    if (layout()->spacing() != spacing) layout()->setSpacing(spacing);
   }
 
  protected:

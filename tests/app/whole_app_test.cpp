@@ -1,0 +1,238 @@
+// The whole application over test doubles, as ShellAppOptions assembles it: the simulator page
+// solves with the test's driver on the test's clock and timers, the window close asks about an
+// edited circuit, and the update check that the simulator's Open leads to asks the test's
+// checker and hands the download link to the test's launcher.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "app/project_store_selection.h"
+#include "app/shell_app.h"
+#include "data/catalog/catalog.h"
+#include "data/project_serializer.h"
+#include "data/storage/local_save_storage.h"
+#include "engine/tick_orchestrator.h"
+#include "state/pending_placement.h"
+#include "state/sim_session.h"
+#include "state/sim_state.h"
+#include "support/fake_clock.h"
+#include "support/qt/fake_app_version_reader.h"
+#include "support/qt/fake_key_value_store.h"
+#include "support/qt/fake_timer_source.h"
+#include "support/qt/fake_url_launcher.h"
+#include "support/qt/run_sync.h"
+#include "support/ui/fake_auth_service.h"
+#include "support/ui/widget_testing.h"
+#include "ui/kit/app_lifecycle.h"
+#include "ui/navigation/router.h"
+#include "ui/overlay/overlay_host.h"
+#include "workspace/canvas_stack.h"
+#include "workspace/dialogs/modal_kit.h"
+#include "workspace/simulator_canvas_body.h"
+
+namespace korvane {
+namespace {
+
+using testing::findByKey;
+using testing::flushEvents;
+using testing::runSync;
+
+// Records the time step and the clock of every solve it is asked for.
+struct Solve {
+  double dt;
+  const Clock* clock;
+};
+class RecordingDriver final : public SolveDriver {
+ public:
+  explicit RecordingDriver(std::vector<Solve>& solves) : solves_(solves) {}
+  TickResult solve(const Snapshot&, const Clock& clock, TransientStore&, double dt) override {
+    solves_.push_back({dt, &clock});
+    return TickResult{SolveResult(SolveResultFields{})};
+  }
+
+ private:
+  std::vector<Solve>& solves_;
+};
+
+// A guest on a local store in a temporary folder; every other service is the test's.
+class WholeAppTest : public testing::WidgetTest {
+ protected:
+  void SetUp() override {
+    WidgetTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    resetSimSessionForTests(dir.path());
+    auth.givenGuest();
+    reader.version = {"1.4.0", "12"};
+    app = std::make_unique<ShellApp>(
+        ShellAppOptions{.prefsStore = &prefs,
+                        .stores = &stores,
+                        .auth = &auth,
+                        .lifecycle = &lifecycle,
+                        .timers = &timers,
+                        .clock = &clock,
+                        .solveDriver = [this] { return std::make_unique<RecordingDriver>(solves); },
+                        .version = &reader,
+                        .updateChecker = [this](QString current) -> QCoro::Task<UpdateResult> {
+                          askedFor << current;
+                          co_return verdict;
+                        },
+                        .launcher = &launcher});
+    app->resize(1280, 800);
+    app->show();
+    flushEvents();
+    ASSERT_TRUE(app->isLoaded());
+    timers.advance(0);
+    flushEvents();
+  }
+
+  void TearDown() override {
+    for (ModalRoute* route : app->overlays()->modals()) route->pop();
+    app.reset();
+    flushEvents();
+    resetSimSessionForTests();
+    WidgetTest::TearDown();
+  }
+
+  // The new-circuit simulator page, past its first frame.
+  SimulatorCanvasBody& openSimulator() {
+    app->router()->go("/simulator");
+    flushEvents();
+    timers.advance(0);
+    flushEvents();
+    auto* body = dynamic_cast<SimulatorCanvasBody*>(
+        findByKey(app->router()->currentPage(), "simulator_body"));
+    EXPECT_NE(body, nullptr);
+    return *body;
+  }
+  SimController& sim(SimulatorCanvasBody& page) { return page.state().controller(); }
+
+  // A bulb armed in the library and placed by a tap in the middle of the canvas.
+  void placeBulb(SimulatorCanvasBody& page) {
+    page.state().pendingPlacement().setValue("bulb");
+    flushEvents();
+    CanvasStack* area = page.canvasStack();
+    testing::tapAt(app.get(), area->mapTo(app.get(), area->rect().center()));
+    flushEvents();
+  }
+
+  void press(QWidget* root, const char* key) {
+    QWidget* button = findByKey(root, key);
+    ASSERT_TRUE(button) << key;
+    testing::tap(button);
+    flushEvents();
+  }
+  void tapButton(QWidget* root, const QString& label) {
+    for (MBtn* button : root->findChildren<MBtn*>()) {
+      if (button->text() != label) continue;
+      testing::tap(button);
+      flushEvents();
+      return;
+    }
+    ADD_FAILURE() << "no button " << label.toStdString();
+  }
+  QWidget* card(const char* key) { return findByKey(app.get(), key); }
+  QString text(QWidget* root, const char* key) {
+    auto* label = findByKey<QLabel>(root, key);
+    return label ? label->text() : QString();
+  }
+
+  QTemporaryDir dir;
+  testing::FakeKeyValueStore prefs;
+  testing::FakeAuthService auth;
+  testing::FakeClock clock;
+  testing::FakeTimerSource timers{&clock};
+  AppLifecycle lifecycle;
+  DeviceProjectStores stores{{.local = LocalStoreOptions{.root = dir.path()}}};
+  std::vector<Solve> solves;
+  testing::FakeAppVersionReader reader;
+  QStringList askedFor;
+  UpdateResult verdict = UpdateUpToDate{};
+  testing::FakeUrlLauncher launcher;
+  std::unique_ptr<ShellApp> app;
+};
+
+TEST_F(WholeAppTest, TheSimulatorRunsOnTheGivenDriverClockAndTimers) {
+  SimulatorCanvasBody& page = openSimulator();
+  placeBulb(page);
+  ASSERT_EQ(sim(page).circuit().components().size(), 1u);
+
+  solves.clear();
+  press(&page, "btn_run");
+  ASSERT_TRUE(sim(page).running());
+  ASSERT_EQ(solves.size(), 1u) << "the run starts with a solve of no time";
+  timers.advance(3 * SimController::kTickIntervalMs);
+  flushEvents();
+  ASSERT_EQ(solves.size(), 4u) << "then one solve per tick of the test's timers";
+  for (const Solve& solve : solves) EXPECT_EQ(solve.clock, &clock);
+  EXPECT_DOUBLE_EQ(solves.back().dt, SimController::kTickIntervalMs / 1000.0);
+  press(&page, "btn_stop");
+  EXPECT_FALSE(sim(page).running());
+  timers.advance(SimController::kTickIntervalMs);
+  EXPECT_EQ(solves.size(), 4u);
+}
+
+TEST_F(WholeAppTest, ClosingTheWindowOverAnEditedCircuitAsksCancelKeepsItDiscardCloses) {
+  SimulatorCanvasBody& page = openSimulator();
+  placeBulb(page);
+  ASSERT_EQ(sim(page).circuit().components().size(), 1u);
+  ASSERT_TRUE(simIsDirty().value());
+
+  app->close();
+  flushEvents();
+  QWidget* question = card("unsaved_changes_dialog");
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(app->isVisible());
+  testing::grabToPng(app.get(), "whole_app_close_question");
+  press(question, "unsaved_cancel");
+  EXPECT_FALSE(card("unsaved_changes_dialog"));
+  EXPECT_TRUE(app->isVisible());
+  EXPECT_EQ(app->router()->location(), "/simulator");
+  EXPECT_EQ(sim(page).circuit().components().size(), 1u) << "the circuit is kept as it was";
+  EXPECT_TRUE(simIsDirty().value());
+
+  app->close();
+  flushEvents();
+  question = card("unsaved_changes_dialog");
+  ASSERT_TRUE(question) << "the question comes again on the next close";
+  press(question, "unsaved_discard");
+  EXPECT_FALSE(app->isVisible());
+}
+
+// A project saved by a newer version: Open leads to the version gate and on to the update check.
+TEST_F(WholeAppTest, OpenOfANewerProjectChecksForUpdatesWithTheGivenServices) {
+  SimulatorCanvasBody& page = openSimulator();
+  std::string document = ProjectSerializer::encode({createComponent("bulb", 10, 20)}, {}, "Future",
+                                                   "p-future", std::chrono::microseconds(0));
+  const std::string current = "\"schemaVersion\":1";
+  ASSERT_NE(document.find(current), std::string::npos);
+  document.replace(document.find(current), current.size(), "\"schemaVersion\":99");
+  runSync(activeStorageNotifier().value()->save("Future", QString::fromStdString(document)));
+  verdict = UpdateAvailable{"2.0.0", "https://example.com/korvane-2.0.0.exe"};
+
+  press(&page, "btn_open");
+  QWidget* list = card("open_modal");
+  ASSERT_TRUE(list);
+  press(list, "proj_item");
+  QWidget* gate = card("version_gate_modal");
+  ASSERT_TRUE(gate);
+  EXPECT_EQ(text(gate, "update_flow_title"), "Update Required");
+  tapButton(gate, "Check for updates");
+
+  EXPECT_EQ(askedFor, QStringList({"1.4.0"}));
+  QWidget* outcome = card("update_flow_modal");
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(text(outcome, "update_flow_title"), "Update available");
+  EXPECT_EQ(text(outcome, "update_flow_message"),
+            "Version 2.0.0 is available. You're on 1.4.0 (build 12).\n\nTip: update your other "
+            "devices too to keep them in sync.");
+  testing::grabToPng(app.get(), "whole_app_update_available");
+  press(outcome, "update_flow_update");
+  EXPECT_EQ(launcher.requested, QList<QUrl>({QUrl("https://example.com/korvane-2.0.0.exe")}));
+  EXPECT_FALSE(card("update_flow_modal"));
+  EXPECT_EQ(sim(page).projectName(), std::nullopt) << "the newer project was not opened";
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,109 @@
+// The dashboard at rest: the pulsing dot repaints only its own few pixels, and once it cannot be
+// seen the page paints nothing and asks for no frame at all.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "dashboard_fixture.h"
+#include "screens/dashboard/dashboard_widgets.h"
+#include "support/ui/idle_probe.h"
+#include "ui/kit/animation.h"
+
+namespace korvane {
+namespace {
+
+using testing::findByKey;
+
+class DashboardIdle : public testing::DashboardTest {
+ protected:
+  void SetUp() override {
+    DashboardTest::SetUp();
+    anim::setDurationFactor(1);  // the dot's real timing, on the fake driver's time
+  }
+
+  enum class Away { scrolledOut, coveredByAnotherPage, windowMinimised };
+
+  PulsingDot* dot() const { return dynamic_cast<PulsingDot*>(findByKey(page, "pulsing_dot")); }
+  QScrollBar* scrollBar() const {
+    return findByKey<QScrollArea>(page, "main_scroll")->verticalScrollBar();
+  }
+  void putAway(Away away) {
+    switch (away) {
+      case Away::scrolledOut:
+        scrollBar()->setValue(scrollBar()->maximum());
+        break;
+      case Away::coveredByAnotherPage:
+        page->hide();  // as the router hides a page another covers
+        break;
+      case Away::windowMinimised:
+        window->showMinimized();
+        break;
+    }
+  }
+  QRect dotArea() const { return QRect(dot()->mapTo(window.get(), QPoint(0, 0)), dot()->size()); }
+
+  // What one second of the page's life paints and asks for.
+  void liveOneSecond() {
+    probe = std::make_unique<testing::IdleProbe>(window.get());
+    starts = driver.starts();
+    driver.advanceBy(1000);
+  }
+
+  testing::FakeAnimationDriver driver;
+  std::unique_ptr<testing::IdleProbe> probe;
+  int starts = 0;
+};
+
+TEST_F(DashboardIdle, ThePulsingDotRepaintsOnlyItsOwnRectangle) {
+  openPage({900, 820});
+  driver.advanceBy(300);
+  ASSERT_TRUE(dot()->pulsing());
+  auto* card = dynamic_cast<FeaturedSimulatorCard*>(findByKey(page, "featured_simulator_card"));
+  const int renders = card->backdropRenders();
+  liveOneSecond();
+  EXPECT_GE(probe->paints().size(), 30) << "it pulses";
+  EXPECT_EQ(card->backdropRenders(), renders) << "the card under the dot paints from its cache";
+  for (const auto& paint : probe->paints()) {
+    EXPECT_TRUE(dotArea().contains(paint.area))
+        << paint.widget->objectName().toStdString() << " painted beyond the dot";
+  }
+  EXPECT_LT(dot()->opacity(), 1.0);
+}
+
+TEST_F(DashboardIdle, NothingHappensOnceTheDotCannotBeSeen) {
+  for (Away away : {Away::scrolledOut, Away::coveredByAnotherPage, Away::windowMinimised}) {
+    SCOPED_TRACE(int(away));
+    openPage({900, 420});
+    driver.advanceBy(300);
+    ASSERT_TRUE(dot()->pulsing());
+    putAway(away);
+    driver.advanceBy(100);
+    EXPECT_FALSE(dot()->pulsing());
+
+    liveOneSecond();
+    EXPECT_EQ(probe->paints().size(), 0);
+    EXPECT_EQ(probe->layoutRequests(), 0);
+    EXPECT_EQ(driver.starts(), starts);
+    EXPECT_FALSE(driver.isRunning());
+    EXPECT_EQ(probe->activeTimers(), 0);
+    probe.reset();
+  }
+}
+
+TEST_F(DashboardIdle, TheDotPulsesOnWhenItComesBackIntoView) {
+  openPage({900, 420});
+  QScrollBar* bar = scrollBar();
+  driver.advanceBy(300);
+  bar->setValue(bar->maximum());
+  driver.advanceBy(100);
+  ASSERT_FALSE(dot()->pulsing());
+  const double held = dot()->opacity();
+  bar->setValue(0);
+  driver.advanceBy(200);
+  EXPECT_TRUE(dot()->pulsing());
+  EXPECT_NE(dot()->opacity(), held);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,83 @@
+// The landing page at rest: the hero's pulse repaints only its own square over kept pictures of
+// the logo and the glow, and once the hero cannot be seen nothing is painted or asked for.
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "../screen_harness.h"
+#include "screens/landing/home_screen.h"
+#include "support/ui/idle_probe.h"
+#include "ui/kit/animation.h"
+#include "ui/widgets/animated_hero_icon.h"
+#include "ui/widgets/hero_gradient_background.h"
+
+namespace korvane {
+namespace {
+
+using testing::findAs;
+
+class LandingIdle : public testing::ScreenHarness {
+ protected:
+  void open(QSize size) {
+    anim::setDurationFactor(1);  // the pulse's real timing, on the fake driver's time
+    start(
+        "/", [this](Router& r) -> QWidget* { return new HomeScreen(r, *prefs); },
+        [](Router&) -> QWidget* { return new QWidget; }, size);
+    driver.advanceBy(500);
+  }
+  AnimatedHeroIcon* icon() const { return findAs<AnimatedHeroIcon>(window.get(), "hero_icon"); }
+  HeroGradientBackground* glow() const {
+    return findAs<HeroGradientBackground>(window.get(), "hero_gradient_background");
+  }
+  QRect inWindow(QWidget* parent, QRect area) const {
+    return QRect(parent->mapTo(window.get(), area.topLeft()), area.size());
+  }
+
+  testing::FakeAnimationDriver driver;
+};
+
+TEST_F(LandingIdle, ThePulseRepaintsOnlyItsSquareFromKeptPictures) {
+  open({1100, 800});
+  ASSERT_TRUE(icon()->pulsing());
+  const int logos = icon()->logoRenders(), glows = glow()->glowRenders();
+  const QRect square = inWindow(icon()->parentWidget(), icon()->pulseArea());
+  testing::IdleProbe probe(window.get());
+  driver.advanceBy(1000);
+  EXPECT_GE(probe.paints().size(), 30) << "it pulses";
+  for (const auto& paint : probe.paints()) {
+    EXPECT_TRUE(square.contains(paint.area))
+        << paint.widget->objectName().toStdString() << " painted beyond the pulse";
+  }
+  EXPECT_EQ(icon()->logoRenders(), logos);
+  EXPECT_EQ(glow()->glowRenders(), glows);
+}
+
+TEST_F(LandingIdle, NothingHappensWhileTheHeroCannotBeSeen) {
+  for (bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered by another page" : "scrolled out of view");
+    open({1100, 420});
+    ASSERT_TRUE(icon()->pulsing());
+    AnimatedHeroIcon* hero = icon();
+    if (covered) {
+      router->push("/contact");
+    } else {
+      auto* bar = findAs<QScrollArea>(window.get(), "home_scroll")->verticalScrollBar();
+      bar->setValue(bar->maximum());
+    }
+    driver.advanceBy(500);
+    EXPECT_FALSE(hero->pulsing());
+
+    testing::IdleProbe probe(window.get());
+    const int starts = driver.starts();
+    driver.advanceBy(1000);
+    EXPECT_EQ(probe.paints().size(), 0);
+    EXPECT_EQ(probe.layoutRequests(), 0);
+    EXPECT_EQ(driver.starts(), starts);
+    EXPECT_FALSE(driver.isRunning());
+    EXPECT_EQ(probe.activeTimers(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,124 @@
+// The store deletes and moves only what it made: links planted in its folders (an unpacked
+// archive, a synced Documents folder, another program) never take a deletion to their targets.
+#include <QDir>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "engine/errors.h"
+#include "storage/local_store_fixture.h"
+
+namespace korvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalStoreLinksTest : public LocalStoreTest {
+ protected:
+  // A folder of the user's own beside the store's root, holding a file and a subfolder.
+  QString precious() const { return tmp_.path() + "/precious"; }
+  void givenPreciousFiles() {
+    writeFile("taxes.pdf", "numbers", precious());
+    writeFile("photo.jpg", "pixels", precious() + "/2019-holidays");
+  }
+  void expectPreciousFilesUntouched() const {
+    EXPECT_EQ(readFile("taxes.pdf", precious()), "numbers");
+    EXPECT_EQ(readFile("photo.jpg", precious() + "/2019-holidays"), "pixels");
+  }
+  static void link(const QString& target, const QString& at) {
+    std::error_code ec;
+    fs::create_directory_symlink(target.toStdString(), at.toStdString(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+  QString trash() const { return partition() + "/trash"; }
+  static QString oldEntry(const QString& name) {
+    return QString::number(kNowMs - 40 * kDayMs) + name;
+  }
+};
+
+TEST_F(LocalStoreLinksTest, LinksInTheTrashArePurgedAsLinksNeverThroughThem) {
+  // given old trash entries that are links (absolute, relative, and one inside a real entry)
+  givenPreciousFiles();
+  ASSERT_TRUE(QDir().mkpath(trash() + "/" + oldEntry("-real")));
+  link(precious(), trash() + "/" + oldEntry("-absolute"));
+  link("../../../../precious", trash() + "/" + oldEntry("-relative"));
+  ASSERT_TRUE(QFileInfo(trash() + "/" + oldEntry("-relative") + "/taxes.pdf").isFile());
+  link(precious(), trash() + "/" + oldEntry("-real") + "/inside");
+  link(precious() + "/taxes.pdf", trash() + "/" + oldEntry("-to-a-file"));
+
+  // when a store starts
+  makeStore();
+
+  // then every old entry is gone, and so are the links, but not what they pointed at
+  EXPECT_TRUE(
+      QDir(trash()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+  expectPreciousFilesUntouched();
+}
+
+TEST_F(LocalStoreLinksTest, ALinkedTrashIsNeitherPurgedNorMovedInto) {
+  // given a trash folder that is a link to the user's folder, whose names look like old entries
+  givenPreciousFiles();
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  link(precious(), trash());
+
+  // when a store starts and sync moves a project to the trash
+  makeStore();
+  EXPECT_THROW(runSync(store().moveToTrashById("p1")), StorageError);
+
+  // then nothing in the target moved or went, and the project stays where it was
+  expectPreciousFilesUntouched();
+  EXPECT_EQ(QDir(precious()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"2019-holidays", "taxes.pdf"}));
+  EXPECT_TRUE(exists("p1.korvan"));
+}
+
+TEST_F(LocalStoreLinksTest, ALinkedPartitionFolderIsNotCleanedMovedFromOrWipedThrough) {
+  // given a partition folder that is a link, holding what looks like an old backup and a project
+  givenPreciousFiles();
+  writeDoc(backupName("p1", 1000), doc("Panel before", "p1"), precious());
+  writeDoc("p1.korvan", doc("Panel", "p1"), precious());
+  ASSERT_TRUE(QDir().mkpath(root()));
+  link(precious(), partition("user-1"));
+
+  // when its store starts, sync trashes the project, and the account is deleted
+  auto userStore = makeStore("user-1");
+  EXPECT_THROW(runSync(userStore->moveToTrashById("p1")), StorageError);
+  runSync(LocalSaveStorage::deletePartitionFor("user-1", root()));
+
+  // then only the link went
+  EXPECT_FALSE(QFileInfo::exists(partition("user-1")) ||
+               QFileInfo(partition("user-1")).isSymLink());
+  expectPreciousFilesUntouched();
+  EXPECT_TRUE(exists(backupName("p1", 1000), precious()));
+  EXPECT_TRUE(exists("p1.korvan", precious()));
+}
+
+TEST_F(LocalStoreLinksTest, DeletingAPartitionNeverWalksThroughALinkInside) {
+  givenPreciousFiles();
+  writeDoc("a.korvan", doc("A", "a"), partition("user-1"));
+  ASSERT_TRUE(QDir().mkpath(partition("user-1") + "/trash/5-x"));
+  link(precious(), partition("user-1") + "/trash/5-x/deep");
+  link("../../../precious", partition("user-1") + "/relative");
+
+  runSync(LocalSaveStorage::deletePartitionFor("user-1", root()));
+
+  EXPECT_FALSE(QFileInfo::exists(partition("user-1")));
+  expectPreciousFilesUntouched();
+}
+
+// The documents are owner-only; so are the folders that hold them.
+TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther;
+  auto userStore = makeStore("user-1");
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  runSync(store().moveToTrashById("p1"));
+  for (const QString& folder : {tmp_.path() + "/korvan", root(), partition("user-1"), trash(),
+                                trash() + "/" + QString::number(kNowMs) + "-p1"}) {
+    EXPECT_EQ(QFileInfo(folder).permissions() & (ownerOnly | others), ownerOnly)
+        << folder.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace korvane::testing
