@@ -48,6 +48,7 @@ test-win: $(DEPS_STAMP)
 bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
 	./$(BUILD_DIR)/bench/korvane_canvas_bench
+	./$(BUILD_DIR)/bench/korvane_simulator_bench
 	./$(BUILD_DIR)/bench/korvane_screen_bench
 
 # The libFuzzer targets in a clang build of their own, each run for FUZZ_SECONDS in turn. New

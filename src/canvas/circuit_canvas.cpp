@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
+#include "canvas/component_render/timer_renderer.h"
+#include "canvas/frame_areas.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 
@@ -59,6 +62,7 @@ CircuitCanvas::CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options
   setFocusPolicy(Qt::NoFocus);
   growthSub_ = growth_.frames().addListener([this] { update(); });
   subscribe();
+  onSceneChanged();
   if (sources_.pending && sources_.pending->pending()) growth_.runTo(true);
 }
 
@@ -70,13 +74,18 @@ CircuitCanvas::~CircuitCanvas() {
   hoverSub_.reset();
   growthSub_.reset();
   frameTicker_.reset();
+  minuteTimer_.reset();
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
 void CircuitCanvas::subscribe() {
   auto repaint = [this] { update(); };
-  simSub_ = sources_.sim ? sources_.sim->addListener(repaint) : Subscription();
-  viewportSub_ = sources_.viewport ? sources_.viewport->addListener(repaint) : Subscription();
+  simSub_ = sources_.sim ? sources_.sim->addListener([this] { onSceneChanged(); }) : Subscription();
+  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] {
+    clockRegion_.reset();
+    update();
+  })
+                                   : Subscription();
   hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
   pendingSub_ = sources_.pending ? sources_.pending->addListener([this] { onPendingChanged(); })
                                  : Subscription();
@@ -85,8 +94,70 @@ void CircuitCanvas::subscribe() {
 void CircuitCanvas::setSources(CanvasSources sources) {
   sources_ = sources;
   subscribe();
+  shownScene_.reset();
+  onSceneChanged();
   growth_.runTo(sources_.pending && sources_.pending->pending());
   update();
+}
+
+void CircuitCanvas::onSceneChanged() {
+  std::shared_ptr<const Scene> scene = sources_.sim ? sources_.sim->sharedScene() : nullptr;
+  if (!scene) return;
+  // A tick that only changes live state repaints where it draws differently; anything else
+  // repaints the whole view.
+  const auto changed = shownScene_ ? changedAreas(*shownScene_, *scene) : std::nullopt;
+  if (changed) {
+    updateWorld(*changed);
+  } else {
+    update();
+  }
+  clockAreas_ = clockAreas(*scene);
+  clockRegion_.reset();
+  showsTimeOfDay_ = showsTimeOfDay(*scene);
+  shownScene_ = std::move(scene);
+  updateTicker();
+}
+
+namespace {
+constexpr int kDirtyTile = 16;  // pixels
+}  // namespace
+
+QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
+  if (areas.empty() || !sources_.viewport) return {};
+  const ViewportState& v = sources_.viewport->state();
+  const double ui = uiScale();
+  const QTransform toWidget = QTransform::fromScale(v.scale, v.scale) *
+                              QTransform::fromTranslate(v.offsetX, v.offsetY) *
+                              QTransform::fromScale(ui, ui);
+  std::vector<QRect> rects;
+  rects.reserve(areas.size());
+  // A pixel more on each side for antialiasing that reaches into the next pixel.
+  for (const QRectF& area : areas) {
+    rects.push_back(toWidget.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+  }
+  // On whole tiles: far fewer rectangles for the window system to merge than one per run of
+  // every flowing wire, for little more area.
+  return tiledRegion(rects, rect(), kDirtyTile);
+}
+
+void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
+  if (covered_ && !covered_()) {
+    update();
+    return;
+  }
+  const QRegion region = regionOf(areas);
+  if (!region.isEmpty()) update(region);
+}
+
+void CircuitCanvas::updateFrame() {
+  const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
+  if (!covered) {
+    update();
+    return;
+  }
+  if (!clockRegion_) clockRegion_ = regionOf(clockAreas_);
+  const QRegion region = *clockRegion_ - *covered;
+  if (!region.isEmpty()) update(region);
 }
 
 void CircuitCanvas::onPendingChanged() {
@@ -120,18 +191,34 @@ void CircuitCanvas::unfreezeClock() {
 
 void CircuitCanvas::updateTicker() {
   const bool minimised = window() && window()->isMinimized();
-  const bool want = !frozen_ && isVisible() && !minimised;
+  const bool seen = !frozen_ && isVisible() && !minimised;
+  if (!seen || !showsTimeOfDay_) {
+    minuteTimer_.reset();
+  } else if (!minuteTimer_) {
+    waitForMinute();
+  }
+  const bool want = seen && !clockAreas_.empty();
   if (want == frameTicker_.has_value()) return;
   if (want) {
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
-      update();
+      updateFrame();
     });
   } else {
     frameTicker_.reset();
     clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
     tickerMs_ = 0;
   }
+}
+
+void CircuitCanvas::waitForMinute() {
+  const TimeOfDay now = timeSwitchClock().localTimeOfDay();
+  const int ms = (60 - std::clamp(now.second, 0, 59)) * 1000;
+  minuteTimer_ = timers_.singleShot(ms, [this] {
+    minuteTimer_.reset();
+    update();
+    updateTicker();
+  });
 }
 
 void CircuitCanvas::watchWindow() {
@@ -161,7 +248,10 @@ bool CircuitCanvas::eventFilter(QObject* watched, QEvent* event) {
 bool CircuitCanvas::event(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) updateTicker();
   if (event->type() == QEvent::ParentChange) watchWindow();
-  if (event->type() == UiScale::changedEvent()) update();
+  if (event->type() == UiScale::changedEvent() || event->type() == QEvent::Resize) {
+    clockRegion_.reset();
+    update();
+  }
   return QWidget::event(event);
 }
 

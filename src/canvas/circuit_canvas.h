@@ -1,13 +1,20 @@
 // The view that shows the circuit: one widget painting the published scene in world
 // coordinates under the view transform, with the canvas's only time base, a clock of seconds
 // since the view was made (0 up to 168, then again), and the growth of the start terminal while
-// a wire is being drawn.
+// a wire is being drawn. It repaints only what changes: the clock's frames run while something
+// moves with it, and each repaints only what moves; a new scene of the same circuit repaints
+// only what it draws differently.
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "canvas/circuit_painter.h"
 #include "canvas/hover_notifier.h"
@@ -79,16 +86,19 @@ class CircuitCanvas : public QWidget {
   // A change repaints at once.
   void setShowLabels(bool show);
 
-  // Seconds since the view was made, modulo 168 (the time the view spent hidden or frozen
-  // not counted).
+  // Seconds since the view was made, modulo 168 (the time the view spent hidden, frozen or with
+  // nothing moving not counted).
   double clock() const;
   // Stops the frame ticker and holds the clock at `t` (screenshots, tests); unfreezing goes on
   // from `t`.
   void freezeClock(double t);
   void unfreezeClock();
   bool clockFrozen() const { return frozen_; }
-  // Whether the frame ticker runs: shown, not minimised, not frozen.
+  // Whether the frame ticker runs: something moves with the clock (a flowing wire, a turning
+  // motor), and the view is shown, not minimised and not frozen.
   bool ticking() const { return frameTicker_.has_value(); }
+  // Whether a repaint is due when the minute turns (a body shows the time of day).
+  bool waitingForMinute() const { return minuteTimer_.has_value(); }
 
   double growth() const { return growth_.value(); }
   const GrowthAnimation& growthAnimation() const { return growth_; }
@@ -99,6 +109,15 @@ class CircuitCanvas : public QWidget {
   // A point of this widget (its own pixels) in world coordinates, and back.
   QPointF widgetToWorld(QPointF widgetPos) const;
   QPointF worldToWidget(QPointF world) const;
+
+  // The part of the view (in its own pixels) that solid views floating over it hide, such as the
+  // live panel: the clock's frames leave it alone. A new scene still repaints there, so what
+  // floats over it can follow. None while such a view moves over the canvas (a panel sliding
+  // in): every repaint then takes the whole view, as a view drawn through a graphics effect
+  // leaves traces where only parts beneath it are repainted.
+  void setCovered(std::function<std::optional<QRegion>()> covered) {
+    covered_ = std::move(covered);
+  }
 
   // Paints one frame into `p` as paintEvent does (the UI scale applied first).
   void paintFrame(QPainter& p);
@@ -116,8 +135,15 @@ class CircuitCanvas : public QWidget {
 
  private:
   void subscribe();
+  void onSceneChanged();
   void onPendingChanged();
   void updateTicker();
+  void waitForMinute();
+  // The widget pixels that these world rectangles cover, on whole tiles.
+  QRegion regionOf(const std::vector<QRectF>& areas) const;
+  void updateWorld(const std::vector<QRectF>& areas);
+  // A frame of the clock: what moves with it, but for what floats over the view.
+  void updateFrame();
   void watchWindow();
 
   CanvasSources sources_;
@@ -130,6 +156,12 @@ class CircuitCanvas : public QWidget {
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
+  std::optional<TimerHandle> minuteTimer_;
+  std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
+  std::vector<QRectF> clockAreas_;           // what the clock moves in it
+  std::optional<QRegion> clockRegion_;       // where that lies in the view now
+  bool showsTimeOfDay_ = false;
+  std::function<std::optional<QRegion>()> covered_;
   QWidget* watchedWindow_ = nullptr;
   int framesPainted_ = 0;
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
 #include "canvas/dash_raster.h"
+#include "canvas/frame_areas.h"
 #include "canvas/wire_painter.h"
 
 namespace korvane {
@@ -47,17 +49,6 @@ constexpr double kCullMargin = 16;
 
 QColor argb(QRgb c) { return QColor::fromRgba(c); }
 
-// The world box a component covers on screen, turned with it.
-QRectF turnedBox(const CompInstance& c) {
-  const double r = c.rot * std::numbers::pi / 180.0;
-  const double cs = std::abs(std::cos(r));
-  const double sn = std::abs(std::sin(r));
-  const double hw = (c.w * cs + c.h * sn) / 2;
-  const double hh = (c.w * sn + c.h * cs) / 2;
-  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
-  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
-}
-
 // The painter's device transform without its world part: where logical pixels land.
 QTransform deviceMatrix(const QPainter& p) {
   return p.worldTransform().inverted() * p.deviceTransform();
@@ -69,6 +60,29 @@ void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
   p.setWorldTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()) *
                       deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), image);
+  p.restore();
+}
+
+// A kept picture of the whole view, with the tiles where it is not transparent (elsewhere it
+// adds nothing to what lies beneath).
+struct StillPicture {
+  static constexpr int kTile = 32;
+  QImage image;
+  QRegion painted;
+};
+
+// Lays the picture down where the paint is let through and it has pixels, a rectangle at a
+// time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
+// against one it blends whole rows.
+void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
+  const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
+  const QRegion painted = still.painted.translated(topLeft);
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  for (const QRect& part : exposed.isEmpty() ? painted : painted& exposed) {
+    p.setClipRect(part);  // the system clip still applies, and is this rectangle there
+    p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
+  }
   p.restore();
 }
 
@@ -174,6 +188,25 @@ std::optional<QRgb> BorderRules::colorFor(const CompInstance& c) const {
   return std::nullopt;
 }
 
+QRectF turnedBox(const CompInstance& c) {
+  const double r = c.rot * std::numbers::pi / 180.0;
+  const double cs = std::abs(std::cos(r));
+  const double sn = std::abs(std::sin(r));
+  const double hw = (c.w * cs + c.h * sn) / 2;
+  const double hh = (c.w * sn + c.h * cs) / 2;
+  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
+  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
+}
+
+QRectF drawnArea(const CompInstance& c) {
+  // The label's face is narrower than this per character; the chip is measured generously.
+  constexpr double kLabelCharWidth = 8;
+  const QRectF body = turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin);
+  if (c.name.empty()) return body;
+  const double tw = kLabelCharWidth * static_cast<double>(QString::fromStdString(c.name).size());
+  return body | labelChipRect(c, tw, 2 * kLabelSize).adjusted(-2, -2, 2, 2);
+}
+
 QRectF labelChipRect(const CompInstance& c, double tw, double th) {
   const double vh = (c.rot == 90 || c.rot == 270) ? c.w : c.h;
   const double left = c.x + c.w / 2 - std::floor((tw + 10) / 2);
@@ -223,6 +256,25 @@ struct CircuitPaintCache::Impl {
     QRect rect;
     QImage image;
   } wireLayer;
+
+  // While only the clock moves anything (running, dashes flowing), everything but the dashes is
+  // kept as two pictures of the whole view, what lies under the dashes and what lies over them,
+  // so a frame lays down the one, the dashes, then the other. Kept while the view, the hover,
+  // the labels switch and what the scene draws stay the same.
+  struct StillSetting {
+    ViewportState view;
+    std::optional<WireEnd> hover;
+    double growth = 0;
+    bool labels = true;
+    QTransform toDevice;
+    QRect deviceView;
+    friend bool operator==(const StillSetting&, const StillSetting&) = default;
+  };
+  struct Still {
+    std::shared_ptr<const Scene> scene;
+    StillSetting setting;
+    StillPicture under, over;
+  } still;
 
   // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
   // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
@@ -452,15 +504,24 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   for (const CompInstance& c : scene.components) f.byId.emplace(c.id, &c);
   if (f.cache) ++f.cache->generation;
 
+  if (stillLayers(f)) {
+    paintOverStill(p, f);
+    p.restore();
+    return;
+  }
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
-  paintWires(p, f);
+  paintWires(p, f, WirePass::all);
   paintPendingWire(p, f);
   paintSelectedWire(p, f);
   paintBorders(p, f);
   paintTerminalDots(p, f);
   paintMarks(p, f);
+  sweepCache(f);
+  p.restore();
+}
 
+void CircuitPainter::sweepCache(const Frame& f) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
@@ -468,7 +529,60 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     f.cache->sweepBodies();
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
-  p.restore();
+}
+
+bool CircuitPainter::stillLayers(const Frame& f) const {
+  if (!f.cache || !keep_ || inputs_.pending || !f.scene.running) return false;
+  const QTransform& m = f.toDevice;
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
+  // Bodies that move with the clock are drawn in their turn among the others.
+  return std::none_of(f.scene.components.begin(), f.scene.components.end(),
+                      [](const CompInstance& c) { return bodyMoves(c); });
+}
+
+void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
+  auto& still = f.cache->still;
+  const CircuitPaintCache::Impl::StillSetting setting{inputs_.viewport, inputs_.hover,
+                                                      inputs_.growth,   inputs_.showLabels,
+                                                      f.toDevice,       f.deviceView};
+  const bool sameSetting = still.scene && still.setting == setting;
+  const bool sameScene = still.scene == keep_ || (still.scene && [&] {
+                           const auto changed = changedAreas(*still.scene, *keep_);
+                           return changed && changed->empty();
+                         }());
+  if (!sameSetting || !sameScene) {
+    // The pictures are drawn as the view would be, shifted to their own origin.
+    Frame g = f;
+    g.deviceView = QRect(QPoint(0, 0), f.deviceView.size());
+    g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
+    auto draw = [&](StillPicture& picture, const auto& steps) {
+      picture.image = transparentImage(f.deviceView.size());
+      QPainter lp(&picture.image);
+      lp.setRenderHint(QPainter::Antialiasing);
+      lp.setTransform(g.toDevice);
+      steps(lp);
+      lp.end();
+      picture.painted = paintedTiles(picture.image, StillPicture::kTile);
+    };
+    draw(still.under, [&](QPainter& lp) {
+      if (inputs_.showLabels) paintLabels(lp, g);
+      paintBodies(lp, g);
+      paintWires(lp, g, WirePass::still);
+    });
+    draw(still.over, [&](QPainter& lp) {
+      paintSelectedWire(lp, g);
+      paintBorders(lp, g);
+      paintTerminalDots(lp, g);
+      paintMarks(lp, g);
+    });
+    sweepCache(g);
+    ++cache_->stillRenders_;
+    still.setting = setting;
+  }
+  still.scene = keep_;
+  drawStill(p, still.under, f.deviceView.topLeft());
+  paintWires(p, f, WirePass::moving);
+  drawStill(p, still.over, f.deviceView.topLeft());
 }
 
 void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
@@ -680,7 +794,7 @@ void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInst
   });
 }
 
-void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
+void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) const {
   const auto& energy = f.scene.result.wireEnergy();
   struct Drawn {
     const WireData* wire;
@@ -710,33 +824,36 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f) const {
   // With a cache, the wires that do not move (all of them while stopped) are drawn once into a
   // picture that is kept while their ends, looks and the view stay the same; the moving dashes
   // go over it every frame.
-  auto& layer = f.cache->wireLayer;
-  std::vector<CircuitPaintCache::Impl::StaticWire> key;
-  QRectF reach;
-  for (const Drawn& d : wires) {
-    if (d.style.dash) continue;
-    key.push_back({d.a, d.b, d.style.color, d.style.width});
-    reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
-  }
-  const QRect rect =
-      key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
-  if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
-    layer.wires = std::move(key);
-    layer.toDevice = f.toDevice;
-    layer.rect = rect;
-    layer.image = QImage();
-    if (!rect.isEmpty()) {
-      layer.image = transparentImage(rect.size());
-      QPainter lp(&layer.image);
-      lp.setRenderHint(QPainter::Antialiasing);
-      lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
-      for (const Drawn& d : wires) {
-        if (!d.style.dash) stroke(lp, d);
-      }
+  if (pass != WirePass::moving) {
+    auto& layer = f.cache->wireLayer;
+    std::vector<CircuitPaintCache::Impl::StaticWire> key;
+    QRectF reach;
+    for (const Drawn& d : wires) {
+      if (d.style.dash) continue;
+      key.push_back({d.a, d.b, d.style.color, d.style.width});
+      reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
     }
-    ++cache_->wireLayerRenders_;
+    const QRect rect =
+        key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
+    if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
+      layer.wires = std::move(key);
+      layer.toDevice = f.toDevice;
+      layer.rect = rect;
+      layer.image = QImage();
+      if (!rect.isEmpty()) {
+        layer.image = transparentImage(rect.size());
+        QPainter lp(&layer.image);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setTransform(f.toDevice * QTransform::fromTranslate(-rect.x(), -rect.y()));
+        for (const Drawn& d : wires) {
+          if (!d.style.dash) stroke(lp, d);
+        }
+      }
+      ++cache_->wireLayerRenders_;
+    }
+    if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
   }
-  if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
+  if (pass == WirePass::still) return;
   // Our own dash raster needs pixels square with the world; anything else goes through Qt.
   const QTransform& m = f.toDevice;
   if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) {

@@ -64,6 +64,11 @@ class BorderRules {
 
 // The rounded label chip under a component's visible box, for a text tw wide and th high.
 QRectF labelChipRect(const CompInstance& c, double tw, double th);
+// The world box a component covers on screen, turned with it.
+QRectF turnedBox(const CompInstance& c);
+// All the world a component's drawing can reach: its turned box, the dots, border and
+// antialiasing just beyond it, and its label chip.
+QRectF drawnArea(const CompInstance& c);
 
 // What one paint can keep for the next: pictures whose keys hold everything they are drawn from
 // (so they never go stale), and text layouts. Entries a paint did not use are dropped at its end.
@@ -81,6 +86,7 @@ class CircuitPaintCache {
   int wireLayerRenders() const { return wireLayerRenders_; }
   int bodyRenders() const { return bodyRenders_; }
   int dashTrackBuilds() const { return dashTrackBuilds_; }
+  int stillRenders() const { return stillRenders_; }
 
  private:
   friend class CircuitPainter;
@@ -91,6 +97,7 @@ class CircuitPaintCache {
   int wireLayerRenders_ = 0;
   int bodyRenders_ = 0;
   int dashTrackBuilds_ = 0;
+  int stillRenders_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -125,7 +132,14 @@ class CircuitPainter {
   void paintBodies(QPainter& p, const Frame& f) const;
   void paintPanelLayer(QPainter& p, const Frame& f, const CompInstance& c) const;
   void stampBody(QPainter& p, const Frame& f, const CompInstance& c) const;
-  void paintWires(QPainter& p, const Frame& f) const;
+  // The wires that stand still, the flowing dashes, or both.
+  enum class WirePass { all, still, moving };
+  void paintWires(QPainter& p, const Frame& f, WirePass pass) const;
+  // Whether this frame is laid down from the kept still pictures with the dashes between them.
+  bool stillLayers(const Frame& f) const;
+  void paintOverStill(QPainter& p, const Frame& f) const;
+  // Drops what this paint did not use from the cache.
+  void sweepCache(const Frame& f) const;
   void paintPendingWire(QPainter& p, const Frame& f) const;
   void paintSelectedWire(QPainter& p, const Frame& f) const;
   void paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const;

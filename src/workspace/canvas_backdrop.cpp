@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/circuit_canvas.h"
+#include "canvas/frame_areas.h"
 
 namespace korvane {
 
@@ -11,6 +12,22 @@ void CanvasBackdrop::setCanvas(CircuitCanvas* canvas) {
   canvas_ = canvas;
   image_ = QImage();
   scene_.reset();
+}
+
+bool CanvasBackdrop::stale(const Scene& scene, const ViewportState& view, QRect region,
+                           double ui) const {
+  if (image_.isNull() || !scene_ || view != view_ || region != region_ || ui != scale_) return true;
+  if (&scene == scene_.get()) return false;
+  const auto changed = changedAreas(*scene_, scene);
+  if (!changed) return true;
+  // Only what changed under the region counts.
+  const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
+  const QRectF world(corner.x, corner.y, region.width() / ui / view.scale,
+                     region.height() / ui / view.scale);
+  for (const QRectF& area : *changed) {
+    if (area.intersects(world)) return true;
+  }
+  return false;
 }
 
 void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF& rect) {
@@ -22,12 +39,12 @@ void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF
   const double ui = canvas_->uiScale();
   std::shared_ptr<const Scene> scene = src.sim->sharedScene();
   const ViewportState& view = src.viewport->state();
-  if (image_.isNull() || scene != scene_ || view != view_ || region != region_ || ui != scale_) {
+  if (stale(*scene, view, region, ui)) {
     const QSize size(std::max(1, int(std::ceil(region.width() * kResolution))),
                      std::max(1, int(std::ceil(region.height() * kResolution))));
-    image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::white);
-    QPainter p(&image_);
+    QImage small(size, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::white);
+    QPainter p(&small);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(kResolution, kResolution);
     p.translate(-region.topLeft());
@@ -36,17 +53,22 @@ void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF
                                  *src.hover, canvas_->growth(), canvas_->showLabels(), &cache_);
     painter.paint(p, QSizeF(canvas_->width() / ui, canvas_->height() / ui));
     p.end();
-    boxBlur(image_, sigma_ * ui * kResolution);
-    scene_ = std::move(scene);
-    view_ = view;
-    region_ = region;
-    scale_ = ui;
+    boxBlur(small, sigma_ * ui * kResolution);
+    // Brought to full size once, as each repaint would otherwise scale it again.
+    image_ = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    QPainter up(&image_);
+    up.setRenderHint(QPainter::SmoothPixmapTransform);
+    up.drawImage(QRectF(QPointF(0, 0), rect.size()), small);
+    up.end();
     ++renders_;
   }
-  target.save();
-  target.setRenderHint(QPainter::SmoothPixmapTransform);
-  target.drawImage(rect, image_);
-  target.restore();
+  // The picture stands for this scene from now on, changed or not.
+  scene_ = std::move(scene);
+  view_ = view;
+  region_ = region;
+  scale_ = ui;
+  target.drawImage(rect.topLeft(), image_);
 }
 
 }  // namespace korvane

@@ -1,6 +1,8 @@
 // The blurred picture of the circuit under a panel that floats over the canvas: Widgets have no
-// backdrop filter, so the region is painted again at a quarter of its resolution, blurred, and
-// kept until the scene, the view or the region changes.
+// backdrop filter, so the region is painted again at a quarter of its resolution, blurred,
+// brought to the region's size, and kept until what lies under it changes: the view, the region,
+// or what a new scene draws there. The flowing dashes it froze stay as they were, unseen under
+// the blur and the panel's fill.
 #pragma once
 
 #include <QImage>
@@ -35,9 +37,12 @@ class CanvasBackdrop {
   int renders() const { return renders_; }
 
  private:
+  // Whether the picture must be made again for this scene, view, region and scale.
+  bool stale(const Scene& scene, const ViewportState& view, QRect region, double ui) const;
+
   QPointer<CircuitCanvas> canvas_;
   double sigma_;
-  QImage image_;
+  QImage image_;  // the blurred picture at the region's size
   std::shared_ptr<const Scene> scene_;
   ViewportState view_;
   QRect region_;

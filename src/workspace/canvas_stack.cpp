@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -55,7 +56,7 @@ DotGridView::DotGridView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void DotGridView::paintEvent(QPaintEvent*) {
+void DotGridView::paintEvent(QPaintEvent* event) {
   const double ui = UiScale::of(this);
   const double dpr = devicePixelRatioF();
   if (cache_.isNull() || cacheSize_ != size() || cacheScale_ != ui * dpr) {
@@ -69,7 +70,12 @@ void DotGridView::paintEvent(QPaintEvent*) {
     cacheScale_ = ui * dpr;
   }
   QPainter p(this);
-  p.drawPixmap(0, 0, cache_);
+  // A rectangle of the exposed pixels at a time: Qt copies rows against one clip rectangle, but
+  // blends pixel runs against many.
+  for (const QRect& r : event->region()) {
+    p.setClipRect(r);
+    p.drawPixmap(r.topLeft(), cache_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+  }
 }
 
 // ---- the stack ------------------------------------------------------------------------------
@@ -88,10 +94,15 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
   if (options_.showDesktopSimPanel) {
-    simPanel_ = new SimPanel(
-        sim, [](const Scene& scene) -> QWidget* { return new SimRows(scene); }, layer_);
+    simPanel_ = new SimPanel(sim, SimRows::view(), layer_);
     simPanel_->setBackdrop(canvas_);
     simPanel_->installEventFilter(this);
+    // The panel and the canvas share the layer's coordinates.
+    canvas_->setCovered([this]() -> std::optional<QRegion> {
+      const std::optional<QRegion> solid = simPanel_->solidRegion();
+      if (!solid) return std::nullopt;
+      return solid->translated(simPanel_->pos() - canvas_->pos());
+    });
   }
   zoomColumn_ = new ZoomCtrl(
       page_.viewportController(), page_.viewport(), [this] { return page_.canvasCenter(); },

@@ -129,11 +129,10 @@ double eased(double t) { return anim::kEaseOut.valueAt(t); }
 
 }  // namespace
 
-SimPanel::SimPanel(SimController& controller, SimRowsFactory rows, QWidget* parent,
-                   SimPanelLook look)
+SimPanel::SimPanel(SimController& controller, SimRowsView rows, QWidget* parent, SimPanelLook look)
     : QWidget(parent),
       controller_(controller),
-      rowsFactory_(std::move(rows)),
+      rowsView_(std::move(rows)),
       look_(std::move(look)),
       backdrop_(std::make_unique<CanvasBackdrop>(kBlurSigma)) {
   collapsed_ = look_.foldWhenStopped;
@@ -153,7 +152,7 @@ SimPanel::SimPanel(SimController& controller, SimRowsFactory rows, QWidget* pare
     visible_ = true;
     forward_ = true;
     t_ = 1;
-    rebuildRows(scene, true);
+    showRows(scene, true);
   }
   applyProgress();
   layoutParts();
@@ -169,6 +168,13 @@ void SimPanel::setBackdrop(CircuitCanvas* canvas) {
 
 double SimPanel::opacity() const { return eased(t_); }
 
+std::optional<QRegion> SimPanel::solidRegion() const {
+  if (!isVisible()) return QRegion();
+  if (t_ < 1) return std::nullopt;
+  const int r = static_cast<int>(std::ceil(UiScale::pxF(this, kRadius)));
+  return QRegion(rect().adjusted(r, 0, -r, 0)) + QRegion(rect().adjusted(0, r, 0, -r));
+}
+
 double SimPanel::slideOffset() const { return -look_.slideFraction * height() * (1 - eased(t_)); }
 
 void SimPanel::onNotify() {
@@ -180,9 +186,9 @@ void SimPanel::onNotify() {
       visible_ = true;
       show();
       runTo(1);
-      rebuildRows(scene, appearing);
+      showRows(scene, appearing);
     } else {
-      rebuildRows(scene, false);
+      showRows(scene, false);
     }
   } else if (visible_ && forward_) {
     if (look_.foldWhenStopped) setCollapsed(true);
@@ -209,7 +215,12 @@ void SimPanel::runTo(double target) {
       });
 }
 
-void SimPanel::applyProgress() { effect_->set(opacity(), slideOffset()); }
+void SimPanel::applyProgress() {
+  // In place the effect lets the panel paint straight through; fading or sliding, it draws the
+  // panel into a picture first.
+  const bool moving = t_ < 1;
+  effect_->set(moving ? opacity() : 1.0, moving ? slideOffset() : 0.0);
+}
 
 void SimPanel::setCollapsed(bool collapsed) {
   if (collapsed == collapsed_) return;
@@ -217,19 +228,22 @@ void SimPanel::setCollapsed(bool collapsed) {
   title_->update();
   // Unfolding brings back the current figures.
   if (!collapsed_ && visible_ && controller_.notifier().scene().running) {
-    rebuildRows(controller_.notifier().scene(), false);
+    showRows(controller_.notifier().scene(), false);
   }
   followRowsHeight(false);
 }
 
-void SimPanel::rebuildRows(const Scene& scene, bool snap) {
-  // Folded rows are not seen: they are built again when the panel unfolds.
-  QWidget* next = rowsFactory_ && !collapsed_ ? rowsFactory_(scene) : nullptr;
-  if (next) {
-    delete rows_;
-    rows_ = next;
-    rows_->setParent(body_);
-    rows_->show();
+void SimPanel::showRows(const Scene& scene, bool snap) {
+  // Folded rows are not seen: they catch up when the panel unfolds.
+  if (rowsView_.make && !collapsed_) {
+    if (rows_ && rowsView_.show) {
+      rowsView_.show(rows_, scene);
+    } else {
+      delete rows_;
+      rows_ = rowsView_.make(scene);
+      rows_->setParent(body_);
+      rows_->show();
+    }
   }
   layoutParts();
   followRowsHeight(snap);

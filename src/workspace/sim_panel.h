@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/notifier.h"
 
@@ -19,8 +22,18 @@ class FadeSlideEffect;
 class SimController;
 struct Scene;
 
-// Makes the panel's body for a scene; the panel owns what it returns.
-using SimRowsFactory = std::function<QWidget*(const Scene& scene)>;
+// The panel's body: made once, for the first scene it shows (the panel owns what `make`
+// returns), then brought up to each later scene in place by `show`, so a tick that changes no
+// reading rebuilds and repaints nothing. Without `show` the body is made again for each scene.
+struct SimRowsView {
+  SimRowsView() = default;
+  SimRowsView(std::function<QWidget*(const Scene&)> makeBody,
+              std::function<void(QWidget*, const Scene&)> showScene = {})
+      : make(std::move(makeBody)), show(std::move(showScene)) {}
+
+  std::function<QWidget*(const Scene&)> make;
+  std::function<void(QWidget*, const Scene&)> show;
+};
 
 // What differs between the desktop panel and the phone's.
 struct SimPanelLook {
@@ -49,7 +62,7 @@ class SimPanel : public QWidget {
   static constexpr QRgb kChevron = 0xFF64748B;
 
   // `controller` must outlive the panel. Without `rows` the panel has an empty body.
-  explicit SimPanel(SimController& controller, SimRowsFactory rows = {}, QWidget* parent = nullptr,
+  explicit SimPanel(SimController& controller, SimRowsView rows = {}, QWidget* parent = nullptr,
                     SimPanelLook look = {});
   ~SimPanel() override;
 
@@ -72,8 +85,12 @@ class SimPanel : public QWidget {
   double bodyTarget() const { return bodyTarget_; }
   QVariantAnimation* bodyAnimation() const { return bodyAnim_; }
 
+  // What the panel hides of what lies under it, in its own pixels: all but its rounded corners
+  // while it stands in place, nothing while hidden, and none while it fades and slides.
+  std::optional<QRegion> solidRegion() const;
+
   QWidget* titleBar() const { return title_; }
-  // The rows of the last running scene, or null.
+  // The body showing the rows of the last running scene, or null.
   QWidget* rows() const { return rows_; }
   const CanvasBackdrop& backdrop() const { return *backdrop_; }
 
@@ -86,7 +103,8 @@ class SimPanel : public QWidget {
   void onNotify();
   void runTo(double target);
   void applyProgress();
-  void rebuildRows(const Scene& scene, bool snap);
+  // Brings the rows up to the scene (none while folded: unfolding does it).
+  void showRows(const Scene& scene, bool snap);
   // Moves the body to the rows' height (none while collapsed): over 200 ms, or at once.
   void followRowsHeight(bool snap);
   // The rows' height in pixels at the panel's width.
@@ -94,7 +112,7 @@ class SimPanel : public QWidget {
   void layoutParts();
 
   SimController& controller_;
-  SimRowsFactory rowsFactory_;
+  SimRowsView rowsView_;
   SimPanelLook look_;
   QWidget* title_ = nullptr;
   QWidget* body_ = nullptr;

@@ -23,6 +23,15 @@ SimRow::SimRow(QString label, QString value, SimRowV severity, QWidget* parent)
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void SimRow::setValue(QString value, SimRowV severity) {
+  if (value == value_ && severity == severity_) return;
+  const bool wider = value.size() != value_.size();
+  value_ = std::move(value);
+  severity_ = severity;
+  if (wider) updateGeometry();
+  update();
+}
+
 QRgb SimRow::severityColor(SimRowV severity) {
   switch (severity) {
     case SimRowV::ok:
@@ -75,8 +84,8 @@ void SimRow::setHovered(bool hovered) {
   if (hovered == hovered_) return;
   hovered_ = hovered;
   if (hoverAnimation_) hoverAnimation_->stop();
-  // The panel builds its rows anew at every tick: a row that appears under a resting pointer
-  // takes its hover at once instead of fading in again ten times a second.
+  // A row that appears under a resting pointer (a new load, a fault) takes its hover at once
+  // rather than fading in as if the pointer had just arrived.
   if (!painted_) {
     hoverT_ = hovered ? 1 : 0;
     update();

@@ -32,6 +32,8 @@ class SimRow : public QWidget {
   const QString& label() const { return label_; }
   const QString& value() const { return value_; }
   SimRowV severity() const { return severity_; }
+  // A new reading; nothing is repainted when it says what the row already shows.
+  void setValue(QString value, SimRowV severity);
   bool hovered() const { return hovered_; }
   // The hover background's strength, 0 (none) to 1 (full).
   double hoverAmount() const { return hoverT_; }

@@ -1,6 +1,7 @@
 #include "workspace/sim_rows.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -201,7 +202,7 @@ void SimFaultRow::paintEvent(QPaintEvent*) {
 // ---- SimRows ----
 
 SimRows::SimRows(const Scene& scene, QWidget* parent, double maxHeight)
-    : QScrollArea(parent), entries_(simRowsOf(scene)), maxHeight_(maxHeight) {
+    : QScrollArea(parent), maxHeight_(maxHeight) {
   setObjectName("sim_rows");
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -216,35 +217,61 @@ SimRows::SimRows(const Scene& scene, QWidget* parent, double maxHeight)
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
 
-  auto* content = new QWidget;
-  content->setObjectName("sim_rows_column");
-  content->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column_ = new KeyedColumn;
+  column_->setObjectName("sim_rows_column");
+  column_->setAutoFillBackground(false);
+  UiScale::bind(column_, {.layoutMargins = QMarginsF(0, 0, 0, kPadBottom)});
+  setWidget(column_);
+  column_->setAutoFillBackground(false);  // setWidget turns it on; the panel's fill shows
+  setScene(scene);
+}
+
+SimRowsView SimRows::view(double maxHeight) {
+  return {[maxHeight](const Scene& scene) -> QWidget* {
+            return new SimRows(scene, nullptr, maxHeight);
+          },
+          [](QWidget* rows, const Scene& scene) { static_cast<SimRows*>(rows)->setScene(scene); }};
+}
+
+void SimRows::setScene(const Scene& scene) {
+  std::vector<SimRowsEntry> entries = simRowsOf(scene);
+  if (!entries_.empty() && entries == entries_) return;
+  entries_ = std::move(entries);
+  // Keys: a line's section and text, numbered where the same text comes again (two loads of one
+  // name); a row's value and severity are what a refresh changes.
+  std::vector<KeyedItem> items;
+  items.reserve(entries_.size());
+  QString section;
+  QHash<QString, int> seen;
+  auto keyOf = [&](const QString& kind, const QString& text) {
+    const QString base = kind + u'/' + section + u'/' + text;
+    return base + u'#' + QString::number(seen[base]++);
+  };
   for (const SimRowsEntry& entry : entries_) {
     std::visit(
         [&](const auto& spec) {
           using Spec = std::decay_t<decltype(spec)>;
           if constexpr (std::is_same_v<Spec, SimSepSpec>) {
-            column->addWidget(new SimSep(spec.title));
+            section = spec.title;
+            items.push_back({keyOf("sep", spec.title), [spec] { return new SimSep(spec.title); }});
           } else if constexpr (std::is_same_v<Spec, SimRowSpec>) {
-            column->addWidget(new SimRow(spec.label, spec.value, spec.severity));
+            items.push_back({keyOf("row", spec.label),
+                             [spec] { return new SimRow(spec.label, spec.value, spec.severity); },
+                             [spec](QWidget* w) {
+                               static_cast<SimRow*>(w)->setValue(spec.value, spec.severity);
+                             }});
           } else {
-            column->addWidget(new SimFaultRow(spec.message, spec.level));
+            items.push_back({keyOf("fault", spec.level + u'/' + spec.message),
+                             [spec] { return new SimFaultRow(spec.message, spec.level); }});
           }
         },
         entry);
   }
-  column->addStretch(1);
-  UiScale::bind(content, {.layoutMargins = QMarginsF(0, 0, 0, kPadBottom)});
-  setWidget(content);
-  content->setAutoFillBackground(false);  // setWidget turns it on; the panel's fill shows
+  column_->setItems(std::move(items));
 }
 
 int SimRows::contentHeight(int width) const {
-  const QWidget* content = widget();
-  const QLayout* column = content->layout();
+  const QLayout* column = column_->layout();
   return column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/models/component.h"
+#include "workspace/props_panel/keyed_column.h"
+#include "workspace/sim_panel.h"
 #include "workspace/sim_row.h"
 
 namespace korvane {
@@ -97,8 +99,9 @@ class SimFaultRow : public QWidget {
   QString level_;
 };
 
-// The panel's body: the rows of one scene in a column that scrolls beyond 320 logical pixels (or
-// the height given).
+// The panel's body: the rows of a scene in a column that scrolls beyond 320 logical pixels (or
+// the height given). A later scene updates the rows in place, keyed by section and label: a row
+// whose line stays keeps its widget and repaints only when its value or severity changes.
 class SimRows : public QScrollArea {
   Q_OBJECT
 
@@ -107,7 +110,13 @@ class SimRows : public QScrollArea {
   static constexpr double kPadBottom = 4;
 
   explicit SimRows(const Scene& scene, QWidget* parent = nullptr, double maxHeight = kMaxHeight);
+  // The panel's body of these rows, `maxHeight` high at most.
+  static SimRowsView view(double maxHeight = kMaxHeight);
+
+  void setScene(const Scene& scene);
   const std::vector<SimRowsEntry>& entries() const { return entries_; }
+  // The column the rows stand in.
+  KeyedColumn* column() const { return column_; }
   // The column's own height at a width, before the cap.
   int contentHeight(int width) const;
 
@@ -118,6 +127,7 @@ class SimRows : public QScrollArea {
  private:
   std::vector<SimRowsEntry> entries_;
   double maxHeight_;
+  KeyedColumn* column_ = nullptr;
 };
 
 }  // namespace korvane

@@ -5,7 +5,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "canvas/component_render/timer_renderer.h"
+#include "data/catalog/catalog.h"
+#include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
+#include "support/ui/paint_spy.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
@@ -13,7 +17,9 @@
 namespace korvane {
 namespace {
 
+using testing::FakeClock;
 using testing::FakeTimerSource;
+using testing::PaintSpy;
 
 // The growth tests run with real durations; the widget fixture sets them to 0.
 class GrowthAnimationTest : public ::testing::Test {
@@ -64,6 +70,29 @@ TEST_F(GrowthAnimationTest, NotifiesEveryStep) {
   EXPECT_GE(steps, 9);
 }
 
+enum class Flow { stopped, flowing };
+
+// A supply at the origin whose L feeds a lamp at (200, 50) through one wire, at view scale 1:
+// stopped, or running with current in the wire.
+Scene lampCircuit(Flow flow) {
+  Scene scene;
+  CompInstance supply = createComponent("pwr1ph", 0, 0);
+  supply.id = "S";
+  supply.name = "S";
+  CompInstance lamp = createComponent("bulb", 200, 50);
+  lamp.id = "H";
+  lamp.name = "H";
+  scene.components = {supply, lamp};
+  scene.wires = {WireData{"w1", {"S", "L"}, {"H", "L"}}};
+  if (flow == Flow::flowing) {
+    SolveResultFields fields;
+    fields.wireEnergy.set("w1", WireEnergy{.live = true, .v = 220, .flowing = true});
+    scene.result = SolveResult(std::move(fields));
+    scene.running = true;
+  }
+  return scene;
+}
+
 class CircuitCanvasTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
@@ -83,12 +112,10 @@ class CircuitCanvasTest : public testing::WidgetTest {
   CircuitCanvas* canvas = nullptr;
 };
 
-TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileShown) {
-  EXPECT_FALSE(canvas->ticking());
-  timers.advance(500);
-  EXPECT_EQ(canvas->clock(), 0);
-
+TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileSomethingMovesInView) {
   window.show();
+  EXPECT_FALSE(canvas->ticking());  // nothing moves in an empty circuit
+  sim.update(lampCircuit(Flow::flowing));
   EXPECT_TRUE(canvas->ticking());
   timers.advance(1000);
   EXPECT_NEAR(canvas->clock(), 0.992, 1e-9);  // the last whole frame
@@ -106,9 +133,17 @@ TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileShown) {
   EXPECT_FALSE(canvas->ticking());
   window.setWindowState(Qt::WindowNoState);
   EXPECT_TRUE(canvas->ticking());
+
+  // Stopped, the same circuit holds still, and so does the clock.
+  sim.update(lampCircuit(Flow::stopped));
+  EXPECT_FALSE(canvas->ticking());
+  timers.advance(1000);
+  EXPECT_NEAR(canvas->clock(), 1.152, 1e-9);
+  EXPECT_EQ(timers.pendingCount(), 0);
 }
 
 TEST_F(CircuitCanvasTest, AFrozenClockHoldsItsValue) {
+  sim.update(lampCircuit(Flow::flowing));
   window.show();
   canvas->freezeClock(170.5);  // taken modulo the clock's period
   EXPECT_DOUBLE_EQ(canvas->clock(), 2.5);
@@ -118,6 +153,79 @@ TEST_F(CircuitCanvasTest, AFrozenClockHoldsItsValue) {
   canvas->unfreezeClock();
   timers.advance(32);
   EXPECT_NEAR(canvas->clock(), 2.532, 1e-9);
+}
+
+TEST_F(CircuitCanvasTest, FramesRepaintOnlyTheFlowingWires) {
+  sim.update(lampCircuit(Flow::flowing));
+  window.show();
+  testing::flushEvents();
+  PaintSpy spy(canvas);
+  timers.advance(16);
+  testing::flushEvents();
+  ASSERT_EQ(spy.paints, 1);
+  // The wire runs from the supply's L (24, 90) to the lamp's L (210, 106): under the wire, not
+  // across the view.
+  const QRect wire = spy.painted.boundingRect();
+  EXPECT_TRUE(wire.contains(QPoint(30, 92)));
+  EXPECT_TRUE(wire.contains(QPoint(205, 104)));
+  EXPECT_LT(wire.height(), 40);
+  EXPECT_FALSE(spy.painted.contains(QPoint(300, 250)));
+}
+
+TEST_F(CircuitCanvasTest, ANewSceneRepaintsOnlyWhereItDrawsDifferently) {
+  sim.update(lampCircuit(Flow::stopped));
+  window.show();
+  testing::flushEvents();
+  PaintSpy spy(canvas);
+
+  sim.update(lampCircuit(Flow::stopped));  // the same picture again
+  testing::flushEvents();
+  EXPECT_EQ(spy.paints, 0);
+
+  Scene lampOn = lampCircuit(Flow::stopped);
+  lampOn.components[1].state = "on";
+  sim.update(lampOn);
+  testing::flushEvents();
+  ASSERT_EQ(spy.paints, 1);
+  EXPECT_TRUE(spy.painted.boundingRect().contains(QRect(200, 60, 44, 56)));  // the lamp
+  EXPECT_FALSE(spy.painted.contains(QPoint(50, 45)));                        // the supply
+
+  spy.reset();
+  Scene moved = lampOn;
+  moved.components[1].x += 10;  // the circuit itself changed: the whole view
+  sim.update(moved);
+  testing::flushEvents();
+  EXPECT_EQ(spy.painted.boundingRect(), canvas->rect());
+
+  spy.reset();
+  canvas->setShowLabels(false);
+  testing::flushEvents();
+  EXPECT_EQ(spy.painted.boundingRect(), canvas->rect());
+}
+
+TEST_F(CircuitCanvasTest, ATimeSwitchRepaintsWhenTheMinuteTurns) {
+  FakeClock wall;
+  wall.setTimeOfDay(10, 15, 42);
+  setTimeSwitchClock(&wall);
+  Scene scene;
+  scene.components = {createComponent("timer_tsw", 20, 20)};
+  sim.update(scene);
+  window.show();
+  testing::flushEvents();
+  EXPECT_FALSE(canvas->ticking());
+  EXPECT_TRUE(canvas->waitingForMinute());
+  PaintSpy spy(canvas);
+  timers.advance(17'000);
+  testing::flushEvents();
+  EXPECT_EQ(spy.paints, 0);
+  wall.setTimeOfDay(10, 16, 0);
+  timers.advance(1'000);
+  testing::flushEvents();
+  EXPECT_EQ(spy.paints, 1);
+  EXPECT_TRUE(canvas->waitingForMinute());  // and the next minute
+  window.hide();
+  EXPECT_FALSE(canvas->waitingForMinute());
+  setTimeSwitchClock(nullptr);
 }
 
 TEST_F(CircuitCanvasTest, APendingWireDrivesTheGrowth) {
@@ -146,20 +254,6 @@ TEST_F(CircuitCanvasTest, TheSubscriptionsFollowNewSources) {
   EXPECT_TRUE(other.hasListeners());
   other.begin({"a", "t"}, {0, 0}, "red");  // durations are 0 in widget tests
   EXPECT_EQ(canvas->growth(), 1);
-}
-
-TEST_F(CircuitCanvasTest, RepaintsOnNotificationsAndLabelChanges) {
-  window.show();
-  canvas->freezeClock(0);
-  testing::flushEvents();
-  const int before = canvas->framesPainted();
-  sim.update(Scene{});
-  testing::flushEvents();
-  EXPECT_GT(canvas->framesPainted(), before);
-  const int afterSim = canvas->framesPainted();
-  canvas->setShowLabels(false);
-  testing::flushEvents();
-  EXPECT_GT(canvas->framesPainted(), afterSim);
 }
 
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {

@@ -405,11 +405,9 @@ std::pair<double, int> difference(const QImage& a, const QImage& b) {
   return {static_cast<double>(total) / (a.width() * a.height()), worst};
 }
 
-TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
-  // Running: the cached paint blends the moving dashes with its own raster and stamps borders
-  // and label chips from kept pictures. Frame after frame
-  // (the clock moving, the view zoomed and panned, wires running off the view and both ways)
-  // it must look like strokes drawn afresh, up to antialiasing.
+// Six boxes in two rows, five wires between them carrying current both ways, one selected
+// box, all labelled.
+Scene flowingScene() {
   Scene scene;
   for (int i = 0; i < 6; ++i) {
     scene.components.push_back(box("c" + std::to_string(i), "test", -20 + 110 * (i % 3),
@@ -428,6 +426,15 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
   scene.wires[2].color = "blue";
   scene.running = true;
   scene.result = resultWith(std::move(fields));
+  return scene;
+}
+
+TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
+  // Running: the cached paint blends the moving dashes with its own raster and stamps borders
+  // and label chips from kept pictures. Frame after frame
+  // (the clock moving, the view zoomed and panned, wires running off the view and both ways)
+  // it must look like strokes drawn afresh, up to antialiasing.
+  const Scene scene = flowingScene();
   CircuitPaintCache cache;
   const ViewAt frames[] = {{{3.25, 1.5, 1.3}, 0},
                            {{3.25, 1.5, 1.3}, 0.137},
@@ -447,6 +454,46 @@ TEST(CircuitPaintCache, FlowingDashesMatchAFreshPaint) {
     EXPECT_LT(mean, 0.3) << frame.clock;
     EXPECT_LE(worst, 80) << frame.clock;  // an antialiased edge, not a dash out of place
   }
+}
+
+TEST(CircuitPaintCache, RunningFramesLaidFromTheStillPicturesMatchFramesDrawnWhole) {
+  // While only the dashes move, a frame is the kept picture of what lies under them, the dashes,
+  // and the kept picture of what lies over them: it must look as the frame drawn whole.
+  SimNotifier sim(flowingScene());
+  ViewportNotifier viewport;
+  viewport.set({3.25, 1.5, 1.3});
+  const PendingWireNotifier pending;
+  const HoverNotifier hover;
+  CircuitPaintCache layered, whole;
+  auto paint = [&](double clock, bool fromStill) {
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    if (fromStill) {
+      CircuitPainter(sim, clock, viewport, pending, hover, 0, true, &layered)
+          .paint(p, QSizeF(300, 300));
+    } else {
+      CircuitPainter({.scene = &sim.scene(), .viewport = viewport.state(), .clock = clock}, &whole)
+          .paint(p, QSizeF(300, 300));
+    }
+    return image;
+  };
+  for (const double clock : {0.0, 0.137, 0.29, 5.5}) {
+    const auto [mean, worst] = difference(paint(clock, true), paint(clock, false));
+    EXPECT_LT(mean, 0.01) << clock;
+    EXPECT_LE(worst, 2) << clock;  // rounding where pictures are laid over each other
+  }
+  EXPECT_EQ(layered.stillRenders(), 1);
+
+  // A tick that draws nothing differently keeps the pictures; one that does makes them again.
+  sim.update(flowingScene());
+  paint(6, true);
+  EXPECT_EQ(layered.stillRenders(), 1);
+  Scene lampOn = flowingScene();
+  lampOn.components[0].state = "on";
+  sim.update(lampOn);
+  paint(6.1, true);
+  EXPECT_EQ(layered.stillRenders(), 2);
 }
 
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {

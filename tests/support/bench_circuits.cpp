@@ -107,6 +107,46 @@ CircuitBuilder distributionBoard(int breakers, int lampsPerBreaker) {
   return b;
 }
 
+CircuitBuilder fuseLampBoard(int chains, int latches, int columns) {
+  constexpr double kCellW = 250, kCellH = 115;
+  CircuitBuilder b;
+  for (int i = 0; i < chains; ++i) {
+    const double x = (i % columns) * kCellW, y = (i / columns) * kCellH;
+    const std::string s = id("S", i), f = id("F", i), h1 = id("H", i) + "a", h2 = id("H", i) + "b";
+    b.add("pwr1ph", s, x, y).name = "Supply " + std::to_string(i);
+    b.add("fuse1p", f, x + 110, y).name = "Fuse " + std::to_string(i);
+    b.add("bulb", h1, x + 155, y + 10).name = "Lamp " + std::to_string(i) + "a";
+    b.add("bulb", h2, x + 205, y + 10).name = "Lamp " + std::to_string(i) + "b";
+    b.wire(key(s, "L"), key(f, "T"));
+    b.wire(key(f, "B"), key(h1, "L"));
+    b.wire(key(h1, "L"), key(h2, "L"));
+    b.wire(key(h1, "N"), key(s, "N"));
+    b.wire(key(h2, "N"), key(h1, "N"));
+    b.wire(key(h2, "N"), key(s, "N"));
+  }
+  const double top = ((chains + columns - 1) / columns) * kCellH + 20;
+  for (int i = 0; i < latches; ++i) {
+    const double x = i * 320, y = top;
+    const std::string s = id("LS", i), stop = id("SB0_", i), start = id("SB1_", i);
+    const std::string k = id("K", i), h = id("LH", i);
+    b.add("pwr1ph", s, x, y).name = "Control " + std::to_string(i);
+    b.add("pb_red", stop, x + 110, y).name = "Stop " + std::to_string(i);
+    b.add("pb_grn", start, x + 110, y + 60).name = "Start " + std::to_string(i);
+    b.add("cont_1no", k, x + 170, y).name = "Contactor " + std::to_string(i);
+    b.add("bulb", h, x + 170, y + 140).name = "Run lamp " + std::to_string(i);
+    b.wire(key(s, "L"), key(stop, "11"));
+    b.wire(key(stop, "12"), key(start, "13"));
+    b.wire(key(start, "14"), key(k, "A1"));
+    b.wire(key(stop, "12"), key(k, "13"));
+    b.wire(key(k, "14"), key(k, "A1"));
+    b.wire(key(k, "A2"), key(s, "N"));
+    b.wire(key(s, "L"), key(k, "L1"));
+    b.wire(key(k, "T1"), key(h, "L"));
+    b.wire(key(h, "N"), key(s, "N"));
+  }
+  return b;
+}
+
 CircuitBuilder mixedProject(int components, int wires) {
   CircuitBuilder b;
   auto type = kCatalog.begin();

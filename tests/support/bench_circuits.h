@@ -23,6 +23,13 @@ CircuitBuilder motorLadder(int rungs);
 // `lampsPerBreaker` bulbs through a terminal block that carries both L and N.
 CircuitBuilder distributionBoard(int breakers = 24, int lampsPerBreaker = 5);
 
+// A board as the simulator page shows it, laid out over the canvas: `chains` single-phase
+// supplies, each feeding two bulbs in parallel through a fuse (six wires, one neutral doubled),
+// in rows of `columns`, and below them `latches` start/stop circuits: a supply, a stop and a
+// start button, a contactor whose 13-14 contact holds its coil in, and a bulb on its L1-T1.
+// Fuses load closed; the contactors latch once their start button ("SB1_<n>") is pressed.
+CircuitBuilder fuseLampBoard(int chains = 45, int latches = 4, int columns = 5);
+
 // A project as users draw them, for the document benchmarks: `components` components of the
 // catalogue's types with terminals (taken in catalogue order, each with a run-time entry that
 // saving drops) and `wires` wires between their terminals.

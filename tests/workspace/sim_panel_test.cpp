@@ -26,7 +26,8 @@ namespace {
 using namespace korvane::testing;
 
 // A panel in a window over a controller on fake timers. Its body is a column of rows whose
-// value counts the scenes it was built for, so a test sees every rebuild.
+// first value counts the scenes shown in it, so a test sees every update; `makes` counts the
+// bodies made.
 class SimPanelTest : public WidgetTest {
  protected:
   void SetUp() override {
@@ -49,21 +50,23 @@ class SimPanelTest : public WidgetTest {
   }
 
   SimPanel* makePanel() {
-    panel = new SimPanel(
-        *sim,
-        [this](const Scene&) -> QWidget* {
-          ++builds;
-          auto* column = new QWidget;
-          auto* layout = new QVBoxLayout(column);
-          layout->setContentsMargins(0, 0, 0, 0);
-          layout->setSpacing(0);
-          layout->addWidget(new SimRow("Build", QString::number(builds), SimRowV::ok));
-          layout->addWidget(new SimRow("Dead wires", "1", SimRowV::warn));
-          layout->addWidget(
-              new SimRow("Motor starter of the borehole pump", "12.5A", SimRowV::err));
-          return column;
-        },
-        window);
+    auto make = [this](const Scene&) -> QWidget* {
+      ++makes;
+      ++shows;
+      auto* column = new QWidget;
+      auto* layout = new QVBoxLayout(column);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(0);
+      layout->addWidget(new SimRow("Scenes", QString::number(shows), SimRowV::ok));
+      layout->addWidget(new SimRow("Dead wires", "1", SimRowV::warn));
+      layout->addWidget(new SimRow("Motor starter of the borehole pump", "12.5A", SimRowV::err));
+      return column;
+    };
+    auto show = [this](QWidget* column, const Scene&) {
+      ++shows;
+      column->findChild<SimRow*>()->setValue(QString::number(shows), SimRowV::ok);
+    };
+    panel = new SimPanel(*sim, SimRowsView(make, show), window);
     panel->move(170, 10);
     return panel;
   }
@@ -81,7 +84,8 @@ class SimPanelTest : public WidgetTest {
   std::unique_ptr<SimController> sim;
   QWidget* window = nullptr;
   SimPanel* panel = nullptr;
-  int builds = 0;
+  int makes = 0;
+  int shows = 0;
 };
 
 TEST_F(SimPanelTest, RunFadesAndSlidesInAndStopFadesOutThenTakesNoClicks) {
@@ -181,13 +185,14 @@ TEST_F(SimPanelTest, TheTitleBarFoldsAndUnfoldsTheRows) {
   sim->run();
   EXPECT_TRUE(panel->collapsed());
   EXPECT_EQ(panel->height(), title);
-  const int before = builds;
+  const int before = shows;
   timers.advance(300);
-  EXPECT_EQ(builds, before);  // folded rows are not built at the ticks
+  EXPECT_EQ(shows, before);  // folded rows are not updated at the ticks
   tap(panel->titleBar());
   EXPECT_FALSE(panel->collapsed());
-  EXPECT_GT(builds, before);
-  EXPECT_EQ(firstValue(), QString::number(builds));
+  EXPECT_GT(shows, before);
+  EXPECT_EQ(firstValue(), QString::number(shows));
+  EXPECT_EQ(makes, 1);
   EXPECT_EQ(panel->bodyHeight(), rowsHeight);
   sim->stop();
 }
@@ -205,6 +210,7 @@ TEST_F(SimPanelTest, RowsFollowEveryTickWithoutANewEntrance) {
   EXPECT_EQ(panel->animation(), nullptr);
   EXPECT_EQ(panel->opacity(), 1);
   EXPECT_EQ(panel->bodyAnimation(), nullptr);  // same height, nothing to move
+  EXPECT_EQ(makes, 1);                         // updated in place
   sim->stop();
 }
 
@@ -326,6 +332,18 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   window->grab();
   EXPECT_EQ(panel->backdrop().renders(), renders);
   EXPECT_FALSE(grabToPng(window, "sim_panel_running").isEmpty());
+
+  // A new scene that changes nothing under the panel keeps the picture; a change there makes it
+  // again.
+  const std::string supply = sim().circuit().components()[0].id;
+  sim().setProp(supply, "voltage", "230V");
+  window->grab();
+  EXPECT_EQ(panel->backdrop().renders(), renders);
+  const QPointF world = stack.canvas()->widgetToWorld(
+      stack.canvas()->mapFromGlobal(panel->mapToGlobal(panel->rect().center())));
+  sim().placeComponent("bulb", world.x(), world.y());
+  window->grab();
+  EXPECT_EQ(panel->backdrop().renders(), renders + 1);
   sim().stop();
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/catalog/catalog.h"
 #include "state/sim_state.h"
+#include "support/ui/paint_spy.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/canvas_stack.h"
 #include "workspace/sim_panel.h"
@@ -163,6 +164,66 @@ TEST_F(SimRowsWidgetTest, TheColumnScrollsBeyondThreeHundredAndTwentyPixels) {
   EXPECT_EQ(many->heightForWidth(272), 400);
 }
 
+// A supply and two loads running, the lamp drawing `lampAmps`; with `fault`, a fault too.
+Scene loadsRunning(double lampAmps, bool fault = false) {
+  Scene scene;
+  scene.running = true;
+  scene.components = {comp("pwr1ph", "s1", "Mains"), comp("bulb", "b1", "Hall lamp"),
+                      comp("mot1ph", "m1", "Pump motor")};
+  SolveResultFields f;
+  f.compPower.set("b1", CompPower{.amps = lampAmps});
+  f.compPower.set("m1", CompPower{.amps = 3.2});
+  if (fault) f.faults = {{"m1", "Pump motor: overload relay near trip", "warn"}};
+  scene.result = SolveResult(std::move(f));
+  return scene;
+}
+
+SimRow* rowLabelled(const SimRows& rows, const QString& label) {
+  for (SimRow* r : rows.column()->findChildren<SimRow*>()) {
+    if (r->label() == label && r->isVisible()) return r;
+  }
+  return nullptr;
+}
+
+TEST_F(SimRowsWidgetTest, ALaterSceneUpdatesTheRowsInPlace) {
+  QWidget holder;
+  holder.resize(220, 400);
+  auto* rows = new SimRows(loadsRunning(0.27), &holder);
+  rows->setGeometry(0, 0, 220, 400);
+  holder.show();
+  flushEvents();
+  const int made = rows->column()->made();
+  SimRow* lamp = rowLabelled(*rows, "Hall lamp");
+  SimRow* motor = rowLabelled(*rows, "Pump motor");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(motor, nullptr);
+  PaintSpy spy(rows);
+
+  // Unchanged readings: every widget stays and nothing is repainted.
+  rows->setScene(loadsRunning(0.27));
+  flushEvents();
+  EXPECT_EQ(rows->column()->made(), made);
+  EXPECT_EQ(rowLabelled(*rows, "Hall lamp"), lamp);
+  EXPECT_EQ(spy.paints, 0);
+
+  // One reading changes: that row alone shows it.
+  rows->setScene(loadsRunning(0.5));
+  flushEvents();
+  EXPECT_EQ(rows->column()->made(), made);
+  EXPECT_EQ(lamp->value(), "0.5A");
+  EXPECT_EQ(rowLabelled(*rows, "Pump motor"), motor);
+  EXPECT_FALSE(spy.painted.isEmpty());
+  EXPECT_TRUE(
+      QRect(lamp->mapTo(rows, QPoint(0, 0)), lamp->size()).contains(spy.painted.boundingRect()));
+
+  // A fault arrives: its heading and line are made, the rows above stay.
+  rows->setScene(loadsRunning(0.5, true));
+  flushEvents();
+  EXPECT_EQ(rows->column()->made(), made + 2);
+  EXPECT_EQ(rowLabelled(*rows, "Hall lamp"), lamp);
+  EXPECT_EQ(rows->column()->findChildren<SimFaultRow*>().size(), 1);
+}
+
 // ---- on the page ----
 
 class SimRowsPageTest : public SimulatorPageTest {
@@ -210,8 +271,7 @@ TEST_F(SimRowsPageTest, Screenshots) {
     frame.setPalette(QPalette(Qt::white));
     UiScale::setFactor(&frame, scale);
     sim().notifier().update(scene);
-    auto* live = new SimPanel(
-        sim(), [](const Scene& s) -> QWidget* { return new SimRows(s); }, &frame);
+    auto* live = new SimPanel(sim(), SimRows::view(), &frame);
     live->move(UiScale::px(&frame, 10), UiScale::px(&frame, 10));
     frame.resize(live->width() + UiScale::px(&frame, 20), live->height() + UiScale::px(&frame, 20));
     frame.show();

@@ -17,11 +17,14 @@
 #include "interaction/wiring_controller.h"
 #include "state/pending_placement.h"
 #include "support/qt/fake_key_value_store.h"
+#include "support/ui/paint_spy.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
 #include "workspace/canvas_gesture_bindings.h"
 #include "workspace/dot_grid_painter.h"
 #include "workspace/library_drawer.h"
+#include "workspace/sim_panel.h"
+#include "workspace/sim_rows.h"
 #include "workspace/simulator_page_fixture.h"
 #include "workspace/tap_to_place_layer.h"
 #include "workspace/toolbar.h"
@@ -491,6 +494,48 @@ TEST(ToolbarIconsTest, TheRunTriangleAndTheStopSquareFillTheirPointsOnA24Grid) {
 }
 
 // ---- screenshot -----------------------------------------------------------------------------
+
+// Once settled, the page leaves the processor alone while nothing on it changes: a second of
+// virtual time paints nothing and starts no timer.
+TEST_F(SimulatorCanvasBodyTest, AStoppedPageNeitherPaintsNorStartsATimer) {
+  openDesktop();
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "one component selected" : "empty");
+    if (selected) state().canvasController().selectComponent(sim().placeComponent("bulb", 80, 60));
+    timers.advance(1000);
+    flushEvents();
+    PaintSpy spy(window);
+    const int started = timers.startedCount();
+    timers.advance(1000);
+    flushEvents();
+    EXPECT_EQ(spy.paints, 0) << spy.widgets.values().join(", ").toStdString();
+    EXPECT_EQ(timers.startedCount(), started);
+    EXPECT_FALSE(stack().canvas()->ticking());
+  }
+}
+
+// While it runs, ticks whose readings stay the same rebuild and repaint nothing in the panel.
+TEST_F(SimulatorCanvasBodyTest, TicksWithTheSameReadingsLeaveTheLivePanelAlone) {
+  openDesktop();
+  sim().setLabel(sim().placeComponent("pwr1ph", 40, 40), "Mains");
+  sim().run();
+  timers.advance(1000);
+  flushEvents();
+  SimPanel& panel = *stack().simPanel();
+  auto* rows = dynamic_cast<SimRows*>(panel.rows());
+  ASSERT_NE(rows, nullptr);
+  const int made = rows->column()->made();
+  const QList<SimRow*> shown = rows->findChildren<SimRow*>();
+  PaintSpy spy(&panel);
+
+  timers.advance(1000);  // ten ticks, each publishing a scene with the same readings
+  flushEvents();
+  EXPECT_EQ(panel.rows(), rows);
+  EXPECT_EQ(rows->column()->made(), made);
+  EXPECT_EQ(rows->findChildren<SimRow*>(), shown);
+  EXPECT_EQ(spy.paints, 0) << spy.widgets.values().join(", ").toStdString();
+  sim().stop();
+}
 
 TEST_F(SimulatorCanvasBodyTest, Screenshot) {
   openDesktop();

@@ -5,6 +5,7 @@
 
 #include "canvas/color_tokens.h"
 #include "canvas/component_render/primitives.h"
+#include "canvas/component_render/prop_flags.h"
 #include "canvas/component_render/renderers.h"
 #include "canvas/component_render/timer_renderer.h"
 
@@ -181,6 +182,12 @@ const RenderRoute* findRenderRoute(std::string_view typeId) {
 BodyTime bodyTime(std::string_view typeId) {
   const RenderRoute* r = findRenderRoute(typeId);
   return r ? r->time : BodyTime::none;
+}
+
+bool bodyMoves(const CompInstance& c) {
+  // Every clock-drawn routine holds still while its component is off, unless it flickers.
+  return bodyTime(c.defId) == BodyTime::canvasClock &&
+         (c.state == "on" || render::flagSet(c, "_flicker"));
 }
 
 int bodyMinuteOfDay() {

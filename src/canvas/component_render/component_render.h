@@ -42,6 +42,9 @@ const RenderRoute* findRenderRoute(std::string_view typeId);
 
 // How the type's body follows time; a type without a route draws the (still) placeholder.
 BodyTime bodyTime(std::string_view typeId);
+// Whether the component's body changes from one frame to the next with the canvas clock alone:
+// a clock-drawn body that is on (a motor turning, a buzzer sounding) or a tube that flickers.
+bool bodyMoves(const CompInstance& c);
 // The minute of the local day (0 up to 1440) that bodies following it show.
 int bodyMinuteOfDay();
 

@@ -5,9 +5,7 @@
 namespace korvane {
 
 SimPanelMobile::SimPanelMobile(SimController& controller, QWidget* parent)
-    : SimPanel(controller,
-               [](const Scene& scene) -> QWidget* { return new SimRows(scene, nullptr, kMaxRows); },
-               parent,
+    : SimPanel(controller, SimRows::view(kMaxRows), parent,
                {.width = kWidth,
                 .titleHeight = kHeaderHeight,
                 .slideFraction = kSlideFraction,

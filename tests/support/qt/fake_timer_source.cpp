@@ -47,6 +47,7 @@ class FakeTimerSource::Registry final : public detail::TimerRegistry {
 
   std::int64_t now() const { return now_; }
   int count() const { return int(timers_.size()); }
+  int started() const { return int(nextId_ - 1); }
   std::optional<std::int64_t> nextDue() const {
     std::optional<std::int64_t> next;
     for (const auto& [id, entry] : timers_) {
@@ -98,6 +99,7 @@ TimerHandle FakeTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> 
 void FakeTimerSource::advance(std::int64_t ms) { registry_->advance(ms); }
 std::int64_t FakeTimerSource::nowMs() const { return registry_->now(); }
 int FakeTimerSource::pendingCount() const { return registry_->count(); }
+int FakeTimerSource::startedCount() const { return registry_->started(); }
 std::optional<std::int64_t> FakeTimerSource::nextDueMs() const { return registry_->nextDue(); }
 
 }  // namespace korvane::testing

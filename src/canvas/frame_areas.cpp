@@ -1,0 +1,193 @@
+#include "canvas/frame_areas.h"
+
+#include <QImage>
+#include <QPolygonF>
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "canvas/circuit_painter.h"
+#include "canvas/component_render/component_render.h"
+#include "canvas/wire_painter.h"
+
+namespace korvane {
+
+namespace {
+
+// Past a wire's curve: half the widest stroke, its round caps and antialiasing.
+constexpr double kWireMargin = 4;
+// The longest run of a wire's curve that one box covers, in world units.
+constexpr double kRunLength = 40;
+
+using ById = std::unordered_map<std::string_view, const CompInstance*>;
+
+ById indexById(const Scene& scene) {
+  ById byId;
+  byId.reserve(scene.components.size());
+  for (const CompInstance& c : scene.components) byId.emplace(c.id, &c);
+  return byId;
+}
+
+std::optional<QPointF> endPoint(const ById& byId, const WireEnd& end) {
+  const auto it = byId.find(end.id);
+  if (it == byId.end()) return std::nullopt;
+  const TermDef* t = it->second->terminal(end.tid);
+  if (!t) return std::nullopt;
+  const Point p = it->second->terminalPosition(*t);
+  return QPointF(p.x, p.y);
+}
+
+// The wire's curve covered by boxes of short runs of it, so that a slanting wire does not
+// claim the whole rectangle between its ends.
+void addWireArea(const ById& byId, const WireData& w, std::vector<QRectF>& out) {
+  const auto a = endPoint(byId, w.from);
+  const auto b = endPoint(byId, w.to);
+  if (!a || !b) return;
+  for (const QPolygonF& line : buildWirePath(*a, *b).toSubpathPolygons()) {
+    // Corners kept by hand: a rectangle of no size drops out of a union.
+    QPointF low, high;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      const QPointF at = line[i];
+      low = i == 0 ? at : QPointF(std::min(low.x(), at.x()), std::min(low.y(), at.y()));
+      high = i == 0 ? at : QPointF(std::max(high.x(), at.x()), std::max(high.y(), at.y()));
+      const QPointF span = high - low;
+      if (i + 1 == line.size() || span.x() + span.y() >= kRunLength) {
+        out.push_back(
+            QRectF(low, high).adjusted(-kWireMargin, -kWireMargin, kWireMargin, kWireMargin));
+        low = high = at;  // the next run starts where this one ended
+      }
+    }
+  }
+}
+
+WireStyle styleOf(const Scene& scene, const WireData& w) {
+  return wireStyleFor(scene.result.wireEnergy().find(w.id), w.color, scene.running);
+}
+
+bool samePlace(const CompInstance& a, const CompInstance& b) {
+  return a.id == b.id && a.defId == b.defId && a.x == b.x && a.y == b.y && a.w == b.w &&
+         a.h == b.h && a.rot == b.rot && a.name == b.name;
+}
+
+bool sameLook(const CompInstance& a, const CompInstance& b) {
+  return a.state == b.state && a.energized == b.energized && a.props == b.props;
+}
+
+}  // namespace
+
+std::vector<QRectF> clockAreas(const Scene& scene) {
+  std::vector<QRectF> out;
+  for (const CompInstance& c : scene.components) {
+    if (bodyMoves(c)) out.push_back(drawnArea(c));
+  }
+  if (!scene.running) return out;  // stopped wires never flow
+  const ById byId = indexById(scene);
+  for (const WireData& w : scene.wires) {
+    if (styleOf(scene, w).speed) addWireArea(byId, w, out);
+  }
+  return out;
+}
+
+bool showsTimeOfDay(const Scene& scene) {
+  for (const CompInstance& c : scene.components) {
+    if (bodyTime(c.defId) == BodyTime::minuteOfDay) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene& after) {
+  if (before.components.size() != after.components.size() ||
+      before.wires.size() != after.wires.size() || before.selectedId != after.selectedId ||
+      before.selectedWireId != after.selectedWireId || before.running != after.running) {
+    return std::nullopt;
+  }
+  std::vector<QRectF> out;
+  const BorderRules bordersBefore(before);
+  const BorderRules bordersAfter(after);
+  for (std::size_t i = 0; i < after.components.size(); ++i) {
+    const CompInstance& a = before.components[i];
+    const CompInstance& b = after.components[i];
+    if (!samePlace(a, b)) return std::nullopt;
+    if (!sameLook(a, b) || bordersBefore.colorFor(a) != bordersAfter.colorFor(b)) {
+      out.push_back(drawnArea(b));
+    }
+  }
+  std::optional<ById> byId;
+  for (std::size_t i = 0; i < after.wires.size(); ++i) {
+    const WireData& a = before.wires[i];
+    const WireData& b = after.wires[i];
+    if (!(a == b)) return std::nullopt;
+    if (styleOf(before, a) == styleOf(after, b)) continue;
+    if (!byId) byId = indexById(after);
+    addWireArea(*byId, b, out);
+  }
+  return out;
+}
+
+QRegion tiledRegion(const std::vector<QRect>& rects, QRect view, int tile) {
+  if (rects.empty() || view.isEmpty()) return {};
+  const int cols = (view.width() + tile - 1) / tile;
+  const int rows = (view.height() + tile - 1) / tile;
+  std::vector<char> hit(static_cast<std::size_t>(cols) * rows, 0);
+  for (const QRect& r : rects) {
+    const QRect in = r & view;
+    if (in.isEmpty()) continue;
+    for (int y = in.top() / tile; y <= in.bottom() / tile; ++y) {
+      for (int x = in.left() / tile; x <= in.right() / tile; ++x) {
+        hit[static_cast<std::size_t>(y) * cols + x] = 1;
+      }
+    }
+  }
+  // Runs of tiles per row, rows with the same runs merged into one band.
+  std::vector<QRect> bands;
+  std::vector<std::pair<int, int>> runs, last;
+  std::size_t lastFirst = 0;
+  for (int y = 0; y <= rows; ++y) {
+    runs.clear();
+    for (int x = 0; y < rows && x < cols;) {
+      if (!hit[static_cast<std::size_t>(y) * cols + x]) {
+        ++x;
+        continue;
+      }
+      const int from = x;
+      while (x < cols && hit[static_cast<std::size_t>(y) * cols + x]) ++x;
+      runs.emplace_back(from, x);
+    }
+    if (y > 0 && runs == last && y < rows) {
+      for (std::size_t i = lastFirst; i < bands.size(); ++i)
+        bands[i].setBottom(bands[i].bottom() + tile);
+      continue;
+    }
+    lastFirst = bands.size();
+    for (const auto& [from, to] : runs) {
+      bands.emplace_back(from * tile, y * tile, (to - from) * tile, tile);
+    }
+    last = runs;
+  }
+  QRegion region;
+  region.setRects(bands.data(), static_cast<int>(bands.size()));
+  return region & view;
+}
+
+QRegion paintedTiles(const QImage& image, int tile) {
+  std::vector<QRect> rects;
+  for (int ty = 0; ty < image.height(); ty += tile) {
+    for (int tx = 0; tx < image.width(); tx += tile) {
+      const QRect cell = QRect(tx, ty, tile, tile) & image.rect();
+      bool painted = false;
+      for (int y = cell.top(); y <= cell.bottom() && !painted; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+          if (qAlpha(row[x]) != 0) {
+            painted = true;
+            break;
+          }
+        }
+      }
+      if (painted) rects.push_back(cell);
+    }
+  }
+  return tiledRegion(rects, image.rect(), tile);
+}
+
+}  // namespace korvane
