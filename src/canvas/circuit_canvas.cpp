@@ -270,14 +270,39 @@ QPointF CircuitCanvas::worldToWidget(QPointF world) const {
   return {s.x * ui, s.y * ui};
 }
 
+void CircuitCanvas::setBackground(std::function<void(QPainter&, QSizeF)> paint) {
+  paintBackground_ = std::move(paint);
+  background_ = QImage();
+  setAttribute(Qt::WA_OpaquePaintEvent, bool(paintBackground_));
+  update();
+}
+
+const QImage* CircuitCanvas::backgroundImage() {
+  if (!paintBackground_) return nullptr;
+  const double ui = uiScale();
+  const double dpr = devicePixelRatioF();
+  const QSize pixels(static_cast<int>(std::ceil(width() * dpr)),
+                     static_cast<int>(std::ceil(height() * dpr)));
+  if (background_.size() != pixels || backgroundScale_ != ui * dpr) {
+    background_ = QImage(pixels, QImage::Format_RGB32);
+    background_.fill(Qt::white);
+    QPainter g(&background_);
+    g.scale(ui * dpr, ui * dpr);
+    paintBackground_(g, QSizeF(width() / ui, height() / ui));
+    backgroundScale_ = ui * dpr;
+  }
+  return &background_;
+}
+
 void CircuitCanvas::paintFrame(QPainter& p) {
   if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
   const double ui = uiScale();
   p.save();
   p.setClipRect(rect());
   p.scale(ui, ui);
-  const CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
-                               *sources_.hover, growth_.value(), showLabels_, &cache_);
+  CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
+                         *sources_.hover, growth_.value(), showLabels_, &cache_);
+  painter.setBackground(backgroundImage());
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
   ++framesPainted_;

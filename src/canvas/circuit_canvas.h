@@ -119,6 +119,11 @@ class CircuitCanvas : public QWidget {
     covered_ = std::move(covered);
   }
 
+  // What lies beneath the view (the page's dot grid), painted over white in the view's logical
+  // pixels over `size`. With it the canvas is opaque and lays it first: the view beneath it then
+  // never repaints under a frame, and a running frame copies it with its still picture in one.
+  void setBackground(std::function<void(QPainter&, QSizeF size)> paint);
+
   // Paints one frame into `p` as paintEvent does (the UI scale applied first).
   void paintFrame(QPainter& p);
   int framesPainted() const { return framesPainted_; }
@@ -145,6 +150,8 @@ class CircuitCanvas : public QWidget {
   // A frame of the clock: what moves with it, but for what floats over the view.
   void updateFrame();
   void watchWindow();
+  // The background in device pixels at the current size and scale; null without one.
+  const QImage* backgroundImage();
 
   CanvasSources sources_;
   TimerSource& timers_;
@@ -163,6 +170,9 @@ class CircuitCanvas : public QWidget {
   bool showsTimeOfDay_ = false;
   std::function<std::optional<QRegion>()> covered_;
   QWidget* watchedWindow_ = nullptr;
+  std::function<void(QPainter&, QSizeF)> paintBackground_;
+  QImage background_;
+  double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;

@@ -268,6 +268,7 @@ struct CircuitPaintCache::Impl {
     bool labels = true;
     QTransform toDevice;
     QRect deviceView;
+    qint64 background = 0;  // the background picture's cache key
     friend bool operator==(const StillSetting&, const StillSetting&) = default;
   };
   struct Still {
@@ -509,6 +510,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     p.restore();
     return;
   }
+  if (inputs_.background) drawDeviceImage(p, *inputs_.background, deviceView.topLeft());
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
   paintWires(p, f, WirePass::all);
@@ -542,9 +544,14 @@ bool CircuitPainter::stillLayers(const Frame& f) const {
 
 void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
   auto& still = f.cache->still;
-  const CircuitPaintCache::Impl::StillSetting setting{inputs_.viewport, inputs_.hover,
-                                                      inputs_.growth,   inputs_.showLabels,
-                                                      f.toDevice,       f.deviceView};
+  const CircuitPaintCache::Impl::StillSetting setting{
+      inputs_.viewport,
+      inputs_.hover,
+      inputs_.growth,
+      inputs_.showLabels,
+      f.toDevice,
+      f.deviceView,
+      inputs_.background ? inputs_.background->cacheKey() : 0};
   const bool sameSetting = still.scene && still.setting == setting;
   const bool sameScene = still.scene == keep_ || (still.scene && [&] {
                            const auto changed = changedAreas(*still.scene, *keep_);
@@ -569,6 +576,17 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
       paintBodies(lp, g);
       paintWires(lp, g, WirePass::still);
     });
+    if (inputs_.background) {
+      // Laid over the background once here rather than every frame: an opaque picture is only
+      // copied, where one with alpha is blended pixel by pixel.
+      QImage base = inputs_.background->copy(QRect(QPoint(0, 0), f.deviceView.size()))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter bp(&base);
+      bp.drawImage(QPoint(0, 0), still.under.image);
+      bp.end();
+      still.under.image = base.convertToFormat(QImage::Format_RGB32);
+      still.under.painted = QRegion(still.under.image.rect());
+    }
     draw(still.over, [&](QPainter& lp) {
       paintSelectedWire(lp, g);
       paintBorders(lp, g);

@@ -108,6 +108,9 @@ struct CircuitPaintInputs {
   double clock = 0;   // canvas seconds, 0 up to 168
   double growth = 0;  // the pending start terminal's growth, 0..1
   bool showLabels = true;
+  // An opaque picture of what lies beneath the view, in device pixels from the view's
+  // top-left; laid first, so the frame covers everything under it. None: nothing is laid.
+  const QImage* background = nullptr;
 };
 
 class CircuitPainter {
@@ -116,6 +119,8 @@ class CircuitPainter {
                  const PendingWireNotifier& pending, const HoverNotifier& hover, double growth,
                  bool showLabels, CircuitPaintCache* cache = nullptr);
   CircuitPainter(CircuitPaintInputs inputs, CircuitPaintCache* cache = nullptr);
+
+  void setBackground(const QImage* background) { inputs_.background = background; }
 
   // Paints into `size` logical units of the painter's current coordinates (its origin at the
   // view's top-left); everything outside is culled. Leaves the painter as it found it.

@@ -93,6 +93,8 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
       new CircuitCanvas({&sim.notifier(), &page_.viewport(), &page_.pendingWire(), &page_.hover()},
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
+  // The canvas lays the grid itself, so the grid view beneath never repaints under a frame.
+  canvas_->setBackground([](QPainter& g, QSizeF size) { DotGridPainter::paint(g, size); });
   if (options_.showDesktopSimPanel) {
     simPanel_ = new SimPanel(sim, SimRows::view(), layer_);
     simPanel_->setBackdrop(canvas_);

@@ -496,6 +496,48 @@ TEST(CircuitPaintCache, RunningFramesLaidFromTheStillPicturesMatchFramesDrawnWho
   EXPECT_EQ(layered.stillRenders(), 2);
 }
 
+TEST(CircuitPaintCache, ABackgroundIsLaidUnderRunningAndWholeFramesAlike) {
+  // Given what lies beneath the view, a frame covers the whole view: laid from the still
+  // pictures (the background copied in with the lower one) it looks as the background with the
+  // frame drawn whole over it, whatever the target held before.
+  SimNotifier sim(flowingScene());
+  ViewportNotifier viewport;
+  viewport.set({3.25, 1.5, 1.3});
+  const PendingWireNotifier pending;
+  const HoverNotifier hover;
+  QImage background(300, 300, QImage::Format_RGB32);
+  background.fill(Qt::white);
+  for (int y = 7; y < 300; y += 20) {
+    for (int x = 0; x < 300; x += 20) background.setPixel(x, y, 0xFFD1D5DB);
+  }
+  CircuitPaintCache layered, whole;
+  auto expected = [&](double clock) {
+    QImage image = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    CircuitPainter({.scene = &sim.scene(), .viewport = viewport.state(), .clock = clock}, &whole)
+        .paint(p, QSizeF(300, 300));
+    return image;
+  };
+  for (const bool running : {true, false}) {
+    Scene scene = flowingScene();
+    scene.running = running;
+    sim.update(scene);
+    for (const double clock : {0.0, 0.29, 5.5}) {
+      QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::black);
+      QPainter p(&image);
+      CircuitPainter painter(sim, clock, viewport, pending, hover, 0, true, &layered);
+      painter.setBackground(&background);
+      painter.paint(p, QSizeF(300, 300));
+      p.end();
+      const auto [mean, worst] = difference(image, expected(clock));
+      EXPECT_LT(mean, 0.01) << running << " " << clock;
+      EXPECT_LE(worst, 2) << running << " " << clock;
+    }
+  }
+  EXPECT_EQ(layered.stillRenders(), 1);
+}
+
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
   // Running wires across a view that pans: by whole pixels the dash pixels found once are only
   // moved, and the frame is the one painted afresh; a sub-pixel pan finds them again once it
