@@ -31,9 +31,13 @@ bool CanvasBackdrop::stale(const Scene& scene, const ViewportState& view, QRect 
 }
 
 void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF& rect) {
-  if (!canvas_) return;
+  if (const QImage* image = picture(widget, rect)) target.drawImage(rect.topLeft(), *image);
+}
+
+const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect) {
+  if (!canvas_) return nullptr;
   const CanvasSources& src = canvas_->sources();
-  if (!src.sim || !src.viewport || !src.pending || !src.hover) return;
+  if (!src.sim || !src.viewport || !src.pending || !src.hover) return nullptr;
   const QRect region(canvas_->mapFromGlobal(widget->mapToGlobal(rect.topLeft().toPoint())),
                      rect.size().toSize());
   const double ui = canvas_->uiScale();
@@ -68,7 +72,7 @@ void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF
   view_ = view;
   region_ = region;
   scale_ = ui;
-  target.drawImage(rect.topLeft(), image_);
+  return &image_;
 }
 
 }  // namespace korvane

@@ -33,6 +33,9 @@ class CanvasBackdrop {
   // Paints the blurred canvas region under `widget` (in `widget`'s own pixels) into `target`;
   // nothing when there is no canvas.
   void paint(QPainter& target, const QWidget* widget, const QRectF& rect);
+  // The blurred picture for that region, made again first when stale; null when there is no
+  // canvas. It stays the same object until `renders()` moves on.
+  const QImage* picture(const QWidget* widget, const QRectF& rect);
   // Pictures made so far (tests check that the cache holds).
   int renders() const { return renders_; }
 

@@ -90,12 +90,14 @@ class SimPanelTitle : public QWidget {
     event->accept();
     if (rect().contains(event->position().toPoint())) onTap_();
   }
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     const double ui = UiScale::of(this);
     p.fillRect(QRect(0, height() - 1, width(), 1), tokens::color(SimPanel::kBorder));
     const double padX = SimPanel::kPadX * ui;
     const QRectF line(padX, 0, std::max(0.0, width() - 2 * padX), height() - 1);
+    // Flowing wires under the panel's rounded corners repaint only the padding: no text there.
+    if (!event->region().intersects(line.toAlignedRect())) return;
 
     p.setFont(icons::font(kIconPx * ui));
     p.setPen(tokens::color(SimPanel::kAccent));
@@ -302,20 +304,31 @@ bool SimPanel::event(QEvent* event) {
 }
 
 void SimPanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double r = UiScale::pxF(this, kRadius);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath shape;
-  shape.addRoundedRect(box, r, r);
-  p.save();
-  p.setClipPath(shape);
-  backdrop_->paint(p, this, rect());
-  p.fillRect(rect(), tokens::color(kFill));
-  p.restore();
-  p.setPen(QPen(tokens::color(kBorder), 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(shape);
+  const QImage* backdrop = backdrop_->picture(this, rect());
+  const double dpr = devicePixelRatioF();
+  const FrameKey key{size(), dpr, UiScale::pxF(this, kRadius), backdrop_->renders(),
+                     backdrop != nullptr};
+  if (frame_.isNull() || !(key == frameKey_)) {
+    frameKey_ = key;
+    frame_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(dpr);
+    frame_.fill(Qt::transparent);
+    QPainter p(&frame_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = key.radius;
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+    p.save();
+    p.setClipPath(shape);
+    if (backdrop) p.drawImage(QPointF(0, 0), *backdrop);
+    p.fillRect(rect(), tokens::color(kFill));
+    p.restore();
+    p.setPen(QPen(tokens::color(kBorder), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+  }
+  QPainter(this).drawImage(QPointF(0, 0), frame_);
 }
 
 // Presses on the panel stay on it: the canvas beneath must not select or pan through it.

@@ -3,6 +3,7 @@
 // title bar on a tap there, and shows the rows of every scene published while it runs.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QVariantAnimation>
@@ -119,6 +120,17 @@ class SimPanel : public QWidget {
   QWidget* rows_ = nullptr;
   FadeSlideEffect* effect_ = nullptr;
   std::unique_ptr<CanvasBackdrop> backdrop_;
+  // The rounded frame (backdrop, fill, border) as last composed, and what it was composed from:
+  // a flow frame that only touches the panel's corners then copies a few pixels of it.
+  QImage frame_;
+  struct FrameKey {
+    QSize size;
+    double dpr = 0;
+    double radius = 0;
+    int backdropRenders = -1;
+    bool hasBackdrop = false;
+    bool operator==(const FrameKey&) const = default;
+  } frameKey_;
   bool collapsed_ = false;
   bool visible_ = false;
   bool forward_ = false;

@@ -98,7 +98,7 @@ void SimRow::setHovered(bool hovered) {
                                   });
 }
 
-void SimRow::paintEvent(QPaintEvent*) {
+void SimRow::paintEvent(QPaintEvent* event) {
   painted_ = true;
   QPainter p(this);
   if (hoverT_ > 0) p.fillRect(rect(), tokens::withOpacity(kHoverColor, hoverT_));
@@ -106,6 +106,8 @@ void SimRow::paintEvent(QPaintEvent*) {
 
   const double padX = UiScale::pxF(this, kPadX);
   const QRectF line(padX, 0, std::max(0.0, width() - 2 * padX), height() - 1);
+  // Flowing wires under the panel's rounded corners repaint only the padding: no text there.
+  if (!event->region().intersects(line.toAlignedRect())) return;
   const QFont vFont = valueFont();
   const double valueWidth = QFontMetricsF(vFont).horizontalAdvance(value_);
   p.setFont(vFont);
