@@ -310,6 +310,7 @@ void SimPanel::paintEvent(QPaintEvent*) {
                      backdrop != nullptr};
   if (frame_.isNull() || !(key == frameKey_)) {
     frameKey_ = key;
+    ++frameComposes_;
     frame_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(dpr);
     frame_.fill(Qt::transparent);

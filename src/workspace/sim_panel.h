@@ -94,6 +94,8 @@ class SimPanel : public QWidget {
   // The body showing the rows of the last running scene, or null.
   QWidget* rows() const { return rows_; }
   const CanvasBackdrop& backdrop() const { return *backdrop_; }
+  // Times the rounded frame was composed (tests check that a repaint reuses it).
+  int frameComposes() const { return frameComposes_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -131,6 +133,7 @@ class SimPanel : public QWidget {
     bool hasBackdrop = false;
     bool operator==(const FrameKey&) const = default;
   } frameKey_;
+  int frameComposes_ = 0;
   bool collapsed_ = false;
   bool visible_ = false;
   bool forward_ = false;

@@ -328,9 +328,12 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   flushEvents();
   window->grab();
   const int renders = panel->backdrop().renders();
+  const int composes = panel->frameComposes();
   EXPECT_GT(renders, 0);
   window->grab();
   EXPECT_EQ(panel->backdrop().renders(), renders);
+  // So is the rounded frame over it.
+  EXPECT_EQ(panel->frameComposes(), composes);
   EXPECT_FALSE(grabToPng(window, "sim_panel_running").isEmpty());
 
   // A new scene that changes nothing under the panel keeps the picture; a change there makes it
@@ -344,6 +347,7 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   sim().placeComponent("bulb", world.x(), world.y());
   window->grab();
   EXPECT_EQ(panel->backdrop().renders(), renders + 1);
+  EXPECT_EQ(panel->frameComposes(), composes + 1);
   sim().stop();
 }
 
