@@ -30,10 +30,6 @@ bool CanvasBackdrop::stale(const Scene& scene, const ViewportState& view, QRect 
   return false;
 }
 
-void CanvasBackdrop::paint(QPainter& target, const QWidget* widget, const QRectF& rect) {
-  if (const QImage* image = picture(widget, rect)) target.drawImage(rect.topLeft(), *image);
-}
-
 const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect) {
   if (!canvas_) return nullptr;
   const CanvasSources& src = canvas_->sources();

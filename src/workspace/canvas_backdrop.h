@@ -14,8 +14,6 @@
 #include "canvas/circuit_painter.h"
 #include "canvas/viewport.h"
 
-class QPainter;
-
 namespace korvane {
 
 struct Scene;
@@ -30,11 +28,9 @@ class CanvasBackdrop {
   void setCanvas(CircuitCanvas* canvas);
   CircuitCanvas* canvas() const { return canvas_; }
 
-  // Paints the blurred canvas region under `widget` (in `widget`'s own pixels) into `target`;
-  // nothing when there is no canvas.
-  void paint(QPainter& target, const QWidget* widget, const QRectF& rect);
-  // The blurred picture for that region, made again first when stale; null when there is no
-  // canvas. It stays the same object until `renders()` moves on.
+  // The blurred canvas region under `widget` (`rect` in `widget`'s own pixels), made again
+  // first when stale; null when there is no canvas. It stays the same object until `renders()`
+  // moves on.
   const QImage* picture(const QWidget* widget, const QRectF& rect);
   // Pictures made so far (tests check that the cache holds).
   int renders() const { return renders_; }
