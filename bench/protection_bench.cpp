@@ -20,8 +20,8 @@ testing::CircuitBuilder litBoard(int breakers) {
   return b;
 }
 
-void BM_BreakerOvercurrentBoard(benchmark::State& state) {
-  testing::CircuitBuilder b = litBoard(static_cast<int>(state.range(0)));
+// The breakers' pass alone, again and again on one solve of the circuit.
+void runBreakerPasses(benchmark::State& state, testing::CircuitBuilder b) {
   const Snapshot snapshot = b.snapshot();
   const SolveResult result = tracePower(snapshot);
   const BreakerOvercurrentBehavior behavior;
@@ -35,7 +35,17 @@ void BM_BreakerOvercurrentBoard(benchmark::State& state) {
   state.counters["comps"] = static_cast<double>(b.comps.size());
   state.counters["wires"] = static_cast<double>(b.wires.size());
 }
+
+void BM_BreakerOvercurrentBoard(benchmark::State& state) {
+  runBreakerPasses(state, litBoard(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_BreakerOvercurrentBoard)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMicrosecond);
+
+// Motor starters, each behind a 3-pole breaker whose poles are searched one by one.
+void BM_BreakerOvercurrentMotorLadder(benchmark::State& state) {
+  runBreakerPasses(state, testing::motorLadder(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_BreakerOvercurrentMotorLadder)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 // One whole tick: solve, the 24 behaviours and the attached breaker currents.
 void BM_TickDistributionBoard(benchmark::State& state) {

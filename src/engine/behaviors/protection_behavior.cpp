@@ -3,6 +3,7 @@
 // on every pass until the user resets them.
 #include "engine/behaviors/protection_behavior.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,23 +26,31 @@ struct BreakerSides {
   std::string_view type;
   std::span<const std::string_view> line;
   std::span<const std::string_view> load;
+  std::span<const std::string_view> all;  // line then load: kept out of each pole's search
 };
 
 constexpr std::string_view kLine1[] = {"T"};
 constexpr std::string_view kLoad1[] = {"B"};
+constexpr std::string_view kAll1[] = {"T", "B"};
 constexpr std::string_view kLine2[] = {"L", "N"};
 constexpr std::string_view kLoad2[] = {"L2", "N2"};
+constexpr std::string_view kAll2[] = {"L", "N", "L2", "N2"};
 constexpr std::string_view kLine3[] = {"L1", "L2", "L3"};
 constexpr std::string_view kLoad3[] = {"T1", "T2", "T3"};
+constexpr std::string_view kAll3[] = {"L1", "L2", "L3", "T1", "T2", "T3"};
 constexpr std::string_view kLine4[] = {"L1", "L2", "L3", "N"};
 constexpr std::string_view kLoad4[] = {"T1", "T2", "T3", "T4"};
+constexpr std::string_view kAll4[] = {"L1", "L2", "L3", "N", "T1", "T2", "T3", "T4"};
 
-// Every breaker and fuse type with its line and load terminals, in search order.
+// Every breaker and fuse type with its line and load terminals, in search order; a pole's
+// load terminal stands at the same place as its line terminal.
 constexpr BreakerSides kBreakerSides[] = {
-    {"mcb1p", kLine1, kLoad1},  {"fuse1p", kLine1, kLoad1}, {"mcb2p", kLine2, kLoad2},
-    {"fuse2p", kLine2, kLoad2}, {"mcb3p", kLine3, kLoad3},  {"fuse3p", kLine3, kLoad3},
-    {"mccb3p", kLine3, kLoad3}, {"mpcb", kLine3, kLoad3},   {"mcb4p", kLine4, kLoad4},
-    {"fuse4p", kLine4, kLoad4}, {"mccb4p", kLine4, kLoad4},
+    {"mcb1p", kLine1, kLoad1, kAll1},  {"fuse1p", kLine1, kLoad1, kAll1},
+    {"mcb2p", kLine2, kLoad2, kAll2},  {"fuse2p", kLine2, kLoad2, kAll2},
+    {"mcb3p", kLine3, kLoad3, kAll3},  {"fuse3p", kLine3, kLoad3, kAll3},
+    {"mccb3p", kLine3, kLoad3, kAll3}, {"mpcb", kLine3, kLoad3, kAll3},
+    {"mcb4p", kLine4, kLoad4, kAll4},  {"fuse4p", kLine4, kLoad4, kAll4},
+    {"mccb4p", kLine4, kLoad4, kAll4},
 };
 
 const BreakerSides* breakerSides(std::string_view type) {
@@ -81,17 +90,50 @@ class BreakerSearch {
       kind_.push_back(k);
     }
     foundIn_.assign(comps.size(), 0);
+    fedByLine_.assign(comps.size(), 0);
   }
 
-  // The current the breaker at `place` in the component list sees: the loads fed through
-  // its load side, those with a return first; only when they draw nothing do the others
-  // (three-phase loads without a neutral) count. A load is never passed through, and the
-  // search ends at a load terminal on a return, at another breaker or fuse and at a source.
+  // The current the breaker at `place` in the component list sees. A single pole carries
+  // the loads fed through its load side, those with a return first; only when they draw
+  // nothing do the others (three-phase loads without a neutral) count. A device of several
+  // poles carries the worst of its line poles, each summed so on its own (a load fed from
+  // several poles, a three-phase motor, counts in each), not their sum. Its neutral pole adds
+  // only the loads no line pole feeds: the return of the others is the phases' vector sum,
+  // never above the largest phase. A load is never passed through, and each search ends at a
+  // load terminal on a return, at another breaker or fuse and at a source.
   double downstreamAmps(int place, const BreakerSides& sides) {
+    if (sides.load.size() == 1) return sumAmps(search(place, sides.line, sides.load));
+    ++breakers_;
+    double worst = 0;
+    std::optional<std::size_t> neutral;
+    for (std::size_t pole = 0; pole < sides.load.size(); ++pole) {
+      if (sides.line[pole] == "N") {
+        neutral = pole;
+        continue;
+      }
+      const std::span<const int> found = search(place, sides.all, sides.load.subspan(pole, 1));
+      for (const int l : found) fedByLine_[static_cast<std::size_t>(l)] = breakers_;
+      worst = std::max(worst, sumAmps(found));
+    }
+    if (neutral) {
+      search(place, sides.all, sides.load.subspan(*neutral, 1));
+      std::erase_if(found_,
+                    [&](int l) { return fedByLine_[static_cast<std::size_t>(l)] == breakers_; });
+      worst += sumAmps(found_);
+    }
+    return worst;
+  }
+
+ private:
+  static constexpr std::uint8_t kLoad = 1, kPowered = 2, kBreaker = 4, kSource = 8;
+
+  // The powered loads fed through `outgoing` with `behind` kept out, in the order found.
+  std::span<const int> search(int place, std::span<const std::string_view> behind,
+                              std::span<const std::string_view> outgoing) {
     found_.clear();
     ++searches_;
     const int self = index_.compOf(index_.comps()[static_cast<std::size_t>(place)].id);
-    walker_.walk(place, sides.line, sides.load, [&](int comp, int node) {
+    walker_.walk(place, behind, outgoing, [&](int comp, int node) {
       const std::uint8_t k = kind_[static_cast<std::size_t>(comp)];
       const bool load = k & kLoad;
       if (load) {
@@ -105,18 +147,20 @@ class BreakerSearch {
       if (k & kSource) return Reach::kStop;
       return load ? Reach::kWiresOnly : Reach::kOnward;
     });
+    return found_;
+  }
+
+  // The loads' amperes: those with a return, or all of them when those draw nothing.
+  double sumAmps(std::span<const int> loads) {
     double withReturn = 0;
     double all = 0;
-    for (const int l : found_) {
+    for (const int l : loads) {
       const double amps = power_[static_cast<std::size_t>(l)]->amps;
       all += amps;
       if (hasReturn(l)) withReturn += amps;
     }
     return withReturn == 0 ? all : withReturn;
   }
-
- private:
-  static constexpr std::uint8_t kLoad = 1, kPowered = 2, kBreaker = 4, kSource = 8;
 
   // A load has a return when one of its terminals sits at exactly 0 V or on the neutral.
   bool hasReturn(int load) {
@@ -139,9 +183,11 @@ class BreakerSearch {
   std::vector<std::uint8_t> kind_;
   std::vector<const CompPower*> power_;  // the solve's entry of each load, where it has one
   std::vector<std::int8_t> returns_;
-  std::vector<unsigned> foundIn_;  // the search that last found each load
+  std::vector<unsigned> foundIn_;    // the search that last found each load
+  std::vector<unsigned> fedByLine_;  // the device whose line poles last found each load
   std::vector<int> found_;
   unsigned searches_ = 0;
+  unsigned breakers_ = 0;  // devices of several poles searched
 };
 
 // A residual-current value: whole numbers without a point, others with one decimal.

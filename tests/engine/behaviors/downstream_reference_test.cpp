@@ -3,6 +3,7 @@
 // colon and wires to missing components.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -67,16 +68,13 @@ void textWalk(const CompInstance& device, const std::vector<std::string>& behind
 
 const std::unordered_set<std::string> kBreakers = {"mcb1p", "fuse1p", "mcb3p", "mpcb"};
 
-// The breaker's current by the text walk: loads with a return first, else all of them.
-double referenceAmps(const CompInstance& breaker, const std::vector<CompInstance>& comps,
-                     const std::vector<WireData>& wires, const SolveResult& result) {
-  const bool one = breaker.defId == "mcb1p" || breaker.defId == "fuse1p";
-  const std::vector<std::string> line =
-      one ? std::vector<std::string>{"T"} : std::vector<std::string>{"L1", "L2", "L3"};
-  const std::vector<std::string> load =
-      one ? std::vector<std::string>{"B"} : std::vector<std::string>{"T1", "T2", "T3"};
+// The loads' current by the text walk from `outgoing`: loads with a return first, else all.
+double referencePoleAmps(const CompInstance& breaker, const std::vector<std::string>& behind,
+                         const std::vector<std::string>& outgoing,
+                         const std::vector<CompInstance>& comps, const std::vector<WireData>& wires,
+                         const SolveResult& result) {
   std::vector<const CompInstance*> found;
-  textWalk(breaker, line, load, buildGraph(wires), comps,
+  textWalk(breaker, behind, outgoing, buildGraph(wires), comps,
            [&](const CompInstance& comp, const std::string& key) {
              const bool isLoad = isLoadType(comp.defId);
              if (isLoad) {
@@ -100,7 +98,20 @@ double referenceAmps(const CompInstance& breaker, const std::vector<CompInstance
       }
     }
   }
-  return roundTo(withReturn == 0 ? all : withReturn, 2);
+  return withReturn == 0 ? all : withReturn;
+}
+
+// The breaker's current: a single pole's loads, or the worst of three poles searched each on
+// its own with the other terminals kept out.
+double referenceAmps(const CompInstance& breaker, const std::vector<CompInstance>& comps,
+                     const std::vector<WireData>& wires, const SolveResult& result) {
+  if (breaker.defId == "mcb1p" || breaker.defId == "fuse1p")
+    return roundTo(referencePoleAmps(breaker, {"T"}, {"B"}, comps, wires, result), 2);
+  const std::vector<std::string> all = {"L1", "L2", "L3", "T1", "T2", "T3"};
+  double worst = 0;
+  for (const char* pole : {"T1", "T2", "T3"})
+    worst = std::max(worst, referencePoleAmps(breaker, all, {pole}, comps, wires, result));
+  return roundTo(worst, 2);
 }
 
 double referenceWatts(const CompInstance& meter, const std::vector<CompInstance>& comps,

@@ -7,6 +7,7 @@
 
 #include "behavior_fixture.h"
 #include "behavior_test_util.h"
+#include "engine/number_text.h"
 #include "engine/tick_orchestrator.h"
 
 namespace korvane {
@@ -89,13 +90,11 @@ TEST(BreakerOvercurrent, OffBreakerIsExaminedLikeOneThatIsOn) {
 // Loads draw powers of two so that the breaker current tells which were counted.
 TEST(BreakerOvercurrent, CountsLoadsWithAReturnBeforeThoseWithout) {
   BehaviorFixture f({&kBreaker});
-  f.circuit.add("mcb3p", "cb").props["rating"] = 100;
+  f.circuit.add("mcb1p", "cb").props["rating"] = 100;
   f.circuit.add("bulb", "lamp");
   f.circuit.add("mot3ph", "m");
-  f.circuit.wire("cb:T1", "lamp:L");
-  f.circuit.wire("cb:T1", "m:U");
-  f.circuit.wire("cb:T2", "m:V");
-  f.circuit.wire("cb:T3", "m:W");
+  f.circuit.wire("cb:B", "lamp:L");
+  f.circuit.wire("cb:B", "m:U");
   for (const char* key : {"m:U", "m:V", "m:W", "lamp:L"}) f.live(key, 230);
   f.neutral("lamp:N");
   f.amps("lamp", 1);
@@ -104,6 +103,82 @@ TEST(BreakerOvercurrent, CountsLoadsWithAReturnBeforeThoseWithout) {
 
   f.amps("lamp", 0);
   EXPECT_EQ(f.pass().breakerCurrents.at("cb"), 8) << "no return current: every load";
+}
+
+struct Load {
+  const char* type;
+  const char* id;
+  double amps;
+};
+
+struct PoleCase {
+  const char* name;
+  std::vector<const char*> breakers;  // each in turn, id "cb"
+  std::vector<Load> loads;            // a lamp's or heater's N is on the neutral
+  std::vector<std::pair<const char*, const char*>> wires;
+  double expected;
+};
+
+// A device of several poles carries the worst pole's loads, not the sum of its poles.
+TEST(BreakerOvercurrent, EachPoleCarriesItsOwnLoads) {
+  const std::vector<const char*> threePoles = {"mcb3p", "fuse3p", "mccb3p", "mpcb",
+                                               "mcb4p", "fuse4p", "mccb4p"};
+  const PoleCase cases[] = {
+      {"a lamp on each phase: the worst pole",
+       threePoles,
+       {{"bulb", "a", 1}, {"bulb", "b", 2}, {"bulb", "c", 4}},
+       {{"cb:T1", "a:L"}, {"cb:T2", "b:L"}, {"cb:T3", "c:L"}},
+       4},
+      {"the loads of one pole add up",
+       threePoles,
+       {{"bulb", "a", 1}, {"bulb", "b", 2}, {"heater", "c", 4}},
+       {{"cb:T1", "a:L"}, {"cb:T2", "b:L"}, {"b:L", "c:L"}},
+       6},
+      {"a three-phase motor counts in each pole it is fed from",
+       threePoles,
+       {{"mot3ph", "m", 8}},
+       {{"cb:T1", "m:U"}, {"cb:T2", "m:V"}, {"cb:T3", "m:W"}},
+       8},
+      {"beside a lamp, the motor's other poles carry the motor",
+       {"mcb3p"},
+       {{"bulb", "a", 1}, {"mot3ph", "m", 8}},
+       {{"cb:T1", "a:L"}, {"cb:T1", "m:U"}, {"cb:T2", "m:V"}, {"cb:T3", "m:W"}},
+       8},
+      {"the neutral pole does not add up the phases' returns",
+       {"mcb4p", "mccb4p"},
+       {{"bulb", "a", 1}, {"bulb", "b", 2}, {"bulb", "c", 4}},
+       {{"cb:T1", "a:L"},
+        {"cb:T2", "b:L"},
+        {"cb:T3", "c:L"},
+        {"cb:T4", "a:N"},
+        {"cb:T4", "b:N"},
+        {"cb:T4", "c:N"}},
+       4},
+      {"a load fed only over the neutral pole adds to the worst phase",
+       {"mcb4p"},
+       {{"bulb", "a", 1}, {"bulb", "b", 2}},
+       {{"cb:T1", "a:L"}, {"cb:T4", "a:N"}, {"cb:T4", "b:N"}},
+       3},
+      {"two poles: line and neutral",
+       {"mcb2p", "fuse2p"},
+       {{"bulb", "a", 1}, {"bulb", "b", 2}},
+       {{"cb:L2", "a:L"}, {"cb:N2", "a:N"}, {"cb:N2", "b:N"}},
+       3},
+  };
+  for (const PoleCase& c : cases) {
+    for (const char* breaker : c.breakers) {
+      SCOPED_TRACE(std::string(c.name) + ": " + breaker);
+      BehaviorFixture f({&kBreaker});
+      f.circuit.add(breaker, "cb").props["rating"] = 100;
+      for (const Load& l : c.loads) {
+        CompInstance& comp = f.circuit.add(l.type, l.id);
+        if (comp.defId != "mot3ph") f.neutral(std::string(l.id) + ":N");
+        f.amps(l.id, l.amps);
+      }
+      for (const auto& [from, to] : c.wires) f.circuit.wire(from, to);
+      EXPECT_EQ(f.pass().breakerCurrents.at("cb"), c.expected);
+    }
+  }
 }
 
 TEST(BreakerOvercurrent, CurrentStaysFiniteWhenTheLoadsAddUpPastTheDoubleRange) {
@@ -396,6 +471,56 @@ TEST(ProtectionInTheTick, BreakerWithinItsRatingReportsTheSolvedCurrent) {
   EXPECT_DOUBLE_EQ(r.breakerCurrents().at("cb"), 18.18);
   EXPECT_GT(r.compPower().at("h1").amps, 9);
   EXPECT_EQ(t.circuit.comp("cb").state, "on");
+}
+
+// A 3-pole breaker from a 3-phase supply, solved for real.
+struct ThreePoleBreaker {
+  ThreePoleBreaker() {
+    circuit.add("pwr3ph", "src");
+    circuit.add("mcb3p", "cb").state = "on";
+    for (const char* p : {"1", "2", "3"})
+      circuit.wire(std::string("src:L") + p, std::string("cb:L") + p);
+  }
+  SolveResult tick() { return orchestrator.tick(circuit.snapshot(), clock, store, 0.1).result; }
+
+  testing::CircuitBuilder circuit;
+  testing::FakeClock clock;
+  TransientStore store;
+  TickOrchestrator orchestrator;
+};
+
+TEST(ProtectionInTheTick, BalancedPhasesLoadTheBreakerByOnePhase) {
+  ThreePoleBreaker t;
+  const char* heaters[] = {"h1", "h2", "h3"};
+  for (int p = 0; p < 3; ++p) {
+    CompInstance& heater = t.circuit.add("heater", heaters[p]);
+    heater.state = "on";
+    heater.props["W"] = 2000;
+    t.circuit.wire("cb:T" + std::to_string(p + 1), std::string(heaters[p]) + ":L");
+    t.circuit.wire(std::string(heaters[p]) + ":N", "src:N");
+  }
+  const SolveResult r = t.tick();
+  const double phase = r.compPower().at("h1").amps;
+  // Each phase draws more than a third of the 16 A rating: their sum would trip it.
+  ASSERT_GT(phase, 16.0 / 3);
+  ASSERT_LT(phase, 0.8 * 16);
+  EXPECT_DOUBLE_EQ(r.breakerCurrents().at("cb"), roundTo(phase, 2));
+  EXPECT_THAT(faultsOf(r, "cb"), IsEmpty());
+  EXPECT_EQ(t.circuit.comp("cb").state, "on");
+}
+
+TEST(ProtectionInTheTick, ThreePhaseMotorLoadsTheBreakerByItsLineCurrent) {
+  ThreePoleBreaker t;
+  t.circuit.comp("cb").props["rating"] = 32;
+  t.circuit.add("mot3ph", "m").state = "on";
+  t.circuit.wire("cb:T1", "m:U");
+  t.circuit.wire("cb:T2", "m:V");
+  t.circuit.wire("cb:T3", "m:W");
+  const SolveResult r = t.tick();
+  const double line = r.compPower().at("m").amps;
+  ASSERT_GT(line, 0);
+  EXPECT_DOUBLE_EQ(r.breakerCurrents().at("cb"), roundTo(line, 2));
+  EXPECT_THAT(faultsOf(r, "cb"), IsEmpty());
 }
 
 }  // namespace
