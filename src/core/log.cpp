@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -43,8 +44,21 @@ QString withMaskedEmails(const QString& text) {
   return masked;
 }
 
+QString withoutHome(QString text, const QString& home) {
+  if (home.size() <= 1) return text;  // "/" or nothing: no folder of the user's own
+  for (const QString& form : {home, QDir::toNativeSeparators(home)}) {
+    const QRegularExpression pattern(QRegularExpression::escape(form) +
+                                     QStringLiteral("(?![\\w.-])"));
+    text.replace(pattern, QStringLiteral("~"));
+  }
+  return text;
+}
+
 void logLine(const QString& tag, const QString& text) {
-  const QString line = QStringLiteral("[%1] %2").arg(tag, text);
+  // Masked here, not at the call sites: a server's error text or a file path can carry an
+  // address or the user's name that no caller knows of.
+  const QString line =
+      QStringLiteral("[%1] %2").arg(tag, withMaskedEmails(withoutHome(text, QDir::homePath())));
   QMutexLocker lock(&sinkMutex());
   if (sink()) {
     sink()(line);

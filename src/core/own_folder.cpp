@@ -4,6 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -11,8 +22,97 @@ namespace {
 constexpr QFile::Permissions kOwnerOnlyFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
+void (*beforeFolderWalkHook)(const QString&) = nullptr;
+
+#ifdef Q_OS_WIN
 // A link to a folder is a folder entry on Windows, which QFile cannot remove.
 bool removeLink(const QString& path) { return QFile::remove(path) || QDir().rmdir(path); }
+
+bool removeTree(const QString& path) {
+  if (isLink(path)) return removeLink(path);
+  const QFileInfo info(path);
+  if (!info.exists()) return true;
+  if (!info.isDir()) return QFile::remove(path);
+  if (beforeFolderWalkHook) beforeFolderWalkHook(path);
+  bool removed = true;
+  const QStringList names =
+      QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    removed = removeTree(path + u'/' + name) && removed;
+  }
+  return QDir().rmdir(path) && removed;
+}
+#else
+// Every step names the entry relative to a folder already open, and a folder is opened only
+// when it is no link (O_NOFOLLOW): an entry swapped for a link after it was looked at is then
+// refused by the system itself, never walked through.
+class FolderHandle {
+ public:
+  explicit FolderHandle(int fd) : fd_(fd) {}
+  ~FolderHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  int fd() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> entryNames(int folderFd) {
+  std::vector<std::string> names;
+  const int listFd = ::dup(folderFd);
+  if (listFd < 0) return names;
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool removeEntry(int parentFd, const std::string& name, const QString& shownPath) {
+  struct stat info {};
+  if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(info.st_mode)) {
+    return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
+  }
+  if (beforeFolderWalkHook) beforeFolderWalkHook(shownPath);
+  const FolderHandle folder(
+      ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.open()) {
+    // Replaced by a link (or a file) since it was looked at: that entry goes as itself.
+    if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name.c_str(), 0) == 0;
+    return errno == ENOENT;
+  }
+  bool removed = true;
+  for (const std::string& child : entryNames(folder.fd())) {
+    removed =
+        removeEntry(folder.fd(), child, shownPath + u'/' + QFile::decodeName(child.c_str())) &&
+        removed;
+  }
+  // Refused when the name now holds a link instead of the folder just emptied.
+  return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 && removed;
+}
+
+bool removeTree(const QString& path) {
+  if (path.isEmpty()) return true;  // not the current folder
+  const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+  const QFileInfo info(clean);
+  if (info.fileName().isEmpty()) return false;  // the file system's root
+  const FolderHandle parent(
+      ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.open()) return errno == ENOENT;  // no parent, nothing there
+  return removeEntry(parent.fd(), QFile::encodeName(info.fileName()).toStdString(), clean);
+}
+#endif
 
 }  // namespace
 
@@ -30,18 +130,10 @@ bool makeOwnerOnlyPath(const QString& path) {
   return QDir().mkdir(clean, kOwnerOnlyFolder) || QFileInfo(clean).isDir();
 }
 
-bool removeWithoutFollowingLinks(const QString& path) {
-  if (isLink(path)) return removeLink(path);
-  const QFileInfo info(path);
-  if (!info.exists()) return true;
-  if (!info.isDir()) return QFile::remove(path);
-  bool removed = true;
-  const QStringList names =
-      QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-  for (const QString& name : names) {
-    removed = removeWithoutFollowingLinks(path + u'/' + name) && removed;
-  }
-  return QDir().rmdir(path) && removed;
+bool removeWithoutFollowingLinks(const QString& path) { return removeTree(path); }
+
+void setBeforeFolderWalkHookForTests(void (*hook)(const QString& folder)) {
+  beforeFolderWalkHook = hook;
 }
 
 }  // namespace korvane

@@ -19,4 +19,8 @@ bool makeOwnerOnlyPath(const QString& path);
 // success. False when anything could not be deleted (the rest is still deleted).
 bool removeWithoutFollowingLinks(const QString& path);
 
+// Test-only: called with each folder's path after it was found to be a folder and before it is
+// opened and walked, so a test can swap it for a link in between. None by default.
+void setBeforeFolderWalkHookForTests(void (*hook)(const QString& folder));
+
 }  // namespace korvane

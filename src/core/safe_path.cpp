@@ -7,14 +7,14 @@ namespace korvane {
 
 namespace {
 
-constexpr std::array<QStringView, 6> kReservedDevices = {u"CON", u"PRN",    u"AUX",
-                                                         u"NUL", u"CONIN$", u"CONOUT$"};
+constexpr std::array<QStringView, 7> kReservedDevices = {u"CON",    u"PRN",     u"AUX",   u"NUL",
+                                                         u"CONIN$", u"CONOUT$", u"CLOCK$"};
 constexpr std::array<QStringView, 2> kNumberedDevices = {u"COM", u"LPT"};
 constexpr QStringView kRefusedByWindows = u"/\\:<>\"|?*";
 
-// Windows takes the superscript digits for device numbers too ("COM¹").
+// Windows takes the superscript digits for device numbers too ("COM¹"), and some versions 0.
 bool isDeviceNumber(QChar c) {
-  return (c >= u'1' && c <= u'9') || c == u'\u00b9' || c == u'\u00b2' || c == u'\u00b3';
+  return (c >= u'0' && c <= u'9') || c == u'\u00b9' || c == u'\u00b2' || c == u'\u00b3';
 }
 
 // Windows opens the device whatever the extension: only the part before the first dot counts,
@@ -42,6 +42,14 @@ bool isSafePathComponent(QStringView text) {
   }
   if (text.toUtf8().size() > kMaxPathComponentBytes) return false;
   return !isReservedDeviceName(text);
+}
+
+bool isRecordId(QStringView text) {
+  for (const QChar c : text) {
+    const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+    if (!allowed) return false;
+  }
+  return isSafePathComponent(text);
 }
 
 }  // namespace korvane

@@ -15,7 +15,14 @@ inline constexpr qsizetype kMaxPathComponentBytes = 200;
 // (another folder, drive or stream), of the characters Windows refuses in names (< > " | ? *)
 // and of control characters, not ending in a dot or a blank (Windows drops them, so two names
 // would meet), and not a device name Windows reserves ("CON", "nul.txt", "COM1", "CONIN$",
-// "LPT²"...).
+// "LPT²", "CLOCK$"...).
 bool isSafePathComponent(QStringView text);
+
+// True for a project or user id that may name files: lower-case ASCII letters, digits and "-"
+// only (the program's own ids are lower-case UUIDs), and a safe path component. Two accepted ids
+// never name one file on a system that ignores case, and no blank, invisible or look-alike
+// character can make two ids that read the same. An id of any other form (a hand-written or
+// upper-case one) names no file: its document is one without a usable id.
+bool isRecordId(QStringView text);
 
 }  // namespace korvane

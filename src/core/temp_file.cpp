@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -28,7 +35,34 @@ void removeLeftOvers(const QFileInfo& target) {
   }
 }
 
+// Asks the system to put the file's bytes on the disk, not only in its cache, so a crash or power
+// cut right after the rename cannot leave the target empty or partial.
+bool syncToDisk(QFile& file) {
+#ifdef Q_OS_WIN
+  // Qt may hold the file by a native handle only; then there is no descriptor to commit.
+  const int fd = file.handle();
+  return fd < 0 || ::_commit(fd) == 0;
+#else
+  return ::fsync(file.handle()) == 0;
+#endif
+}
+
 }  // namespace
+
+bool syncFolderOf(const QString& path) {
+#ifdef Q_OS_LINUX
+  // The rename is an entry of the folder: it lasts a crash only once the folder is synced too.
+  const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+#else
+  Q_UNUSED(path);
+  return true;
+#endif
+}
 
 TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   const QFileInfo info(target);
@@ -36,7 +70,7 @@ TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   QTemporaryFile file(target + QStringLiteral(".XXXXXX") + kTempSuffix);
   file.setAutoRemove(false);
   if (!file.open()) return {{}, QStringLiteral("Cannot create a temporary file for ") + target};
-  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
   const QString path = file.fileName();
   file.close();
   if (!written || file.error() != QFileDevice::NoError) {

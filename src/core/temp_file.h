@@ -15,8 +15,12 @@ struct TempFileWrite {
 };
 
 // Writes the bytes in full to a new "<target>.XXXXXX.tmp" (readable and writable by its owner
-// only) and closes it. Temporary files of earlier writes of the same target that never reached
-// their rename are removed first (never followed, if they are links).
+// only), syncs it to the disk and closes it. Temporary files of earlier writes of the same target
+// that never reached their rename are removed first (never followed, if they are links).
 TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes);
+
+// After the rename of a temporary file over path: syncs the folder holding path, so the rename
+// itself lasts a crash (Linux; elsewhere nothing to do). False when the folder cannot be synced.
+bool syncFolderOf(const QString& path);
 
 }  // namespace korvane

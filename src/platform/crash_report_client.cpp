@@ -54,19 +54,8 @@ bool writeThroughTemp(const QString& target, const QByteArray& bytes) {
     QFile::remove(temp.path);
     return false;
   }
+  syncFolderOf(target);
   return true;
-}
-
-// The text with the home folder (in either separator style) as "~": a report need not say who
-// the user is by the path of a file.
-QString withoutHome(QString text, const QString& home) {
-  if (home.size() <= 1) return text;  // "/" or nothing: no folder of the user's own
-  for (const QString& form : {home, QDir::toNativeSeparators(home)}) {
-    const QRegularExpression pattern(QRegularExpression::escape(form) +
-                                     QStringLiteral("(?![\\w.-])"));
-    text.replace(pattern, QStringLiteral("~"));
-  }
-  return text;
 }
 
 }  // namespace

@@ -15,9 +15,10 @@
 namespace korvane::win {
 
 // The first instance of the named pipe ("\\.\pipe\..."), created with FILE_FLAG_FIRST_PIPE_INSTANCE
-// and the instance settings the local server uses for its own, so that they can follow it. While
-// it is held nobody else can create the name. Invalid when the name exists already: then another
-// process, maybe of another user, serves it and this one must not.
+// and the instance settings the local server uses for its own, so that they can follow it: a
+// descriptor that lets only this user in, and no remote clients. While it is held nobody else can
+// create the name. Invalid when the name exists already: then another process, maybe of another
+// user, serves it and this one must not.
 class FirstPipeInstance {
  public:
   explicit FirstPipeInstance(const std::wstring& pipeName);
@@ -26,6 +27,8 @@ class FirstPipeInstance {
   FirstPipeInstance& operator=(const FirstPipeInstance&) = delete;
 
   bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The instance's handle (INVALID_HANDLE_VALUE when not held), for tests of its settings.
+  HANDLE handle() const { return handle_; }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;

@@ -406,7 +406,7 @@ QCoro::Task<void> AuthService::cleanUpDeletedAccount(QString userId) {
 QCoro::Task<void> AuthService::wipePartition(QString userId) {
   // The id names a folder under the projects root: anything but one plain name could reach
   // beyond the user's own partition.
-  if (!isSafePathComponent(userId)) {
+  if (!isRecordId(userId)) {
     throw ArgumentError("The user id is not a safe folder name; nothing was deleted");
   }
   if (deps_.wipePartition) {

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/owner_guard.h"
+#include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
@@ -79,11 +80,14 @@ MigrationReport SimController::applyDocument(const QString& text) {
 
   projectName_ = QString::fromStdString(project.name);
   projectNameNotifier_.setValue(projectName_);
-  if (project.projectId) {
-    overwriteProjectId_ = QString::fromStdString(*project.projectId);
+  const std::optional<QString> projectId =
+      project.projectId ? std::optional(QString::fromStdString(*project.projectId)) : std::nullopt;
+  if (projectId && isRecordId(*projectId)) {
+    overwriteProjectId_ = *projectId;
     setDirty(false);
   } else {
-    // A document older than project ids becomes a project of its own on its first save.
+    // A document older than project ids, or with an id no file can carry (written by hand),
+    // becomes a project of its own on its first save.
     overwriteProjectId_ = newUuidV4();
     setDirty(true);
   }

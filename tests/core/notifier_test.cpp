@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/log.h"
 
 namespace korvane {
@@ -60,6 +62,26 @@ TEST(LogCaptureTest, EveryAddressInATextIsMasked) {
             "User a…@example.com (was b…@mail.example.org): refused.");
   EXPECT_EQ(withMaskedEmails("no address @ here, x@y"), "no address @ here, x@y");
   EXPECT_EQ(withMaskedEmails("jörg@bücher.example"), "j…@bücher.example");
+}
+
+TEST(LogCaptureTest, TheWriterMasksEveryLineWhateverItsCaller) {
+  LogCapture capture;
+  logLine("net", "HTTP 422: Email address \"alice.smith@example.org\" is invalid");
+  logLine("auth", "email=a…@example.org");  // masked twice stays the same
+  EXPECT_EQ(capture.lines(),
+            (QStringList{"[net] HTTP 422: Email address \"a…@example.org\" is invalid",
+                         "[auth] email=a…@example.org"}));
+}
+
+TEST(LogCaptureTest, TheWriterShowsTheHomeFolderAsATilde) {
+  EXPECT_EQ(withoutHome("/home/ada/Documents and /home/ada2/x", "/home/ada"),
+            "~/Documents and /home/ada2/x");
+  const QString home = QDir::homePath();
+  if (home.size() <= 1) GTEST_SKIP() << "no home folder of the user's own";
+  LogCapture capture;
+  logLine("store", "Cannot delete " + home + "/Documents/korvan/projects/_guest/a.korvan");
+  EXPECT_EQ(capture.lines(),
+            QStringList{"[store] Cannot delete ~/Documents/korvan/projects/_guest/a.korvan"});
 }
 
 }  // namespace

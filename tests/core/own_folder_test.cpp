@@ -47,6 +47,39 @@ TEST(OwnFolderTest, RemovesATreeWithoutWalkingThroughLinksAtAnyLevel) {
   EXPECT_TRUE(removeWithoutFollowingLinks(tmp.path() + "/missing"));
 }
 
+// What another process could do between the look at an entry and the walk into it: swap the
+// folder for a link to the user's own files.
+struct SwapRace {
+  static inline QString folder;   // swapped when the walk reaches it
+  static inline QString outside;  // what the link points at
+  static void swap(const QString& path) {
+    if (path != folder) return;
+    ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+    fs::create_directory_symlink(outside.toStdString(), folder.toStdString());
+  }
+};
+
+TEST(OwnFolderTest, AFolderSwappedForALinkJustBeforeItsWalkIsNotWalkedThrough) {
+  QTemporaryDir tmp;
+  SwapRace::outside = tmp.path() + "/outside";
+  writeFile(SwapRace::outside + "/sub/file.txt");
+  writeFile(SwapRace::outside + "/top.txt");
+  const QString tree = tmp.path() + "/tree";
+  writeFile(tree + "/a/inner.txt");
+  SwapRace::folder = tree + "/a";
+  setBeforeFolderWalkHookForTests(&SwapRace::swap);
+
+  const bool removed = removeWithoutFollowingLinks(tree);
+  setBeforeFolderWalkHookForTests(nullptr);
+
+  // the link went as a link; the folder moved aside keeps the tree from going, and says so
+  EXPECT_FALSE(removed);
+  EXPECT_FALSE(QFileInfo(tree + "/a").isSymLink() || QFileInfo::exists(tree + "/a"));
+  EXPECT_TRUE(QFileInfo(tree + "/a-moved/inner.txt").isFile());
+  EXPECT_TRUE(QFileInfo(SwapRace::outside + "/sub/file.txt").isFile());
+  EXPECT_TRUE(QFileInfo(SwapRace::outside + "/top.txt").isFile());
+}
+
 TEST(OwnFolderTest, NewFoldersAreOwnerOnlyAndExistingOnesKeepTheirPermissions) {
   QTemporaryDir tmp;
   const QString existing = tmp.path() + "/existing";

@@ -41,6 +41,9 @@ TEST(SafePathTest, RefusesNamesWindowsCannotHold) {
                               QStringLiteral("COM\u00b9"),
                               QStringLiteral("lpt\u00b2.txt"),
                               QStringLiteral("LPT\u00b3"),
+                              QStringLiteral("COM0"),
+                              QStringLiteral("lpt0.json"),
+                              QStringLiteral("CLOCK$"),
                               QStringLiteral("a<b"),
                               QStringLiteral("a>b"),
                               QStringLiteral("say \"hi\""),
@@ -50,7 +53,7 @@ TEST(SafePathTest, RefusesNamesWindowsCannotHold) {
     EXPECT_FALSE(isSafePathComponent(text)) << text.toStdString();
   }
   for (const QString& text :
-       {longest, QStringLiteral("CONSOLE"), QStringLiteral("COM0"), QStringLiteral("COM10"),
+       {longest, QStringLiteral("CONSOLE"), QStringLiteral("CLOCK"), QStringLiteral("COM10"),
         QStringLiteral("my CON"), QStringLiteral("nul-project"), QStringLiteral(" leading blank"),
         QStringLiteral("LPT"), QStringLiteral("CONIN"), QStringLiteral("COM\u00b4"),
         QStringLiteral("100% & more")}) {
@@ -71,6 +74,30 @@ TEST(SafePathTest, LimitsTheUtf8Length) {
   ASSERT_TRUE(isSafePathComponent(id));
   const QString backupTemp = id + ".local-backup-1772706030123.json.AbCdEf.tmp";
   EXPECT_LE(backupTemp.toUtf8().size(), 255);
+}
+
+// Ids name files: only the form the program makes, so no two ids can meet in one file name.
+TEST(SafePathTest, AnIdIsLowerCaseLettersDigitsAndDashesOnly) {
+  const QString made = newUuidV4();
+  for (const QString& text : {made, QStringLiteral("p1"), QStringLiteral("user-1"),
+                              QStringLiteral("3f2b8c1e-0a4d-4c2e-9b1a-7d6e5f4a3b2c")}) {
+    EXPECT_TRUE(isRecordId(text)) << text.toStdString();
+  }
+  const QString upper = made.toUpper();
+  for (const QString& text :
+       {upper,                              // the same file as `made` where case is ignored
+        QStringLiteral("{") + made + u'}',  // QUuid's braced form
+        QStringLiteral("com0"), QStringLiteral("lpt0"), QStringLiteral("nul"),
+        QStringLiteral("COM0"), QStringLiteral("CLOCK$"), QStringLiteral("clock$"),
+        QStringLiteral(" ") + made,  // leading blank
+        made + QChar(0x00a0),        // trailing no-break space
+        QChar(0x202e) + made,        // right-to-left override
+        made + QChar(0x2028),        // line separator
+        made + QChar(0x0085),        // next line (C1 control)
+        QStringLiteral("p_1"), QStringLiteral("p.1"), QStringLiteral(".."), QString(),
+        QString(kMaxPathComponentBytes + 1, u'a')}) {
+    EXPECT_FALSE(isRecordId(text)) << text.toStdString();
+  }
 }
 
 TEST(UuidTest, VersionFourTextWithoutBraces) {

@@ -342,9 +342,14 @@ TEST_F(AuthEmailTest, TheBackendsRateLimitStartsTheCooldown) {
 }
 
 TEST_F(AuthEmailTest, OtherResendFailuresReachTheCallerWithoutACooldown) {
-  backend.fake.failNext(400, R"({"error_code":"validation_failed","msg":"Bad address"})");
+  // The server's message names the address: the log line shows it masked.
+  backend.fake.failNext(
+      400,
+      R"({"error_code":"validation_failed","msg":"Email address \"alice.smith@example.org\" is invalid"})");
   EXPECT_THROW(runSync(service->resendVerificationEmail(kEmail)), AuthError);
-  EXPECT_TRUE(log.contains("[auth_service.resend] AuthError: Bad address"));
+  EXPECT_TRUE(
+      log.contains("[auth_service.resend] AuthError: Email address \"a…@example.org\" is invalid"));
+  EXPECT_FALSE(log.contains("alice"));
   EXPECT_FALSE(service->inResendCooldown());
 
   backend.fake.setOffline(true);

@@ -115,20 +115,27 @@ class SimPersistenceTest : public SimControllerTest {
 
 // ---- opening ----------------------------------------------------------------------------------
 
+// Also a document whose id is not of the program's form (written by hand, upper case): no file
+// may be named after it, so it is treated as having none.
 TEST_F(SimPersistenceTest, ADocumentWithoutIdLoadsDirtyAndItsFirstSaveGivesItOne) {
-  runSync(sim->loadFromJson(document("Old", std::nullopt)));
-  const QString id = sim->overwriteProjectId();
-  EXPECT_TRUE(sim->isDirty());
-  EXPECT_EQ(id.size(), 36);
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"Old", std::nullopt}, {"Upper", "P-1"}, {"Device", "com0"}, {"Blank", " p-1"}};
+  for (const auto& [name, projectId] : cases) {
+    SCOPED_TRACE(name);
+    runSync(sim->loadFromJson(document(name, projectId)));
+    const QString id = sim->overwriteProjectId();
+    EXPECT_TRUE(sim->isDirty());
+    EXPECT_EQ(id.size(), 36);
 
-  runSync(sim->saveProject("Old"));
-  ASSERT_TRUE(QFile::exists(documentPath(id)));
+    runSync(sim->saveProject(name));
+    ASSERT_TRUE(QFile::exists(documentPath(id)));
 
-  sim->togOn("7");
-  const auto report = runSync(sim->loadProject("Old"));
-  ASSERT_TRUE(report.has_value());
-  EXPECT_FALSE(sim->isDirty());
-  EXPECT_EQ(sim->overwriteProjectId(), id);
+    sim->togOn("7");
+    const auto report = runSync(sim->loadProject(name));
+    ASSERT_TRUE(report.has_value());
+    EXPECT_FALSE(sim->isDirty());
+    EXPECT_EQ(sim->overwriteProjectId(), id);
+  }
 }
 
 TEST_F(SimPersistenceTest, ALoadStopsEmptiesTheHistoryAndKeepsOnlyTheWireSelection) {

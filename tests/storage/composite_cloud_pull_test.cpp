@@ -282,18 +282,43 @@ TEST_F(CloudActivationTest, ThePullSkipsARowWhoseIdNoFileCanCarryWithoutDownload
   givenCloud("Wide", tooLong, 1);
   givenCloud("Starred", "a*b", 1);
   givenCloud("Only", "only", 1);
+  // one file with "only" where case is ignored: a pull of it would overwrite the other
+  givenCloud("Twin", "ONLY", 2);
   markRequests();
 
   runSync(store->list());
   runSync(store->list());
 
   EXPECT_EQ(localText("only"), version("Only", "only", 1));
+  EXPECT_FALSE(exists(fileOf("ONLY"), folder()));
   for (const auto& request : backend.fake.requests().mid(mark)) {
     const bool bodyOfRefused =
         request.path.endsWith("/projects") && request.param("select").contains("body") &&
-        (request.param("id") == "eq." + tooLong || request.param("id") == "eq.a*b");
+        (request.param("id") == "eq." + tooLong || request.param("id") == "eq.a*b" ||
+         request.param("id") == "eq.ONLY");
     EXPECT_FALSE(bodyOfRefused) << "a refused row was downloaded";
   }
+}
+
+// A trash that is a link cannot take the project: the queued body must not pile up as one more
+// backup beside the document at every start.
+TEST_F(CloudActivationTest, ALinkedTrashLeavesNoNewBackupAtAnyStart) {
+  givenLocal("Gone", "gone");
+  givenSidecar("gone", UtcTime::fromMicros(kStartUs - 60'000'000));
+  const QString elsewhere = tmp_.path() + "/elsewhere";
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QFile::link(elsewhere, local->trashDir()));
+
+  activate();
+  for (int start = 0; start < 2; ++start) {  // the next starts of the program
+    store->dispose();
+    store = makeStore(cloud);
+    activate();
+  }
+
+  EXPECT_TRUE(backupsOf("gone").isEmpty()) << backupsOf("gone").join(' ').toStdString();
+  EXPECT_EQ(localText("gone"), version("Gone", "gone", 1)) << "the project stays";
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
 // A backend that lists nothing by mistake must not wipe the synced projects for good.

@@ -117,6 +117,15 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
       {R"({"name":"A","projectId":"a\\b"})", noId},
       {R"({"name":"A","projectId":"."})", noId},
       {R"({"name":"A","projectId":".."})", noId},
+      // only the program's own form of id names a file
+      {R"({"name":"A","projectId":"P1"})", noId},
+      {R"({"name":"A","projectId":"com0"})", noId},
+      {R"({"name":"A","projectId":"CLOCK$"})", noId},
+      {R"({"name":"A","projectId":" p1"})", noId},
+      {R"({"name":"A","projectId":"p1\u00a0"})", noId},
+      {R"({"name":"A","projectId":"\u202ep1"})", noId},
+      {R"({"name":"A","projectId":"p1\u2028"})", noId},
+      {R"({"name":"A","projectId":"p1\u0085"})", noId},
   };
   for (const Case& c : stateCases) {
     EXPECT_EQ(errorOf<StateError>(store().save("A", c.text)), c.message) << c.text.toStdString();
@@ -355,6 +364,30 @@ TEST_F(LocalStoreTest, RemoveTakesTheDocumentSidecarAndBackupsOfThatProjectOnly)
                                   backupName("xp1", kNowMs), "xp1.sync"}));
   // and a name nobody has is no error
   EXPECT_NO_THROW(runSync(store().remove("Panel")));
+}
+
+// A document someone wrote with an id of another form (upper case, QUuid's braces) stays usable:
+// listed and opened by its name, never written or found under that id.
+TEST_F(LocalStoreTest, ADocumentWithAnIdOfAnotherFormIsOneWithoutAnId) {
+  writeDoc("hand.korvan", doc("Hand", "P1"));
+  writeDoc("braced.korvan", doc("Braced", "{3f2b8c1e-0a4d-4c2e-9b1a-7d6e5f4a3b2c}"));
+  writeDoc("p1.korvan", doc("Own", "p1"));
+  writeDoc("P1.local-backup-1.json", doc("Hand", "P1"));
+
+  const auto rows = runSync(store().list());
+  ASSERT_EQ(rows.size(), 3);
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.projectId.has_value(), row.name == "Own") << row.name.toStdString();
+  }
+  EXPECT_EQ(runSync(store().load("Hand")), doc("Hand", "P1"));
+  EXPECT_EQ(runSync(store().loadById("P1")), std::nullopt);
+  EXPECT_THROW(runSync(store().rename("Hand", "Renamed")), StateError);
+  runSync(store().moveToTrashById("P1"));
+  EXPECT_FALSE(QFileInfo::exists(store().trashDir()));
+
+  // deleting it by name takes its document only, never the other project's files
+  runSync(store().remove("Hand"));
+  EXPECT_EQ(files(), (QStringList{"P1.local-backup-1.json", "braced.korvan", "p1.korvan"}));
 }
 
 TEST_F(LocalStoreTest, RemoveOfADocumentWithoutProjectIdTakesOnlyTheDocument) {

@@ -55,6 +55,7 @@ TEST_F(LocalStoreTest, ABackupNameWithoutDigitsCountsButIsNeverOfferedOrPurged) 
   writeDoc("p1.local-backup-abc.json", doc("Letters", "p1"));
   writeDoc("p2.local-backup-99999999999999999999.json", doc("Huge", "p2"));
   writeDoc(backupName("p3", kNowMs - 15 * kDayMs), doc("Old", "p3"));
+  for (const QString& name : files()) setModified(partition() + "/" + name, kNowMs - 15 * kDayMs);
   // when a store is created, its clean-up runs
   auto fresh = makeStore();
   // then
@@ -69,12 +70,13 @@ TEST_F(LocalStoreTest, ABackupNameWithoutDigitsCountsButIsNeverOfferedOrPurged) 
 }
 
 TEST_F(LocalStoreTest, TheCleanUpPurgesBackupsOlderThanFourteenDaysWithoutTheCreatorWaiting) {
-  // given backups of several projects and ages
+  // given backups of several projects and ages, each written at the time in its name
   const std::int64_t cutoff = kNowMs - 14 * kDayMs;
-  writeDoc(backupName("a", kNowMs - 15 * kDayMs), "{}");
-  writeDoc(backupName("b", cutoff - 1), "{}");
-  writeDoc(backupName("b", cutoff), "{}");
-  writeDoc(backupName("c", kNowMs - 13 * kDayMs), "{}");
+  for (const auto& [id, ms] : {std::pair("a", kNowMs - 15 * kDayMs), std::pair("b", cutoff - 1),
+                               std::pair("b", cutoff), std::pair("c", kNowMs - 13 * kDayMs)}) {
+    writeDoc(backupName(id, ms), "{}");
+    setModified(partition() + "/" + backupName(id, ms), ms);
+  }
   writeDoc("a.korvan", doc("A", "a"));
   // when a store is created
   LocalSaveStorage fresh(std::nullopt, LocalStoreOptions{root(), &clock_});
@@ -92,6 +94,7 @@ TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
   writeDoc("p2.korvan", doc("Other", "p2"));
   runSync(store().moveToTrashById("p1"));
   const QString entry = store().trashDir() + "/" + QString::number(kNowMs) + "-p1";
+  setModified(entry, kNowMs);  // as the store's clock has it
   EXPECT_EQ(files(entry), (QStringList{"p1.korvan", backupName("p1", kNowMs - 1000)}));
   EXPECT_EQ(files(), QStringList{"p2.korvan"});
   EXPECT_EQ(runSync(store().list()).size(), 1) << "nothing is listed from the trash";
@@ -109,6 +112,48 @@ TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
   EXPECT_FALSE(QFileInfo::exists(entry));
   EXPECT_TRUE(QFileInfo(store().trashDir() + "/kept by hand").isDir());
   EXPECT_EQ(files(), QStringList{"p2.korvan"});
+}
+
+// A name written while the clock was wrong (1970), or a file copied in with an old time, alone
+// never gets a recent entry purged: the time in the name and the entry's own must both be old.
+TEST_F(LocalStoreTest, TheCleanUpsPurgeOnlyWhatIsOldByItsNameAndByItsOwnTime) {
+  struct Case {
+    const char* what;
+    std::int64_t nameMs;
+    std::int64_t modifiedMs;
+    bool purged;
+  };
+  const std::int64_t recent = kNowMs - kDayMs;
+  const std::int64_t old = kNowMs - 40 * kDayMs;
+  const Case cases[] = {
+      {"named in 1970", 5000, recent, false},
+      {"named old, written lately", old, recent, false},
+      {"named lately, old time", recent, old, false},
+      {"old by both", old, old, true},
+  };
+  QStringList expectedFiles;
+  QStringList expectedEntries;
+  for (const Case& c : cases) {
+    const QString id = QString(c.what).replace(' ', '-').replace(',', "");
+    const QString backup = backupName(id, c.nameMs);
+    writeDoc(backup, "{}");
+    setModified(partition() + "/" + backup, c.modifiedMs);
+    const QString entry = QString::number(c.nameMs) + "-" + id;
+    writeDoc(id + ".korvan", doc(c.what, id), partition() + "/trash/" + entry);
+    setModified(partition() + "/trash/" + entry, c.modifiedMs);
+    if (!c.purged) {
+      expectedFiles.append(backup);
+      expectedEntries.append(entry);
+    }
+  }
+
+  makeStore();
+
+  expectedFiles.sort();
+  expectedEntries.sort();
+  EXPECT_EQ(files(), expectedFiles);
+  EXPECT_EQ(QDir(partition() + "/trash").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+            expectedEntries);
 }
 
 TEST_F(LocalStoreTest, TheCleanUpCreatesThePartitionFolder) {
@@ -149,6 +194,32 @@ TEST_F(LocalStoreTest, MigrateToPartitionMovesOnlyDocumentsAndSidecars) {
   // and run again it finds nothing to move
   EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1")));
   QFile::remove(root() + "/a.korvan.tmp");
+}
+
+// A partition that already holds a file of the same name (a pull from another device, an earlier
+// run) keeps the newer one; the older document is kept as a conflict backup, not overwritten.
+TEST_F(LocalStoreTest, MigrateToPartitionKeepsTheNewerOfTwoFilesOfOneName) {
+  for (const bool rootIsNewer : {true, false}) {
+    SCOPED_TRACE(rootIsNewer ? "the root's is newer" : "the partition's is newer");
+    QDir(root()).removeRecursively();
+    const QString older = rootIsNewer ? partition("user-1") : root();
+    const QString newer = rootIsNewer ? root() : partition("user-1");
+    writeDoc("a.korvan", doc("Older", "a"), older);
+    writeDoc("a.korvan", doc("Newer", "a"), newer);
+    writeDoc("a.sync", "older", older);
+    writeDoc("a.sync", "newer", newer);
+    for (const char* name : {"a.korvan", "a.sync"}) {
+      setModified(older + "/" + name, kNowMs - 2 * kDayMs);
+      setModified(newer + "/" + name, kNowMs - kDayMs);
+    }
+
+    EXPECT_TRUE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)));
+
+    EXPECT_EQ(readFile("a.korvan", partition("user-1")), doc("Newer", "a").toUtf8());
+    EXPECT_EQ(readFile("a.sync", partition("user-1")), "newer");
+    EXPECT_EQ(readFile(backupName("a", kNowMs), partition("user-1")), doc("Older", "a").toUtf8());
+    EXPECT_FALSE(exists("a.korvan", root()));
+  }
 }
 
 TEST_F(LocalStoreTest, MigrateToPartitionOfAMissingRootCreatesNothing) {

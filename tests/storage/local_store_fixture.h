@@ -2,7 +2,9 @@
 // write the partition folder directly. TearDown checks that no save left a temporary file.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +99,15 @@ class LocalStoreTest : public ::testing::Test {
         QDir(folder.isEmpty() ? partition() : folder).entryList(QDir::Files | QDir::Hidden);
     names.sort();
     return names;
+  }
+
+  // Sets the entry's own modification time (a link's own, not its target's), in epoch ms.
+  static void setModified(const QString& path, std::int64_t ms) {
+    const timespec time{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
   }
 
   static QString backupName(const QString& projectId, std::int64_t ms) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <filesystem>
 
+#include "core/log.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 
@@ -44,6 +45,9 @@ TEST_F(LocalStoreLinksTest, LinksInTheTrashArePurgedAsLinksNeverThroughThem) {
   ASSERT_TRUE(QFileInfo(trash() + "/" + oldEntry("-relative") + "/taxes.pdf").isFile());
   link(precious(), trash() + "/" + oldEntry("-real") + "/inside");
   link(precious() + "/taxes.pdf", trash() + "/" + oldEntry("-to-a-file"));
+  for (const char* entry : {"-real", "-absolute", "-relative", "-to-a-file"}) {
+    setModified(trash() + "/" + oldEntry(entry), kNowMs - 40 * kDayMs);
+  }
 
   // when a store starts
   makeStore();
@@ -69,6 +73,22 @@ TEST_F(LocalStoreLinksTest, ALinkedTrashIsNeitherPurgedNorMovedInto) {
   EXPECT_EQ(QDir(precious()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             (QStringList{"2019-holidays", "taxes.pdf"}));
   EXPECT_TRUE(exists("p1.korvan"));
+}
+
+// The log says which folder without the user's name that a full path carries.
+TEST_F(LocalStoreLinksTest, TheLogNamesALinkedFolderRelativeToTheProgramsFolder) {
+  givenPreciousFiles();
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  link(precious(), trash());
+  LogCapture log;
+
+  makeStore();
+  EXPECT_THROW(runSync(store().moveToTrashById("p1")), StorageError);
+
+  EXPECT_TRUE(log.contains("it is not purged: projects/_guest/trash"))
+      << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.contains("nothing is moved through it: projects/_guest/trash"));
+  EXPECT_FALSE(log.contains(tmp_.path()));
 }
 
 TEST_F(LocalStoreLinksTest, ALinkedPartitionFolderIsNotCleanedMovedFromOrWipedThrough) {

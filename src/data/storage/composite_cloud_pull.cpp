@@ -254,7 +254,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
     // No file can carry the id, so its body could never be saved: not fetched at all.
-    if (!isSafePathComponent(row.id)) {
+    if (!isRecordId(row.id)) {
       record("pull_refused_id", row.id);
       continue;
     }

@@ -574,9 +574,10 @@ QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry, std::opti
 QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
   track(QStringLiteral("drain_delete_orphan"), entry.projectId);
   // By id: another project may have the same display name. The document, its backups and the
-  // queued body (kept as one more backup) go to the trash, so the deletion can be undone.
-  if (!writeBackup(entry.projectId, entry.body)) co_return;
-  auto trashing = local_->moveToTrashById(entry.projectId);
+  // queued body (kept as one more backup) go to the trash, so the deletion can be undone. The
+  // body is written into the trash entry itself: a trash that cannot be used (a link) then
+  // leaves no new file in the partition at each pass.
+  auto trashing = local_->moveToTrashById(entry.projectId, entry.body);
   co_await std::move(trashing);
   deleteSidecar(entry.projectId);
   queue_.removeExact(entry);
@@ -678,7 +679,7 @@ void CompositeSaveStorage::dispose() {
 // ---- sidecars and backups ----
 
 QString CompositeSaveStorage::sidecarFile(const QString& projectId) const {
-  if (!isSafePathComponent(projectId)) return {};
+  if (!isRecordId(projectId)) return {};
   try {
     return local_->dir() + u'/' + projectId + QStringLiteral(".sync");
   } catch (const StorageError&) {
@@ -717,7 +718,7 @@ void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
 }
 
 QString CompositeSaveStorage::backupFile(const QString& projectId) const {
-  if (!isSafePathComponent(projectId)) return {};
+  if (!isRecordId(projectId)) return {};
   try {
     return local_->dir() + u'/' + projectId + QStringLiteral(".local-backup-") +
            QString::number(UtcTime::now(*clock_).millis()) + QStringLiteral(".json");

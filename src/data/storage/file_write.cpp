@@ -36,6 +36,9 @@ void renameReplacing(const QString& from, const QString& to) {
         ("Cannot rename " + from + " to " + to + ": " + QString::fromStdString(ec.message()))
             .toStdString());
   }
+  // The file is in place either way; a folder that cannot be synced leaves its rename as durable
+  // as the system makes it, which is no reason to report the write as failed.
+  syncFolderOf(to);
 }
 
 }  // namespace korvane

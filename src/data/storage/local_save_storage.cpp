@@ -1,6 +1,7 @@
 #include "data/storage/local_save_storage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,10 @@
 #include <limits>
 #include <system_error>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include "core/log.h"
 #include "core/own_folder.h"
@@ -131,12 +136,42 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
   return storage_text::readDigitRun(digits);
 }
 
+// The entry's own modification time in epoch ms (a link's own, not its target's); none when the
+// system does not say.
+std::optional<std::int64_t> ownModifiedMs(const QString& path) {
+#ifdef Q_OS_WIN
+  const QDateTime modified = QFileInfo(path).lastModified();
+  if (!modified.isValid()) return std::nullopt;
+  return modified.toMSecsSinceEpoch();
+#else
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtime) * 1000;
+#endif
+}
+
+// An entry of a clean-up is old when the time in its name and its own modification time are
+// both before the cut-off: a name written while the clock was wrong (1970) or a file restored
+// with an old time alone never gets a fresh entry purged.
+bool olderThan(std::int64_t nameTime, const QString& path, std::int64_t cutoff) {
+  if (nameTime >= cutoff) return false;
+  const auto modified = ownModifiedMs(path);
+  return modified && *modified < cutoff;
+}
+
+// A path as the log shows it: relative to the program's folder (the root's parent), which says
+// all a reader needs without the user's name that the full path carries.
+QString shownPath(const QString& root, const QString& path) {
+  return QDir(QFileInfo(root).path()).relativeFilePath(path);
+}
+
 // Deletes the trash entries older than the cut-off; anything else there is left alone. An entry
 // that is a link goes as a link, and a trash that is itself a link is not touched: this store
 // made neither.
-void purgeTrash(const QString& trash, std::int64_t cutoff) {
+void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) {
   if (isLink(trash)) {
-    logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") + trash);
+    logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") +
+                         shownPath(root, trash));
     return;
   }
   const QDir folder(trash);
@@ -145,7 +180,9 @@ void purgeTrash(const QString& trash, std::int64_t cutoff) {
   for (const QString& name : entries) {
     const auto time = trashTimeOf(name);
     const QString path = join(trash, name);
-    if (!time || *time >= cutoff || !(QFileInfo(path).isDir() || isLink(path))) continue;
+    if (!time || !olderThan(*time, path, cutoff) || !(QFileInfo(path).isDir() || isLink(path))) {
+      continue;
+    }
     if (!removeWithoutFollowingLinks(path)) {
       logLine(kLogTag, QStringLiteral("A trash entry could not be deleted in full: ") + name);
     }
@@ -154,11 +191,11 @@ void purgeTrash(const QString& trash, std::int64_t cutoff) {
 
 // A folder of the store that is a link leads outside the program's own folders: nothing is
 // moved into it or deleted through it.
-void refuseLinkedFolder(const QString& path) {
+void refuseLinkedFolder(const QString& path, const QString& root) {
   if (!isLink(path)) return;
   const QString text = QStringLiteral("The folder is a link, so nothing is moved through it:");
-  logLine(kLogTag, text + u' ' + path);
-  fail(text, path);
+  logLine(kLogTag, text + u' ' + shownPath(root, path));
+  fail(text, shownPath(root, path));  // its text may reach the sync's reports
 }
 
 }  // namespace
@@ -191,7 +228,7 @@ LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOpti
     : userId_(std::move(userId)),
       root_(std::move(options.root)),
       clock_(options.clock ? options.clock : &systemClock()) {
-  if (userId_ && !isSafePathComponent(*userId_)) {
+  if (userId_ && !isRecordId(*userId_)) {
     throw ArgumentError("LocalSaveStorage: the user id is not a safe folder name");
   }
   startBackupCleanup();
@@ -256,7 +293,11 @@ QList<ProjectMeta> LocalSaveStorage::readRows() const {
     row.savedAt = *savedAt;
     row.components = summary->components;
     row.wires = summary->wires;
-    if (summary->projectId) row.projectId = QString::fromStdString(*summary->projectId);
+    // An id of another form names no file: the row is one of a document without an id.
+    if (summary->projectId) {
+      const QString id = QString::fromStdString(*summary->projectId);
+      if (isRecordId(id)) row.projectId = id;
+    }
     rows.append(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
@@ -287,7 +328,7 @@ void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
   if (!id->is_string()) throw FormatError("save() requires projectId to be text");
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
   // An id that would reach outside the partition folder names no document.
-  if (!isSafePathComponent(projectId)) throw StateError(kMissingProjectId);
+  if (!isRecordId(projectId)) throw StateError(kMissingProjectId);
 
   const QString target = join(dir(), projectId + kDocumentSuffix);
   const QString temp = writeTempFile(target, bytes);
@@ -316,7 +357,7 @@ QCoro::Task<void> LocalSaveStorage::remove(QString name) {
   const auto id = found->doc.find("projectId");
   if (id == found->doc.end() || !id->is_string()) co_return;
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
-  if (!isSafePathComponent(projectId)) co_return;  // no side file can carry such an id
+  if (!isRecordId(projectId)) co_return;  // no side file can carry such an id
   const QString folder = QFileInfo(found->path).path();
   const QString sidecar = join(folder, projectId + kSidecarSuffix);
   if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
@@ -356,12 +397,14 @@ QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> LocalSaveStorage::loadById(QString projectId) {
+  if (!isRecordId(projectId)) co_return std::nullopt;
   auto found = findFileBy("projectId", projectId);
   if (!found) co_return std::nullopt;
   co_return QString::fromUtf8(found->bytes);
 }
 
 QCoro::Task<void> LocalSaveStorage::deleteFileById(QString projectId) {
+  if (!isRecordId(projectId)) co_return;
   const auto found = findFileBy("projectId", projectId);
   if (found && (beforeFileOperation(), !QFile::remove(found->path)))
     fail(QStringLiteral("Cannot delete"), found->path);
@@ -370,14 +413,15 @@ QCoro::Task<void> LocalSaveStorage::deleteFileById(QString projectId) {
 
 // ---- conflict backups ---------------------------------------------------------------------
 
+QString LocalSaveStorage::rootPath() const { return root_.isEmpty() ? rootDirectory() : root_; }
+
 QString LocalSaveStorage::partitionPath() const {
-  const QString root = root_.isEmpty() ? rootDirectory() : root_;
-  return join(root, userId_.value_or(kGuestPartition));
+  return join(rootPath(), userId_.value_or(kGuestPartition));
 }
 
 QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
   const QString folder = partitionPath();
-  if (!isSafePathComponent(projectId) || !folderExists(folder)) co_return std::nullopt;
+  if (!isRecordId(projectId) || !folderExists(folder)) co_return std::nullopt;
   const std::int64_t cutoff = clock_->nowMs() - kBackupOfferMs;
 
   std::optional<std::int64_t> newest;
@@ -398,7 +442,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
 
 QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
-  if (!isSafePathComponent(projectId) || !folderExists(folder)) co_return false;
+  if (!isRecordId(projectId) || !folderExists(folder)) co_return false;
   const auto names = listFileNames(folder);
   co_return std::any_of(names.begin(), names.end(),
                         [&](const QString& fileName) { return isBackupOf(fileName, projectId); });
@@ -406,12 +450,13 @@ QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
 
 QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   const QString folder = partitionPath();
-  if (isSafePathComponent(projectId) && folderExists(folder)) deleteBackupFiles(folder, projectId);
+  if (isRecordId(projectId) && folderExists(folder)) deleteBackupFiles(folder, projectId);
   co_return;
 }
 
-QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId) {
-  if (!isSafePathComponent(projectId)) co_return;  // no file can carry such an id
+QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
+                                                    std::optional<QString> keptText) {
+  if (!isRecordId(projectId)) co_return;  // no file can carry such an id
   const auto found = findFileBy("projectId", projectId);
   const QString folder = partitionPath();
   std::vector<QString> paths;
@@ -421,13 +466,21 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId) {
       if (isBackupOf(fileName, projectId)) paths.push_back(join(folder, fileName));
     }
   }
-  if (paths.empty()) co_return;
-  refuseLinkedFolder(folder);
+  if (paths.empty() && !keptText) co_return;
+  const QString root = rootPath();
+  refuseLinkedFolder(folder, root);
   const QString trash = trashDir();
-  refuseLinkedFolder(trash);
-  const QString entry = join(trash, QString::number(clock_->nowMs()) + u'-' + projectId);
+  refuseLinkedFolder(trash, root);
+  const std::int64_t now = clock_->nowMs();
+  const QString entry = join(trash, QString::number(now) + u'-' + projectId);
   if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
-  refuseLinkedFolder(entry);
+  refuseLinkedFolder(entry, root);
+  // Written only once the entry is there: a trash that cannot be used leaves no file behind.
+  if (keptText) {
+    const QString backup =
+        join(entry, projectId + kBackupMark + QString::number(now) + kBackupSuffix);
+    renameReplacing(writeTempFile(backup, keptText->toUtf8()), backup);
+  }
   for (const QString& path : paths) {
     renameReplacing(path, join(entry, QFileInfo(path).fileName()));
   }
@@ -437,27 +490,30 @@ QString LocalSaveStorage::trashDir() const { return join(partitionPath(), kTrash
 
 void LocalSaveStorage::startBackupCleanup() const {
   QString folder;
+  QString root;
   std::int64_t cutoff = 0;
   std::int64_t trashCutoff = 0;
   try {
     folder = dir();
+    root = rootPath();
     cutoff = clock_->nowMs() - kBackupPurgeMs;
     trashCutoff = clock_->nowMs() - kTrashKeepMs;
   } catch (...) {
     return;  // the clean-up never reports; the next operation meets the same failure
   }
-  auto purge = [folder, cutoff, trashCutoff] {
+  auto purge = [folder, root, cutoff, trashCutoff] {
     if (isLink(folder)) {
-      logLine(kLogTag,
-              QStringLiteral("The partition folder is a link; it is not cleaned up: ") + folder);
+      logLine(kLogTag, QStringLiteral("The partition folder is a link; it is not cleaned up: ") +
+                           shownPath(root, folder));
       return;
     }
     try {
       for (const QString& fileName : listFileNames(folder)) {
         const auto time = anyBackupTime(fileName);
-        if (time && *time < cutoff) QFile::remove(join(folder, fileName));
+        const QString path = join(folder, fileName);
+        if (time && olderThan(*time, path, cutoff)) QFile::remove(path);
       }
-      purgeTrash(join(folder, kTrashFolder), trashCutoff);
+      purgeTrash(join(folder, kTrashFolder), trashCutoff, root);
     } catch (...) {
     }
   };
@@ -471,20 +527,42 @@ void LocalSaveStorage::startBackupCleanup() const {
 
 // ---- the folder tree ----------------------------------------------------------------------
 
-QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId) {
-  if (!isSafePathComponent(userId)) {
+QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId,
+                                                       const Clock* clock) {
+  if (!isRecordId(userId)) {
     throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
   }
   if (!folderExists(root)) co_return false;
   const QString target = join(root, userId);
+  const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
   bool moved = false;
   for (const QString& fileName : listFileNames(root)) {
     if (!fileName.endsWith(kDocumentSuffix) && !fileName.endsWith(kSidecarSuffix)) continue;
     if (!moved && !makeOwnerOnlyPath(target)) {
       fail(QStringLiteral("Cannot create the folder"), target);
     }
-    renameReplacing(join(root, fileName), join(target, fileName));
-    moved = true;
+    const QString from = join(root, fileName);
+    const QString to = join(target, fileName);
+    if (!QFileInfo::exists(to)) {
+      renameReplacing(from, to);
+      moved = true;
+      continue;
+    }
+    // The partition has a file of that name already (from another device's pull, or an earlier
+    // run): the newer one is kept, and of two documents the other becomes a conflict backup.
+    const bool rootIsNewer = ownModifiedMs(from).value_or(0) > ownModifiedMs(to).value_or(0);
+    if (fileName.endsWith(kDocumentSuffix)) {
+      const QString stem = fileName.chopped(kDocumentSuffix.size());
+      const QString backup =
+          join(target, stem + kBackupMark + QString::number(now) + kBackupSuffix);
+      renameReplacing(rootIsNewer ? to : from, backup);
+      if (rootIsNewer) renameReplacing(from, to);
+      moved = true;
+    } else if (rootIsNewer) {
+      renameReplacing(from, to);  // a sidecar records a time the program can ask again
+      moved = true;
+    }
+    // An older sidecar in the root stays where it is.
   }
   co_return moved;
 }
@@ -513,7 +591,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
       if (fileName != wantedName) {
         changed = true;
         const QString target = join(folder, wantedName);
-        if (isSafePathComponent(projectId) && !QFileInfo::exists(target)) {
+        if (isRecordId(projectId) && !QFileInfo::exists(target)) {
           renameReplacing(path, target);
         }
       }
@@ -528,7 +606,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
 QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
                                                        std::optional<QString> rootOverride) {
   // "", "..", "a/../.." and the like would reach the root or beyond it.
-  if (!isSafePathComponent(userId)) co_return;
+  if (!isRecordId(userId)) co_return;
   const QString root = rootOverride ? *rootOverride : rootDirectory();
   const QString folder = join(root, userId);
   // A partition folder that is a link loses the link only: what it points at is not ours.

@@ -98,9 +98,11 @@ class LocalSaveStorage : public SaveStorage {
   // ---- the trash ----
   // Moves the document of the project and its backups, under their own names, into a new
   // folder of the trash, where nothing lists them; the store's clean-up deletes that folder
-  // after kTrashKeepMs. Throws StorageError when a file cannot be moved (it then stays), and
-  // moves nothing when the partition or trash folder is a link.
-  QCoro::Task<void> moveToTrashById(QString projectId);
+  // after kTrashKeepMs. keptText, when given, is written there as one more backup of the
+  // project (never beside the document). Throws StorageError when a file cannot be moved (it
+  // then stays), and moves and writes nothing when the partition or trash folder is a link.
+  QCoro::Task<void> moveToTrashById(QString projectId,
+                                    std::optional<QString> keptText = std::nullopt);
   // The partition's trash folder (not created).
   QString trashDir() const;
 
@@ -109,7 +111,12 @@ class LocalSaveStorage : public SaveStorage {
   // platform knows no documents folder.
   static QString rootDirectory();
   // Moves the root's loose documents and sidecars into the user's partition; whether any moved.
-  static QCoro::Task<bool> migrateToPartition(QString root, QString userId);
+  // Where the partition holds a file of the same name the newer of the two (by modification
+  // time) is kept; the older document becomes a conflict backup "<name>.local-backup-<now>.json"
+  // in the partition, an older sidecar of the root stays in the root. clock gives "now" (null:
+  // the system clock).
+  static QCoro::Task<bool> migrateToPartition(QString root, QString userId,
+                                              const Clock* clock = nullptr);
   // Gives every document of the folder a "projectId" and the file name that goes with it;
   // whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
@@ -135,7 +142,9 @@ class LocalSaveStorage : public SaveStorage {
   // The first document whose text member key equals value.
   std::optional<FoundProject> findFileBy(const char* key, const QString& value) const;
   QList<ProjectMeta> readRows() const;
-  // The partition folder's path, not created.
+  // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
+  // neither created.
+  QString rootPath() const;
   QString partitionPath() const;
   // Writes the document (its text and its decoded form) under its "projectId".
   void writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);

@@ -49,7 +49,7 @@ ProjectMeta row(const QString& name, qint64 parts = 3, qint64 minutesAgo = 5,
   meta.components = parts;
   meta.status = status;
   meta.error = std::move(error);
-  meta.projectId = "id-" + name;
+  meta.projectId = "id-" + name.toLower();  // ids are lower case, as the program makes them
   return meta;
 }
 
@@ -327,19 +327,19 @@ TEST_F(ProjectsScreenTest, RevisionStoreSwapAndSyncChangesListAgain) {
   const int oldLists = store->lists;
 
   // Only the followed store's sync changes list again.
-  store->syncStatusNotifier().setValue({{"id-A", SyncStatus::cloud}});
+  store->syncStatusNotifier().setValue({{"id-a", SyncStatus::cloud}});
   EXPECT_EQ(store->lists, oldLists);
   other->rows = {row("Theirs", 3, 5, SyncStatus::cloud)};
-  other->syncStatusNotifier().setValue({{"id-Theirs", SyncStatus::cloud}});
+  other->syncStatusNotifier().setValue({{"id-theirs", SyncStatus::cloud}});
   EXPECT_EQ(other->lists, 2);
   EXPECT_EQ(badgeLabels(), QStringList{"Cloud"});
 }
 
 TEST_F(ProjectsScreenTest, StatusChangesPublishedByTheListingItselfGiveOneMorePassOnly) {
   store->rows = {row("A", 1, 1, SyncStatus::cloud), row("B", 1, 1, SyncStatus::error)};
-  store->publishOnList = {{{"id-A", SyncStatus::syncing}},
-                          {{"id-A", SyncStatus::syncing}, {"id-B", SyncStatus::syncing}},
-                          {{"id-A", SyncStatus::cloud}, {"id-B", SyncStatus::error}}};
+  store->publishOnList = {{{"id-a", SyncStatus::syncing}},
+                          {{"id-a", SyncStatus::syncing}, {"id-b", SyncStatus::syncing}},
+                          {{"id-a", SyncStatus::cloud}, {"id-b", SyncStatus::error}}};
   open();
   EXPECT_EQ(store->lists, 2);
   EXPECT_EQ(badgeLabels(), (QStringList{"Cloud", "Sync error"}));
@@ -536,7 +536,7 @@ TEST_F(ProjectsScreenTest, DuplicateRaisesTheRevisionAndAFailureToasts) {
 TEST_F(ProjectsScreenTest, DeleteDialogTextsAndButtonsFollowTheBackups) {
   store->local = std::make_shared<LocalSaveStorage>(
       std::nullopt, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &clock});
-  QFile backup(store->local->dir() + "/id-Backed.local-backup-1714557000000.json");
+  QFile backup(store->local->dir() + "/id-backed.local-backup-1714557000000.json");
   ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
   backup.write("{}");
   backup.close();
@@ -620,7 +620,7 @@ TEST_F(ProjectsScreenTest, DeleteByBarrierReviewAndConfirm) {
 TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
   store->local = std::make_shared<LocalSaveStorage>(
       std::nullopt, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &clock});
-  QFile backup(store->local->dir() + "/id-Panel.local-backup-1714557000000.json");
+  QFile backup(store->local->dir() + "/id-panel.local-backup-1714557000000.json");
   ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
   backup.write("{}");
   backup.close();
