@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "core/posix_fd.h"
+
 #ifndef Q_OS_WIN
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,20 +19,6 @@ namespace {
 #ifndef Q_OS_WIN
 
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
-
-class OpenedEntry {
- public:
-  explicit OpenedEntry(int fd) : fd_(fd) {}
-  ~OpenedEntry() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenedEntry(const OpenedEntry&) = delete;
-  OpenedEntry& operator=(const OpenedEntry&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -69,10 +57,10 @@ int narrowBelow(int folderFd, const QStringList& below) {
   int narrowed = 0;
   for (const QString& name : names) {
     // O_NOFOLLOW: a link there fails to open, and neither it nor anything past it is touched.
-    const OpenedEntry child(::openat(folderFd, QFile::encodeName(name).constData(), kFolderFlags));
-    if (child.fd() < 0) continue;
-    narrowed += narrowOpened(child.fd(), S_IFDIR, S_IRWXU) ? 1 : 0;
-    narrowed += narrowBelow(child.fd(), rest);
+    const PosixFd child(::openat(folderFd, QFile::encodeName(name).constData(), kFolderFlags));
+    if (child.get() < 0) continue;
+    narrowed += narrowOpened(child.get(), S_IFDIR, S_IRWXU) ? 1 : 0;
+    narrowed += narrowBelow(child.get(), rest);
   }
   return narrowed;
 }
@@ -84,9 +72,9 @@ int narrowBelow(int folderFd, const QStringList& below) {
 bool narrowFileToOwnerOnly(const QString& path) {
 #ifndef Q_OS_WIN
   // O_NONBLOCK: a FIFO in its place must not hold the start.
-  const OpenedEntry file(::open(QFile::encodeName(path).constData(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  return narrowOpened(file.fd(), S_IFREG, S_IRUSR | S_IWUSR);
+  const PosixFd file(::open(QFile::encodeName(path).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return narrowOpened(file.get(), S_IFREG, S_IRUSR | S_IWUSR);
 #else
   Q_UNUSED(path);
   return false;  // the user's profile folder already keeps others out
@@ -95,10 +83,10 @@ bool narrowFileToOwnerOnly(const QString& path) {
 
 int narrowFoldersToOwnerOnly(const QString& top, const QStringList& below) {
 #ifndef Q_OS_WIN
-  const OpenedEntry folder(::open(QFile::encodeName(top).constData(), kFolderFlags));
-  if (folder.fd() < 0) return 0;
-  const int narrowed = narrowOpened(folder.fd(), S_IFDIR, S_IRWXU) ? 1 : 0;
-  return narrowed + narrowBelow(folder.fd(), below);
+  const PosixFd folder(::open(QFile::encodeName(top).constData(), kFolderFlags));
+  if (folder.get() < 0) return 0;
+  const int narrowed = narrowOpened(folder.get(), S_IFDIR, S_IRWXU) ? 1 : 0;
+  return narrowed + narrowBelow(folder.get(), below);
 #else
   Q_UNUSED(top);
   Q_UNUSED(below);

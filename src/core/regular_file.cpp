@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/posix_fd.h"
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -68,20 +69,6 @@ Status statusOfStat(const struct stat& st, std::int64_t maxBytes) {
   return Status::read;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
   RegularFileRead result;
   const QByteArray native = QFile::encodeName(path);
@@ -96,7 +83,7 @@ RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
   if (result.status != Status::read) return result;
 
   // O_NONBLOCK: should a FIFO have been put there since, the open returns at once.
-  const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const PosixFd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     result.status = errno == ENOENT ? Status::missing : Status::unreadable;
     return result;

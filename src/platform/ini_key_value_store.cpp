@@ -41,8 +41,9 @@ QString IniKeyValueStore::defaultPath() {
 IniKeyValueStore::IniKeyValueStore(QString path) : path_(std::move(path)) {
   // QSettings reads the file as it is made, blocking on a FIFO and filling the memory from a
   // device, and later renames its own file over it: such a file is left alone.
+  // (A folder there only fails QSettings' writes, which say so; they succeed once it is gone.)
   const auto status = regularFileStatus(path_, kMaxPreferencesBytes);
-  if (status == RegularFileRead::Status::notRegular ||
+  if ((status == RegularFileRead::Status::notRegular && !QFileInfo(path_).isDir()) ||
       status == RegularFileRead::Status::tooLarge) {
     const QString what = status == RegularFileRead::Status::notRegular
                              ? QStringLiteral("is not a regular file")
