@@ -1,5 +1,6 @@
-// Listing a partition of 200 projects of 100 components and 150 wires each: every document is
-// read and validated on each call, since the store keeps no index.
+// Listing a partition of 200 projects of 100 components and 150 wires each, and one of 500
+// projects of 200 components: every document is read and validated on each call, since the
+// store keeps no index. The larger one must list in 200 ms of the calling (UI) thread's time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,15 +29,15 @@ void ensureApplication() {
   (void)app;
 }
 
-// A partition folder holding kProjects documents; kept for the whole run.
+// A partition folder holding `projects` documents; kept for the whole run.
 class Partition {
  public:
-  Partition() {
+  Partition(int projects, int components, int wires) : projects_(projects) {
     ensureApplication();
-    const testing::CircuitBuilder b = testing::mixedProject(100, 150);
+    const testing::CircuitBuilder b = testing::mixedProject(components, wires);
     store_.emplace(std::nullopt, LocalStoreOptions{dir_.path()});
     const QString folder = store_->dir();
-    for (int i = 0; i < kProjects; ++i) {
+    for (int i = 0; i < projects; ++i) {
       const std::string id = "project-" + std::to_string(i);
       const std::string text =
           ProjectSerializer::encode(b.comps, b.wires, "Panel " + std::to_string(i), id,
@@ -49,15 +50,22 @@ class Partition {
   }
   LocalSaveStorage& store() { return *store_; }
   std::size_t bytes() const { return bytes_; }
+  int projects() const { return projects_; }
 
  private:
   QTemporaryDir dir_;
   std::optional<LocalSaveStorage> store_;
   std::size_t bytes_ = 0;
+  int projects_;
 };
 
 Partition& partition() {
-  static Partition p;
+  static Partition p(kProjects, 100, 150);
+  return p;
+}
+
+Partition& largePartition() {
+  static Partition p(500, 200, 300);
   return p;
 }
 
@@ -74,6 +82,21 @@ void BM_ListLocalStore(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * partition().bytes()));
 }
 BENCHMARK(BM_ListLocalStore)->Unit(benchmark::kMillisecond);
+
+// The CPU column is this thread's time, the UI thread's share of a listing: 200 ms at most.
+void BM_ListFiveHundredProjects(benchmark::State& state) {
+  Partition& large = largePartition();
+  for (auto _ : state) {
+    const QList<ProjectMeta> rows = QCoro::waitFor(large.store().listAll());
+    if (rows.size() != large.projects() || rows[0].components != 200) {
+      state.SkipWithError("wrong rows");
+    }
+    benchmark::DoNotOptimize(rows);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * large.bytes()));
+  state.counters["MB"] = static_cast<double>(large.bytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ListFiveHundredProjects)->Unit(benchmark::kMillisecond);
 
 // What list() would cost if each document were decoded whole: the reference for the row reader.
 void BM_ListByWholeParse(benchmark::State& state) {

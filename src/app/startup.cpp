@@ -10,7 +10,9 @@
 #include "core/log.h"
 #include "core/notifier.h"
 #include "core/task_helpers.h"
+#include "data/storage/local_save_storage.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_config.h"
@@ -146,6 +148,12 @@ TimerSource& ApplicationStartup::timers() { return TimerSource::system(); }
 
 void ApplicationStartup::runRootView() {
   Services& s = *services_;
+  // Folders an older version made readable by everyone hold the user's projects.
+  try {
+    LocalSaveStorage::narrowFolderModes();
+  } catch (const StorageError&) {
+    // No documents folder: the stores report it when they are used.
+  }
   if (s.backend) s.connectivity = std::make_unique<NetworkConnectivityMonitor>();
   s.stores = std::make_unique<DeviceProjectStores>(
       DeviceProjectStoresOptions{.client = s.backend.get(),

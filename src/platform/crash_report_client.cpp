@@ -11,6 +11,7 @@
 
 #include "core/completion.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/task_helpers.h"
 #include "core/temp_file.h"
 #include "core/uuid.h"
@@ -25,6 +26,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kClientName[] = "korvane-crash/1.0";
+// Far above any report this client writes (a message, a stack and a few tags).
+constexpr std::int64_t kMaxEnvelopeBytes = 4 * 1024 * 1024;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -225,15 +228,14 @@ QCoro::Task<void> CrashReportClient::sendPass(std::shared_ptr<State> state) {
     const QStringList saved = savedEnvelopes(state->options.folder);
     if (saved.isEmpty()) break;
     const QString path = folder.filePath(saved.first());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const RegularFileRead read = readRegularFile(path, {"a crash report", kMaxEnvelopeBytes});
+    if (!read.ok()) {
       // Never sendable; left in place it would stop every later pass.
       logLine(kLogTag, QStringLiteral("Dropped an unreadable saved report"));
       QFile::remove(path);
       continue;
     }
-    const QByteArray envelope = file.readAll();
-    file.close();
+    const QByteArray& envelope = read.bytes;
     auto exchange = exchangeHttp(state->network, request, "POST", envelope, *state->options.timers,
                                  state->options.requestTimeoutMs);
     const HttpOutcome outcome = co_await std::move(exchange);

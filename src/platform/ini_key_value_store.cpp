@@ -6,11 +6,15 @@
 
 #include "core/log.h"
 #include "core/own_folder.h"
+#include "core/owner_only_modes.h"
+#include "core/regular_file.h"
 
 namespace korvane {
 namespace {
 
 const QString kLogTag = QStringLiteral("preferences");
+// Far above any preferences this program writes (a few dozen short keys).
+constexpr std::int64_t kMaxPreferencesBytes = 1024 * 1024;
 
 QString statusText(QSettings::Status status) {
   return status == QSettings::FormatError ? QStringLiteral("the file is malformed")
@@ -34,23 +38,56 @@ QString IniKeyValueStore::defaultPath() {
          QStringLiteral("/korvane.ini");
 }
 
-IniKeyValueStore::IniKeyValueStore(QString path)
-    : path_(std::move(path)), settings_(std::make_unique<QSettings>(path_, QSettings::IniFormat)) {}
+IniKeyValueStore::IniKeyValueStore(QString path) : path_(std::move(path)) {
+  // QSettings reads the file as it is made, blocking on a FIFO and filling the memory from a
+  // device, and later renames its own file over it: such a file is left alone.
+  // (A folder there only fails QSettings' writes, which say so; they succeed once it is gone.)
+  const auto status = regularFileStatus(path_, kMaxPreferencesBytes);
+  if ((status == RegularFileRead::Status::notRegular && !QFileInfo(path_).isDir()) ||
+      status == RegularFileRead::Status::tooLarge) {
+    const QString what = status == RegularFileRead::Status::notRegular
+                             ? QStringLiteral("is not a regular file")
+                             : QStringLiteral("is too large to be the preferences");
+    logLine(kLogTag, QStringLiteral("%1 %2: it is left as it is, and the preferences start from "
+                                    "their defaults and are kept in memory only")
+                         .arg(QFileInfo(path_).fileName(), what));
+    return;
+  }
+  // An older version left it readable by everyone; it holds the user's name and address.
+  narrowFileToOwnerOnly(path_);
+  settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+}
 
 IniKeyValueStore::~IniKeyValueStore() = default;
 
 std::optional<QVariant> IniKeyValueStore::load(const QString& key) const {
+  if (!settings_) {
+    const auto it = memoryOnly_.find(key);
+    if (it == memoryOnly_.end()) return std::nullopt;
+    return *it;
+  }
   if (!settings_->contains(key)) return std::nullopt;
   return settings_->value(key);
 }
 
 QCoro::Task<void> IniKeyValueStore::save(QString key, QVariant value) {
+  if (!settings_) {
+    memoryOnly_.insert(key, value);
+    co_return;
+  }
   writableSettings().setValue(key, value);
   syncOrThrow();
   co_return;
 }
 
 QCoro::Task<void> IniKeyValueStore::remove(QString key) {
+  if (!settings_) {
+    // As QSettings does, the keys of the group of that name go too.
+    memoryOnly_.remove(key);
+    memoryOnly_.removeIf(
+        [&](QMap<QString, QVariant>::iterator it) { return it.key().startsWith(key + u'/'); });
+    co_return;
+  }
   writableSettings().remove(key);
   syncOrThrow();
   co_return;

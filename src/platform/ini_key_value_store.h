@@ -1,9 +1,11 @@
 // The preferences store on disk: a QSettings INI file, by default korvane.ini in the user's
 // configuration folder. Every write is synced to the file before its task completes; after a
 // failed write the value still reads back in this session and goes to the file with the next
-// write that succeeds.
+// write that succeeds. A file there that is not a regular file, or is too large, is never read
+// or replaced: the preferences then start from their defaults and live in memory only.
 #pragma once
 
+#include <QMap>
 #include <QSettings>
 #include <memory>
 
@@ -31,7 +33,8 @@ class IniKeyValueStore final : public KeyValueStore {
   void syncOrThrow();
 
   QString path_;
-  std::unique_ptr<QSettings> settings_;
+  std::unique_ptr<QSettings> settings_;  // none when the file is left alone
+  QMap<QString, QVariant> memoryOnly_;   // the values then
 };
 
 }  // namespace korvane

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -11,12 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/regular_file.h"
 #include "platform/deep_link_source.h"
 
 namespace korvane {
 namespace {
 
-const QString kDefaultGroup = QStringLiteral("[Default Applications]");
+const QByteArray kDefaultGroup = QByteArrayLiteral("[Default Applications]");
 
 QString schemeMimeType(const QString& scheme) {
   return QStringLiteral("x-scheme-handler/") + scheme;
@@ -24,23 +24,27 @@ QString schemeMimeType(const QString& scheme) {
 
 [[noreturn]] void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
 
-// The file's text; empty when it does not exist. A file that exists but cannot be read fails,
-// so its content is never replaced by ours alone.
-QString readText(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return {};
-  if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-  return QString::fromUtf8(file.readAll());
+// Both files are small; a larger one is not what it claims to be.
+constexpr std::int64_t kMaxListBytes = 1024 * 1024;
+
+// The file's bytes; empty when it does not exist. A file that exists but is not a regular file
+// (a FIFO, a device, a link to one), is too large or cannot be read fails, so it is never
+// replaced by our text alone and never holds the start.
+QByteArray readBytes(const QString& path) {
+  const RegularFileRead read = readRegularFile(path, {"a desktop file list", kMaxListBytes});
+  if (read.status == RegularFileRead::Status::missing) return {};
+  if (!read.ok()) fail(QStringLiteral("%1 is left as it is").arg(QFileInfo(path).fileName()));
+  return read.bytes;
 }
 
-// Writes the text unless the file already holds it, replacing the file in one step.
-void writeIfChanged(const QString& path, const QString& text) {
-  if (QFileInfo::exists(path) && readText(path) == text) return;
+// Writes the bytes unless the file already holds them, replacing the file in one step.
+void writeIfChanged(const QString& path, const QByteArray& bytes) {
+  if (QFileInfo::exists(path) && readBytes(path) == bytes) return;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
     fail(QStringLiteral("%1: cannot create the folder").arg(path));
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
     fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
   }
 }
@@ -49,7 +53,7 @@ void writeIfChanged(const QString& path, const QString& text) {
 constexpr std::pair<char, const char*> kStringEscapes[] = {
     {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}};
 
-bool isGroupHeader(const QString& line) { return line.trimmed().startsWith(QLatin1Char('[')); }
+bool isGroupHeader(const QByteArray& line) { return line.trimmed().startsWith('['); }
 
 }  // namespace
 
@@ -80,10 +84,11 @@ void DesktopSchemeRegistrar::registerSchemes() {
 
 void DesktopSchemeRegistrar::registerScheme(const QString& scheme) {
   try {
-    writeIfChanged(desktopFilePath(), desktopEntry(options_.executablePath()));
+    writeIfChanged(desktopFilePath(), desktopEntry(options_.executablePath()).toUtf8());
     const QString mimeApps = mimeAppsPath();
-    writeIfChanged(mimeApps, withDefaultApplication(readText(mimeApps), schemeMimeType(scheme),
-                                                    QString::fromLatin1(kDesktopFileName)));
+    writeIfChanged(mimeApps,
+                   withDefaultApplication(readBytes(mimeApps), schemeMimeType(scheme).toUtf8(),
+                                          QByteArray(kDesktopFileName)));
   } catch (const std::exception& e) {
     logFailure(scheme, QString::fromUtf8(e.what()));
   }
@@ -129,34 +134,38 @@ QString DesktopSchemeRegistrar::quoteExecArgument(const QString& argument) {
   return value;
 }
 
-QString DesktopSchemeRegistrar::withDefaultApplication(const QString& mimeApps, const QString& key,
-                                                       const QString& value) {
-  const QString entry = key + QLatin1Char('=') + value;
-  QStringList lines = mimeApps.split(QLatin1Char('\n'));
+// Line by line as bytes: the rest of the file may be in any encoding, and it is written back
+// exactly as it was read.
+QByteArray DesktopSchemeRegistrar::withDefaultApplication(const QByteArray& mimeApps,
+                                                          const QByteArray& key,
+                                                          const QByteArray& value) {
+  const QByteArray entry = key + '=' + value;
+  QByteArrayList lines = mimeApps.split('\n');
   if (lines.last().isEmpty()) lines.removeLast();  // the final line break
 
-  const auto group = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+  const auto group = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) {
     return line.trimmed() == kDefaultGroup;
   });
   if (group == lines.end()) {
-    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QString());
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QByteArray());
     lines.append(kDefaultGroup);
     lines.append(entry);
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lines.join('\n') + '\n';
   }
 
   qsizetype insertAt = group - lines.begin() + 1;  // after the group's last non-empty line
   bool found = false;
   for (qsizetype i = insertAt; i < lines.size() && !isGroupHeader(lines[i]); ++i) {
-    const QString& line = lines[i];
-    if (line.section(QLatin1Char('='), 0, 0).trimmed() == key && line.contains(QLatin1Char('='))) {
+    const QByteArray& line = lines[i];
+    const qsizetype equals = line.indexOf('=');
+    if (equals >= 0 && line.left(equals).trimmed() == key) {
       lines[i] = entry;
       found = true;
     }
     if (!line.trimmed().isEmpty()) insertAt = i + 1;
   }
   if (!found) lines.insert(insertAt, entry);
-  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  return lines.join('\n') + '\n';
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 // Only the user's own XDG folders are written; no external command runs.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -31,10 +32,10 @@ class DesktopSchemeRegistrar final : public SchemeRegistrar {
   static QString desktopEntry(const QString& programPath);
   // One argument of an Exec line, quoted and escaped by the desktop-entry rules.
   static QString quoteExecArgument(const QString& argument);
-  // mimeapps.list text with the key in [Default Applications] set to the value; every other line
-  // stays as it was.
-  static QString withDefaultApplication(const QString& mimeApps, const QString& key,
-                                        const QString& value);
+  // mimeapps.list with the key in [Default Applications] set to the value; every other line stays
+  // as it was, byte for byte, whatever its encoding.
+  static QByteArray withDefaultApplication(const QByteArray& mimeApps, const QByteArray& key,
+                                           const QByteArray& value);
 
  private:
   void registerScheme(const QString& scheme);

@@ -1,11 +1,11 @@
 // Loading and saving the open project through the controller's store, and the offer, restore
 // and discard of a newer local backup of it.
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <chrono>
 
 #include "core/log.h"
 #include "core/owner_guard.h"
+#include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "core/utc_time.h"
@@ -21,13 +21,14 @@ namespace korvane {
 
 namespace {
 
-QString readTextFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw StorageError(
-        QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+// A backup is a project document: the same checks and cap as the store's own reads.
+QString readBackupText(const QString& path) {
+  const RegularFileRead read =
+      readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+  if (!read.ok()) {
+    throw StorageError(QStringLiteral("Cannot read %1").arg(path).toStdString());
   }
-  return QString::fromUtf8(file.readAll());
+  return QString::fromUtf8(read.bytes);
 }
 
 // A document's "savedAt": ISO-8601 with an offset as written by every store, else a local time
@@ -214,7 +215,7 @@ QCoro::Task<void> SimController::restoreBackup() {
   std::shared_ptr<SaveStorage> keep = storage_;
   LocalSaveStorage* local = localStore();
   try {
-    const QString text = readTextFile(offer.backupPath);
+    const QString text = readBackupText(offer.backupPath);
     if (local) {
       // Filed under the backup's own projectId, so it replaces the project's local document.
       auto saving = local->save(offer.backupName, text);

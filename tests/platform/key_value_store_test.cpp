@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <limits>
 
 #include "core/log.h"
@@ -158,6 +161,59 @@ TEST_F(IniKeyValueStoreTest, TheFileAndTheFoldersItMakesAreTheUsersOnly) {
         << folder.toStdString();
   }
   EXPECT_EQ(IniKeyValueStore(path).readText("user_name"), "Ada");
+}
+
+// An upgraded home keeps the 0644 file an older version wrote.
+TEST_F(IniKeyValueStoreTest, AWiderFileIsNarrowedToTheUserAtStart) {
+  const QString path = pathOf("korvane.ini");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nuser_name=Ada\n");
+  }
+  const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+  ASSERT_TRUE(QFile::setPermissions(path, owner | QFile::ReadGroup | QFile::ReadOther));
+
+  const IniKeyValueStore store(path);
+
+  EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), owner);
+  EXPECT_EQ(store.readText("user_name"), "Ada");
+}
+
+// Something else in the file's place (a FIFO would block QSettings' read for good, a device
+// would fill the memory, a huge file take minutes): left alone, the program runs on defaults.
+TEST_F(IniKeyValueStoreTest, AFileThatIsNoRegularFileIsLeftAloneAndValuesLiveInMemory) {
+  const QString fifo = pathOf("fifo.ini");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString device = pathOf("device.ini");
+  std::filesystem::create_symlink("/dev/zero", device.toStdString());
+  const QString huge = pathOf("huge.ini");
+  {
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(2LL * 1024 * 1024 * 1024));
+  }
+
+  for (const QString& path : {fifo, device, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    LogCapture log;
+    IniKeyValueStore store(path);
+    EXPECT_EQ(store.readText("user_name", "fallback"), "fallback");
+    runSync(store.writeText("user_name", "Ada"));
+    runSync(store.writeTextList("ids", {"a", "b"}));
+    EXPECT_EQ(store.readText("user_name"), "Ada");
+    EXPECT_EQ(store.readTextList("ids"), QStringList({"a", "b"}));
+    runSync(store.remove("user_name"));
+    EXPECT_FALSE(store.contains("user_name"));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("[preferences] " + QFileInfo(path).fileName() + " is "));
+    EXPECT_TRUE(
+        log.lines()[0].endsWith(": it is left as it is, and the preferences start from "
+                                "their defaults and are kept in memory only"));
+  }
+  EXPECT_FALSE(QFileInfo(fifo).isFile()) << "not written over";
+  EXPECT_TRUE(QFileInfo(device).isSymLink());
+  EXPECT_EQ(QFileInfo(huge).size(), 2LL * 1024 * 1024 * 1024);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).size(), 3) << "no new files";
 }
 
 TEST(FakeKeyValueStoreTest, ConvertsLikeTheFileAndFailsOnRequest) {

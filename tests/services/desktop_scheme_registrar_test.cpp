@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
 
 #include "core/log.h"
 
@@ -163,8 +166,67 @@ TEST_F(DesktopSchemeRegistrarTest, AnUnreadableMimeAppsIsNeverReplaced) {
   QDir().mkpath(mimeApps());  // a folder cannot be read as the list
   LogCapture log;
   registrar().registerSchemes();
-  EXPECT_EQ(log.lines().size(), 2);
+  EXPECT_EQ(log.lines().filter(QRegularExpression("^\\[scheme\\] .* failed")).size(), 2);
   EXPECT_TRUE(QFileInfo(mimeApps()).isDir());
+}
+
+// A FIFO there would block the start in open(), a link to a device fill the memory: both are
+// left as they are, and the start goes on.
+TEST_F(DesktopSchemeRegistrarTest, AMimeAppsThatIsNoRegularFileIsLeftAloneWithoutBlocking) {
+  const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+      {"fifo",
+       [](const QString& path) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+       }},
+      {"device",
+       [](const QString& path) {
+         std::filesystem::create_symlink("/dev/zero", path.toStdString());
+       }},
+  };
+  for (const auto& [label, make] : cases) {
+    SCOPED_TRACE(label);
+    const QString config = home_.filePath(QString("config-") + label);
+    const QString list = config + "/mimeapps.list";
+    QDir().mkpath(config);
+    make(list);
+    LogCapture log;
+    DesktopSchemeRegistrar({home_.filePath("data"), config, [this] { return program_; }})
+        .registerSchemes();
+    EXPECT_TRUE(log.contains("[files] mimeapps.list is not a regular file: not read"));
+    EXPECT_EQ(log.lines().filter("registration failed").size(), 2);
+    EXPECT_FALSE(QFileInfo(list).isFile()) << "not replaced";
+    EXPECT_TRUE(QFileInfo(desktopFile()).isFile()) << "the desktop entry is still written";
+  }
+}
+
+// The list is the user's and may hold any bytes: only its own lines change, byte for byte.
+TEST_F(DesktopSchemeRegistrarTest, BytesThatAreNoUtf8InOtherLinesAreKeptAsTheyWere) {
+  const QByteArray before =
+      "[Added Associations]\n"
+      "text/plain=\xe9"
+      "diteur.desktop;\n"  // Latin-1 "é", no valid UTF-8
+      "\n"
+      "[Default Applications]\n"
+      "text/x-caf\xe9=caf\xe9.desktop\n"
+      "x-scheme-handler/korvan=old.desktop\n";
+  {
+    QDir().mkpath(home_.filePath("config"));
+    QFile file(mimeApps());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(before);
+  }
+  registrar().registerSchemes();
+
+  QFile file(mimeApps());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("[Added Associations]\n"
+                                       "text/plain=\xe9"
+                                       "diteur.desktop;\n"
+                                       "\n"
+                                       "[Default Applications]\n"
+                                       "text/x-caf\xe9=caf\xe9.desktop\n"
+                                       "x-scheme-handler/korvan=korvane.desktop\n"
+                                       "x-scheme-handler/app.korvan.simulator=korvane.desktop\n"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "data/storage/composite_save_storage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <filesystem>
 
 #include "composite_store_fixture.h"
 #include "engine/errors.h"
@@ -405,6 +409,24 @@ TEST_F(CompositeStoreTest, ASidecarWithAnUnreadableTimeCountsAsMissing) {
   EXPECT_TRUE(exists(fileOf("p1"), folder())) << "taken for an orphan";
   ASSERT_TRUE(cloudRow("p1"));
   EXPECT_EQ(statusOf("p1"), Status::cloud);
+}
+
+// A sidecar is read on the UI thread: a FIFO there would stop the program in open(), a link to
+// a device would fill the memory. Either counts as no sidecar.
+TEST_F(CompositeStoreTest, ASidecarThatIsAFifoOrALinkToADeviceCountsAsMissing) {
+  givenQueued("Panel", "p1");
+  givenQueued("Board", "p2");
+  const QString dir = folder();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/p1.sync").constData(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", (dir + "/p2.sync").toStdString());
+
+  runSync(store->drainIfOnline());
+
+  for (const char* id : {"p1", "p2"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(cloudRow(id)) << "uploaded as never synced";
+    EXPECT_EQ(statusOf(id), Status::cloud);
+  }
 }
 
 // Three queued projects; the second one's first request fails in the given way.

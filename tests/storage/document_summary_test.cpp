@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <random>
+#include <string>
+
+#include "data/project_serializer.h"
+#include "support/bench_circuits.h"
 
 namespace korvane {
 namespace {
@@ -80,6 +86,107 @@ TEST(DocumentSummary, RefusesWhatARowCannotBeMadeFrom) {
       R"({"name":"A","stats":{"wires":{}}})",
   };
   for (const char* text : cases) EXPECT_FALSE(readDocumentSummary(text)) << text;
+}
+
+std::string describe(const std::optional<DocumentSummary>& s) {
+  if (!s) return "none";
+  return s->name + "|" + s->savedAt.value_or("-") + "|" + s->projectId.value_or("-") + "|" +
+         std::to_string(s->components) + "|" + std::to_string(s->wires);
+}
+
+// The quick check walks the whole text but parses only the row members: it must answer exactly as
+// a parse of the whole text does, for texts it is likely to get wrong.
+TEST(DocumentSummary, AnswersAsTheFullParseDoesForTextsOnTheEdgeOfJson) {
+  const char* cases[] = {
+      R"({"name":"A","comps":{"x":[1,-0,0.5,1e5,1E+5,-2.5e-3,{"a":[]},[],{},true,false,null]}})",
+      R"({"name":"A","x":1e999})",  // beyond a double: refused
+      R"({"name":"A","x":-1e999})",
+      R"({"name":"A","x":1e-400})",  // below the smallest double
+      R"({"name":"A","x":01})",
+      R"({"name":"A","x":.5})",
+      R"({"name":"A","x":1.})",
+      R"({"name":"A","x":+1})",
+      R"({"name":"A","x":[1,]})",
+      R"({"name":"A","x":{"a":1,}})",
+      R"({"name":"A","x":{"a"}})",
+      R"({"name":"A","x":tru})",
+      R"({"name":"A","x":nul})",
+      R"({"name":"A","x":"\ud83d\ude00"})",
+      R"({"name":"A","x":"\ud83d"})",
+      R"({"name":"A","x":"\ude00"})",
+      R"({"name":"A","x":"\ud83dx"})",
+      R"({"name":"A","x":"\q"})",
+      R"({"name":"A","x":"\u12G4"})",
+      R"({"na\u006de":"Escaped","name":"A"})",
+      R"({"name":"A","na\u006de":"Escaped"})",
+      R"({"n\u0061me":"B","st\u0061ts":{"components":3}})",
+      "{\"name\":\"A\",\"x\":\"tab\there\"}",
+      "{\"name\":\"A\",\"x\":\"\xF0\x9F\x98\x80\"}",
+      "{\"name\":\"A\",\"x\":\"\xED\xA0\x80\"}",  // an encoded surrogate
+      "{\"name\":\"A\",\"x\":\"\xC0\xAF\"}",      // overlong
+      "{\"name\":\"A\",\"x\":\"\xF4\x90\x80\x80\"}",
+      "\xEF\xBB\xBF{\"name\":\"BOM\"}",
+      " \t\r\n{ \"name\" : \"A\" , \"x\" : [ 1 , 2 ] } \n",
+      R"({"name":"A","x":[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+      R"({"name":"A","x":[[[[}]]]]})",
+      R"({"name":"A"}{})",
+      R"({"name":"A"},)",
+      R"({"name":"A",})",
+      R"({,"name":"A"})",
+      R"({"name":"A""x":1})",
+      R"({"name" "A"})",
+      R"({})",
+      R"({"stats":{"components":2},"name":"A","stats":null})",
+  };
+  for (const char* text : cases) {
+    EXPECT_EQ(describe(readDocumentSummary(text)), describe(readDocumentSummaryByFullParse(text)))
+        << text;
+  }
+}
+
+// Seeded damage to a real document: bytes replaced, inserted and removed where JSON breaks most.
+TEST(DocumentSummary, AnswersAsTheFullParseDoesForDamagedDocuments) {
+  const testing::CircuitBuilder b = testing::mixedProject(12, 16);
+  const std::string document = ProjectSerializer::encode(
+      b.comps, b.wires, "Pan\u00e9l \"A\"", "p-1", std::chrono::microseconds{1772706030123456LL});
+  ASSERT_TRUE(readDocumentSummary(document));
+  const std::string bytes =
+      std::string("\"\\{}[],:0-+.eEun \t\x01\x7f", 20) + "\x80\xC3\xED\xF0\xF4\xFF";
+  std::mt19937 random(20260305);
+  int differ = 0;
+  int refused = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = document;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = random() % text.size();
+      const char byte = bytes[random() % bytes.size()];
+      switch (random() % 4) {
+        case 0:
+          text[at] = byte;
+          break;
+        case 1:
+          text.insert(at, 1, byte);
+          break;
+        case 2:
+          text.erase(at, 1);
+          break;
+        default:
+          text.resize(at);
+          break;
+      }
+    }
+    const auto quick = readDocumentSummary(text);
+    const auto full = readDocumentSummaryByFullParse(text);
+    refused += full ? 0 : 1;
+    if (describe(quick) != describe(full) && ++differ <= 5) {
+      ADD_FAILURE() << "round " << round << ": " << describe(quick) << " vs " << describe(full)
+                    << "\n"
+                    << text;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(refused, 1000) << "the damage reaches the checks";
 }
 
 }  // namespace

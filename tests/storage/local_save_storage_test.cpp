@@ -1,9 +1,13 @@
 #include "data/storage/local_save_storage.h"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <filesystem>
 
+#include "core/log.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 
@@ -234,6 +238,37 @@ TEST_F(LocalStoreTest, ListSkipsWhatIsNoUsableDocument) {
   EXPECT_EQ(runSync(store().load("Temp")), std::nullopt);
   EXPECT_EQ(runSync(store().load("Backup")), std::nullopt);
   QFile::remove(partition() + "/temp.korvan.tmp");
+}
+
+// Files someone else put among the projects: each would hang the listing, or exhaust the memory
+// and hide every project behind one error, if it were read as a document.
+TEST_F(LocalStoreTest, AFifoADeviceAndAHugeFileAmongTheProjectsHideNothing) {
+  writeDoc("a.korvan", doc("Alpha", "a", "2026-01-02T00:00:00.000Z"));
+  writeDoc("b.korvan", doc("Beta", "b"));
+  const QString folder = store().dir();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/fifo.korvan").constData(), 0600), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/b.sync").constData(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", (folder + "/zero.korvan").toStdString());
+  std::filesystem::create_symlink("/dev/zero",
+                                  (folder + "/" + backupName("a", kNowMs)).toStdString());
+  QFile huge(folder + "/huge.korvan");  // sparse: it costs no disk
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(40LL * 1024 * 1024 * 1024));
+  huge.close();
+
+  LogCapture log;
+  EXPECT_EQ(namesOf(runSync(store().list())), (QStringList{"Alpha", "Beta"}));
+  EXPECT_EQ(namesOf(runSync(store().listAll())), (QStringList{"Alpha", "Beta"}));
+  EXPECT_EQ(runSync(store().load("Beta")), doc("Beta", "b"));
+  EXPECT_EQ(runSync(store().load("Missing")), std::nullopt);
+  runSync(store().rename("Beta", "Gamma"));
+  EXPECT_EQ(runSync(store().findNewestBackup("a")), std::nullopt);
+  runSync(store().remove("Gamma"));
+  EXPECT_EQ(namesOf(runSync(store().list())), QStringList{"Alpha"});
+
+  // Said once, however often the folder is listed; the others are passed over as before.
+  EXPECT_EQ(log.lines().filter("huge.korvan").size(), 1);
+  EXPECT_TRUE(log.contains("[files] huge.korvan is too large to be a project (40960 MB): skipped"));
+  EXPECT_FALSE(log.contains("fifo.korvan"));
 }
 
 TEST_F(LocalStoreTest, ListFallsBackToTheFileTimeAndToZeroCounts) {

@@ -140,5 +140,32 @@ TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {
   }
 }
 
+// A home upgraded from a version that made them 0755: the next start narrows them, and leaves
+// the user's folder the link points at as it was.
+TEST_F(LocalStoreLinksTest, AnUpgradedHomeIsNarrowedToOwnerOnlyWithoutFollowingLinks) {
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  const auto wide =
+      ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  givenPreciousFiles();
+  const QStringList ours = {tmp_.path() + "/korvan", root(), partition(), trash(),
+                            partition("user-1")};
+  for (const QString& folder : ours) ASSERT_TRUE(QDir().mkpath(folder));
+  link(precious(), partition("user-1") + "/trash");
+  for (const QString& folder : ours + QStringList{precious()}) {
+    ASSERT_TRUE(QFile::setPermissions(folder, wide));
+  }
+
+  const auto homeBefore = QFileInfo(tmp_.path()).permissions();
+
+  EXPECT_EQ(LocalSaveStorage::narrowFolderModes(root()), 5);
+
+  for (const QString& folder : ours) {
+    EXPECT_EQ(QFileInfo(folder).permissions() & wide, ownerOnly) << folder.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(precious()).permissions() & wide, wide);
+  EXPECT_EQ(QFileInfo(tmp_.path()).permissions(), homeBefore) << "above the program's folders";
+  expectPreciousFilesUntouched();
+}
+
 }  // namespace
 }  // namespace korvane::testing

@@ -7,6 +7,7 @@
 
 #include "core/error_hooks.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
@@ -26,6 +27,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kLogTag[] = "sync";
+// A sidecar holds an id and a time: well under 1 KB.
+constexpr std::int64_t kMaxSidecarBytes = 4 * 1024;
 
 const char* const kMissingId = "projectId must be assigned by SimController before save";
 
@@ -690,9 +693,10 @@ QString CompositeSaveStorage::sidecarFile(const QString& projectId) const {
 std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
   const QString path = sidecarFile(projectId);
   if (path.isEmpty()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  auto sidecar = parseSidecar(file.readAll());
+  // Read on the UI thread: a FIFO or a link to a device in its place must not stop the program.
+  const RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
+  if (!read.ok()) return std::nullopt;
+  auto sidecar = parseSidecar(read.bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
   return sidecar;
 }

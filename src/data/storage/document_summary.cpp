@@ -1,5 +1,6 @@
 #include "data/storage/document_summary.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -172,14 +173,254 @@ class SummarySax {
   Member name_, savedAt_, projectId_, stats_, components_, wires_;
 };
 
+// A strict JSON check that keeps only the raw text of the top-level members a row may need, so
+// the parse proper runs over a few hundred bytes instead of the whole circuit. It never accepts
+// what the full parse refuses; what it refuses goes to the full parse, which has the last word.
+class SummaryScan {
+ public:
+  explicit SummaryScan(std::string_view text)
+      : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
+
+  // The document reduced to its row members, in their order; none when the text is not an
+  // object this check accepts.
+  std::optional<std::string> reduced() {
+    skipSpace();
+    if (!take('{')) return std::nullopt;
+    std::string out = "{";
+    skipSpace();
+    if (!take('}')) {
+      for (;;) {
+        skipSpace();
+        const unsigned char* keyStart = p_;
+        if (!string()) return std::nullopt;
+        const std::string_view key = slice(keyStart, p_);
+        skipSpace();
+        if (!take(':')) return std::nullopt;
+        skipSpace();
+        const unsigned char* valueStart = p_;
+        if (!value()) return std::nullopt;
+        if (isRowMember(key)) {
+          if (out.size() > 1) out += ',';
+          out.append(key).append(":").append(slice(valueStart, p_));
+        }
+        skipSpace();
+        if (take(',')) continue;
+        if (take('}')) break;
+        return std::nullopt;
+      }
+    }
+    skipSpace();
+    if (p_ != end_) return std::nullopt;
+    return out + '}';
+  }
+
+ private:
+  static std::string_view slice(const unsigned char* from, const unsigned char* to) {
+    return {reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)};
+  }
+  // A key written with an escape is kept too: the parse proper decodes it and decides.
+  static bool isRowMember(std::string_view quotedKey) {
+    return quotedKey == R"("name")" || quotedKey == R"("savedAt")" ||
+           quotedKey == R"("projectId")" || quotedKey == R"("stats")" ||
+           quotedKey.find('\\') != std::string_view::npos;
+  }
+
+  bool take(unsigned char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  void skipSpace() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool inRange(unsigned char lo, unsigned char hi) {
+    if (p_ == end_ || *p_ < lo || *p_ > hi) return false;
+    ++p_;
+    return true;
+  }
+  bool continuation() { return inRange(0x80, 0xBF); }
+
+  // One UTF-8 sequence of two to four bytes, as RFC 3629 allows them.
+  bool multiByte() {
+    const unsigned char lead = *p_++;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation();
+    if (lead == 0xE0) return inRange(0xA0, 0xBF) && continuation();
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+      return continuation() && continuation();
+    }
+    if (lead == 0xED) return inRange(0x80, 0x9F) && continuation();
+    if (lead == 0xF0) return inRange(0x90, 0xBF) && continuation() && continuation();
+    if (lead >= 0xF1 && lead <= 0xF3) return continuation() && continuation() && continuation();
+    if (lead == 0xF4) return inRange(0x80, 0x8F) && continuation() && continuation();
+    return false;
+  }
+
+  std::optional<int> hex4() {
+    if (end_ - p_ < 4) return std::nullopt;
+    int v = 0;
+    for (int i = 0; i < 4; ++i, ++p_) {
+      const unsigned char c = *p_;
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + d;
+    }
+    return v;
+  }
+
+  bool escape() {
+    if (p_ == end_) return false;
+    const unsigned char c = *p_++;
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        return true;
+      case 'u': {
+        const auto unit = hex4();
+        if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF)) return false;
+        if (*unit < 0xD800 || *unit > 0xDBFF) return true;
+        // A high surrogate stands only before a low one.
+        if (!take('\\') || !take('u')) return false;
+        const auto low = hex4();
+        return low && *low >= 0xDC00 && *low <= 0xDFFF;
+      }
+      default:
+        return false;
+    }
+  }
+
+  bool string() {
+    if (!take('"')) return false;
+    for (;;) {
+      while (p_ != end_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+      if (p_ == end_) return false;
+      if (*p_ == '"') {
+        ++p_;
+        return true;
+      }
+      if (*p_ == '\\') {
+        ++p_;
+        if (!escape()) return false;
+      } else if (*p_ < 0x20 || !multiByte()) {
+        return false;
+      }
+    }
+  }
+
+  bool digits() {
+    if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return true;
+  }
+  bool number() {
+    const unsigned char* start = p_;
+    take('-');
+    if (!take('0') && !(p_ != end_ && *p_ >= '1' && *p_ <= '9' && digits())) return false;
+    if (take('.') && !digits()) return false;
+    const bool exponent = take('e') || take('E');
+    if (exponent) {
+      if (!take('+')) take('-');
+      if (!digits()) return false;
+    }
+    // The full parse refuses a number beyond a double's range; only these can be.
+    if (!exponent && p_ - start < 300) return true;
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(reinterpret_cast<const char*>(start),
+                                              reinterpret_cast<const char*>(p_), parsed);
+    return error == std::errc() && std::isfinite(parsed);
+  }
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || slice(p_, p_ + word.size()) != word) {
+      return false;
+    }
+    p_ += word.size();
+    return true;
+  }
+
+  // One value with everything in it, containers walked with a stack of their closing marks.
+  bool value() {
+    std::string open;
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) return false;
+      bool ok = true;
+      switch (*p_) {
+        case '{':
+          ++p_;
+          skipSpace();
+          if (take('}')) break;
+          open.push_back('}');
+          if (!memberKey()) return false;
+          continue;
+        case '[':
+          ++p_;
+          skipSpace();
+          if (take(']')) break;
+          open.push_back(']');
+          continue;
+        case '"':
+          ok = string();
+          break;
+        case 't':
+          ok = literal("true");
+          break;
+        case 'f':
+          ok = literal("false");
+          break;
+        case 'n':
+          ok = literal("null");
+          break;
+        default:
+          ok = number();
+      }
+      if (!ok) return false;
+      // After a value: close what ends here, then go on with the next element or member.
+      for (;;) {
+        if (open.empty()) return true;
+        skipSpace();
+        if (take(',')) {
+          if (open.back() == '}' && !memberKey()) return false;
+          break;
+        }
+        if (!take(static_cast<unsigned char>(open.back()))) return false;
+        open.pop_back();
+      }
+    }
+  }
+  bool memberKey() {
+    skipSpace();
+    if (!string()) return false;
+    skipSpace();
+    return take(':');
+  }
+
+  const unsigned char* p_;
+  const unsigned char* end_;
+};
+
 }  // namespace
 
-std::optional<DocumentSummary> readDocumentSummary(std::string_view text) {
+std::optional<DocumentSummary> readDocumentSummaryByFullParse(std::string_view text) {
   SummarySax sax;
   if (!Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, true)) {
     return std::nullopt;
   }
   return sax.result();
+}
+
+std::optional<DocumentSummary> readDocumentSummary(std::string_view text) {
+  if (const auto reduced = SummaryScan(text).reduced()) {
+    return readDocumentSummaryByFullParse(*reduced);
+  }
+  return readDocumentSummaryByFullParse(text);
 }
 
 }  // namespace korvane

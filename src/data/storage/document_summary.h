@@ -1,6 +1,7 @@
 // What a project list row needs from a document, read without building the document: the text is
 // validated in full, but only the top-level members "name", "savedAt", "projectId" and the counts
-// of "stats" are kept. Listing reads every document of a folder, so this is its hot path.
+// of "stats" are kept. Listing reads every document of a folder, so this is its hot path: a quick
+// strict check walks the whole text, and only the members a row needs are parsed as JSON.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,9 @@ struct DocumentSummary {
 // neither an object nor null, a count neither a number nor null. As in a full decode, the last of
 // repeated members wins.
 std::optional<DocumentSummary> readDocumentSummary(std::string_view text);
+
+// The same answer from a parse of the whole text as JSON: the reference the quick path above is
+// checked against.
+std::optional<DocumentSummary> readDocumentSummaryByFullParse(std::string_view text);
 
 }  // namespace korvane

@@ -18,6 +18,8 @@
 
 #include "core/log.h"
 #include "core/own_folder.h"
+#include "core/owner_only_modes.h"
+#include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
@@ -82,12 +84,12 @@ std::vector<QString> listFileNames(const QString& folder) {
 
 QString join(const QString& folder, const QString& name) { return folder + u'/' + name; }
 
+// A document only when it is a regular file within the size cap: a FIFO, a device or a huge file
+// dropped among the projects must neither hang a listing nor exhaust the memory.
 std::optional<QByteArray> readBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return bytes;
+  RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 // The file decoded as a JSON object; none when it cannot be read or is not one.
@@ -618,6 +620,12 @@ QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
     fail(QStringLiteral("Cannot delete the folder"), folder);
   }
   co_return;
+}
+
+int LocalSaveStorage::narrowFolderModes(std::optional<QString> rootOverride) {
+  const QFileInfo root(QDir::cleanPath(rootOverride ? *rootOverride : rootDirectory()));
+  return narrowFoldersToOwnerOnly(root.path(),
+                                  {root.fileName(), QStringLiteral("*"), kTrashFolder});
 }
 
 ValueNotifier<SyncStatusMap>& LocalSaveStorage::staticSyncNotifier() {

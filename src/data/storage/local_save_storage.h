@@ -51,6 +51,8 @@ class LocalSaveStorage : public SaveStorage {
   static constexpr std::int64_t kTrashKeepMs = 30LL * 24 * 3600 * 1000;
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
+  // A larger file is no project (a real circuit is a few hundred KB): it is skipped unread.
+  static constexpr std::int64_t kMaxDocumentBytes = 32LL * 1024 * 1024;
 
   // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
   // for a user id that is not a safe single folder name. Starts the backup clean-up, which
@@ -120,6 +122,11 @@ class LocalSaveStorage : public SaveStorage {
   // Gives every document of the folder a "projectId" and the file name that goes with it;
   // whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
+  // Narrows the program's folders that an older version left open to other users to 0700: the
+  // folder above the root ("korvan"), the root, every partition and its trash. A link among them
+  // is never followed, and nothing else is touched. How many were narrowed. rootOverride
+  // replaces rootDirectory().
+  static int narrowFolderModes(std::optional<QString> rootOverride = std::nullopt);
   // Deletes the user's partition folder with everything in it, never following a link (a
   // partition folder that is a link loses the link only); an unsafe user id deletes nothing.
   // rootOverride replaces rootDirectory().
