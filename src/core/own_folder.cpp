@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/posix_fd.h"
+
 #ifndef Q_OS_WIN
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,21 +48,6 @@ bool removeTree(const QString& path) {
 // Every step names the entry relative to a folder already open, and a folder is opened only
 // when it is no link (O_NOFOLLOW): an entry swapped for a link after it was looked at is then
 // refused by the system itself, never walked through.
-class FolderHandle {
- public:
-  explicit FolderHandle(int fd) : fd_(fd) {}
-  ~FolderHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderHandle(const FolderHandle&) = delete;
-  FolderHandle& operator=(const FolderHandle&) = delete;
-  int fd() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 std::vector<std::string> entryNames(int folderFd) {
   std::vector<std::string> names;
   const int listFd = ::dup(folderFd);
@@ -85,17 +72,17 @@ bool removeEntry(int parentFd, const std::string& name, const QString& shownPath
     return ::unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT;
   }
   if (beforeFolderWalkHook) beforeFolderWalkHook(shownPath);
-  const FolderHandle folder(
+  const PosixFd folder(
       ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.open()) {
+  if (!folder.get() >= 0) {
     // Replaced by a link (or a file) since it was looked at: that entry goes as itself.
     if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name.c_str(), 0) == 0;
     return errno == ENOENT;
   }
   bool removed = true;
-  for (const std::string& child : entryNames(folder.fd())) {
+  for (const std::string& child : entryNames(folder.get())) {
     removed =
-        removeEntry(folder.fd(), child, shownPath + u'/' + QFile::decodeName(child.c_str())) &&
+        removeEntry(folder.get(), child, shownPath + u'/' + QFile::decodeName(child.c_str())) &&
         removed;
   }
   // Refused when the name now holds a link instead of the folder just emptied.
@@ -107,10 +94,10 @@ bool removeTree(const QString& path) {
   const QString clean = QDir::cleanPath(QDir(path).absolutePath());
   const QFileInfo info(clean);
   if (info.fileName().isEmpty()) return false;  // the file system's root
-  const FolderHandle parent(
+  const PosixFd parent(
       ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.open()) return errno == ENOENT;  // no parent, nothing there
-  return removeEntry(parent.fd(), QFile::encodeName(info.fileName()).toStdString(), clean);
+  if (!parent.get() >= 0) return errno == ENOENT;  // no parent, nothing there
+  return removeEntry(parent.get(), QFile::encodeName(info.fileName()).toStdString(), clean);
 }
 #endif
 
