@@ -25,8 +25,9 @@ namespace {
 
 constexpr double kGroupPadding = 10;
 constexpr double kGap = 6;
-// How far one notch of a mouse wheel moves a strip.
-constexpr double kWheelStep = 60;
+// How far one notch of a mouse wheel moves a strip: short enough that, in the narrowest strip,
+// each button can be stopped at wholly in view.
+constexpr double kWheelStep = 24;
 constexpr tokens::TextStyle kChipStyle{tokens::kFamilyInterface, ProjectNameChip::kTextPx, 400};
 constexpr QLatin1String kDirtyMark(" *");
 

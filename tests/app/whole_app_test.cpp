@@ -5,6 +5,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -242,7 +243,7 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
         ASSERT_TRUE(button) << key;
         strip->horizontalScrollBar()->setValue(0);
         flushEvents();
-        for (int turns = 0; turns < 20 && !wholeInView(button); ++turns) {
+        for (int turns = 0; turns < 40 && !wholeInView(button); ++turns) {
           // A notch down of an ordinary mouse, over the strip's middle.
           const QPoint at = strip->mapTo(app.get(), strip->rect().center());
           QWidget* under = app->childAt(at);
@@ -254,7 +255,11 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
           QApplication::instance()->notify(under, &wheel);
           flushEvents();
         }
-        EXPECT_TRUE(wholeInView(button)) << key;
+        EXPECT_TRUE(wholeInView(button))
+            << key << " strip " << strip->viewport()->width() << " at "
+            << strip->horizontalScrollBar()->value() << "/"
+            << strip->horizontalScrollBar()->maximum() << " button "
+            << button->mapTo(strip->widget(), QPoint(0, 0)).x() << "+" << button->width();
       }
       strip->horizontalScrollBar()->setValue(0);
       if (size.width() == 1280 && name == "Latch lamp") {

@@ -215,11 +215,11 @@ TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
     return wheel.isAccepted();
   };
   EXPECT_TRUE(turn({0, -120}));    // down: further right
-  EXPECT_EQ(scroll->value(), 75);  // 60 at 125 %
+  EXPECT_EQ(scroll->value(), 30);  // 24 at 125 %
   EXPECT_TRUE(turn({0, 120}, Qt::ShiftModifier));
   EXPECT_EQ(scroll->value(), 0);
   EXPECT_FALSE(turn({0, 120}));  // nothing more to the left
-  for (int i = 0; i < 20 && scroll->value() < scroll->maximum(); ++i) turn({0, -120});
+  for (int i = 0; i < 40 && scroll->value() < scroll->maximum(); ++i) turn({0, -120});
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_TRUE(button("btn_clear")->visibleRegion() == QRegion(button("btn_clear")->rect()));
   EXPECT_FALSE(turn({0, -120}));
