@@ -250,8 +250,8 @@ bool ViewportGestureLayer::handleTouch(QTouchEvent* event) {
     return true;
   }
   if (event->type() == QEvent::TouchBegin && event->pointCount() > 0) {
-    // A touch that starts on a button or a field of the stack is left to it (Qt turns it into
-    // a click there).
+    // A touch that starts on anything over the canvas (a button, a field, a panel) is left to
+    // it (Qt turns it into a click there).
     const QWidget* under = childAt(event->point(0).position().toPoint());
     if (under && under != child_) return false;
   }

@@ -13,7 +13,6 @@ class ProjNameBanner : public QLabel {
 
   explicit ProjNameBanner(const QString& text, QWidget* parent = nullptr);
 
-  const QString& name() const { return name_; }
   // Sizes the pill to its name, or, when that is wider than `maxWidth`, to `maxWidth` with the
   // name cut by an ellipsis.
   void fitWidth(int maxWidth);
