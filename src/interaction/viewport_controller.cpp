@@ -129,15 +129,27 @@ bool ViewportGestureLayer::eventFilter(QObject* watched, QEvent* event) {
     if (added->isWidgetType()) watch(static_cast<QWidget*>(added));
   } else if (isMouseEvent(type) || type == QEvent::Wheel) {
     auto* source = static_cast<QWidget*>(watched);
-    if (!alreadySeen(watched, event)) {
-      if (type == QEvent::Wheel) {
-        handleWheel(source, static_cast<QWheelEvent*>(event));
-      } else {
-        handleMouse(source, static_cast<QMouseEvent*>(event));
-      }
+    if (alreadySeen(watched, event)) return false;
+    if (source != child_) {
+      // A control over the canvas (the zoom column, the live panel): what lands on it is its
+      // own, and the copies passed on to its parents were seen above.
+      onControl(event);
+    } else if (type == QEvent::Wheel) {
+      handleWheel(source, static_cast<QWheelEvent*>(event));
+    } else {
+      handleMouse(source, static_cast<QMouseEvent*>(event));
     }
   }
   return false;  // observed, never consumed
+}
+
+// The pointer moving onto a control leaves the canvas: the hover and its cursor end once.
+void ViewportGestureLayer::onControl(QEvent* event) {
+  if (event->type() != QEvent::MouseMove) return;
+  const auto* move = static_cast<QMouseEvent*>(event);
+  if (move->buttons() != Qt::NoButton || move->source() == Qt::MouseEventSynthesizedByQt) return;
+  if (!overControl_) hoverExit();
+  overControl_ = true;
 }
 
 bool ViewportGestureLayer::event(QEvent* event) {
@@ -210,6 +222,7 @@ void ViewportGestureLayer::handleMouse(QWidget* source, QMouseEvent* event) {
       break;
     case QEvent::MouseMove:
       if (event->buttons() == Qt::NoButton) {
+        overControl_ = false;
         hover(pos);
       } else if (active) {
         pointerMove(kMousePointerId, pos);
@@ -237,10 +250,10 @@ bool ViewportGestureLayer::handleTouch(QTouchEvent* event) {
     return true;
   }
   if (event->type() == QEvent::TouchBegin && event->pointCount() > 0) {
-    // A touch that starts on a button or a field of the stack is left to it (Qt turns it into
-    // a click there).
+    // A touch that starts on anything over the canvas (a button, a field, a panel) is left to
+    // it (Qt turns it into a click there).
     const QWidget* under = childAt(event->point(0).position().toPoint());
-    if (takesClickFocus(under)) return false;
+    if (under && under != child_) return false;
   }
   // Every contact's new position first, so a pinch zooms once per event from where all the
   // fingers now are; then moves, new contacts and lifted ones, in that order.

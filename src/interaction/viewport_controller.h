@@ -88,8 +88,10 @@ struct ViewportGestureLayerOptions {
 };
 
 // The parent of the canvas stack. It watches every pointer event over its area through an event
-// filter on its descendants that never consumes one (the stack's buttons still get their
-// clicks), takes touches itself, and holds the keyboard focus for Space, Delete and Backspace.
+// filter on its descendants that never consumes one, takes touches itself, and holds the
+// keyboard focus for Space, Delete and Backspace. The canvas's input is what reaches `child`
+// itself (its painted layers let the pointer through); a press, wheel or touch that lands on a
+// widget over it (a button, a panel) is that widget's alone.
 class ViewportGestureLayer : public QWidget {
  public:
   static constexpr double kDragThreshold = 3;   // logical points
@@ -129,6 +131,7 @@ class ViewportGestureLayer : public QWidget {
   // Qt input, translated once per event whichever widget saw it first.
   void watch(QWidget* widget);
   bool alreadySeen(QObject* watched, QEvent* event);
+  void onControl(QEvent* event);
   void handleMouse(QWidget* source, QMouseEvent* event);
   void handleWheel(QWidget* source, QWheelEvent* event);
   bool handleTouch(QTouchEvent* event);
@@ -189,6 +192,8 @@ class ViewportGestureLayer : public QWidget {
   std::optional<TimerHandle> longPress_;
   // Cleared while handling a press on a widget that takes the focus itself.
   bool focusAllowed_ = true;
+  // The mouse hovers a widget over the canvas, not the canvas.
+  bool overControl_ = false;
 
   // The last pointer event handled, so a copy Qt passes on to an ancestor is not handled again.
   struct SeenEvent {

@@ -13,8 +13,15 @@ class ProjNameBanner : public QLabel {
 
   explicit ProjNameBanner(const QString& text, QWidget* parent = nullptr);
 
+  // Sizes the pill to its name, or, when that is wider than `maxWidth`, to `maxWidth` with the
+  // name cut by an ellipsis.
+  void fitWidth(int maxWidth);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString name_;
 };
 
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "state/pending_placement.h"
 #include "state/sim_state.h"
@@ -175,9 +176,15 @@ void SimulatorCanvasBody::placeOverlays() {
     faultLog_->raise();
   }
   if (banner_) {
-    banner_->adjustSize();
-    banner_->move((width() - banner_->width()) / 2,
-                  mobile_ ? mobile_->bannerTop() : UiScale::px(this, kBannerTop));
+    // Centred on the page, but never over the library or the properties column: it keeps
+    // within the canvas's width, a long name cut to fit.
+    const int inset = UiScale::px(this, kBannerInset);
+    const int left = stack_->mapTo(this, QPoint(0, 0)).x() + inset;
+    const int right = std::max(left, left - 2 * inset + stack_->width());
+    banner_->fitWidth(right - left);
+    const int x = std::clamp((width() - banner_->width()) / 2, left,
+                             std::max(left, right - banner_->width()));
+    banner_->move(x, mobile_ ? mobile_->bannerTop() : UiScale::px(this, kBannerTop));
     banner_->raise();
   }
 }

@@ -13,9 +13,8 @@
 #include <optional>
 
 #include "workspace/canvas_stack.h"
+#include "workspace/proj_name_banner.h"
 #include "workspace/simulator_page_state.h"
-
-class QLabel;
 
 namespace korvane {
 
@@ -33,6 +32,8 @@ class SimulatorCanvasBody : public QWidget {
   static constexpr double kWireBarHeight = 40;
   static constexpr double kStatusBarHeight = 26;
   static constexpr double kBannerTop = 55;
+  // The least gap between the banner and either side of the canvas.
+  static constexpr double kBannerInset = 8;
   static constexpr double kFaultLogBottom = 140;
   static constexpr int kBannerFadeMs = 300;
 
@@ -49,7 +50,7 @@ class SimulatorCanvasBody : public QWidget {
   // The phone layout when the page took it, else null.
   MobileLayout* mobileLayout() const { return mobile_; }
   // The project-name banner now shown, or null.
-  QLabel* banner() const { return banner_; }
+  ProjNameBanner* banner() const { return banner_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -72,7 +73,7 @@ class SimulatorCanvasBody : public QWidget {
   CanvasStack* stack_ = nullptr;
   MobileLayout* mobile_ = nullptr;
   QPointer<FaultLog> faultLog_;
-  QLabel* banner_ = nullptr;
+  ProjNameBanner* banner_ = nullptr;
   std::optional<QString> bannerName_;
   bool focusedOnce_ = false;
   bool catching_ = false;

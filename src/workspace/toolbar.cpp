@@ -4,6 +4,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/task_helpers.h"
 #include "state/sim_state.h"
@@ -20,6 +25,9 @@ namespace {
 
 constexpr double kGroupPadding = 10;
 constexpr double kGap = 6;
+// How far one notch of a mouse wheel moves a strip: short enough that, in the narrowest strip,
+// each button can be stopped at wholly in view.
+constexpr double kWheelStep = 24;
 constexpr tokens::TextStyle kChipStyle{tokens::kFamilyInterface, ProjectNameChip::kTextPx, 400};
 constexpr QLatin1String kDirtyMark(" *");
 
@@ -39,6 +47,20 @@ class ContentStrip : public QScrollArea {
     return {widget() ? widget()->sizeHint().width() : 0, QScrollArea::sizeHint().height()};
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  // Without a bar to drag, any wheel moves it sideways: an ordinary mouse only turns vertically.
+  // A strip with nothing more to show passes the turn on.
+  void wheelEvent(QWheelEvent* event) override {
+    QScrollBar* bar = horizontalScrollBar();
+    const auto major = [](QPoint d) { return std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y(); };
+    const int step = !event->pixelDelta().isNull()
+                         ? major(event->pixelDelta())
+                         : major(event->angleDelta()) * UiScale::px(this, kWheelStep) / 120;
+    const int before = bar->value();
+    bar->setValue(before - step);
+    event->setAccepted(bar->value() != before);
+  }
 };
 
 // A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
@@ -109,6 +131,13 @@ QString ProjectNameChip::shownText() const {
          mark;
 }
 
+// The ellipsis and the unsaved mark: what a name cut to nothing still shows.
+QSize ProjectNameChip::minimumSizeHint() const {
+  const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
+  const double width = std::ceil(metrics.horizontalAdvance(QStringLiteral("…") + kDirtyMark)) + 1;
+  return QSizeF(width, metrics.height()).toSize();
+}
+
 QSize ProjectNameChip::sizeHint() const {
   const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
   const double width =
@@ -165,12 +194,14 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // scroll, the project's name stays in view.
   UiScale::bind(middleGroup_,
                 {.layoutMargins = QMarginsF(kGroupPadding, 0, 0, 0), .layoutSpacing = kGap});
-  auto* chipSlot = new QWidget(this);
-  chipSlot->setObjectName("toolbar_chip");
-  auto* chipRow = new QHBoxLayout(chipSlot);
-  chipRow->addWidget(new TbSep);
-  chipRow->addWidget(new ProjectNameChip(c));
-  UiScale::bind(chipSlot,
+  chipSlot_ = new QWidget(this);
+  chipSlot_->setObjectName("toolbar_chip");
+  auto* chipRow = new QHBoxLayout(chipSlot_);
+  chipSep_ = new TbSep;
+  chipRow->addWidget(chipSep_);
+  chip_ = new ProjectNameChip(c);
+  chipRow->addWidget(chip_);
+  UiScale::bind(chipSlot_,
                 {.layoutMargins = QMarginsF(kGap, 0, kGroupPadding, 0), .layoutSpacing = kGap});
 
   rightGroup_ = new QWidget(this);
@@ -196,7 +227,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   row->setSpacing(0);
   row->addWidget(leadingGroup_);
   row->addWidget(middleStrip_);
-  row->addWidget(chipSlot);
+  row->addWidget(chipSlot_);
   row->addStretch(1);
   row->addWidget(rightGroup_);
   rowStrip_ = strip(this, "toolbar_row_strip");
@@ -205,6 +236,10 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   wideRow_ = new QHBoxLayout(this);
   wideRow_->setSpacing(0);
   wideRow_->addWidget(rowStrip_);
+  // A change of any part's natural width (a scale, a font) moves the chip's share.
+  for (QWidget* part : {leadingGroup_, middleGroup_, chipSlot_, rightGroup_}) {
+    part->installEventFilter(this);
+  }
   arrange();
   applyPortraitShift();
 }
@@ -215,6 +250,19 @@ void Toolbar::arrange() {
   const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow;
   narrow_ = narrow;
   middleStrip_->setMinimumWidth(narrow ? middleGroup_->sizeHint().width() : 0);
+  chip_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : chipRoom());
+}
+
+// While wide, the chip gives up its room before the buttons: it takes what the three groups
+// leave at their natural widths, and never less than its ellipsis and mark (the buttons then
+// scroll).
+int Toolbar::chipRoom() const {
+  const QLayout* slot = chipSlot_->layout();
+  const QMargins margins = slot->contentsMargins();
+  const int others = leadingGroup_->sizeHint().width() + middleGroup_->sizeHint().width() +
+                     rightGroup_->sizeHint().width() + margins.left() + margins.right() +
+                     slot->spacing() + chipSep_->minimumWidth();
+  return std::max(chip_->minimumSizeHint().width(), width() - others);
 }
 
 // In a portrait window (not wider than high) the content sits 4 lower.
@@ -257,6 +305,7 @@ bool Toolbar::event(QEvent* event) {
 
 bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Resize) applyPortraitShift();
+  if (watched != watchedWindow_ && event->type() == QEvent::LayoutRequest) arrange();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -56,7 +56,8 @@ struct ToolbarActions {
 ToolbarActions defaultToolbarActions(UpdateFlowOptions updates = {});
 
 // The open project's name, or "New project", with " *" while there are unsaved changes; one
-// line, at most 200 wide: a name too long for it is cut with an ellipsis, the mark never.
+// line, at most 200 wide, less where the toolbar's buttons need the room: a name too long for
+// its width is cut with an ellipsis, the mark never.
 class ProjectNameChip : public QWidget {
  public:
   static constexpr double kMaxWidth = 200;
@@ -69,6 +70,7 @@ class ProjectNameChip : public QWidget {
   // The text as drawn at the present width.
   QString shownText() const;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -110,6 +112,7 @@ class Toolbar : public QWidget {
  private:
   QWidget* group(QWidget* parent);
   void arrange();
+  int chipRoom() const;
   void applyPortraitShift();
 
   SimController& controller_;
@@ -118,6 +121,9 @@ class Toolbar : public QWidget {
   QWidget* leadingGroup_ = nullptr;
   QWidget* middleGroup_ = nullptr;
   QWidget* rightGroup_ = nullptr;
+  QWidget* chipSlot_ = nullptr;
+  QWidget* chipSep_ = nullptr;
+  ProjectNameChip* chip_ = nullptr;
   QScrollArea* middleStrip_ = nullptr;
   QScrollArea* rowStrip_ = nullptr;
   QHBoxLayout* wideRow_ = nullptr;

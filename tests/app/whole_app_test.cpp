@@ -2,10 +2,15 @@
 // solves with the test's driver on the test's clock and timers, the window close asks about an
 // edited circuit, and the update check that the simulator's Open leads to asks the test's
 // checker and hands the download link to the test's launcher.
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <vector>
 
 #include "app/project_store_selection.h"
@@ -31,6 +36,7 @@
 #include "workspace/canvas_stack.h"
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/simulator_canvas_body.h"
+#include "workspace/toolbar.h"
 
 namespace korvane {
 namespace {
@@ -198,6 +204,70 @@ TEST_F(WholeAppTest, ClosingTheWindowOverAnEditedCircuitAsksCancelKeepsItDiscard
   ASSERT_TRUE(question) << "the question comes again on the next close";
   press(question, "unsaved_discard");
   EXPECT_FALSE(app->isVisible());
+}
+
+// At the smallest window and the default one, with a short and a 60-character name and unsaved
+// changes: every toolbar button lies whole inside the visible toolbar, or a vertical wheel turn
+// over the strip brings it there; the name's chip keeps its unsaved mark in view.
+TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
+  SimulatorCanvasBody& page = openSimulator();
+  const QString longName =
+      QStringLiteral("Distribution board 3, ground floor, east wing, lighting 1-12");
+  ASSERT_EQ(longName.size(), 60);
+  for (const QSize size : {QSize(956, 748), QSize(1280, 748)}) {
+    for (const QString& name : {QStringLiteral("Latch lamp"), longName}) {
+      SCOPED_TRACE(size.width());
+      SCOPED_TRACE(name.toStdString());
+      app->resize(size);
+      runSync(sim(page).saveProject(name));
+      sim(page).placeComponent("bulb", 40, 40);
+      flushEvents();
+      QWidget* bar = findByKey(&page, "toolbar");
+      ASSERT_TRUE(bar);
+      ASSERT_EQ(app->width(), size.width());
+      const QRect barInWindow(bar->mapTo(app.get(), QPoint(0, 0)), bar->size());
+      ASSERT_TRUE(app->rect().contains(barInWindow));
+      const auto wholeInView = [&](QWidget* w) {
+        const QRect inBar(w->mapTo(bar, QPoint(0, 0)), w->size());
+        return w->isVisible() && bar->rect().contains(inBar) &&
+               w->visibleRegion() == QRegion(w->rect());
+      };
+      auto* chip = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
+      EXPECT_TRUE(wholeInView(chip));
+      EXPECT_TRUE(chip->shownText().endsWith(" *")) << chip->shownText().toStdString();
+
+      auto* strip = static_cast<Toolbar*>(bar)->scrollingStrip();
+      for (const char* key : {"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear", "btn_save",
+                              "btn_save_as", "btn_open"}) {
+        QWidget* button = findByKey(bar, key);
+        ASSERT_TRUE(button) << key;
+        strip->horizontalScrollBar()->setValue(0);
+        flushEvents();
+        for (int turns = 0; turns < 40 && !wholeInView(button); ++turns) {
+          // A notch down of an ordinary mouse, over the strip's middle.
+          const QPoint at = strip->mapTo(app.get(), strip->rect().center());
+          QWidget* under = app->childAt(at);
+          ASSERT_TRUE(under);
+          const QPointF local = under->mapFrom(app.get(), QPointF(at));
+          QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+          QSpontaneKeyEvent::setSpontaneous(&wheel);
+          QApplication::instance()->notify(under, &wheel);
+          flushEvents();
+        }
+        EXPECT_TRUE(wholeInView(button))
+            << key << " strip " << strip->viewport()->width() << " at "
+            << strip->horizontalScrollBar()->value() << "/"
+            << strip->horizontalScrollBar()->maximum() << " button "
+            << button->mapTo(strip->widget(), QPoint(0, 0)).x() << "+" << button->width();
+      }
+      strip->horizontalScrollBar()->setValue(0);
+      if (size.width() == 1280 && name == "Latch lamp") {
+        testing::grabToPng(app.get(), "whole_app_toolbar_1280");
+      }
+    }
+  }
+  testing::grabToPng(app.get(), "whole_app_toolbar_1280_long_name");
 }
 
 // A project saved by a newer version: Open leads to the version gate and on to the update check.

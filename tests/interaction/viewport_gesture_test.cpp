@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "support/interaction/gesture_harness.h"
@@ -322,24 +323,42 @@ TEST_F(GestureLayerTest, DeleteInAFieldElsewhereNeverReachesTheLayer) {
   EXPECT_EQ(h->texts(), (Calls{"onDelete()"}));
 }
 
-TEST_F(GestureLayerTest, AFieldAddedToTheStackLaterKeepsTheFocusItsClickGave) {
+TEST_F(GestureLayerTest, AFieldAddedToTheStackLaterKeepsItsClickAndTheFocus) {
   auto* panelField = new QLineEdit(h->stack);
   panelField->setGeometry(0, 0, 100, 30);
   panelField->show();
   h->click({50, 15});
   EXPECT_EQ(QApplication::focusWidget(), panelField);
-  // Its press was still seen: the layer watches widgets added after it was made.
-  EXPECT_EQ(h->names(), (Calls{"onPointerRelease", "onWireTap", "onSelect"}));
-  h->clear();
+  EXPECT_TRUE(h->calls.empty());
   h->keyPress(Qt::Key_Delete);
   EXPECT_TRUE(h->calls.empty());
 }
 
-TEST_F(GestureLayerTest, ButtonsOfTheStackStillGetTheirClicks) {
-  h->click({380, 20});
+// A control over a component: its press, drag, wheel and hover are its own, never the canvas's.
+TEST_F(GestureLayerTest, WhatLandsOnAControlOverTheCanvasIsTheControlsAlone) {
+  h->zoomButton->setGeometry(100, 100, 40, 40);  // over the component and its terminal
+  auto* label = new QLabel("panel", h->stack);   // a part of a panel that takes no click
+  label->setGeometry(140, 100, 20, 40);
+  label->show();
+
+  h->move({150, 130});
+  h->click({120, 120});
   EXPECT_EQ(h->buttonClicks, 1);
-  // The layer saw the press too: an empty-space tap.
-  EXPECT_EQ(h->texts(), (Calls{"onPointerRelease()", "onWireTap(none, none)", "onSelect(none)"}));
+  h->press({150, 120});
+  h->move({190, 160});
+  h->release({190, 160});
+  h->wheel({120, 120}, {0, 120});
+  EXPECT_EQ(h->texts(), (Calls{"onHoverExit()"}));
+  EXPECT_EQ(h->layer->mode(), GestureMode::none);
+  EXPECT_EQ(h->layer->activePointerCount(), 0);
+  EXPECT_EQ(h->view(), ViewportState{});
+  EXPECT_EQ(h->layer->cursorShape(), Qt::ArrowCursor);
+
+  // Off the controls the canvas has the pointer again.
+  h->clear();
+  h->move({130, 150});
+  h->click({130, 150});
+  EXPECT_EQ(h->names(), (Calls{"onHover", "onPointerRelease", "onWireTap", "onSelect"}));
 }
 
 TEST_F(GestureLayerTest, ATouchOnAButtonOfTheStackIsTheButtonsClick) {

@@ -163,6 +163,41 @@ TEST_F(SimulatorCanvasBodyTest, TheFlashedNameAndTheFaultLogStandOverThePage) {
   EXPECT_EQ(box->mapTo(page, QPoint(0, box->height())).y(), 720 - 175);  // 140 at 125 %
 }
 
+// The page beside the shell's 65-pixel rail in 956 and 1280 wide windows: the banner keeps off
+// the library and the properties column, a name too long for the canvas cut with an ellipsis.
+TEST_F(SimulatorCanvasBodyTest, TheFlashedNameStaysWithinTheCanvasWidth) {
+  const QString longName = QString("Distribution board 3, ground floor, east wing, lighting 1-12");
+  ASSERT_EQ(longName.size(), 60);
+  for (const int pageWidth : {891, 1215}) {
+    window->resize(pageWidth, 748);
+    openDesktop();
+    for (const QString& name : {QString("Latch lamp"), longName}) {
+      SCOPED_TRACE(pageWidth);
+      SCOPED_TRACE(name.toStdString());
+      sim().nameFlashNotifier().setValue(name);
+      flushEvents();
+      ProjNameBanner* banner = page->banner();
+      ASSERT_NE(banner, nullptr);
+      const int canvasLeft = stack().mapTo(page, QPoint(0, 0)).x();
+      const int canvasRight = canvasLeft + stack().width();
+      EXPECT_GE(banner->x(), canvasLeft);
+      EXPECT_LE(banner->x() + banner->width(), canvasRight);
+      EXPECT_EQ(banner->y(), 69);
+      // The text fits its pill.
+      EXPECT_LE(banner->fontMetrics().horizontalAdvance(banner->text()),
+                banner->contentsRect().width());
+      if (name == "Latch lamp") {
+        EXPECT_EQ(banner->text(), name);
+        EXPECT_NEAR(banner->x() + banner->width() / 2.0, pageWidth / 2.0, 1);
+      } else if (pageWidth == 891) {
+        EXPECT_TRUE(banner->text().startsWith("Distribution board"));
+        EXPECT_TRUE(banner->text().endsWith(QStringLiteral("…")));
+      }
+    }
+    closePage();
+  }
+}
+
 TEST_F(SimulatorCanvasBodyTest, LabelsFollowThePreferencesInScopeAndShowWithoutThem) {
   openDesktop();
   EXPECT_TRUE(stack().canvas()->showLabels());
@@ -262,6 +297,45 @@ TEST_F(SimulatorCanvasBodyTest, AnEmptyCanvasTapClearsTheWireSelectionAndTheAnch
   EXPECT_EQ(sim().circuit().selectedWireId(), std::nullopt);
   EXPECT_EQ(state().wireBubbleAnchor().value(), std::nullopt);
   EXPECT_FALSE(stack().wireDeleteBubble()->isVisible());
+}
+
+// The zoom column's reset and the live panel's header over a bulb: the press is the control's,
+// and neither selects nor drags the bulb beneath.
+TEST_F(SimulatorCanvasBodyTest, APressOnAControlOverAComponentLeavesTheComponentAlone) {
+  openDesktop();
+  sim().run();
+  flushEvents();
+  ViewportGestureCallbacks cb = canvasGestureBindings(state());
+  for (const char* key : {"btn_zoom_reset", "sim_panel_title"}) {
+    SCOPED_TRACE(key);
+    state().viewportController().panBy(20, 10);
+    QWidget* control = findByKey(page, key);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible());
+    const double ui = UiScale::of(&stack());
+    const QPointF centre = QPointF(control->mapTo(&stack(), control->rect().center())) / ui;
+    const Point world = view().screenToWorld({centre.x(), centre.y()});
+    const std::string bulb = sim().placeComponent("bulb", world.x - 10, world.y - 10);
+    ASSERT_EQ(cb.hitTestComponent(world), bulb);
+    const Point placed{sim().circuit().byId(bulb)->x, sim().circuit().byId(bulb)->y};
+    tapAt(window, windowPointOfArea({5, 5}));  // empty canvas: nothing selected
+    ASSERT_EQ(sim().circuit().selectedId(), std::nullopt);
+    const ViewportState before = view();
+
+    // Pressed, then released a drag's length further on, still on the control.
+    const QPoint at = control->mapTo(window, control->rect().center());
+    pressAt(window, at);
+    releaseAt(window, at + QPoint(8, 0));
+    EXPECT_EQ(sim().circuit().selectedId(), std::nullopt);
+    EXPECT_EQ((Point{sim().circuit().byId(bulb)->x, sim().circuit().byId(bulb)->y}), placed);
+    if (std::string(key) == "btn_zoom_reset") {
+      EXPECT_EQ(view(), ViewportState{});
+    } else {
+      EXPECT_TRUE(static_cast<SimPanel*>(findByKey(page, "sim_panel"))->collapsed());
+      EXPECT_EQ(view(), before);
+    }
+  }
+  sim().stop();
 }
 
 TEST_F(SimulatorCanvasBodyTest, TheGestureBindingsReachTheControllersWithTheirRadii) {

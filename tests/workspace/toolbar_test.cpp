@@ -1,11 +1,13 @@
 #include "workspace/toolbar.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "state/sim_state.h"
 #include "ui/kit/ui_scale.h"
@@ -148,43 +150,85 @@ TEST_F(ToolbarTest, TheChipNamesTheProjectAndMarksUnsavedChanges) {
   EXPECT_LE(findByKey(bar, "project_name_chip")->width(), 200);
 }
 
-TEST_F(ToolbarTest, TheChipStaysWholeInViewWhileTheButtonsScroll) {
+TEST_F(ToolbarTest, TheChipGivesUpItsRoomToTheButtonsAndKeepsItsMark) {
   // The bar as the workspace shows it in a 1280 wide window: 953 pixels at its 125 % scale.
   build(953, 1.25);
   sim().placeComponent("bulb", 40, 40);
   flushEvents();
   auto* chipWidget = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
-  const auto wholeInView = [&] {
-    const QRect inBar(chipWidget->mapTo(bar, QPoint(0, 0)), chipWidget->size());
-    return chipWidget->isVisible() && bar->rect().contains(inBar) &&
-           chipWidget->visibleRegion() == QRegion(chipWidget->rect());
+  const auto wholeInView = [&](QWidget* w) {
+    const QRect inBar(w->mapTo(bar, QPoint(0, 0)), w->size());
+    return w->isVisible() && bar->rect().contains(inBar) &&
+           w->visibleRegion() == QRegion(w->rect());
   };
-  EXPECT_EQ(chip(), "New project *");
-  EXPECT_EQ(chipWidget->shownText(), "New project *");
-  EXPECT_TRUE(wholeInView());
-  EXPECT_GT(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);  // the buttons scroll
-  EXPECT_TRUE(button("btn_open")->visibleRegion() == QRegion(button("btn_open")->rect()));
-
-  // A long name is cut at 200 pixels, and still shown; the unsaved mark is never cut.
+  const auto allButtonsInView = [&] {
+    for (const char* key : {"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear", "btn_save",
+                            "btn_save_as", "btn_open"}) {
+      if (!wholeInView(button(key))) return ::testing::AssertionFailure() << key;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  // The buttons come first; the chip is cut short of them, its mark whole.
+  EXPECT_TRUE(allButtonsInView());
+  EXPECT_TRUE(wholeInView(chipWidget));
+  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")))
+      << chipWidget->shownText().toStdString();
   runSync(sim().saveProject(QStringLiteral("A very long project name that runs on and on")));
-  flushEvents();
-  EXPECT_EQ(chipWidget->width(), 250);
-  EXPECT_TRUE(wholeInView());
-  EXPECT_TRUE(chipWidget->shownText().startsWith("A very long project"));
-  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("…")));
   sim().placeComponent("bulb", 140, 40);
   flushEvents();
+  EXPECT_TRUE(allButtonsInView());
+  EXPECT_TRUE(wholeInView(chipWidget));
   EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")));
-  EXPECT_TRUE(wholeInView());
 
-  // With room to spare the chip follows the buttons' separator, as before.
-  runSync(sim().saveProject(QStringLiteral("Board")));
+  // With room to spare the chip takes its whole 200 and follows the buttons' separator.
   resizeBar(1800);
+  EXPECT_EQ(chipWidget->width(), 250);
+  EXPECT_TRUE(chipWidget->shownText().startsWith("A very long project"));
+  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")));
   QWidget* clear = button("btn_clear");
   const int clearRight = clear->mapTo(bar, QPoint(clear->width(), 0)).x();
   const int chipLeft = chipWidget->mapTo(bar, QPoint(0, 0)).x();
   EXPECT_LT(chipLeft - clearRight, 40);
   EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);
+
+  // Too short for every button: the chip keeps its ellipsis and mark, the buttons scroll.
+  resizeBar(629);
+  EXPECT_TRUE(wholeInView(chipWidget));
+  EXPECT_EQ(chipWidget->shownText(), QStringLiteral("… *"));
+  EXPECT_GT(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);
+}
+
+// A mouse wheel turns only vertically: each notch moves the strip sideways; one with nothing
+// more to show is passed on.
+TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
+  build(629, 1.25);
+  QScrollArea* strip = bar->scrollingStrip();
+  QScrollBar* scroll = strip->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  const auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* under = button("btn_stop");
+    const QPointF at = under->rect().center();
+    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+    return wheel.isAccepted();
+  };
+  EXPECT_TRUE(turn({0, -120}));    // down: further right
+  EXPECT_EQ(scroll->value(), 30);  // 24 at 125 %
+  EXPECT_TRUE(turn({0, 120}, Qt::ShiftModifier));
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_FALSE(turn({0, 120}));  // nothing more to the left
+  for (int i = 0; i < 40 && scroll->value() < scroll->maximum(); ++i) turn({0, -120});
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  EXPECT_TRUE(button("btn_clear")->visibleRegion() == QRegion(button("btn_clear")->rect()));
+  EXPECT_FALSE(turn({0, -120}));
+
+  // Below 330 the whole row takes the turn.
+  resizeBar(320);
+  ASSERT_TRUE(bar->isNarrow());
+  EXPECT_TRUE(turn({0, -120}));
+  EXPECT_GT(bar->scrollingStrip()->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(ToolbarTest, BelowThreeThirtyTheWholeRowScrollsAboveOnlyTheMiddle) {
