@@ -343,9 +343,61 @@ TEST_F(OverlayTest, PopupWithoutRoomBelowOpensAboveAndStaysInside) {
   auto* popup = new QWidget;
   popup->setFixedSize(120, 60);
   host->showPopup(popup, anchor);
-  EXPECT_EQ(popup->mapTo(window, QPoint(0, 0)), QPoint(1280 - 120, 680 - 4 - 60));
+  EXPECT_EQ(popup->mapTo(window, QPoint(0, 0)), QPoint(1280 - 8 - 120, 680 - 4 - 60));
   testing::pressKey(Qt::Key_Escape);
   EXPECT_EQ(host->popup(), nullptr);
+}
+
+// Wherever a popup's owner puts it, or however it grows, after it opened, and whatever the window
+// does meanwhile, it lies wholly inside the window, 8 pixels from its edges: shifted back from
+// an edge, or flipped to its anchor's other side where that side has the room.
+TEST_F(OverlayTest, PopupsAndOverlaysStayInsideTheWindowAfterTheyOpened) {
+  auto* anchor = new QPushButton("Menu", window);
+  anchor->setGeometry(1200, 600, 40, 30);
+  anchor->show();
+  const QRect inside(8, 8, 1280 - 16, 720 - 16);
+  struct Case {
+    const char* what;
+    std::function<void(QWidget*)> act;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"moved past the right edge", [](QWidget* p) { p->move(1250, 634); }, {1152, 634}},
+      {"grown past the right edge", [](QWidget* p) { p->setFixedSize(300, 60); }, {972, 634}},
+      {"grown past the bottom: flipped above the anchor",
+       [](QWidget* p) { p->setFixedSize(120, 160); },
+       {1152, 600 - 4 - 160}},
+      {"taller than the window: from its top",
+       [](QWidget* p) { p->setFixedSize(120, 900); },
+       {1152, 0}},
+  };
+  for (const Case& c : cases) {
+    auto* popup = new QWidget;
+    popup->setFixedSize(120, 60);
+    host->showPopup(popup, anchor);
+    ASSERT_TRUE(inside.contains(popup->geometry())) << c.what << " (on opening)";
+    c.act(popup);
+    EXPECT_EQ(popup->pos(), c.expected) << c.what;
+    host->closePopup(popup);
+    flushEvents();
+  }
+
+  // A window that shrinks under an open popup takes it along; so it does an overlay (a bubble).
+  auto* popup = new QWidget;
+  popup->setFixedSize(120, 60);
+  host->showPopup(popup, anchor);
+  auto* bubble = new QLabel("Bubble");
+  bubble->setFixedSize(100, 30);
+  host->addOverlay(bubble);
+  bubble->move(1250, 700);
+  EXPECT_EQ(bubble->pos(), QPoint(1280 - 8 - 100, 720 - 8 - 30));
+  bubble->move(-20, -5);
+  EXPECT_EQ(bubble->pos(), QPoint(8, 8));
+  bubble->move(1250, 700);
+  window->resize(900, 500);
+  flushEvents();
+  EXPECT_TRUE(QRect(8, 8, 900 - 16, 500 - 16).contains(popup->geometry())) << popup->geometry().x();
+  EXPECT_TRUE(QRect(8, 8, 900 - 16, 500 - 16).contains(bubble->geometry()));
 }
 
 TEST_F(OverlayTest, PointerTransparentOverlayLetsTapsThrough) {

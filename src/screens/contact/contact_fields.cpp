@@ -186,6 +186,10 @@ void ContactField::scrollIntoView() {
     scroll = qobject_cast<QScrollArea*>(w);
   if (!scroll || !scroll->widget()) return;
   QWidget* field = input();
+  // A field already wholly in sight stays where it is: the page must not move under the pointer
+  // that just clicked into it.
+  const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+  if (scroll->viewport()->rect().contains(shown)) return;
   const QPoint bottom = field->mapTo(scroll->widget(), QPoint(0, field->height()));
   scroll->ensureVisible(bottom.x(), bottom.y(), 0, UiScale::px(this, scrollRoom_));
 }

@@ -120,7 +120,8 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
     }
     auto asking = confirm(self, {.title = "Overwrite existing project?",
                                  .confirmLabel = "Overwrite",
-                                 .message = "A project named \"" + *match + "\" already exists."});
+                                 .message = "A project named \"" + *match + "\" already exists.",
+                                 .closeCross = false});
     const std::optional<bool> overwrite = co_await std::move(asking);
     if (!self || !ctx.isOpen() || overwrite != true) {
       if (self) self->setBusy(false);
@@ -174,7 +175,8 @@ QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
   buttons.push_back(remove);
   column->addWidget(buttonRow(buttons));
   UiScale::bind(body, {.layoutMargins = QMarginsF(), .layoutSpacing = 16});
-  auto* card = new KModal(title(), body, nullptr, [ctx] { ctx.dismiss(); });
+  // An alert: answered by its buttons or dismissed by a tap outside it, so no close cross.
+  auto* card = new KModal(title(), body, nullptr, {});
   card->setObjectName("delete_confirm_dialog");
   return card;
 }

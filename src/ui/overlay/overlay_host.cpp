@@ -16,6 +16,7 @@ namespace korvane {
 namespace {
 
 constexpr double kToastMargin = 16;
+constexpr double kEdgeMargin = 8;  // popups and overlays keep this far from the window's edges
 
 // Covers the root while a popup is open: a tap outside the popup closes it and goes no further.
 class PopupCatcher : public QWidget {
@@ -24,6 +25,8 @@ class PopupCatcher : public QWidget {
     setObjectName("popup_catcher");
   }
   QPointer<QWidget> popup;
+  QPointer<const QWidget> anchor;
+  int gap = 0;  // root pixels between the anchor and the popup
   std::function<void(std::function<void()>)> exit;
   bool closing = false;  // playing the popup's exit: no longer catching anything
 
@@ -42,6 +45,13 @@ class PopupCatcher : public QWidget {
  private:
   OverlayHost* host_;
 };
+
+// `pos` moved so that `len` lies within `margin` of both ends of `total`; where it is too long for
+// that, within `total` alone; where even that is too small, at 0.
+int fitWithin(int pos, int len, int margin, int total) {
+  if (len > total - 2 * margin) margin = 0;
+  return std::max(0, std::clamp(pos, margin, std::max(margin, total - margin - len)));
+}
 
 }  // namespace
 
@@ -107,21 +117,48 @@ void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions 
   catcher->popup = popup;
   catcher->exit = std::move(options.exit);
   popup->setParent(catcher);
+  // Built apart: its inner widgets take the window's scale before it is measured.
+  UiScale::refresh(popup);
   addLayer(catcher);
   connect(popup, &QObject::destroyed, catcher, &QObject::deleteLater);
 
-  const QSize size = preferredSize(popup);
+  catcher->anchor = anchor;
+  catcher->gap = UiScale::px(root_, options.gap);
   const QRect a(anchor->mapTo(root_, QPoint(0, 0)), anchor->size());
-  const int gap = UiScale::px(root_, options.gap);
-  int y = a.bottom() + 1 + gap;
-  if (y + size.height() > root_->height() && a.top() - gap - size.height() >= 0) {
-    y = a.top() - gap - size.height();
-  }
-  const int x = std::clamp(a.left(), 0, std::max(0, root_->width() - size.width()));
-  popup->setGeometry(QRect(QPoint(x, y), size));
+  popup->setGeometry(QRect(QPoint(a.left(), a.bottom() + 1 + catcher->gap), preferredSize(popup)));
+  // Wherever its owner moves it or however it grows later, it stays inside the window.
+  popup->installEventFilter(this);
+  keepInside(popup);
   catcher->show();
   popup->show();
   catcher->setFocus(Qt::PopupFocusReason);
+}
+
+void OverlayHost::keepInside(QWidget* widget) {
+  if (!widget || placing_) return;
+  // Popups lie in catchers and overlays in the overlay layer, both covering the root.
+  const QRect r = widget->geometry();
+  const int margin = UiScale::px(root_, kEdgeMargin);
+  const int bottom = root_->height() - margin;
+  int y = r.top();
+  const auto* catcher = dynamic_cast<const PopupCatcher*>(widget->parentWidget());
+  if (const QWidget* anchor = catcher ? catcher->anchor.data() : nullptr) {
+    // Flipped to the anchor's other side when it crosses an edge and that side has the room.
+    const QRect a(anchor->mapTo(root_, QPoint(0, 0)), anchor->size());
+    const int above = a.top() - catcher->gap - r.height();
+    const int below = a.bottom() + 1 + catcher->gap;
+    if (r.bottom() >= bottom && r.top() >= a.top() && above >= margin) {
+      y = above;
+    } else if (r.top() < margin && r.top() < a.top() && below + r.height() <= bottom) {
+      y = below;
+    }
+  }
+  const QPoint to(fitWithin(r.left(), r.width(), margin, root_->width()),
+                  fitWithin(y, r.height(), margin, root_->height()));
+  if (to == r.topLeft()) return;
+  placing_ = true;
+  widget->move(to);
+  placing_ = false;
 }
 
 void OverlayHost::closePopup(QWidget* popup) {
@@ -195,6 +232,8 @@ QWidget* OverlayHost::overlayLayer() {
 void OverlayHost::addOverlay(QWidget* overlay) {
   overlay->setParent(overlayLayer());
   overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+  overlay->installEventFilter(this);
+  keepInside(overlay);
   overlay->show();
 }
 
@@ -210,20 +249,34 @@ void OverlayHost::readKeyboard() {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == root_) {
-    switch (event->type()) {
-      case QEvent::Resize:
-        for (const auto& layer : layers_) layoutLayer(layer);
-        if (overlayLayer_) overlayLayer_->setGeometry(root_->rect());
-        placeToast();
-        break;
-      case QEvent::ChildAdded:
-        // A page added after the host must not cover its layers.
-        if (!restacking_) restack();
-        break;
-      default:
-        break;
+  if (watched != root_) {
+    // A popup or an overlay moved or resized by its owner.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      keepInside(qobject_cast<QWidget*>(watched));
     }
+    return QObject::eventFilter(watched, event);
+  }
+  switch (event->type()) {
+    case QEvent::Resize:
+      for (const auto& layer : layers_) {
+        layoutLayer(layer);
+        if (auto* catcher = dynamic_cast<PopupCatcher*>(layer.data())) keepInside(catcher->popup);
+      }
+      if (overlayLayer_) {
+        overlayLayer_->setGeometry(root_->rect());
+        for (QWidget* overlay :
+             overlayLayer_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+          keepInside(overlay);
+        }
+      }
+      placeToast();
+      break;
+    case QEvent::ChildAdded:
+      // A page added after the host must not cover its layers.
+      if (!restacking_) restack();
+      break;
+    default:
+      break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -45,8 +45,11 @@ class OverlayHost : public QObject {
   bool modalOpen() const;
   std::vector<ModalRoute*> modals() const;
 
-  // Shows `popup` (the host takes it) under `anchor`, or above it where there is no room below,
-  // kept inside the root. A tap outside it closes it and reaches nothing else; so does Esc.
+  // Shows `popup` (the host takes it) under `anchor`, or above it where there is no room below.
+  // It is kept wholly inside the root, 8 logical pixels from its edges where it fits, also when
+  // its owner moves or resizes it later: shifted back from the edge it crosses, or flipped to
+  // the anchor's other side where that has the room. A tap outside it closes it and reaches
+  // nothing else; so does Esc.
   void showPopup(QWidget* popup, const QWidget* anchor, PopupOptions options = {});
   void closePopup(QWidget* popup);
   QWidget* popup() const;  // the topmost open popup (not one playing its exit), or nullptr
@@ -63,7 +66,8 @@ class OverlayHost : public QObject {
   void setTimerSource(TimerSource& timers) { timers_ = &timers; }
 
   // A layer over everything that lets the pointer through (tooltips, bubbles, drag images);
-  // widgets added to it are placed in root coordinates by their owner.
+  // widgets added to it are placed in root coordinates by their owner and shifted, as popups
+  // are, to lie wholly inside the root.
   void addOverlay(QWidget* overlay);
   QWidget* overlayLayer();
 
@@ -87,6 +91,7 @@ class OverlayHost : public QObject {
   void layoutLayer(QWidget* layer);
   void placeToast();
   void readKeyboard();
+  void keepInside(QWidget* widget);
 
   QWidget* root_;
   std::vector<QPointer<QWidget>> layers_;  // modal routes and popup catchers, opening order
@@ -96,6 +101,7 @@ class OverlayHost : public QObject {
   QPointer<QWidget> overlayLayer_;
   double keyboardHeight_ = 0;
   bool restacking_ = false;
+  bool placing_ = false;
 };
 
 }  // namespace korvane

@@ -241,8 +241,7 @@ void AppSelectBase::openMenu() {
   const int height = std::min(menu->fullHeight(), room);
   int y = topLeft.y() + UiScale::px(this, kMenuOffset);
   y = std::max(margin, std::min(y, root->height() - margin - height));
-  const int x = std::clamp(topLeft.x(), 0, std::max(0, root->width() - width()));
-  menu->setGeometry(x, y, width(), height);
+  menu->setGeometry(topLeft.x(), y, width(), height);  // the host keeps it inside the window
 }
 
 void AppSelectBase::paintEvent(QPaintEvent*) {

@@ -106,12 +106,15 @@ KModal::KModal(const QString& title, QWidget* body, QWidget* footer, std::functi
       plainLabel("k_modal_title", title, tokens::TextStyle{tokens::kFamilyHeading, kTitlePx, 600},
                  tokens::kInk, header);
   titleLabel->setWordWrap(false);
-  auto* cross = new CloseCross(header);
-  QObject::connect(cross, &QAbstractButton::clicked, this, [onClose] {
-    if (onClose) onClose();
-  });
+  // As tall as the cross, so a bar without one keeps the same height.
+  UiScale::bind(titleLabel, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, kTitlePx, 600},
+                             .minimumSize = QSizeF(0, kCrossBox)});
   headerRow->addWidget(titleLabel, 1);
-  headerRow->addWidget(cross, 0, Qt::AlignVCenter);
+  if (onClose) {
+    auto* cross = new CloseCross(header);
+    QObject::connect(cross, &QAbstractButton::clicked, this, std::move(onClose));
+    headerRow->addWidget(cross, 0, Qt::AlignVCenter);
+  }
   UiScale::bind(header, {.layoutMargins = kHeaderPadding});
   column->addWidget(header);
   column->addWidget(new ModalRule(this));
@@ -391,7 +394,9 @@ QWidget* ConfirmModal::build(ModalContext<bool> ctx) const {
   column->addWidget(buttonRow({cancel, ok}));
   UiScale::bind(body, {.layoutMargins = QMarginsF(), .layoutSpacing = kMessageGap});
 
-  auto* card = new KModal(title, body, nullptr, [ctx] { ctx.dismiss(); });
+  std::function<void()> onClose;
+  if (closeCross) onClose = [ctx] { ctx.dismiss(); };
+  auto* card = new KModal(title, body, nullptr, std::move(onClose));
   card->setObjectName("confirm_modal");
   return card;
 }

@@ -24,6 +24,7 @@ namespace korvane {
 
 // The frame: a white card 420 logical pixels wide with a title bar and its close cross, a line,
 // the body (which may shrink when the screen is short), and, when given, a line and the footer.
+// A frame built without a close action has no cross: the title stands alone in its bar.
 // A press on the card where no control takes it takes the focus from the field; presses never
 // reach the barrier.
 class KModal : public QWidget {
@@ -33,8 +34,8 @@ class KModal : public QWidget {
   static constexpr double kWidth = 420;
   static constexpr double kRadius = 14;
 
-  // `onClose` runs for the close cross: the dialog closes with no value. The body and the footer
-  // (which may be null) become the card's children.
+  // `onClose` runs for the close cross: the dialog closes with no value; without one there is no
+  // cross. The body and the footer (which may be null) become the card's children.
   KModal(const QString& title, QWidget* body, QWidget* footer, std::function<void()> onClose,
          QWidget* parent = nullptr);
 
@@ -153,6 +154,7 @@ struct ConfirmModal {
   std::optional<QString> message;
   QString cancelLabel = QStringLiteral("Cancel");
   bool primary = false;
+  bool closeCross = true;  // false: the title bar holds only the title
 
   // The view: confirm closes with true, cancel with false.
   QWidget* build(ModalContext<bool> ctx) const;

@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <memory>
 
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/coming_soon_calc_screen.h"
 #include "screens/calculators/widgets/calc_scaffold.h"
+#include "screens/shared/tile_grid.h"
 #include "support/qt/fake_timer_source.h"
+#include "support/ui/paint_spy.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/navigation/router.h"
@@ -28,6 +32,16 @@ using testing::findByKey;
 using testing::flushEvents;
 
 QString hex(const QColor& c) { return c.name().toUpper(); }
+
+// Shows calculator `id` in `window` at `size`; the page's frame.
+CalcScaffold* showCalc(AppWindow& window, const char* id, QSize size) {
+  QWidget* page = buildCalcScreen(id).release();
+  window.setPage(page);
+  window.resize(size);
+  window.show();
+  flushEvents();
+  return findByKey<CalcScaffold>(page, "calc_scaffold");
+}
 
 QWidget* indexPage(Router&, const RouteState&) {
   auto* page = new QWidget;
@@ -106,12 +120,7 @@ TEST_F(CalcFrame, CrumbHoversAndTakesTapsOnItsMargins) {
 TEST_F(CalcFrame, ColumnIsCentredAndAtMost960WideMarginsIncluded) {
   for (int width : {1400, 700}) {
     AppWindow window;
-    auto* page = buildCalcScreen("ohms_law").release();
-    window.setPage(page);
-    window.resize(width, 800);
-    window.show();
-    flushEvents();
-    auto* frame = findByKey<CalcScaffold>(page, "calc_scaffold");
+    CalcScaffold* frame = showCalc(window, "ohms_law", {width, 800});
     QWidget* card = frame->card();
     const int viewport = frame->scrollArea()->viewport()->width();
     const int column = std::min(960, viewport);
@@ -127,6 +136,32 @@ TEST_F(CalcFrame, ColumnIsCentredAndAtMost960WideMarginsIncluded) {
     const QPoint inCard = card->mapTo(&window, QPoint(card->width() / 2, 4));
     EXPECT_EQ(hex(shot.pixelColor(inCard)), "#FFFFFF");
   }
+}
+
+// On a page short enough not to scroll, only the card changes size: the column must repaint the
+// whole of the shadow the taller card cast, or its lower part stays on screen.
+TEST_F(CalcFrame, ACardThatShrinksRepaintsTheShadowItLeft) {
+  AppWindow window;
+  CalcScaffold* frame = showCalc(window, "ohms_law", {1280, 1000});
+  QWidget* column = frame->scrollArea()->widget();
+  QWidget* card = frame->card();
+  ASSERT_EQ(column->height(), frame->scrollArea()->viewport()->height()) << "the page fits";
+  const QRect before = card->geometry();
+  auto* edit = findByKey<QWidget>(frame, "dc_V")->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  edit->selectAll();
+  flushEvents();
+
+  testing::PaintSpy spy(column);
+  QTest::keyClicks(edit, "abc");
+  flushEvents();
+  ASSERT_LT(card->height(), before.height()) << "the message took the result block's place";
+  const QRegion unpainted = QRegion(before.marginsAdded(tileShadowBleed(column))) - spy.painted;
+  EXPECT_TRUE(unpainted.isEmpty())
+      << "rows " << unpainted.boundingRect().top() << ".." << unpainted.boundingRect().bottom();
 }
 
 TEST_F(CalcFrame, HeaderShowsTheEntrysTitleSubtitleAndIcon) {
@@ -147,24 +182,15 @@ TEST_F(CalcFrame, HeaderShowsTheEntrysTitleSubtitleAndIcon) {
 TEST_F(CalcFrame, EdgeSwipeOnlyOnAPhone) {
   {
     AppWindow window;
-    auto* page = buildCalcScreen("power").release();
-    window.setPage(page);
-    window.resize(400, 700);  // phone-sized, but this is the desktop build
-    window.show();
-    flushEvents();
-    EXPECT_FALSE(findByKey<CalcScaffold>(page, "calc_scaffold")->edgeSwipe()->enabled());
+    // Phone-sized, but this is the desktop build.
+    EXPECT_FALSE(showCalc(window, "power", {400, 700})->edgeSwipe()->enabled());
   }
   struct PhoneSwitch {
     PhoneSwitch() { setForcePhoneLayoutForTesting(true); }
     ~PhoneSwitch() { setForcePhoneLayoutForTesting(false); }
   } phone;
   AppWindow window;
-  auto* page = buildCalcScreen("power").release();
-  window.setPage(page);
-  window.resize(400, 700);
-  window.show();
-  flushEvents();
-  auto* frame = findByKey<CalcScaffold>(page, "calc_scaffold");
+  CalcScaffold* frame = showCalc(window, "power", {400, 700});
   EXPECT_TRUE(frame->edgeSwipe()->enabled());
   EXPECT_TRUE(frame->compact());
   // The compact spacing: tighter sides and card padding.

@@ -315,6 +315,27 @@ TEST_F(ContactScreenTest, FocusedMessageScrollsIntoViewWithRoomBelow) {
   EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
 }
 
+// A click into a field already wholly in sight must not move the page: the next click would land
+// where the page used to be.
+TEST_F(ContactScreenTest, ClickingIntoAFieldInSightDoesNotScroll) {
+  open(true, {1280, 748});
+  auto* scroll = findAs<QScrollArea>(screen(), "contact_scroll");
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls at this size";
+  QWidget* send = findByKey(screen(), "send_message");
+  const QPoint sendAt = send->mapTo(scroll->viewport(), QPoint(0, 0));
+  for (ContactField* field : std::initializer_list<ContactField*>{
+           screen()->nameField(), screen()->emailField(), screen()->messageField()}) {
+    QWidget* input = field->input();
+    ASSERT_TRUE(scroll->viewport()->rect().contains(
+        QRect(input->mapTo(scroll->viewport(), QPoint(0, 0)), input->size())));
+    tap(input);
+    flushEvents();
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << field->objectName().toStdString();
+    EXPECT_EQ(send->mapTo(scroll->viewport(), QPoint(0, 0)), sendAt);
+  }
+}
+
 TEST_F(ContactScreenTest, MessageFieldIsSixLinesAndGrows) {
   open();
   QWidget* input = screen()->messageField()->input();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -477,6 +478,42 @@ TEST_F(RenameTest, ClashAsksAndOverwriteRemovesTheOtherThenTakesItsName) {
   EXPECT_EQ(modalCard(), nullptr);
 }
 
+// The rename dialog has its close cross; the questions the screen asks (overwrite, delete) have
+// a title bar with the title alone and answer only through their buttons.
+TEST_F(RenameTest, OnlyTheRenameDialogHasACloseCross) {
+  const auto buttonsOf = [](QWidget* card) {
+    QStringList keys;
+    for (auto* button : card->findChildren<QAbstractButton*>()) keys << button->objectName();
+    keys.sort();
+    return keys;
+  };
+  RenameModal* modal = startRename("My Project");
+  ASSERT_NE(modal, nullptr);
+  QWidget* rename = modalCard();
+  EXPECT_NE(findByKey(rename, "k_modal_close"), nullptr);
+
+  typeAndSubmit(modal, "demo");
+  QWidget* question = modalCard();
+  ASSERT_NE(question, rename);
+  EXPECT_EQ(buttonsOf(question), (QStringList{"m_btn_cancel", "m_btn_confirm"}));
+  EXPECT_EQ(findByKey<QAbstractButton>(question, "m_btn_confirm")->text(), "Overwrite");
+  auto* title = findByKey<QLabel>(question, "k_modal_title");
+  // The title keeps the bar as tall as one with a cross.
+  EXPECT_EQ(title->parentWidget()->height(),
+            findByKey(rename, "k_modal_close")->parentWidget()->height());
+  tapButton("m_btn_cancel");
+  EXPECT_EQ(modalCard(), rename);
+  tapButton("m_btn_cancel");
+
+  chooseFromMenu(tileNamed("Demo"), "delete");
+  QWidget* remove = modalCard();
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->objectName(), "delete_confirm_dialog");
+  EXPECT_EQ(buttonsOf(remove), (QStringList{"m_btn_cancel", "m_btn_delete"}));
+  tapButton("m_btn_cancel");
+  EXPECT_TRUE(store->removed.isEmpty());
+}
+
 TEST_F(RenameTest, ClashCancelledKeepsBothAndTheDialogOpen) {
   RenameModal* modal = startRename("My Project");
   typeAndSubmit(modal, "Demo");
@@ -513,6 +550,36 @@ TEST_F(RenameTest, UnchangedEmptyAndFailingNames) {
   EXPECT_EQ(modal->errorText(), "Could not rename: disk full");
   EXPECT_FALSE(modal->busy());
   EXPECT_NE(modalCard(), nullptr);
+}
+
+// The menu of the right-hand card, at each zoom, is drawn at the zoom and lies wholly inside the
+// window, clear of its right edge.
+TEST_F(ProjectsScreenTest, OverflowMenuOfTheRightHandCardLiesInsideTheWindow) {
+  store->rows = {row("Gamma"), row("Beta"), row("Alpha")};
+  for (double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    open({1280, 748});
+    ProjectTile* right = nullptr;
+    for (ProjectTile* tile : projectTiles()) {
+      if (!right || tile->mapTo(window.get(), QPoint(tile->width(), 0)).x() >
+                        right->mapTo(window.get(), QPoint(right->width(), 0)).x()) {
+        right = tile;
+      }
+    }
+    ASSERT_NE(right, nullptr);
+    tap(right->menu());
+    flushEvents();
+    QWidget* popup = window->overlays()->popup();
+    ASSERT_NE(popup, nullptr) << zoom;
+    const QRect shown(popup->mapTo(window.get(), QPoint(0, 0)), popup->size());
+    EXPECT_EQ(shown.width(), std::lround(160 * zoom)) << zoom;
+    EXPECT_EQ(findByKey(popup, "menu_rename")->width(), shown.width()) << zoom;
+    const int margin = std::lround(8 * zoom);
+    EXPECT_TRUE(window->rect().marginsRemoved({margin, margin, margin, margin}).contains(shown))
+        << zoom << ": " << shown.left() << ".." << shown.right();
+    testing::pressKey(Qt::Key_Escape);
+    flushEvents();
+  }
 }
 
 // ---- duplicate and delete ----

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/scroll_column.h"
+#include "screens/shared/tile_grid.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
@@ -81,14 +84,32 @@ class ScaffoldColumn : public ScrollColumn {
     setObjectName("calc_column");
     crumb->setParent(this);
     card->setParent(this);
+    card->installEventFilter(this);
   }
 
  protected:
   void scaleChanged() override { card_->applyScale(); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // Qt repaints only the rectangle a moved or resized child left; the shadow reaches past it,
+    // and on a page that fits without scrolling nothing else repaints the column.
+    if (watched == card_ && e->type() == QEvent::Resize) {
+      const QSize old = static_cast<QResizeEvent*>(e)->oldSize();
+      updateShadow(QRect(card_->pos(), old.isValid() ? old : QSize()));
+      updateShadow(card_->geometry());
+    } else if (watched == card_ && e->type() == QEvent::Move) {
+      updateShadow(QRect(static_cast<QMoveEvent*>(e)->oldPos(), card_->size()));
+      updateShadow(card_->geometry());
+    }
+    return ScrollColumn::eventFilter(watched, e);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     paintBoxShadow(p, QRectF(card_->geometry()), CalcScaffold::kCardRadius,
                    AppShellTheme::shadowTileHover(), UiScale::of(this));
+  }
+  void updateShadow(const QRect& box) {
+    if (box.isEmpty()) return;
+    update(box.marginsAdded(tileShadowBleed(this) + QMargins(1, 1, 1, 1)));
   }
 
   int place(int width, bool apply) const override {
