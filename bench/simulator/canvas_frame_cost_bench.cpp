@@ -1,18 +1,19 @@
 // What each frame of the running simulator page costs the main thread in a 1920 x 1080 window:
 // the real page (offscreen) on the real clock, with the 200- and the 1,000-component board
 // running and the live panel open. The main thread's processor time is read around every pass
-// of the event loop (from waking to going back to sleep), which holds one frame and whatever
-// else came with it (a tick of the simulation, input). Reported per kind of frame, in ms:
+// handling of every repaint of the window and every timer event (the frame ticker, a tick of
+// the simulation, a step of refining a zoom): each holds the thread on its own. Reported per
+// kind of frame, in ms:
 // - running: the view left alone (median and worst pass over two seconds);
 // - pan: the view dragged by 3 pixels a frame (median and worst of 120 frames);
-// - zoom: one wheel step in, then one out, ten of each: the pass that shows the step first
-//   ("first_ms", its worst over the steps) and the costliest pass until the new zoom is drawn
-//   sharp ("worst_ms"), and how long that took ("sharp_ms").
-// Every pass should stay within a frame of 60 Hz, 16 ms; a worse figure is labelled
+// - zoom: one wheel step in, then one out, ten of each: the repaint that shows the step first
+//   ("first_ms", its worst over the steps) and the costliest event until the new zoom is drawn
+//   sharp ("worst_ms"), and how long that took on the wall clock ("sharp_ms").
+// Every one should stay within a frame of 60 Hz, 16 ms; a worse figure is labelled
 // "OVER BUDGET".
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -33,40 +34,43 @@ using bench::threadCpuSeconds;
 constexpr QSize kFullHd(1920, 1080);
 constexpr double kFrameBudgetMs = 16;
 
-// The main thread's processor time of every pass of the event loop while it is on.
-class PassTimes {
+// The main thread's processor time of every timer event (the frame ticker, the simulation's
+// ticks, the steps of refining a zoom) and every repaint of the window while it is on: each one
+// holds the thread on its own, so each must fit in a frame.
+class PassTimes : public QObject {
  public:
-  PassTimes() {
-    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    awake_ = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] {
-      if (!on_ || start_) return;
-      start_ = threadCpuSeconds();
-    });
-    asleep_ = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
-      if (!on_ || !start_) return;
-      ms_.push_back(1000 * (threadCpuSeconds() - *start_));
-      start_.reset();
-    });
-  }
-  ~PassTimes() {
-    QObject::disconnect(awake_);
-    QObject::disconnect(asleep_);
-  }
+  PassTimes() { qApp->installEventFilter(this); }
+  ~PassTimes() override { qApp->removeEventFilter(this); }
   void start() {
     ms_.clear();
-    start_.reset();
+    repaints_.clear();
     on_ = true;
   }
+  // The repaints alone, of the last run.
+  const std::vector<double>& repaints() const { return repaints_; }
   std::vector<double> stop() {
     on_ = false;
     return ms_;
   }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool timed = event->type() == QEvent::Timer || event->type() == QEvent::UpdateRequest;
+    if (!on_ || inside_ || !timed) return false;
+    // Delivered again from here, so that its whole handling lies between the two readings.
+    inside_ = true;
+    const double start = threadCpuSeconds();
+    QCoreApplication::sendEvent(watched, event);
+    ms_.push_back(1000 * (threadCpuSeconds() - start));
+    if (event->type() == QEvent::UpdateRequest) repaints_.push_back(ms_.back());
+    inside_ = false;
+    return true;
+  }
+
  private:
   bool on_ = false;
-  std::optional<double> start_;
-  std::vector<double> ms_;
-  QMetaObject::Connection awake_, asleep_;
+  bool inside_ = false;
+  std::vector<double> ms_, repaints_;
 };
 
 double median(std::vector<double> v) {
@@ -140,7 +144,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
       sharp.push_back(double(settle.elapsed()));
       runFor(50);
       const std::vector<double> passes = times.stop();
-      if (!passes.empty()) firsts.push_back(passes.front());
+      if (!times.repaints().empty()) firsts.push_back(times.repaints().front());
       all.insert(all.end(), passes.begin(), passes.end());
     }
     state.SetIterationTime(wall.nsecsElapsed() / 1e9);

@@ -457,13 +457,15 @@ struct CircuitPainter::Frame {
   // Refining: the stamped pictures a frame needs are made, at most `*budget` of them, and nothing
   // is drawn; `missing` tells whether some were left to make.
   int* budget = nullptr;
+  const QElapsedTimer* spent = nullptr;  // with maxNs above 0: nothing more is made past it
+  std::int64_t maxNs = 0;
   mutable bool missing = false;
 
   bool draws() const { return budget == nullptr; }
   // Whether a picture that is not kept yet may be made now.
   bool makes() const {
     if (!budget) return true;
-    if (*budget <= 0) {
+    if (*budget <= 0 || (maxNs > 0 && spent->nsecsElapsed() >= maxNs)) {
       missing = true;
       return false;
     }
@@ -572,16 +574,12 @@ bool CircuitPainter::refine(const QTransform& toDevice, QSizeF size, int budget,
   QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&target);
   p.setTransform(toDevice);
-  const Frame f = frameFor(p, size);
-  // In small batches, until the budget or the time is spent.
-  constexpr int kBatch = 8;
+  Frame f = frameFor(p, size);
   QElapsedTimer spent;
   spent.start();
-  bool done = false;
-  for (int left = budget; !done && left > 0 && (maxNs <= 0 || spent.nsecsElapsed() < maxNs);
-       left -= kBatch) {
-    done = !missingPictures(f, std::min(kBatch, left));
-  }
+  f.spent = &spent;
+  f.maxNs = maxNs;
+  const bool done = !missingPictures(f, budget);
   if (done) f.cache->refinedPpu = f.pixelsPerUnit;
   return done;
 }
