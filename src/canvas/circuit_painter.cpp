@@ -808,7 +808,15 @@ void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
   if (still.previewSerial != still.serial || still.preview.isNull()) {
     // The last frame whole, its dashes held where they stood: the dashes of the new zoom wait
     // for refine() too.
-    still.preview = still.under.image.copy();
+    // Into the picture kept from the last step: a fresh one of this size costs more to map in
+    // than to fill.
+    const QImage& under = still.under.image;
+    if (still.preview.size() != under.size() || still.preview.format() != under.format()) {
+      still.preview = under.copy();
+    } else {
+      std::memcpy(still.preview.bits(), under.constBits(),
+                  static_cast<std::size_t>(under.sizeInBytes()));
+    }
     QPainter pp(&still.preview);
     pp.setRenderHint(QPainter::Antialiasing);
     Frame kept = f;
@@ -827,6 +835,9 @@ void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
     still.previewSerial = still.serial;
   }
   p.save();
+  // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
   p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), still.preview);
   p.restore();
