@@ -2,8 +2,12 @@
 // dispatch, into a 1920 x 1080 image. The frame budget is 16 ms (60 Hz) for 200 components and
 // 300 running wires at zoom 1, also while the view pans by whole device pixels; 33 ms while it
 // pans by fractions of one; 1,000 components and 1,500 wires at zoom 0.5 aim at 33 ms.
+// The boards of the simulator page (the fuse and lamp boards of 200 and 1,000 components,
+// running with every latch held, over the page's dot grid, at the page's scale): a running
+// frame, a pan frame, and a wheel step's first frame and costliest frame, all within 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +21,10 @@
 #include "canvas/dash_raster.h"
 #include "canvas/wire_painter.h"
 #include "data/catalog/catalog.h"
+#include "state/sim_state.h"
+#include "support/bench_circuits.h"
+#include "support/fake_clock.h"
+#include "support/qt/fake_timer_source.h"
 #include "ui/theme/fonts.h"
 
 namespace korvane {
@@ -214,6 +222,131 @@ void blendDashes300(benchmark::State& state) {
   }
 }
 
+// ---- the page's boards ----
+
+// The board running with every latch held, as the page publishes it.
+std::shared_ptr<const Scene> runningBoard(int components) {
+  testing::FakeClock clock;
+  testing::FakeTimerSource timers(&clock);
+  SimController sim(nullptr, {.clock = &clock, .timers = &timers});
+  testing::CircuitBuilder board =
+      components >= 1000 ? testing::fuseLampBoard(245, 4, 15) : testing::fuseLampBoard();
+  sim.circuit().replaceCircuit(std::move(board.comps), std::move(board.wires));
+  sim.run();
+  for (int i = 0; i < 4; ++i) sim.momentaryPress("SB1_" + std::to_string(i));
+  timers.advance(SimController::kTickIntervalMs);
+  for (int i = 0; i < 4; ++i) sim.momentaryRelease("SB1_" + std::to_string(i));
+  timers.advance(SimController::kTickIntervalMs);
+  return sim.notifier().sharedScene();
+}
+
+// The canvas of the page in a 1920 x 1080 window: about 1,560 x 1,000 widget pixels at the
+// page's scale of 1.25, over its dot grid.
+struct BoardView {
+  static constexpr double kUi = 1.25;
+  static constexpr QSize kPixels{1560, 1000};
+
+  explicit BoardView(int components) : sim(*runningBoard(components)) {
+    ensureApp();
+    background = QImage(kPixels, QImage::Format_RGB32);
+    background.fill(Qt::white);
+    QPainter g(&background);
+    for (int y = 10; y < kPixels.height(); y += 25) {
+      for (int x = 10; x < kPixels.width(); x += 25) g.fillRect(x, y, 2, 2, 0xFFD1D5DB);
+    }
+    g.end();
+    image = QImage(kPixels, QImage::Format_ARGB32_Premultiplied);
+    cache.setProgressiveZoom(true);
+  }
+  QSizeF logical() const { return QSizeF(kPixels) / kUi; }
+  // One frame, or only `region` of it (the running frames repaint where the dashes move).
+  // Through the notifiers, as the canvas paints: running frames are laid from kept pictures.
+  void frame(const ViewportState& view, double t) {
+    viewport.set(view);
+    QPainter p(&image);
+    p.scale(kUi, kUi);
+    CircuitPainter painter(sim, t, viewport, pending, hover, 0, true, &cache);
+    painter.setBackground(&background);
+    painter.paint(p, logical());
+    p.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  // One step of the canvas's refining: 48 pictures at most, 6 ms at most.
+  bool refine(const ViewportState& view, double t) {
+    viewport.set(view);
+    return CircuitPainter(sim, t, viewport, pending, hover, 0, true, &cache)
+        .refine(QTransform::fromScale(kUi, kUi), logical(), 48, 6'000'000);
+  }
+
+  SimNotifier sim;
+  ViewportNotifier viewport;
+  PendingWireNotifier pending;
+  HoverNotifier hover;
+  QImage background, image;
+  CircuitPaintCache cache;
+};
+
+constexpr ViewportState kBoardView{0, 0, 0.45};
+
+void boardRunning(benchmark::State& state) {
+  BoardView board(static_cast<int>(state.range(0)));
+  double t = 0;
+  board.frame(kBoardView, t);
+  for (auto _ : state) board.frame(kBoardView, t += 1.0 / 60);
+}
+
+// Dragged by 3 device pixels a frame, back and forth.
+void boardPanning(benchmark::State& state) {
+  BoardView board(static_cast<int>(state.range(0)));
+  ViewportState view = kBoardView;
+  double t = 0;
+  int frame = 0;
+  board.frame(view, t);
+  for (auto _ : state) {
+    view.offsetX += ((frame++ / 30) % 2 == 0 ? -3 : 3) / BoardView::kUi;
+    board.frame(view, t += 1.0 / 60);
+  }
+}
+
+// One wheel step (in, then out) a step; "first": the frame that shows it; "worst": the costliest
+// of its frames (the first, each refining step as the canvas takes them, the sharp frame).
+void boardWheelStep(benchmark::State& state, bool first) {
+  BoardView board(static_cast<int>(state.range(0)));
+  const ViewportState views[] = {kBoardView.zoomedAbout({600, 400}, 0.55), kBoardView};
+  double t = 0;
+  board.frame(kBoardView, t);
+  int step = 0;
+  double worstMs = 0;
+  for (auto _ : state) {
+    const ViewportState& view = views[step++ % 2];
+    if (first) {
+      board.frame(view, t += 1.0 / 60);
+      state.PauseTiming();
+      while (!board.refine(view, t)) {
+      }
+      board.frame(view, t += 1.0 / 60);
+      state.ResumeTiming();
+      continue;
+    }
+    QElapsedTimer timer;
+    double costliest = 0;
+    auto timed = [&](const auto& work) {
+      timer.start();
+      work();
+      costliest = std::max(costliest, timer.nsecsElapsed() / 1e6);
+    };
+    timed([&] { board.frame(view, t += 1.0 / 60); });
+    bool done = false;
+    while (!done) timed([&] { done = board.refine(view, t); });
+    timed([&] { board.frame(view, t += 1.0 / 60); });
+    worstMs = std::max(worstMs, costliest);
+    state.SetIterationTime(costliest / 1000);
+  }
+  if (!first) state.counters["worst_ms"] = worstMs;
+}
+void boardWheelStepFirstFrame(benchmark::State& state) { boardWheelStep(state, true); }
+void boardWheelStepCostliestFrame(benchmark::State& state) { boardWheelStep(state, false); }
+
 #define KORVANE_FRAME_BENCH(fn) \
   BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
 
@@ -225,6 +358,14 @@ KORVANE_FRAME_BENCH(paint200Stopped);
 KORVANE_FRAME_BENCH(paint1000RunningHalfZoom);
 KORVANE_FRAME_BENCH(paintXlargePanelZoom3);
 KORVANE_FRAME_BENCH(blendDashes300);
+
+#define KORVANE_BOARD_BENCH(fn) \
+  BENCHMARK(fn)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(3)
+
+KORVANE_BOARD_BENCH(boardRunning);
+KORVANE_BOARD_BENCH(boardPanning);
+KORVANE_BOARD_BENCH(boardWheelStepFirstFrame);
+KORVANE_BOARD_BENCH(boardWheelStepCostliestFrame)->UseManualTime();
 
 }  // namespace
 }  // namespace korvane

@@ -57,7 +57,9 @@ CircuitCanvas::CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options
       sources_(sources),
       timers_(options.timers ? *options.timers : TimerSource::system()),
       showLabels_(options.showLabels),
-      growth_(timers_) {
+      growth_(timers_),
+      refineBatch_(std::max(1, options.refineBatch)) {
+  cache_.setProgressiveZoom(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFocusPolicy(Qt::NoFocus);
   growthSub_ = growth_.frames().addListener([this] { update(); });
@@ -75,6 +77,7 @@ CircuitCanvas::~CircuitCanvas() {
   growthSub_.reset();
   frameTicker_.reset();
   minuteTimer_.reset();
+  refineTimer_.reset();
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
@@ -306,6 +309,33 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
   ++framesPainted_;
+  if (cache_.refining() && !refineTimer_) {
+    refineTimer_ = timers_.singleShot(0, [this] {
+      refineTimer_.reset();
+      refineStep();
+    });
+  }
+}
+
+void CircuitCanvas::refineStep() {
+  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
+  const double ui = uiScale();
+  const double dpr = devicePixelRatioF();
+  const CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
+                               *sources_.hover, growth_.value(), showLabels_, &cache_);
+  // A few milliseconds a step, so frames keep coming meanwhile.
+  constexpr std::int64_t kStepNs = 6'000'000;
+  const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
+                                   QSizeF(width() / ui, height() / ui), refineBatch_, kStepNs);
+  if (done) {
+    update();
+  } else {
+    // A turn later: frames and input come first.
+    refineTimer_ = timers_.singleShot(1, [this] {
+      refineTimer_.reset();
+      refineStep();
+    });
+  }
 }
 
 void CircuitCanvas::paintEvent(QPaintEvent*) {

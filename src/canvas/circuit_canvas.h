@@ -61,6 +61,9 @@ struct CircuitCanvasOptions {
   // The frame ticker and the growth animation's frames; null means TimerSource::system().
   TimerSource* timers = nullptr;
   bool showLabels = true;
+  // The most kept pictures one step of refining a new zoom makes (each step also stops after a
+  // few milliseconds), so that no frame waits for every body to be drawn.
+  int refineBatch = 48;
 };
 
 // The notifiers a canvas draws from; the workspace owns them and outlives the canvas.
@@ -128,6 +131,14 @@ class CircuitCanvas : public QWidget {
   void paintFrame(QPainter& p);
   int framesPainted() const { return framesPainted_; }
 
+  // Whether the view shows the pictures of the last zoom, scaled, while those of the new one are
+  // made over the next frames.
+  bool refining() const { return cache_.refining(); }
+  // The kept pictures of a running view (see CircuitPaintCache::stillView); none while the view
+  // keeps none or refines a new zoom.
+  std::optional<CircuitPaintCache::StillView> stillView() const { return cache_.stillView(); }
+  const CircuitPaintCache& paintCache() const { return cache_; }
+
   // The clock's period: every animation drawn on the canvas repeats a whole number of times.
   static constexpr double kClockPeriodS = 168;
 
@@ -150,6 +161,8 @@ class CircuitCanvas : public QWidget {
   // A frame of the clock: what moves with it, but for what floats over the view.
   void updateFrame();
   void watchWindow();
+  // Makes the next few pictures of a new zoom; repaints once they are all made.
+  void refineStep();
   // The background in device pixels at the current size and scale; null without one.
   const QImage* backgroundImage();
 
@@ -164,6 +177,8 @@ class CircuitCanvas : public QWidget {
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
   std::optional<TimerHandle> minuteTimer_;
+  std::optional<TimerHandle> refineTimer_;
+  int refineBatch_;
   std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
   std::vector<QRectF> clockAreas_;           // what the clock moves in it
   std::optional<QRegion> clockRegion_;       // where that lies in the view now

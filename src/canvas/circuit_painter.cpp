@@ -1,5 +1,6 @@
 #include "canvas/circuit_painter.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintEngine>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -275,7 +277,17 @@ struct CircuitPaintCache::Impl {
     std::shared_ptr<const Scene> scene;
     StillSetting setting;
     StillPicture under, over;
+    StillPicture layer;  // under a background: what is laid over it
+    std::uint64_t serial = 0;
+    // The last frame of these pictures whole, for a new zoom to show scaled.
+    QImage preview;
+    std::uint64_t previewSerial = 0;
   } still;
+  // A new zoom may lay the kept pictures scaled (refining) until refine() has made the pictures
+  // of the new one (refined).
+  bool progressive = false;
+  bool refining = false;
+  std::optional<double> refinedPpu;
 
   // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
   // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
@@ -421,6 +433,16 @@ struct CircuitPaintCache::Impl {
 CircuitPaintCache::CircuitPaintCache() : impl_(std::make_unique<Impl>()) {}
 CircuitPaintCache::~CircuitPaintCache() = default;
 
+void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->progressive = on; }
+bool CircuitPaintCache::refining() const { return impl_->refining; }
+
+std::optional<CircuitPaintCache::StillView> CircuitPaintCache::stillView() const {
+  const auto& still = impl_->still;
+  if (!still.scene || impl_->refining || still.under.image.isNull()) return std::nullopt;
+  return StillView{&still.under.image, &still.over.image, still.setting.deviceView,
+                   still.setting.view, still.serial};
+}
+
 // ---- one paint ----
 
 struct CircuitPainter::Frame {
@@ -432,6 +454,24 @@ struct CircuitPainter::Frame {
   double pixelsPerUnit = 1;
   CircuitPaintCache::Impl* cache = nullptr;
   mutable ContourMeasure scratch{{}};
+  // Refining: the stamped pictures a frame needs are made, at most `*budget` of them, and nothing
+  // is drawn; `missing` tells whether some were left to make.
+  int* budget = nullptr;
+  const QElapsedTimer* spent = nullptr;  // with maxNs above 0: nothing more is made past it
+  std::int64_t maxNs = 0;
+  mutable bool missing = false;
+
+  bool draws() const { return budget == nullptr; }
+  // Whether a picture that is not kept yet may be made now.
+  bool makes() const {
+    if (!budget) return true;
+    if (*budget <= 0 || (maxNs > 0 && spent->nsecsElapsed() >= maxNs)) {
+      missing = true;
+      return false;
+    }
+    --*budget;
+    return true;
+  }
 
   const CompInstance* comp(std::string_view id) const {
     const auto it = byId.find(id);
@@ -485,10 +525,8 @@ CircuitPainter::CircuitPainter(const SimNotifier& sim, double clock,
 CircuitPainter::CircuitPainter(CircuitPaintInputs inputs, CircuitPaintCache* cache)
     : inputs_(inputs), cache_(cache) {}
 
-void CircuitPainter::paint(QPainter& p, QSizeF size) const {
-  if (!inputs_.scene) return;
+CircuitPainter::Frame CircuitPainter::frameFor(QPainter& p, QSizeF size) const {
   const Scene& scene = *inputs_.scene;
-  p.save();
   const QRectF view(QPointF(0, 0), size);
   const QRect deviceView = p.deviceTransform().mapRect(view).toAlignedRect();
   const ViewportState& v = inputs_.viewport;
@@ -503,6 +541,13 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
                        size.height() / v.scale);
   f.byId.reserve(scene.components.size());
   for (const CompInstance& c : scene.components) f.byId.emplace(c.id, &c);
+  return f;
+}
+
+void CircuitPainter::paint(QPainter& p, QSizeF size) const {
+  if (!inputs_.scene) return;
+  p.save();
+  const Frame f = frameFor(p, size);
   if (f.cache) ++f.cache->generation;
 
   if (stillLayers(f)) {
@@ -510,7 +555,7 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     p.restore();
     return;
   }
-  if (inputs_.background) drawDeviceImage(p, *inputs_.background, deviceView.topLeft());
+  if (inputs_.background) drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
   paintWires(p, f, WirePass::all);
@@ -521,6 +566,37 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   paintMarks(p, f);
   sweepCache(f);
   p.restore();
+}
+
+bool CircuitPainter::refine(const QTransform& toDevice, QSizeF size, int budget,
+                            std::int64_t maxNs) const {
+  if (!inputs_.scene || !cache_) return true;
+  QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&target);
+  p.setTransform(toDevice);
+  Frame f = frameFor(p, size);
+  QElapsedTimer spent;
+  spent.start();
+  f.spent = &spent;
+  f.maxNs = maxNs;
+  const bool done = !missingPictures(f, budget);
+  if (done) f.cache->refinedPpu = f.pixelsPerUnit;
+  return done;
+}
+
+bool CircuitPainter::missingPictures(const Frame& f, int budget) const {
+  QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&target);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setWorldTransform(f.toDevice);
+  Frame g = f;
+  g.budget = &budget;
+  if (inputs_.showLabels) paintLabels(p, g);
+  paintBodies(p, g);
+  paintBorders(p, g);
+  paintTerminalDots(p, g);
+  paintWires(p, g, WirePass::moving);
+  return g.missing;
 }
 
 void CircuitPainter::sweepCache(const Frame& f) const {
@@ -542,8 +618,50 @@ bool CircuitPainter::stillLayers(const Frame& f) const {
                       [](const CompInstance& c) { return bodyMoves(c); });
 }
 
+namespace {
+
+// Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
+// caller to draw.
+void shiftPixels(QImage& image, QPoint d) {
+  const int w = image.width(), h = image.height();
+  if (std::abs(d.x()) >= w || std::abs(d.y()) >= h) return;
+  const qsizetype bpl = image.bytesPerLine();
+  const int bytes = (w - std::abs(d.x())) * 4;
+  const int from = std::max(0, -d.x()) * 4, to = std::max(0, d.x()) * 4;
+  uchar* bits = image.bits();
+  auto row = [&](int y) {
+    std::memmove(bits + (y + d.y()) * bpl + to, bits + y * bpl + from, bytes);
+  };
+  if (d.y() > 0) {
+    for (int y = h - 1 - d.y(); y >= 0; --y) row(y);
+  } else {
+    for (int y = -d.y(); y < h; ++y) row(y);
+  }
+}
+
+void clearPixels(QImage& image, QRect part) {
+  part &= image.rect();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    std::memset(image.scanLine(y) + part.left() * 4, 0, static_cast<std::size_t>(part.width()) * 4);
+  }
+}
+
+// The whole-pixel move from one view transform to another that differs from it only by that.
+std::optional<QPoint> wholePixelMove(const QTransform& from, const QTransform& to) {
+  if (from.type() > QTransform::TxScale || to.type() > QTransform::TxScale) return std::nullopt;
+  if (from.m11() != to.m11() || from.m22() != to.m22()) return std::nullopt;
+  const double dx = to.dx() - from.dx(), dy = to.dy() - from.dy();
+  const QPoint d(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+  constexpr double kExact = 1e-6;
+  if (std::abs(dx - d.x()) > kExact || std::abs(dy - d.y()) > kExact) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
 void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
-  auto& still = f.cache->still;
+  auto& cache = *f.cache;
+  auto& still = cache.still;
   const CircuitPaintCache::Impl::StillSetting setting{
       inputs_.viewport,
       inputs_.hover,
@@ -557,50 +675,173 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
                            const auto changed = changedAreas(*still.scene, *keep_);
                            return changed && changed->empty();
                          }());
+  cache.refining = false;
   if (!sameSetting || !sameScene) {
-    // The pictures are drawn as the view would be, shifted to their own origin.
-    Frame g = f;
-    g.deviceView = QRect(QPoint(0, 0), f.deviceView.size());
-    g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
-    auto draw = [&](StillPicture& picture, const auto& steps) {
-      picture.image = transparentImage(f.deviceView.size());
-      QPainter lp(&picture.image);
-      lp.setRenderHint(QPainter::Antialiasing);
-      lp.setTransform(g.toDevice);
-      steps(lp);
-      lp.end();
-      picture.painted = paintedTiles(picture.image, StillPicture::kTile);
-    };
-    draw(still.under, [&](QPainter& lp) {
-      if (inputs_.showLabels) paintLabels(lp, g);
-      paintBodies(lp, g);
-      paintWires(lp, g, WirePass::still);
-    });
-    if (inputs_.background) {
-      // Laid over the background once here rather than every frame: an opaque picture is only
-      // copied, where one with alpha is blended pixel by pixel.
-      QImage base = inputs_.background->copy(QRect(QPoint(0, 0), f.deviceView.size()))
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      QPainter bp(&base);
-      bp.drawImage(QPoint(0, 0), still.under.image);
-      bp.end();
-      still.under.image = base.convertToFormat(QImage::Format_RGB32);
-      still.under.painted = QRegion(still.under.image.rect());
+    const auto& kept = still.setting;
+    // What else the pictures are drawn from stays: only the view moved.
+    const bool viewOnly = sameScene && kept.hover == setting.hover &&
+                          kept.growth == setting.growth && kept.labels == setting.labels &&
+                          kept.deviceView == setting.deviceView &&
+                          kept.background == setting.background;
+    const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
+    const QRect whole(QPoint(0, 0), f.deviceView.size());
+    const bool zoomed = viewOnly && kept.toDevice.type() <= QTransform::TxScale &&
+                        kept.toDevice.m11() != setting.toDevice.m11();
+    if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
+      // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
+      // (The background stays where it is: what lies over it moves.)
+      const QRect moved = whole.translated(*move) & whole;
+      for (StillPicture* picture :
+           {inputs_.background ? &still.layer : &still.under, &still.over}) {
+        shiftPixels(picture->image, *move);
+        picture->painted = picture->painted.translated(*move) & moved;
+      }
+      for (const QRect& part : QRegion(whole) - moved) renderStill(f, part);
+      layUnderOnBackground(f);
+      ++cache_->stillShifts_;
+    } else if (zoomed && cache.progressive &&
+               !(cache.refinedPpu &&
+                 std::abs(*cache.refinedPpu - f.pixelsPerUnit) <= 1e-9 * f.pixelsPerUnit)) {
+      // A new zoom whose pictures are not made yet: the kept ones, scaled, until refine() has
+      // made them (what it missed, a paint at the zoom it made them for makes).
+      paintPreview(p, f);
+      cache.refining = true;
+      return;
+    } else {
+      renderStill(f, whole);
+      layUnderOnBackground(f);
     }
-    draw(still.over, [&](QPainter& lp) {
-      paintSelectedWire(lp, g);
-      paintBorders(lp, g);
-      paintTerminalDots(lp, g);
-      paintMarks(lp, g);
-    });
-    sweepCache(g);
-    ++cache_->stillRenders_;
+    cache.refinedPpu.reset();
     still.setting = setting;
+    ++still.serial;
   }
   still.scene = keep_;
   drawStill(p, still.under, f.deviceView.topLeft());
   paintWires(p, f, WirePass::moving);
   drawStill(p, still.over, f.deviceView.topLeft());
+}
+
+// Draws `part` of the still pictures (in their own pixels, from the view's top-left) afresh.
+void CircuitPainter::renderStill(const Frame& f, QRect part) const {
+  auto& still = f.cache->still;
+  const QSize size = f.deviceView.size();
+  const bool whole = part == QRect(QPoint(0, 0), size);
+  // The pictures are drawn as the view would be, shifted to their own origin.
+  Frame g = f;
+  g.deviceView = part;
+  g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
+  if (!whole) g.worldView = g.toDevice.inverted().mapRect(QRectF(part));
+  auto draw = [&](QImage& image, const auto& steps) {
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
+      image = transparentImage(size);
+    } else {
+      clearPixels(image, part);
+    }
+    QPainter lp(&image);
+    lp.setClipRect(part);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(g.toDevice);
+    steps(lp);
+  };
+  auto paintedIn = [&](StillPicture& picture) {
+    if (whole) {
+      picture.painted = paintedTiles(picture.image, StillPicture::kTile);
+    } else {
+      picture.painted =
+          (picture.painted - part) +
+          paintedTiles(picture.image.copy(part), StillPicture::kTile).translated(part.topLeft());
+    }
+  };
+  auto under = [&](QPainter& lp) {
+    if (inputs_.showLabels) paintLabels(lp, g);
+    paintBodies(lp, g);
+    paintWires(lp, g, WirePass::still);
+  };
+  StillPicture& lower = inputs_.background ? still.layer : still.under;
+  draw(lower.image, under);
+  paintedIn(lower);
+  draw(still.over.image, [&](QPainter& lp) {
+    paintSelectedWire(lp, g);
+    paintBorders(lp, g);
+    paintTerminalDots(lp, g);
+    paintMarks(lp, g);
+  });
+  paintedIn(still.over);
+  // A strip drawn while panning uses only part of what the view holds.
+  if (whole) sweepCache(g);
+  ++cache_->stillRenders_;
+}
+
+// Under a background, the lower picture is what lies over it laid on it, once here rather than
+// every frame: an opaque picture is only copied, where one with alpha is blended pixel by pixel.
+void CircuitPainter::layUnderOnBackground(const Frame& f) const {
+  if (!inputs_.background) return;
+  auto& still = f.cache->still;
+  const QRect whole(QPoint(0, 0), f.deviceView.size());
+  QImage& under = still.under.image;
+  if (under.size() != whole.size() || under.format() != QImage::Format_RGB32) {
+    under = QImage(whole.size(), QImage::Format_RGB32);
+  }
+  QPainter up(&under);
+  up.setCompositionMode(QPainter::CompositionMode_Source);
+  up.drawImage(QPoint(0, 0), *inputs_.background, whole);
+  up.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  for (const QRect& part : still.layer.painted)
+    up.drawImage(part.topLeft(), still.layer.image, part);
+  up.end();
+  still.under.painted = QRegion(whole);
+}
+
+// The kept still pictures, made at another zoom, laid scaled to this view with the dashes of this
+// one between them.
+void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
+  auto& still = f.cache->still;
+  const QRect keptView = still.setting.deviceView;
+  const QTransform keptToDevice =
+      (still.setting.toDevice * QTransform::fromTranslate(-keptView.x(), -keptView.y()))
+          .inverted() *
+      f.toDevice;
+  const QRect covered = keptToDevice.mapRect(QRectF(still.under.image.rect())).toAlignedRect();
+  if (inputs_.background && !covered.contains(f.deviceView)) {
+    drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
+  }
+  if (still.previewSerial != still.serial || still.preview.isNull()) {
+    // The last frame whole, its dashes held where they stood: the dashes of the new zoom wait
+    // for refine() too.
+    // Into the picture kept from the last step: a fresh one of this size costs more to map in
+    // than to fill.
+    const QImage& under = still.under.image;
+    if (still.preview.size() != under.size() || still.preview.format() != under.format()) {
+      still.preview = under.copy();
+    } else {
+      std::memcpy(still.preview.bits(), under.constBits(),
+                  static_cast<std::size_t>(under.sizeInBytes()));
+    }
+    QPainter pp(&still.preview);
+    pp.setRenderHint(QPainter::Antialiasing);
+    Frame kept = f;
+    kept.deviceView = QRect(QPoint(0, 0), keptView.size());
+    kept.toDevice =
+        still.setting.toDevice * QTransform::fromTranslate(-keptView.x(), -keptView.y());
+    kept.pixelsPerUnit = std::sqrt(std::abs(kept.toDevice.determinant()));
+    kept.worldView = kept.toDevice.inverted().mapRect(QRectF(kept.deviceView));
+    pp.setTransform(kept.toDevice);
+    paintWires(pp, kept, WirePass::moving);
+    pp.resetTransform();
+    for (const QRect& part : still.over.painted) {
+      pp.drawImage(part.topLeft(), still.over.image, part);
+    }
+    pp.end();
+    still.previewSerial = still.serial;
+  }
+  p.save();
+  // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
+  p.drawImage(QPointF(0, 0), still.preview);
+  p.restore();
+  ++cache_->previewPaints_;
 }
 
 void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
@@ -644,7 +885,7 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
     const QRectF chip = labelChipRect(c, it->width, it->height);
     if (!f.visible(chip)) continue;
     if (!stamp) {
-      drawChip(p, chip, text, *it);
+      if (f.draws()) drawChip(p, chip, text, *it);
       continue;
     }
     // Stamped from a picture per text and quarter-pixel phase, like the terminal dots: shaping
@@ -653,6 +894,7 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
     const CircuitPaintCache::Impl::ChipKey key{text, qx, qy};
     auto sprite = f.cache->chips.find(key);
     if (sprite == f.cache->chips.end()) {
+      if (!f.makes()) continue;
       QImage image = transparentImage(QSize(static_cast<int>(std::ceil(chip.width() * ppu)) + 5,
                                             static_cast<int>(std::ceil(chip.height() * ppu)) + 5));
       QPainter sp(&image);
@@ -665,7 +907,7 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
       sp.end();
       sprite = f.cache->chips.emplace(key, std::move(image)).first;
     }
-    p.drawImage(at - QPoint(kChipPad, kChipPad), sprite->second);
+    if (f.draws()) p.drawImage(at - QPoint(kChipPad, kChipPad), sprite->second);
   }
   p.restore();
 }
@@ -673,7 +915,7 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
 void CircuitPainter::paintBodies(QPainter& p, const Frame& f) const {
   const double t = inputs_.clock;
   for (const CompInstance& c : f.scene.components) {
-    if (c.defId == "panel_empty" && f.visible(c)) paintPanelLayer(p, f, c);
+    if (c.defId == "panel_empty" && f.draws() && f.visible(c)) paintPanelLayer(p, f, c);
   }
   // Bodies that only change with what their component holds are stamped from kept pictures
   // where pixels are square with the world (anything else is drawn directly).
@@ -696,7 +938,7 @@ void CircuitPainter::paintBodies(QPainter& p, const Frame& f) const {
     }
     if (still) {
       stampBody(p, f, c);
-    } else {
+    } else if (f.draws()) {
       inComponentFrame(p, c, [&] { paintComponentBody(p, c, t); });
     }
   };
@@ -752,6 +994,7 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
   const CircuitPaintCache::Impl::BodyKey key{look.key, c.rot, qx, qy, minute};
   auto it = cache.bodies.find(key);
   if (it == cache.bodies.end()) {
+    if (!f.makes()) return;
     // Drawn with room for what reaches past the box (as culling allows), then cut to its pixels.
     const double ppu = f.pixelsPerUnit;
     const QPoint half(static_cast<int>(std::ceil((box.width() / 2 + kCullMargin) * ppu)) + 1,
@@ -776,7 +1019,8 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
     ++cache_->bodyRenders_;
   }
   it->second.used = cache.generation;
-  if (!it->second.image.isNull()) p.drawImage(at + it->second.topLeft, it->second.image);
+  if (f.draws() && !it->second.image.isNull())
+    p.drawImage(at + it->second.topLeft, it->second.image);
 }
 
 // The panel drawn whole into its own picture, then laid down at 85 %: one alpha for the whole
@@ -899,6 +1143,7 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     if (!d.style.dash) continue;
     auto& entry = set.wires[d.wire->id];
     if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width) {
+      if (!f.makes()) continue;
       const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
       std::vector<QPointF> points;
       points.reserve(world.size());
@@ -914,6 +1159,7 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
                        {pattern[0] * m.m11(), pattern[1] * m.m11()},
                        wireDashOffset(d.style, inputs_.clock) * m.m11()});
   }
+  if (!f.draws()) return;
   p.save();
   p.setWorldTransform(deviceMatrix(p).inverted());
   const QPoint origin = set.clip.topLeft() + pan.shift;
@@ -1040,6 +1286,7 @@ void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
     const CircuitPaintCache::Impl::BorderKey key{c.w, c.h, c.rot, *color, selected, qx, qy};
     auto it = sprites.find(key);
     if (it == sprites.end()) {
+      if (!f.makes()) continue;
       // Half the turned box and the outline's reach beyond it, in whole pixels.
       const QPoint half(static_cast<int>(std::ceil(box.width() / 2 * f.pixelsPerUnit)) + 3,
                         static_cast<int>(std::ceil(box.height() / 2 * f.pixelsPerUnit)) + 3);
@@ -1055,7 +1302,7 @@ void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
       it = sprites.emplace(key, CircuitPaintCache::Impl::BorderSprite{std::move(sprite), half})
                .first;
     }
-    p.drawImage(at - it->second.centre, it->second.image);
+    if (f.draws()) p.drawImage(at - it->second.centre, it->second.image);
   }
   p.restore();
 }
@@ -1088,6 +1335,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
       const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
       auto it = dots.find(key);
       if (it == dots.end()) {
+        if (!f.makes()) continue;
         QImage sprite = transparentImage(QSize(2 * reach + 2, 2 * reach + 2));
         QPainter sp(&sprite);
         sp.setRenderHint(QPainter::Antialiasing);
@@ -1097,7 +1345,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
         sp.end();
         it = dots.emplace(key, std::move(sprite)).first;
       }
-      p.drawImage(at - QPoint(reach, reach), it->second);
+      if (f.draws()) p.drawImage(at - QPoint(reach, reach), it->second);
     }
   }
   p.restore();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QRgb>
 #include <QSizeF>
@@ -80,6 +81,25 @@ class CircuitPaintCache {
   CircuitPaintCache(const CircuitPaintCache&) = delete;
   CircuitPaintCache& operator=(const CircuitPaintCache&) = delete;
 
+  // While running, a paint at a new zoom lays the kept pictures of the last one scaled, and
+  // CircuitPainter::refine() makes the pictures of the new zoom a few at a time; off by default
+  // (every paint then draws what it shows in full).
+  void setProgressiveZoom(bool on);
+  // Whether the last paint laid scaled pictures and waits for refine().
+  bool refining() const;
+
+  // The kept pictures of a running view, in device pixels from the view's top-left: what lies
+  // under the moving dashes (the background included when there is one) and what lies over
+  // them. None while the view keeps none or while they wait to be refined.
+  struct StillView {
+    const QImage* under = nullptr;
+    const QImage* over = nullptr;
+    QRect deviceView;
+    ViewportState view;
+    std::uint64_t serial = 0;  // moves on whenever the pictures change
+  };
+  std::optional<StillView> stillView() const;
+
   // Test-only counters: pictures drawn afresh since the cache was made.
   int glowRenders() const { return glowRenders_; }
   int panelRenders() const { return panelRenders_; }
@@ -87,6 +107,8 @@ class CircuitPaintCache {
   int bodyRenders() const { return bodyRenders_; }
   int dashTrackBuilds() const { return dashTrackBuilds_; }
   int stillRenders() const { return stillRenders_; }
+  int previewPaints() const { return previewPaints_; }
+  int stillShifts() const { return stillShifts_; }
 
  private:
   friend class CircuitPainter;
@@ -98,6 +120,8 @@ class CircuitPaintCache {
   int bodyRenders_ = 0;
   int dashTrackBuilds_ = 0;
   int stillRenders_ = 0;
+  int previewPaints_ = 0;
+  int stillShifts_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -126,6 +150,12 @@ class CircuitPainter {
   // view's top-left); everything outside is culled. Leaves the painter as it found it.
   void paint(QPainter& p, QSizeF size) const;
 
+  // Makes up to `budget` of the kept pictures (and dash pixels) that a paint of this view would
+  // use and the cache does not hold yet, drawing nothing, and stops early once `maxNs` of
+  // processor time is spent (when above 0); true when none is left to make. `toDevice` is what
+  // paint()'s painter maps the view's logical units with.
+  bool refine(const QTransform& toDevice, QSizeF size, int budget, std::int64_t maxNs = 0) const;
+
   // Only the label switch is not carried by a repaint trigger.
   bool shouldRepaint(const CircuitPainter& previous) const {
     return inputs_.showLabels != previous.inputs_.showLabels;
@@ -143,6 +173,13 @@ class CircuitPainter {
   // Whether this frame is laid down from the kept still pictures with the dashes between them.
   bool stillLayers(const Frame& f) const;
   void paintOverStill(QPainter& p, const Frame& f) const;
+  void renderStill(const Frame& f, QRect part) const;
+  void layUnderOnBackground(const Frame& f) const;
+  void paintPreview(QPainter& p, const Frame& f) const;
+  // Sets the painter up for a paint of `size` and gives the frame.
+  Frame frameFor(QPainter& p, QSizeF size) const;
+  // Whether pictures a paint of the frame stamps are missing after making up to `budget`.
+  bool missingPictures(const Frame& f, int budget) const;
   // Drops what this paint did not use from the cache.
   void sweepCache(const Frame& f) const;
   void paintPendingWire(QPainter& p, const Frame& f) const;

@@ -40,27 +40,17 @@ const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect)
   std::shared_ptr<const Scene> scene = src.sim->sharedScene();
   const ViewportState& view = src.viewport->state();
   if (stale(*scene, view, region, ui)) {
-    const QSize size(std::max(1, int(std::ceil(region.width() * kResolution))),
-                     std::max(1, int(std::ceil(region.height() * kResolution))));
-    QImage small(size, QImage::Format_ARGB32_Premultiplied);
-    small.fill(Qt::white);
-    QPainter p(&small);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(kResolution, kResolution);
-    p.translate(-region.topLeft());
-    p.scale(ui, ui);
-    const CircuitPainter painter(*src.sim, canvas_->clock(), *src.viewport, *src.pending,
-                                 *src.hover, canvas_->growth(), canvas_->showLabels(), &cache_);
-    painter.paint(p, QSizeF(canvas_->width() / ui, canvas_->height() / ui));
-    p.end();
-    boxBlur(small, sigma_ * ui * kResolution);
-    // Brought to full size once, as each repaint would otherwise scale it again.
-    image_ = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
-    image_.fill(Qt::transparent);
-    QPainter up(&image_);
-    up.setRenderHint(QPainter::SmoothPixmapTransform);
-    up.drawImage(QRectF(QPointF(0, 0), rect.size()), small);
-    up.end();
+    const auto kept = canvas_->stillView();
+    const bool held = !image_.isNull() && region == region_ && ui == scale_;
+    if (kept && kept->view == view) {
+      fromKeptPictures(*kept, region, ui);
+    } else if (held && (canvas_->refining() || kept)) {
+      // The canvas shows another zoom scaled while it makes the new one's pictures (or has not
+      // painted this view yet): the picture waits for them.
+      return &image_;
+    } else {
+      fromCircuit(region, ui);
+    }
     ++renders_;
   }
   // The picture stands for this scene from now on, changed or not.
@@ -69,6 +59,63 @@ const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect)
   region_ = region;
   scale_ = ui;
   return &image_;
+}
+
+void CanvasBackdrop::fromCircuit(QRect region, double ui) {
+  const CanvasSources& src = canvas_->sources();
+  const QSize size(std::max(1, int(std::ceil(region.width() * kResolution))),
+                   std::max(1, int(std::ceil(region.height() * kResolution))));
+  QImage small(size, QImage::Format_ARGB32_Premultiplied);
+  small.fill(Qt::white);
+  QPainter p(&small);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(kResolution, kResolution);
+  p.translate(-region.topLeft());
+  p.scale(ui, ui);
+  const CircuitPainter painter(*src.sim, canvas_->clock(), *src.viewport, *src.pending, *src.hover,
+                               canvas_->growth(), canvas_->showLabels(), &cache_);
+  painter.paint(p, QSizeF(canvas_->width() / ui, canvas_->height() / ui));
+  p.end();
+  boxBlur(small, sigma_ * ui * kResolution);
+  // Brought to full size once, as each repaint would otherwise scale it again.
+  image_ = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  QPainter up(&image_);
+  up.setRenderHint(QPainter::SmoothPixmapTransform);
+  up.drawImage(QRectF(QPointF(0, 0), QSizeF(region.size())), small);
+  up.end();
+  ++circuitPaints_;
+}
+
+void CanvasBackdrop::fromKeptPictures(const CircuitPaintCache::StillView& kept, QRect region,
+                                      double ui) {
+  const double dpr = canvas_->devicePixelRatioF();
+  // The region with what its blur reaches into, in the pictures' pixels.
+  const int reach = static_cast<int>(std::ceil(3 * sigma_ * ui * dpr)) + 4;
+  const QRect area = QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr)
+                         .toAlignedRect()
+                         .adjusted(-reach, -reach, reach, reach) &
+                     QRect(QPoint(0, 0), kept.deviceView.size());
+  image_ = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::transparent);
+  if (area.isEmpty()) return;
+  QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+  part.fill(Qt::white);
+  QPainter pp(&part);
+  pp.drawImage(QPoint(0, 0), *kept.under, area);
+  pp.drawImage(QPoint(0, 0), *kept.over, area);
+  pp.end();
+  // At a quarter of the region's resolution, as the picture drawn from the circuit.
+  const double k = kResolution / dpr;
+  QImage small = part.scaled(std::max(1, int(std::ceil(area.width() * k))),
+                             std::max(1, int(std::ceil(area.height() * k))), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+  boxBlur(small, sigma_ * ui * kResolution);
+  QPainter up(&image_);
+  up.setRenderHint(QPainter::SmoothPixmapTransform);
+  up.drawImage(
+      QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
+      small);
 }
 
 }  // namespace korvane

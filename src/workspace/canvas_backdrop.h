@@ -1,8 +1,9 @@
 // The blurred picture of the circuit under a panel that floats over the canvas: Widgets have no
-// backdrop filter, so the region is painted again at a quarter of its resolution, blurred,
-// brought to the region's size, and kept until what lies under it changes: the view, the region,
-// or what a new scene draws there. The flowing dashes it froze stay as they were, unseen under
-// the blur and the panel's fill.
+// backdrop filter, so the region is taken at a quarter of its resolution, blurred, brought to the
+// region's size, and kept until what lies under it changes: the view, the region, or what a new
+// scene draws there. While the canvas keeps pictures of its view (running), the region is cut
+// from them, so a pan paints nothing again; otherwise it is painted again. The flowing dashes are
+// left out (or stay as they were frozen), unseen under the blur and the panel's fill.
 #pragma once
 
 #include <QImage>
@@ -32,12 +33,21 @@ class CanvasBackdrop {
   // first when stale; null when there is no canvas. It stays the same object until `renders()`
   // moves on.
   const QImage* picture(const QWidget* widget, const QRectF& rect);
+  // The picture as last handed out.
+  const QImage& lastPicture() const { return image_; }
   // Pictures made so far (tests check that the cache holds).
   int renders() const { return renders_; }
+  // Of those, the ones drawn from the circuit: the others come from the canvas's kept pictures.
+  int circuitPaints() const { return circuitPaints_; }
 
  private:
   // Whether the picture must be made again for this scene, view, region and scale.
   bool stale(const Scene& scene, const ViewportState& view, QRect region, double ui) const;
+  // The region painted again at a quarter of its resolution and blurred.
+  void fromCircuit(QRect region, double ui);
+  // The region cut from the canvas's kept pictures of the same view, brought to a quarter of its
+  // resolution and blurred: nothing is painted again.
+  void fromKeptPictures(const CircuitPaintCache::StillView& kept, QRect region, double ui);
 
   QPointer<CircuitCanvas> canvas_;
   double sigma_;
@@ -48,6 +58,7 @@ class CanvasBackdrop {
   double scale_ = 0;
   CircuitPaintCache cache_;
   int renders_ = 0;
+  int circuitPaints_ = 0;
 };
 
 }  // namespace korvane

@@ -256,6 +256,62 @@ TEST_F(CircuitCanvasTest, TheSubscriptionsFollowNewSources) {
   EXPECT_EQ(canvas->growth(), 1);
 }
 
+// Ten lamps in a row fed by flowing wires, running.
+Scene lampRow() {
+  Scene scene = lampCircuit(Flow::flowing);
+  SolveResultFields fields;
+  fields.wireEnergy.set("w1", WireEnergy{.live = true, .v = 220, .flowing = true});
+  for (int i = 0; i < 10; ++i) {
+    CompInstance lamp = createComponent("bulb", 20 + 37.3 * i, 180);
+    lamp.id = "L" + std::to_string(i);
+    lamp.name = lamp.id;
+    scene.components.push_back(lamp);
+    const std::string wire = "v" + std::to_string(i);
+    scene.wires.push_back(WireData{wire, {"S", "L"}, {lamp.id, "L"}});
+    fields.wireEnergy.set(wire, WireEnergy{.live = true, .v = 220, .flowing = true});
+  }
+  scene.result = SolveResult(std::move(fields));
+  return scene;
+}
+
+TEST_F(CircuitCanvasTest, AWheelStepDrawsNoFrameOfEveryBodyAndSettlesOnTheSharpFrame) {
+  // A running canvas that makes two pictures a step: the step's first frame lays the last
+  // zoom's pictures scaled, the bodies of the new zoom are drawn a few per timer turn, and the
+  // frame once they are all made is the one a canvas opened at that zoom paints.
+  delete canvas;
+  canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
+  canvas->resize(400, 300);
+  canvas->freezeClock(1.5);
+  sim.update(lampRow());
+  window.show();
+  testing::flushEvents();
+  const CircuitPaintCache& cache = canvas->paintCache();
+  ASSERT_TRUE(canvas->stillView());
+  const int bodies = cache.bodyRenders();
+
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  testing::flushEvents();
+  EXPECT_TRUE(canvas->refining());
+  EXPECT_EQ(cache.bodyRenders(), bodies);
+  EXPECT_EQ(cache.previewPaints(), 1);
+
+  int turns = 0;
+  while (canvas->refining()) {
+    const int made = cache.bodyRenders();
+    timers.advance(1);
+    testing::flushEvents();
+    EXPECT_LE(cache.bodyRenders() - made, 2);
+    ASSERT_LT(++turns, 100);
+  }
+  EXPECT_GT(turns, 5);
+  EXPECT_GT(cache.bodyRenders(), bodies);
+
+  CircuitCanvas opened(sources(), {.timers = &timers}, &window);
+  opened.resize(400, 300);
+  opened.freezeClock(1.5);
+  EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
+}
+
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {
   UiScale::setFactor(&window, 1.25);
   canvas->resize(500, 500);

@@ -538,6 +538,111 @@ TEST(CircuitPaintCache, ABackgroundIsLaidUnderRunningAndWholeFramesAlike) {
   EXPECT_EQ(layered.stillRenders(), 1);
 }
 
+// A running view over a dotted background, painted through the canvas's notifiers so that its
+// frames are laid from the kept still pictures.
+struct RunningView {
+  RunningView() : sim(flowingScene()), background(300, 300, QImage::Format_RGB32) {
+    background.fill(Qt::white);
+    for (int y = 7; y < 300; y += 20) {
+      for (int x = 0; x < 300; x += 20) background.setPixel(x, y, 0xFFD1D5DB);
+    }
+  }
+  QImage paint(CircuitPaintCache& cache, const ViewportState& view, double clock = 0.29) {
+    viewport.set(view);
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    CircuitPainter painter(sim, clock, viewport, pending, hover, 0, true, &cache);
+    painter.setBackground(&background);
+    painter.paint(p, QSizeF(300, 300));
+    return image;
+  }
+  // The same frame from a cache that saw no frame before.
+  QImage fresh(const ViewportState& view, double clock = 0.29) {
+    CircuitPaintCache cache;
+    return paint(cache, view, clock);
+  }
+
+  SimNotifier sim;
+  ViewportNotifier viewport;
+  const PendingWireNotifier pending;
+  const HoverNotifier hover;
+  QImage background;
+};
+
+TEST(CircuitPaintCache, WholePixelPansMoveTheKeptPicturesAndDrawOnlyWhatComesIntoView) {
+  // Dragged by whole pixels, the kept pictures are moved and only the strips that come into view
+  // are drawn: every frame is the frame drawn whole, pixel for pixel, and no body is drawn again.
+  RunningView run;
+  CircuitPaintCache cache;
+  ViewportState view{3.25, 1.5, 1.3};
+  run.paint(cache, view);
+  const int bodies = cache.bodyRenders();
+  const QPoint moves[] = {{-7, 0}, {0, 5}, {13, -11}, {-120, 40}, {1, 1}};
+  for (const QPoint& move : moves) {
+    view.offsetX += move.x();
+    view.offsetY += move.y();
+    const auto [mean, worst] = difference(run.paint(cache, view), run.fresh(view));
+    EXPECT_EQ(worst, 0) << move.x() << "," << move.y() << " mean " << mean;
+  }
+  EXPECT_EQ(cache.bodyRenders(), bodies);
+  EXPECT_EQ(cache.stillShifts(), 5);
+
+  // A pan by a fraction of a pixel draws the view whole, as before.
+  view.offsetX += 0.5;
+  const auto [mean, worst] = difference(run.paint(cache, view), run.fresh(view));
+  EXPECT_EQ(worst, 0) << mean;
+}
+
+TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
+  // With progressive zoom, the first frame at a new zoom draws no body: it lays the pictures of
+  // the last zoom scaled. refine() then makes the new zoom's pictures a few at a time, and the
+  // frame after it is the frame drawn whole at that zoom.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  ASSERT_FALSE(cache.refining());
+  const int bodies = cache.bodyRenders();
+  const int stills = cache.stillRenders();
+
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  const QImage preview = run.paint(cache, zoomed);
+  EXPECT_TRUE(cache.refining());
+  EXPECT_FALSE(cache.stillView());
+  EXPECT_EQ(cache.bodyRenders(), bodies);
+  EXPECT_EQ(cache.stillRenders(), stills);
+  EXPECT_EQ(cache.previewPaints(), 1);
+  const QImage sharp = run.fresh(zoomed);
+  // The same picture, softer: close on the whole, nowhere near the old zoom.
+  EXPECT_LT(difference(preview, sharp).first, 0.5 * difference(run.fresh(start), sharp).first);
+
+  // Another step before the pictures are made: the old ones again, at that zoom.
+  const ViewportState further = zoomed.zoomedAbout({150, 150}, 1.5);
+  run.paint(cache, further);
+  EXPECT_TRUE(cache.refining());
+  EXPECT_EQ(cache.bodyRenders(), bodies);
+
+  const CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true,
+                               &cache);
+  int steps = 0;
+  for (int made = cache.bodyRenders(); !painter.refine(QTransform(), QSizeF(300, 300), 2);
+       made = cache.bodyRenders()) {
+    EXPECT_LE(cache.bodyRenders() - made, 2);
+    ASSERT_LT(++steps, 100);
+  }
+  EXPECT_GT(steps, 2);
+  EXPECT_GT(cache.bodyRenders(), bodies);
+  const int refined = cache.bodyRenders();
+
+  const auto [mean, worst] = difference(run.paint(cache, further), run.fresh(further));
+  EXPECT_EQ(worst, 0) << mean;
+  EXPECT_FALSE(cache.refining());
+  EXPECT_TRUE(cache.stillView());
+  EXPECT_EQ(cache.bodyRenders(), refined);  // the sharp frame only stamps them
+}
+
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
   // Running wires across a view that pans: by whole pixels the dash pixels found once are only
   // moved, and the frame is the one painted afresh; a sub-pixel pan finds them again once it

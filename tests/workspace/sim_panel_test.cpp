@@ -11,6 +11,7 @@
 
 #include "canvas/circuit_canvas.h"
 #include "canvas/viewport.h"
+#include "interaction/viewport_controller.h"
 #include "state/sim_controller_fixture.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
@@ -348,6 +349,71 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   window->grab();
   EXPECT_EQ(panel->backdrop().renders(), renders + 1);
   EXPECT_EQ(panel->frameComposes(), composes + 1);
+  sim().stop();
+}
+
+// A pan of the running page moves what lies under the panel: its backdrop is cut from the
+// canvas's kept pictures, not painted from the circuit again, and under the panel's fill it looks
+// as the backdrop painted from the circuit does.
+TEST_F(LivePanelPageTest, APanTakesTheBackdropFromTheCanvasPicturesAndPaintsNothingAgain) {
+  open();
+  nextFrame();
+  CanvasStack& stack = *page->canvasStack();
+  stack.canvas()->freezeClock(0);
+  SimPanel* panel = stack.simPanel();
+  ASSERT_NE(panel, nullptr);
+  // Components across the top of the canvas, under where the panel stands.
+  const QPointF right = stack.canvas()->widgetToWorld(
+      stack.canvas()->mapFromGlobal(panel->mapToGlobal(panel->rect().center())));
+  for (int i = 0; i < 8; ++i) {
+    sim().placeComponent(i % 2 ? "bulb" : "cont_std", right.x() - 300 + 60 * i, right.y() - 60);
+  }
+  sim().run();
+  flushEvents();
+  window->grab();
+  const CanvasBackdrop& backdrop = panel->backdrop();
+  const int painted = backdrop.circuitPaints();
+  const int renders = backdrop.renders();
+  ASSERT_TRUE(stack.canvas()->stillView());
+
+  ViewportController& viewport = page->state().viewportController();
+  for (int i = 0; i < 5; ++i) {
+    viewport.panBy(12, -4);
+    window->grab();
+  }
+  EXPECT_EQ(backdrop.circuitPaints(), painted);
+  EXPECT_EQ(backdrop.renders(), renders + 5);
+
+  // The same view painted from the circuit, by a backdrop that never saw the canvas's pictures
+  // of it (asked before the canvas paints the view).
+  viewport.panBy(12, -4);
+  CanvasBackdrop fresh(6);
+  fresh.setCanvas(stack.canvas());
+  const QImage fromCircuit = *fresh.picture(panel, panel->rect());
+  ASSERT_EQ(fresh.circuitPaints(), 1);
+  window->grab();
+  const QImage& kept = panel->backdrop().lastPicture();
+  EXPECT_EQ(backdrop.circuitPaints(), painted);
+  ASSERT_EQ(kept.size(), fromCircuit.size());
+  // Under the panel's fill (0xEB0F172A) the two differ by a level or two at most. Along the
+  // panel's edges the picture from the circuit fades, as its blur finds nothing beyond them.
+  auto underFill = [](int backdrop, int fill) {
+    return std::lround((fill * 0xEB + backdrop * (255 - 0xEB)) / 255.0);
+  };
+  long worst = 0;
+  const QRect inner = kept.rect().adjusted(24, 24, -24, -24);
+  for (int y = inner.top(); y <= inner.bottom(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(kept.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(fromCircuit.constScanLine(y));
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+      for (const int shift : {16, 8, 0}) {
+        const int fill = (0x0F172A >> shift) & 0xFF;
+        worst = std::max(worst, std::abs(underFill((a[x] >> shift) & 0xFF, fill) -
+                                         underFill((b[x] >> shift) & 0xFF, fill)));
+      }
+    }
+  }
+  EXPECT_LE(worst, 3);
   sim().stop();
 }
 

@@ -1,0 +1,167 @@
+// What each frame of the running simulator page costs the main thread in a 1920 x 1080 window:
+// the real page (offscreen) on the real clock, with the 200- and the 1,000-component board
+// running and the live panel open. The main thread's processor time is read around every pass
+// handling of every repaint of the window and every timer event (the frame ticker, a tick of
+// the simulation, a step of refining a zoom): each holds the thread on its own. Reported per
+// kind of frame, in ms:
+// - running: the view left alone (median and worst pass over two seconds);
+// - pan: the view dragged by 3 pixels a frame (median and worst of 120 frames);
+// - zoom: one wheel step in, then one out, ten of each: the repaint that shows the step first
+//   ("first_ms", its worst over the steps) and the costliest event until the new zoom is drawn
+//   sharp ("worst_ms"), and how long that took on the wall clock ("sharp_ms").
+// Every one should stay within a frame of 60 Hz, 16 ms; a worse figure is labelled
+// "OVER BUDGET".
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
+#include "canvas/circuit_canvas.h"
+#include "simulator_bench_page.h"
+#include "workspace/canvas_stack.h"
+#include "workspace/simulator_page_state.h"
+
+namespace korvane {
+namespace {
+
+using bench::OpenPage;
+using bench::runFor;
+using bench::threadCpuSeconds;
+
+constexpr QSize kFullHd(1920, 1080);
+constexpr double kFrameBudgetMs = 16;
+
+// The main thread's processor time of every timer event (the frame ticker, the simulation's
+// ticks, the steps of refining a zoom) and every repaint of the window while it is on: each one
+// holds the thread on its own, so each must fit in a frame.
+class PassTimes : public QObject {
+ public:
+  PassTimes() { qApp->installEventFilter(this); }
+  ~PassTimes() override { qApp->removeEventFilter(this); }
+  void start() {
+    ms_.clear();
+    repaints_.clear();
+    on_ = true;
+  }
+  // The repaints alone, of the last run.
+  const std::vector<double>& repaints() const { return repaints_; }
+  std::vector<double> stop() {
+    on_ = false;
+    return ms_;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool timed = event->type() == QEvent::Timer || event->type() == QEvent::UpdateRequest;
+    if (!on_ || inside_ || !timed) return false;
+    // Delivered again from here, so that its whole handling lies between the two readings.
+    inside_ = true;
+    const double start = threadCpuSeconds();
+    QCoreApplication::sendEvent(watched, event);
+    ms_.push_back(1000 * (threadCpuSeconds() - start));
+    if (event->type() == QEvent::UpdateRequest) repaints_.push_back(ms_.back());
+    inside_ = false;
+    return true;
+  }
+
+ private:
+  bool on_ = false;
+  bool inside_ = false;
+  std::vector<double> ms_, repaints_;
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+double worst(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+void report(benchmark::State& state, const std::vector<double>& passes, double budgetMs) {
+  state.counters["median_ms"] = median(passes);
+  state.counters["worst_ms"] = worst(passes);
+  state.counters["passes"] = double(passes.size());
+  if (worst(passes) > budgetMs) state.SetLabel("OVER BUDGET");
+}
+
+// The passes of the loop while `work` runs on the page with the board running.
+template <typename Work>
+void framePasses(benchmark::State& state, const Work& work) {
+  OpenPage open(kFullHd);
+  open.runBoard(static_cast<int>(state.range(0)), 1500);
+  PassTimes times;
+  std::vector<double> passes;
+  for (auto _ : state) {
+    times.start();
+    QElapsedTimer wall;
+    wall.start();
+    work(open);
+    state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+    passes = times.stop();
+  }
+  report(state, passes, kFrameBudgetMs);
+}
+
+void BM_RunningFrame(benchmark::State& state) {
+  framePasses(state, [](OpenPage&) { runFor(2000); });
+}
+
+void BM_PanFrame(benchmark::State& state) {
+  framePasses(state, [](OpenPage& open) {
+    ViewportController& viewport = open.page->state().viewportController();
+    for (int i = 0; i < 120; ++i) {
+      // Back and forth, so the board stays in view; 3 widget pixels a frame.
+      const double dx = (i / 30) % 2 == 0 ? -3 : 3;
+      viewport.panBy(dx / 1.25, 0);
+      runFor(16);
+    }
+  });
+}
+
+void BM_WheelZoomStep(benchmark::State& state) {
+  OpenPage open(kFullHd);
+  open.runBoard(static_cast<int>(state.range(0)), 1500);
+  SimulatorPageState& page = open.page->state();
+  CircuitCanvas* canvas = open.page->canvasStack()->canvas();
+  PassTimes times;
+  std::vector<double> firsts, all, sharp;
+  for (auto _ : state) {
+    QElapsedTimer wall;
+    wall.start();
+    for (int step = 0; step < 20; ++step) {
+      times.start();
+      QElapsedTimer settle;
+      settle.start();
+      page.viewportController().zoomAboutStep(page.canvasCenter(), step % 2 == 0 ? 0.1 : -0.1);
+      // The step's first frame, then the frames until the new zoom is drawn sharp.
+      runFor(1);
+      while (canvas->refining() && settle.elapsed() < 3000) runFor(4);
+      sharp.push_back(double(settle.elapsed()));
+      runFor(50);
+      const std::vector<double> passes = times.stop();
+      if (!times.repaints().empty()) firsts.push_back(times.repaints().front());
+      all.insert(all.end(), passes.begin(), passes.end());
+    }
+    state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+  }
+  state.counters["first_ms"] = worst(firsts);
+  state.counters["worst_ms"] = worst(all);
+  state.counters["median_ms"] = median(all);
+  state.counters["sharp_ms"] = median(sharp);
+  if (worst(all) > kFrameBudgetMs) state.SetLabel("OVER BUDGET");
+}
+
+#define KORVANE_FRAME_COST_BENCH(fn) \
+  BENCHMARK(fn)->Arg(200)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
+
+KORVANE_FRAME_COST_BENCH(BM_RunningFrame);
+KORVANE_FRAME_COST_BENCH(BM_PanFrame);
+KORVANE_FRAME_COST_BENCH(BM_WheelZoomStep);
+
+}  // namespace
+}  // namespace korvane
