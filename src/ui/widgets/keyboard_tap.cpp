@@ -115,9 +115,15 @@ void KeyboardTap::paintRing(QPainter& painter) const {
                          .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
   const double radius = std::max(0.0, UiScale::pxF(target_, ring_.radius) - stroke / 2);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(tokens::color(tokens::kSkyBlue), stroke));
   painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(tokens::color(tokens::kSkyBlue), stroke));
   painter.drawRoundedRect(box, radius, radius);
+  // A white line inside it keeps the ring apart from a card that is blue itself.
+  const double inner = UiScale::pxF(target_, kRingInnerStroke);
+  const double step = (stroke + inner) / 2;
+  painter.setPen(QPen(Qt::white, inner));
+  const double innerRadius = std::max(0.0, radius - step);
+  painter.drawRoundedRect(box.adjusted(step, step, -step, -step), innerRadius, innerRadius);
 }
 
 }  // namespace korvane

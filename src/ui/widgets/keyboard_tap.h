@@ -26,6 +26,7 @@ class KeyboardTap : public QObject {
   // The ring is drawn in the calculator fields' focus colour, a little stronger than their
   // outline so that it also shows round a card with a border of its own.
   static constexpr double kRingStroke = 2;
+  static constexpr double kRingInnerStroke = 1.5;
 
   using Ring = FocusRing;
 
