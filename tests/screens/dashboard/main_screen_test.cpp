@@ -84,6 +84,8 @@ TEST_F(MainScreenTest, CardAndTilesPushTheirPagesAndTheStripReplacesWithSignUp) 
 TEST_F(MainScreenTest, TabReachesTheBellStripCardAndTilesWithARingAndEnterOrSpaceTapsThem) {
   openPage();
   QApplication::setActiveWindow(window.get());
+  // The window may hand its first control the focus as it comes up; Tab starts from nowhere.
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   const std::vector<QString> expected{"announcements_bell",      "status_strip",
                                       "featured_simulator_card", "quick_action_calculators",
                                       "quick_action_settings",   "quick_action_contact"};
