@@ -19,6 +19,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/shell_logo.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -40,10 +41,11 @@ std::shared_ptr<QSvgRenderer> loadAppIcon() {
   return renderer;
 }
 
-// The frame's entries take no keyboard focus and show a pointing hand.
-void makeTapTarget(QAbstractButton* button) {
-  button->setFocusPolicy(Qt::NoFocus);
+// The frame's entries show a pointing hand; Tab reaches them and Enter or Space taps them,
+// with a focus ring round their `radius` corners.
+void makeTapTarget(QAbstractButton* button, double radius) {
   button->setCursor(Qt::PointingHandCursor);
+  KeyboardTap::attach(button, {.radius = radius});
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ void makeTapTarget(QAbstractButton* button) {
 SidebarEntry::SidebarEntry(char32_t icon, const QString& label, QWidget* parent)
     : QAbstractButton(parent), icon_(icons::text(icon)) {
   setText(label);
-  makeTapTarget(this);
+  makeTapTarget(this, kRadius);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   applyScale();
 }
@@ -169,7 +171,7 @@ void SidebarSignOut::hoverChanged() {
 SidebarLogoHeader::SidebarLogoHeader(std::shared_ptr<QSvgRenderer> appIcon, QWidget* parent)
     : QAbstractButton(parent), appIcon_(std::move(appIcon)) {
   setObjectName("sidebar_logo_header");
-  makeTapTarget(this);
+  makeTapTarget(this, SidebarEntry::kRadius);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   logo_ = new ShellLogo(kLogoHeight, this);
   logo_->setAttribute(Qt::WA_TransparentForMouseEvents);

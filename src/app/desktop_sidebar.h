@@ -31,8 +31,8 @@ struct ShellServices {
   TimerSource* timers = nullptr;  // none: the system's
 };
 
-// One row of the sidebar: an icon and, as the sidebar opens, its label. No keyboard focus and
-// none of the toolkit's hover or press tints: the row paints its own states.
+// One row of the sidebar: an icon and, as the sidebar opens, its label. None of the toolkit's
+// hover or press tints: the row paints its own states, and a focus ring when Tab reaches it.
 class SidebarEntry : public QAbstractButton {
   Q_OBJECT
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/prefs/prefs.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 #include "workspace/simulator_canvas_body.h"
@@ -161,10 +164,48 @@ TEST_F(AppShellTest, EntriesHaveTheirGlyphsAndPathsAndTheTabsEntryIsSelected) {
   hover(item("sidebar_nav_home"));
   EXPECT_EQ(item("sidebar_nav_home")->background(), QColor(0xF3F6FF));
   EXPECT_EQ(sidebar()->signOutEntry()->foreground(), QColor(0xEA2126));
-  // Entries are pointer targets only.
-  EXPECT_EQ(item("sidebar_nav_home")->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(item("sidebar_nav_home")->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(sidebar()->signOutEntry()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(AppShellTest, TabReachesTheSidebarsEntriesWithARingAndEnterOrSpaceFollowsThem) {
+  router->go("/main");
+  router->push("/calculators");
+  flushEvents();
+  QApplication::setActiveWindow(&window);
+  const std::vector<QWidget*> entries{
+      sidebar()->header(),           item("sidebar_nav_home"),
+      item("sidebar_nav_simulator"), item("sidebar_nav_calculators"),
+      item("sidebar_nav_settings"),  sidebar()->signOutEntry()};
+  // A click takes no focus: the pointer keeps its looks.
+  testing::tap(item("sidebar_nav_settings"));
+  flushEvents();
+  EXPECT_FALSE(item("sidebar_nav_settings")->hasFocus());
+  // The window hands its first control the focus when it comes up: no key brought it, no ring.
+  ASSERT_TRUE(sidebar()->header()->hasFocus());
+  EXPECT_FALSE(KeyboardTap::of(sidebar()->header())->ringShown());
+  for (QWidget* entry : entries) {
+    SCOPED_TRACE(entry->objectName().toStdString());
+    entry->clearFocus();
+    entry->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(KeyboardTap::of(entry)->ringShown());
+  }
+  // In order by Tab from the header, and each reached entry's ring is painted.
+  entries[0]->setFocus(Qt::TabFocusReason);
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    testing::pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), entries[i]) << i;
+  }
+  const QImage shot = entries.back()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(1, shot.height() / 2).rgb(), QColor(0x0F92F7).rgb());
+
+  item("sidebar_nav_calculators")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(router->location(), "/calculators");
+  item("sidebar_nav_settings")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Space);
+  flushEvents();
+  EXPECT_EQ(router->location(), "/settings");
 }
 
 TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter200ms) {

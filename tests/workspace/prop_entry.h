@@ -12,6 +12,7 @@
 namespace korvane::testing {
 
 inline void typeAndLeave(PropTextField* f, const QString& text, FakeTimerSource& timers) {
+  flushEvents();  // the page has settled under the pointer (a new scroll bar narrows the panel)
   tap(f->input());
   f->input()->selectAll();
   QTest::keyClick(f->input(), Qt::Key_Delete);

@@ -235,6 +235,62 @@ TEST_F(PropsPanelTest, ThePhoneSheetsPanelHasItsTextOneAndAFifthTimesLarger) {
             desk.findChild<Pbtn*>()->sizeHint().height());
 }
 
+TEST_F(PropsPanelTest, NumberFieldsKeepOneLookAcrossSelectionsAndUndo) {
+  // The page draws at 125 %: every number field, whenever it was made, shows monospace text of
+  // 11 logical pixels at that scale in a box of the same height.
+  const std::string a = place("mcb1p", 40, 40);
+  const std::string b = place("mcb1p", 300, 40);
+  const std::string bulb = place("bulb", 40, 300);
+  struct Look {
+    QString family;
+    double px;
+    int boxHeight;
+    bool operator==(const Look&) const = default;
+  };
+  auto print = [](const std::vector<Look>& v) {
+    std::string out;
+    for (const Look& l : v) {
+      out += l.family.toStdString() + " " + std::to_string(l.px) + " " +
+             std::to_string(l.boxHeight) + "; ";
+    }
+    return out;
+  };
+  auto looks = [&](const std::string& id) {
+    std::vector<Look> out;
+    for (const char* key : {"rating", "ika"}) {
+      auto* field = findByKey<PropTextField>(&panel(), QString::fromStdString(id) + ":" + key);
+      if (!field) continue;
+      out.push_back({field->input()->font().family(), fonts::pixelSizeF(field->input()->font()),
+                     findByKey(field, "prop_box")->height()});
+    }
+    return out;
+  };
+  select(a);
+  flushEvents();
+  const std::vector<Look> first = looks(a);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].family, "JetBrains Mono");
+  EXPECT_NEAR(first[0].px, 11 * 1.25, 0.01);
+
+  const auto expectSame = [&](const std::string& id, const char* when) {
+    flushEvents();
+    SCOPED_TRACE(when);
+    EXPECT_EQ(looks(id), first) << print(looks(id)) << " vs " << print(first);
+  };
+  select(bulb);
+  select(b);
+  expectSame(b, "another breaker, after a bulb");
+  select(a);
+  expectSame(a, "back to the first");
+  sim().setProp(a, "rating", Json(20.0));
+  sim().pushHistory();
+  sim().removeComponent(bulb);
+  sim().undo();
+  expectSame(a, "after an undo");
+}
+
+// ---- what a notification redraws -------------------------------------------------------------
+
 // ---- what a notification redraws -------------------------------------------------------------
 
 TEST_F(PropsPanelTest, SettingsLampsAndAmmeterReadingsRedrawTheHeaderOtherReadingsOnlyTheBlock) {

@@ -21,6 +21,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/gradient_text.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -191,6 +192,8 @@ AnnouncementsBell::AnnouncementsBell(AppPrefsNotifier& prefs, QString appVersion
   setObjectName("announcements_bell");
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  KeyboardTap::attach(this, [this] { toggle(); },
+                      {.radius = kBellSize / 2 - 2, .inset = QMarginsF(2, 2, 2, 2)});
   badge_->setObjectName("announcements_badge");
   badge_->setAlignment(Qt::AlignCenter);
   badge_->setTextFormat(Qt::PlainText);

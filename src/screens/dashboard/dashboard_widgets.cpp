@@ -19,6 +19,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -66,10 +67,15 @@ void paintGridLines(QPainter& painter, QSizeF size, const QColor& color, double 
 
 // ---- HoverCard ----
 
-HoverCard::HoverCard(std::function<void()> onTap, QWidget* parent)
+HoverCard::HoverCard(std::function<void()> onTap, double radius, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = radius});
 }
 
 bool HoverCard::event(QEvent* event) {
@@ -114,7 +120,7 @@ void HoverCard::setHovered(bool hovered) {
 // ---- StatusStrip ----
 
 StatusStrip::StatusStrip(std::function<void()> onTap, QWidget* parent)
-    : HoverCard(std::move(onTap), parent) {
+    : HoverCard(std::move(onTap), kStripHeight / 2, parent) {
   setObjectName("status_strip");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -229,7 +235,7 @@ void PulsingDot::paintEvent(QPaintEvent*) {
 // ---- FeaturedSimulatorCard ----
 
 FeaturedSimulatorCard::FeaturedSimulatorCard(std::function<void()> onTap, QWidget* parent)
-    : HoverCard(std::move(onTap), parent),
+    : HoverCard(std::move(onTap), kCardRadius, parent),
       dot_(new PulsingDot(tokens::color(tokens::kLive), 8, this)) {
   setObjectName("featured_simulator_card");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -338,7 +344,7 @@ void FeaturedSimulatorCard::paintBackdrop(QPainter& p) const {
 // ---- QuickActionTile ----
 
 QuickActionTile::QuickActionTile(QuickAction action, QWidget* parent)
-    : HoverCard(action.onTap, parent), action_(std::move(action)) {
+    : HoverCard(action.onTap, kTileRadius, parent), action_(std::move(action)) {
   setObjectName(action_.key);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* effect = new BoxShadowEffect(AppShellTheme::shadowTileHover(), kTileRadius, this);

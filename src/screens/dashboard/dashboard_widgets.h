@@ -20,10 +20,11 @@ class LoopWhileSeen;
 void paintGridLines(QPainter& painter, QSizeF size, const QColor& color, double spacing);
 inline constexpr double kGridLineSpacing = 22;
 
-// A painted, tappable card whose hover look eases in and out.
+// A painted, tappable card whose hover look eases in and out; Tab reaches it and Enter or Space
+// taps it, with a focus ring round its `radius` corners (logical pixels).
 class HoverCard : public QWidget {
  public:
-  explicit HoverCard(std::function<void()> onTap, QWidget* parent = nullptr);
+  HoverCard(std::function<void()> onTap, double radius, QWidget* parent = nullptr);
 
   bool hovered() const { return hovered_; }
   double hoverProgress() const { return progress_; }  // 0 at rest, 1 hovered

@@ -141,6 +141,8 @@ MainScreen::MainScreen(AppPrefsNotifier& prefs, MainScreenOptions options, QWidg
   outer->addStretch(1);
 
   auto* scroll = new QScrollArea;
+  // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName("main_scroll");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

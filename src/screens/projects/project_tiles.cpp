@@ -21,6 +21,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -65,6 +66,7 @@ class MenuEntry : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     UiScale::bind(this, {.fixedSize = QSizeF(kWidth, kHeight)});
+    KeyboardTap::attach(this, {.radius = 0});
   }
 
  protected:
@@ -106,6 +108,11 @@ class MenuCard : public QWidget {
 HoverTile::HoverTile(std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = kRadius});
 }
 
 void HoverTile::enterEvent(QEnterEvent*) { setHovered(true); }
@@ -194,6 +201,7 @@ OverflowMenu::OverflowMenu(std::function<void(const QString&)> onChoose, QWidget
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   UiScale::bind(this, {.fixedSize = QSizeF(kSize, kSize)});
+  KeyboardTap::attach(this, {.radius = kSize / 2});
   connect(this, &QAbstractButton::clicked, this, [this] { openMenu(); });
 }
 
@@ -215,6 +223,7 @@ void OverflowMenu::openMenu() {
   UiScale::bind(card, {.layoutMargins = QMarginsF(0, 6, 0, 6)});
   QPointer<OverflowMenu> self(this);
   QPointer<QWidget> popup(card);
+  QWidget* first = nullptr;
   for (const Entry& entry : kEntries) {
     auto* item = new MenuEntry(entry.label, entry.color, card);
     item->setObjectName(QString("menu_") + entry.value);
@@ -226,9 +235,13 @@ void OverflowMenu::openMenu() {
       if (self) self->choose(value);
     });
     column->addWidget(item);
+    if (!first) first = item;
   }
   card->adjustSize();
+  const bool byKeyboard = hasFocus();
   host->showPopup(card, this, {.gap = kMenuGap - kSize});
+  // Opened from the keyboard, the keyboard goes on in the menu.
+  if (byKeyboard) first->setFocus(Qt::TabFocusReason);
 }
 
 void OverflowMenu::choose(const QString& value) {
@@ -270,7 +283,10 @@ SyncBadge::Look SyncBadge::lookFor(SyncStatus status) {
 SyncBadge::SyncBadge(const ProjectMeta& row, QWidget* parent)
     : QWidget(parent), status_(row.status), error_(row.error) {
   setObjectName("sync_badge");
-  if (status_ == SyncStatus::error) setCursor(Qt::PointingHandCursor);
+  if (status_ == SyncStatus::error) {
+    setCursor(Qt::PointingHandCursor);
+    KeyboardTap::attach(this, [this] { showError(); }, {.radius = kBadgeHeight / 2});
+  }
   if (status_ == SyncStatus::syncing) runPulse(0);
 }
 
@@ -318,6 +334,10 @@ void SyncBadge::mouseReleaseEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
+  showError();
+}
+
+void SyncBadge::showError() {
   KToast::show(this, error_.value_or("Sync failed. Will retry when online."), KToastType::error,
                std::chrono::milliseconds(kErrorToastMs));
 }

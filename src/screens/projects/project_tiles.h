@@ -111,6 +111,7 @@ class SyncBadge : public QWidget {
 
  private:
   void runPulse(double from);
+  void showError();
 
   SyncStatus status_;
   std::optional<QString> error_;

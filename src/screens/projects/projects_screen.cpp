@@ -139,6 +139,8 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   auto* body = new ProjectsBody(makeHeader(), spinner_, grid_);
   body->setObjectName("projects_body");
   scroll_ = new QScrollArea(this);
+  // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setObjectName("projects_scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -13,6 +13,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -34,6 +35,11 @@ CreateAccountButton::CreateAccountButton(std::function<void()> onTap, QWidget* p
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   UiScale::bind(this, {.fixedHeight = kHeight});
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = kButtonRadius});
 }
 
 bool CreateAccountButton::event(QEvent* event) {

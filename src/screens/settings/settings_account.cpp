@@ -24,6 +24,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/gradient_cta.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/modal_kit.h"
 
@@ -210,6 +211,7 @@ SignOutButton::SignOutButton(AuthService& auth, AppPrefsNotifier& prefs, Go go, 
   setAttribute(Qt::WA_Hover);
   // 16 above and below the icon and label.
   UiScale::bind(this, {.fixedHeight = 16 + 22 + 16});
+  KeyboardTap::attach(this, [this] { fireAndForget(signOut()); }, {.radius = kCardRadius});
 }
 
 bool SignOutButton::event(QEvent* event) {

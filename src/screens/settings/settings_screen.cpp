@@ -459,13 +459,15 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   col->addWidget(creation_);
   gap_ = new AccountSectionGap(column_);
   col->addWidget(gap_);
+  // Made in the order shown, which is the order Tab follows.
+  auto* about = new AboutSection(*reader, deps_.checkForUpdates, column_);
+  auto* profile = new ProfileSection(auth, prefs, column_);
   simulator_ = new SimulatorSection(prefs, column_);
   appearance_ = new AppearanceSection(prefs, shownZoom(), column_);
   notifications_ = new NotificationsSection(prefs, column_);
-  for (QWidget* section : std::initializer_list<QWidget*>{
-           new AboutSection(*reader, deps_.checkForUpdates, column_),
-           new ProfileSection(auth, prefs, column_), simulator_, appearance_, notifications_,
-           new SecuritySection(auth, column_)}) {
+  auto* security = new SecuritySection(auth, column_);
+  for (QWidget* section : std::initializer_list<QWidget*>{about, profile, simulator_, appearance_,
+                                                          notifications_, security}) {
     col->addWidget(section);
     gap(24);
   }
@@ -487,6 +489,10 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   column_->setMaximumWidth(UiScale::px(this, kMaxWidth));
 
   auto* scroll = new QScrollArea(this);
+
+  // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
+
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName("settings_scroll");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

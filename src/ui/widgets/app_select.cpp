@@ -13,6 +13,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -50,6 +51,7 @@ class SelectMenuItem : public QWidget {
     setProperty("label", label);
     setAttribute(Qt::WA_Hover);
     setToolTip({});  // no tooltips on the items
+    KeyboardTap::attach(this, [this] { onChoose_(index_); }, {.radius = 0});
     applyScale();
   }
   QString label() const { return label_; }
@@ -137,6 +139,11 @@ class SelectMenu : public QWidget {
     applyScale();
   }
 
+  // Hands the keyboard to the item at `index`, when there is one.
+  void focusItem(int index) {
+    if (index >= 0 && index < int(items_.size())) items_[index]->setFocus(Qt::TabFocusReason);
+  }
+
   // The height that shows every item.
   int fullHeight() const {
     const auto* column = scroll_->widget();
@@ -174,6 +181,7 @@ AppSelectBase::AppSelectBase(AppSelectOptions options, QWidget* parent)
   setObjectName("app_select");
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  KeyboardTap::attach(this, [this] { openMenu(); }, {.radius = kRadius});
   applyScale();
 }
 
@@ -230,7 +238,10 @@ void AppSelectBase::openMenu() {
     self->chosen(index);
   });
   menu_ = menu;
+  const bool byKeyboard = hasFocus();
   host->showPopup(menu, this);
+  // Opened from the keyboard, the keyboard goes on in the menu, from the current item.
+  if (byKeyboard) menu->focusItem(std::max(0, current_));
   // Drawn at the select's own scale, which may be finer than the window's.
   QWidget* root = host->root();
   UiScale::setFactor(menu, UiScale::of(this) / UiScale::of(root));

@@ -6,6 +6,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -18,7 +19,13 @@ AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QColor off
       offTrack_(offTrack),
       position_(value ? 1 : 0) {
   setObjectName("app_switch");
-  if (onChanged_) setCursor(Qt::PointingHandCursor);
+  if (onChanged_) {
+    setCursor(Qt::PointingHandCursor);
+    // The ring hugs the drawn track, which sits right of and below the widget's centre.
+    KeyboardTap::attach(
+        this, [this] { onChanged_(!value_); },
+        {.radius = kTrackHeight * kDrawScale / 2 + 3, .inset = QMarginsF(12, 15, 0, 0)});
+  }
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   applyScale();
 }

@@ -12,6 +12,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
@@ -37,6 +38,11 @@ CtaButton::CtaButton(QString label, std::function<void()> action, double height,
   setGraphicsEffect(effect_);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (action_) action_();
+                      },
+                      {.radius = radius});
   // Stretches to a width the parent imposes; shrinks with an elided label rather than overflow.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/kit/ui_scale.h"
+
 namespace korvane {
 
 namespace {
@@ -45,6 +47,11 @@ void KeyedColumn::apply(std::vector<KeyedItem> items) {
     } else {
       w = item.make();
       ++made_;
+      // A row is built before it has a parent, so its inner widgets took the scale of nowhere
+      // and only the row itself would hear of the move: the whole row takes the column's scale
+      // here, before it is laid out and shown.
+      w->setParent(this);
+      UiScale::refresh(w);
     }
     if (item.refresh) item.refresh(w);
     next.push_back({item.key, w});

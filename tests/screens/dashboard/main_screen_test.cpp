@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+
 #include "dashboard_fixture.h"
 #include "screens/dashboard/dashboard_widgets.h"
+#include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -74,6 +79,43 @@ TEST_F(MainScreenTest, CardAndTilesPushTheirPagesAndTheStripReplacesWithSignUp) 
   testing::tap(findByKey(page, "status_strip"));
   EXPECT_EQ(replaced, std::vector<QString>{"/signup"});
   EXPECT_EQ(pushed.size(), 4u);
+}
+
+TEST_F(MainScreenTest, TabReachesTheBellStripCardAndTilesWithARingAndEnterOrSpaceTapsThem) {
+  openPage();
+  QApplication::setActiveWindow(window.get());
+  // The window may hand its first control the focus as it comes up; Tab starts from nowhere.
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  const std::vector<QString> expected{"announcements_bell",      "status_strip",
+                                      "featured_simulator_card", "quick_action_calculators",
+                                      "quick_action_settings",   "quick_action_contact"};
+  std::vector<QString> reached;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    testing::pressKey(Qt::Key_Tab, Qt::NoModifier, window.get());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << i;
+    reached.push_back(focus->objectName());
+    const KeyboardTap* tap = KeyboardTap::of(focus);
+    ASSERT_NE(tap, nullptr) << focus->objectName().toStdString();
+    EXPECT_TRUE(tap->ringShown()) << focus->objectName().toStdString();
+  }
+  EXPECT_EQ(reached, expected);
+
+  // The ring is painted: the focused tile's left edge turns to the focus colour.
+  QWidget* tile = findByKey(page, "quick_action_contact");
+  const QImage shot = tile->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(1, shot.height() / 2).rgb(), tokens::color(tokens::kSkyBlue).rgb());
+
+  testing::pressKey(Qt::Key_Return);
+  testing::pressKey(Qt::Key_Backtab);
+  testing::pressKey(Qt::Key_Space);
+  testing::pressKey(Qt::Key_Backtab);
+  testing::pressKey(Qt::Key_Backtab);
+  testing::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+  testing::pressKey(Qt::Key_Backtab);
+  testing::pressKey(Qt::Key_Space);
+  EXPECT_EQ(pushed, (std::vector<QString>{"/contact", "/settings", "/projects"}));
+  EXPECT_EQ(replaced, std::vector<QString>{"/signup"});
 }
 
 TEST_F(MainScreenTest, TheStripPromisesSyncOnlyWithAnAccountServer) {

@@ -31,6 +31,7 @@
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -310,6 +311,49 @@ TEST_F(ProjectsScreenTest, BadgesShowTheFourStatesAndTheErrorBadgeToastsInsteadO
 }
 
 // ---- listings ----
+
+TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTapThem) {
+  store->rows = {row("Panel"), row("E", 1, 1, SyncStatus::error)};
+  open();
+  QApplication::setActiveWindow(window.get());
+  // Focus order: each tile, then the buttons on it; a badge that only shows takes no focus.
+  const std::vector<QWidget*> expected{screen->grid()->tiles()[0], tileNamed("Panel"),
+                                       tileNamed("Panel")->menu(), tileNamed("E"),
+                                       tileNamed("E")->menu(),     tileNamed("E")->badge()};
+  EXPECT_EQ(tileNamed("Panel")->badge()->focusPolicy(), Qt::NoFocus);
+  screen->setFocus(Qt::OtherFocusReason);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    testing::pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), expected[i])
+        << i << " " << QApplication::focusWidget()->objectName().toStdString() << " "
+        << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_TRUE(KeyboardTap::of(expected[i])->ringShown()) << i;
+  }
+  testing::pressKey(Qt::Key_Return);
+  EXPECT_EQ(toast(), "Sync failed. Will retry when online.");
+
+  expected[0]->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Space);
+  expected[1]->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  flushEvents();
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_FALSE(pushes[0].second.isValid());
+  EXPECT_EQ(pushes[1].second.toString(), "Panel");
+
+  // The menu opens on Enter with the keyboard on its first entry; Tab and Space duplicate.
+  expected[2]->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  QWidget* popup = window->overlays()->popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), findByKey(popup, "menu_rename"));
+  testing::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), findByKey(popup, "menu_duplicate"));
+  testing::pressKey(Qt::Key_Space);
+  flushEvents();
+  EXPECT_EQ(store->duplicated, QStringList{"Panel"});
+  EXPECT_EQ(window->overlays()->popup(), nullptr);
+}
 
 TEST_F(ProjectsScreenTest, RevisionStoreSwapAndSyncChangesListAgain) {
   store->rows = {row("A")};

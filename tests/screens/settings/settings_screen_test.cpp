@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "ui/widgets/app_switch.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/gradient_cta.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -243,6 +245,51 @@ TEST_F(SettingsScreenTest, SwitchesCallTheirSettersAndComingSoonControlsIgnoreTa
   EXPECT_EQ(findAs<AppSelectBase>(window.get(), "language")->menu(), nullptr);
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(overlays->popup(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
+  auth.givenConfirmedAccount();
+  open();
+  QApplication::setActiveWindow(window.get());
+  // Once round the page: what Tab reaches, in order, each tap target with its ring.
+  QStringList reached;
+  screen->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < 40; ++i) {
+    testing::pressKey(Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    if (!reached.isEmpty() && focus->objectName() == reached.front()) break;
+    reached << focus->objectName();
+    if (const KeyboardTap* tap = KeyboardTap::of(focus)) {
+      EXPECT_TRUE(tap->ringShown()) << focus->objectName().toStdString();
+    }
+  }
+  QStringList rows;
+  for (const QString& name : reached) {
+    if (KeyboardTap::of(key(name))) rows << name;
+  }
+  EXPECT_EQ(rows, (QStringList{"check_for_updates", "save_profile", "show_component_labels",
+                               "zoom_level", "product_updates", "change_password",
+                               "sign_out_button", "delete_account_open"}));
+  for (const char* shownOnly : {"two_factor", "wiring_style", "theme", "language"}) {
+    EXPECT_FALSE(reached.contains(shownOnly)) << shownOnly;
+  }
+
+  key("show_component_labels")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Space);
+  flushEvents();
+  EXPECT_FALSE(prefs->showComponentLabels());
+  key("zoom_level")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  ASSERT_NE(overlays->popup(), nullptr);
+  testing::pressKey(Qt::Key_Tab);
+  testing::pressKey(Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(prefs->zoomLevel(), 1.15);
+  key("sign_out_button")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+  flushEvents();
+  EXPECT_EQ(went, QStringList{"/"});
 }
 
 TEST_F(SettingsScreenTest, AboutShowsTheVersionOrADash) {

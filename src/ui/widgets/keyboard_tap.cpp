@@ -1,0 +1,129 @@
+#include "ui/widgets/keyboard_tap.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <utility>
+
+#include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr char kTapName[] = "korvane_keyboard_tap";
+
+bool isActivationKey(const QKeyEvent* key) {
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  if (mods != Qt::NoModifier) return false;
+  return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+}
+
+}  // namespace
+
+KeyboardTap::KeyboardTap(QWidget* target, std::function<void()> activate, Ring ring)
+    : QObject(target), target_(target), activate_(std::move(activate)), ring_(ring) {
+  setObjectName(kTapName);
+  // Tab only: a click keeps the focus where it was, as before.
+  target->setFocusPolicy(Qt::TabFocus);
+  target->installEventFilter(this);
+}
+
+KeyboardTap* KeyboardTap::attach(QWidget* target, std::function<void()> activate, Ring ring) {
+  if (KeyboardTap* tap = of(target)) {
+    tap->activate_ = std::move(activate);
+    tap->ring_ = ring;
+    target->setFocusPolicy(Qt::TabFocus);
+    return tap;
+  }
+  return new KeyboardTap(target, std::move(activate), ring);
+}
+
+KeyboardTap* KeyboardTap::attach(QAbstractButton* button, Ring ring) {
+  return attach(
+      button, [button] { button->click(); }, ring);
+}
+
+KeyboardTap* KeyboardTap::of(const QWidget* target) {
+  return target ? target->findChild<KeyboardTap*>(kTapName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool KeyboardTap::ringShown() const { return target_ && fromKeyboard_ && target_->hasFocus(); }
+
+bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != target_) return false;
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      // Coming back to the window keeps the look the focus had when it left.
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        fromKeyboard_ = reason != Qt::MouseFocusReason;
+      }
+      target_->update();
+      break;
+    }
+    case QEvent::FocusOut:
+      target_->update();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      // The pointer took over: the target keeps its mouse looks.
+      if (std::exchange(fromKeyboard_, false)) target_->update();
+      break;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!isActivationKey(key)) break;
+      // Back to the keyboard after a click on the focused target: the ring shows again.
+      if (!std::exchange(fromKeyboard_, true)) target_->update();
+      // A control that takes no pointer input now (busy, shown only) takes no key either.
+      const bool inert = target_->testAttribute(Qt::WA_TransparentForMouseEvents);
+      if (!key->isAutoRepeat() && !inert && activate_) {
+        // The action may close the page that holds the target.
+        const auto activate = activate_;
+        activate();
+      }
+      return true;
+    }
+    case QEvent::KeyRelease:
+      // A button would click again on the release of Space.
+      return isActivationKey(static_cast<QKeyEvent*>(event));
+    case QEvent::Paint: {
+      if (!ringShown()) break;
+      // The target paints itself first; the ring goes over it.
+      static_cast<QObject*>(target_.data())->event(event);
+      QPainter painter(target_);
+      paintRing(painter);
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+void KeyboardTap::paintRing(QPainter& painter) const {
+  const double stroke = UiScale::pxF(target_, kRingStroke);
+  const QMarginsF inset(
+      UiScale::pxF(target_, ring_.inset.left()), UiScale::pxF(target_, ring_.inset.top()),
+      UiScale::pxF(target_, ring_.inset.right()), UiScale::pxF(target_, ring_.inset.bottom()));
+  const QRectF box = QRectF(target_->rect())
+                         .marginsRemoved(inset)
+                         .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+  const double radius = std::max(0.0, UiScale::pxF(target_, ring_.radius) - stroke / 2);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(tokens::color(tokens::kSkyBlue), stroke));
+  painter.drawRoundedRect(box, radius, radius);
+  // A white line inside it keeps the ring apart from a card that is blue itself.
+  const double inner = UiScale::pxF(target_, kRingInnerStroke);
+  const double step = (stroke + inner) / 2;
+  painter.setPen(QPen(Qt::white, inner));
+  const double innerRadius = std::max(0.0, radius - step);
+  painter.drawRoundedRect(box.adjusted(step, step, -step, -step), innerRadius, innerRadius);
+}
+
+}  // namespace korvane
