@@ -7,7 +7,6 @@
 #include "core/posix_fd.h"
 
 #ifndef Q_OS_WIN
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,23 +47,6 @@ bool removeTree(const QString& path) {
 // Every step names the entry relative to a folder already open, and a folder is opened only
 // when it is no link (O_NOFOLLOW): an entry swapped for a link after it was looked at is then
 // refused by the system itself, never walked through.
-std::vector<std::string> entryNames(int folderFd) {
-  std::vector<std::string> names;
-  const int listFd = ::dup(folderFd);
-  if (listFd < 0) return names;
-  DIR* dir = ::fdopendir(listFd);
-  if (!dir) {
-    ::close(listFd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 bool removeEntry(int parentFd, const std::string& name, const QString& shownPath) {
   struct stat info {};
   if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
@@ -74,13 +56,13 @@ bool removeEntry(int parentFd, const std::string& name, const QString& shownPath
   if (beforeFolderWalkHook) beforeFolderWalkHook(shownPath);
   const PosixFd folder(
       ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.get() >= 0) {
+  if (folder.get() < 0) {
     // Replaced by a link (or a file) since it was looked at: that entry goes as itself.
     if (errno == ELOOP || errno == ENOTDIR) return ::unlinkat(parentFd, name.c_str(), 0) == 0;
     return errno == ENOENT;
   }
   bool removed = true;
-  for (const std::string& child : entryNames(folder.get())) {
+  for (const std::string& child : entryNamesOf(folder.get())) {
     removed =
         removeEntry(folder.get(), child, shownPath + u'/' + QFile::decodeName(child.c_str())) &&
         removed;
@@ -96,7 +78,7 @@ bool removeTree(const QString& path) {
   if (info.fileName().isEmpty()) return false;  // the file system's root
   const PosixFd parent(
       ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.get() >= 0) return errno == ENOENT;  // no parent, nothing there
+  if (parent.get() < 0) return errno == ENOENT;  // no parent, nothing there
   return removeEntry(parent.get(), QFile::encodeName(info.fileName()).toStdString(), clean);
 }
 #endif

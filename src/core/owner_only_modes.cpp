@@ -5,12 +5,10 @@
 #include "core/posix_fd.h"
 
 #ifndef Q_OS_WIN
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #endif
 
 namespace korvane {
@@ -30,30 +28,17 @@ bool narrowOpened(int fd, mode_t kind, mode_t mode) {
   return ::fchmod(fd, mode) == 0;
 }
 
-// The names of the entries of an opened folder, "." and ".." left out.
-QStringList entryNames(int folderFd) {
-  QStringList names;
-  const int copy = ::dup(folderFd);
-  if (copy < 0) return names;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.append(QFile::decodeName(entry->d_name));
-  }
-  ::closedir(dir);
-  return names;
-}
-
 int narrowBelow(int folderFd, const QStringList& below) {
   if (below.isEmpty()) return 0;
   const QString& level = below.first();
   const QStringList rest = below.mid(1);
-  const QStringList names =
-      level == QStringLiteral("*") ? entryNames(folderFd) : QStringList{level};
+  QStringList names{level};
+  if (level == QStringLiteral("*")) {
+    names.clear();
+    for (const std::string& name : entryNamesOf(folderFd)) {
+      names.append(QFile::decodeName(name.c_str()));
+    }
+  }
   int narrowed = 0;
   for (const QString& name : names) {
     // O_NOFOLLOW: a link there fails to open, and neither it nor anything past it is touched.

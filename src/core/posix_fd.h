@@ -1,10 +1,14 @@
-// An open POSIX file descriptor, closed when it goes (none when negative).
+// An open POSIX file descriptor, closed when it goes (none when negative), and a folder's listing
+// by one.
 #pragma once
 
 #include <QtGlobal>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -21,6 +25,9 @@ class PosixFd {
  private:
   int fd_;
 };
+
+// The names of the entries of an opened folder, "." and ".." left out, as the system gives them.
+std::vector<std::string> entryNamesOf(int folderFd);
 
 }  // namespace korvane
 #endif
