@@ -234,7 +234,9 @@ TEST_F(OpenDialogTest, RowsOfOneNameOpenAndDeleteTheirOwnProject) {
           EXPECT_EQ(dir.exists(each + ".sync"), !gone) << each.toStdString();
           EXPECT_EQ(dir.exists(each + ".local-backup-1.json"), !gone) << each.toStdString();
         }
-        if (!remove) EXPECT_EQ(sim().overwriteProjectId(), id) << "the row's own project opened";
+        if (!remove) {
+          EXPECT_EQ(sim().overwriteProjectId(), id) << "the row's own project opened";
+        }
       }
     }
   }

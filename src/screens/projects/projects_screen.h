@@ -51,6 +51,8 @@ class ProjectsScreen : public QWidget {
   ProjectGrid* grid() const { return grid_; }
   // How many listings have started; a test reads it to see the coalescing.
   int loadsStarted() const { return loadsStarted_; }
+  // Whether a listing runs now (its answer would replace the tiles).
+  bool listing() const { return listing_; }
 
   // A listing now, or one more after the one under way.
   void load();

@@ -764,7 +764,9 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
                      std::to_string(n) + ", action " + std::to_string(int(action)));
         const QStringList ids = givenProjects(name, n);
         projectListRevision().setValue(projectListRevision().value() + 1);
-        ASSERT_TRUE(testing::waitUntil([&] { return int(tilesNamed(name).size()) == n; }));
+        // Settled: a listing that answers later would replace the tiles under the menu.
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return !screen->listing() && int(tilesNamed(name).size()) == n; }));
         ProjectTile* tile = tilesNamed(name)[k];
         const QString id = tile->row().projectId.value_or("");
         ASSERT_TRUE(ids.contains(id));
@@ -798,7 +800,8 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
               }
               return std::nullopt;
             };
-            ASSERT_TRUE(testing::waitUntil([&] { return copyRow().has_value(); }));
+            ASSERT_TRUE(testing::waitUntil([&] { return copyRow().has_value(); }))
+                << toast().toStdString();
             const QString copy = copyRow()->projectId.value_or("");
             EXPECT_EQ(copyRow()->components, parts) << "a copy of the picked project's document";
             ASSERT_TRUE(testing::waitUntil([&] { return uploadsSince(from).contains(copy); }));
@@ -822,7 +825,9 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
           EXPECT_TRUE(cloudRow(other)) << other.toStdString();
           EXPECT_FALSE(uploadsSince(from).contains(other)) << other.toStdString();
         }
-        if (action != Action::remove) EXPECT_TRUE(deletesSince(from).isEmpty());
+        if (action != Action::remove) {
+          EXPECT_TRUE(deletesSince(from).isEmpty());
+        }
       }
     }
   }
