@@ -674,10 +674,14 @@ class SameNameTilesTest : public ProjectsScreenTest {
         CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
     activeStorageNotifier().setValue(composite);
   }
+  // Every task of the store holds it: once only the test does, no request of it is in flight
+  // that could answer after the backend is gone.
   void TearDown() override {
     window.reset();
     flushEvents();
+    activeStorageNotifier().setValue(nullptr);
     composite->dispose();
+    EXPECT_TRUE(testing::waitUntil([&] { return composite.use_count() == 1; }));
     ProjectsScreenTest::TearDown();
   }
 
