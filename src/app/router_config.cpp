@@ -30,11 +30,23 @@ namespace {
 constexpr std::array<const char*, 5> kEntryPages = {"/", "/signin", "/signup", "/verify",
                                                     "/recover"};
 
-// The simulator page is keyed by the name of the project it opens: another name is another page;
-// a new circuit (no name) gets a fresh page on every navigation.
+// The project the route's extra value names: a row's ref (its id, when it has one), or a bare
+// name; none for a new circuit.
+std::optional<ProjectRef> routedProject(const RouteState& state) {
+  if (state.extra.metaType() == QMetaType::fromType<ProjectRef>()) {
+    return state.extra.value<ProjectRef>();
+  }
+  if (state.extra.typeId() == QMetaType::QString) return ProjectRef(state.extra.toString());
+  return std::nullopt;
+}
+
+// The simulator page is keyed by the project it opens: another project is another page, even one
+// of the same name; a new circuit gets a fresh page on every navigation.
 std::optional<QString> simulatorKey(const RouteState& state) {
-  if (state.extra.typeId() != QMetaType::QString) return std::nullopt;
-  return "/simulator:" + state.extra.toString();
+  const auto project = routedProject(state);
+  if (!project) return std::nullopt;
+  if (project->projectId) return "/simulator#" + *project->projectId;
+  return "/simulator:" + project->name;
 }
 
 // The update check as the pages start it.
@@ -49,15 +61,13 @@ UpdateFlowOptions updateFlow(const RouterOptions& options) {
 PageBuilder simulatorPage(const RouterOptions& options) {
   return [timers = options.timers, clock = options.clock, solveDriver = options.solveDriver,
           updates = updateFlow(options)](Router& router, const RouteState& state) -> QWidget* {
-    std::optional<QString> name;
-    if (state.extra.typeId() == QMetaType::QString) name = state.extra.toString();
     SimulatorPageOptions page;
     if (solveDriver) page.controller.driver = solveDriver();
     page.controller.clock = clock;
     page.controller.timers = timers;
     page.timers = timers;
     page.updates = updates;
-    return new SimulatorScreen(router, std::move(name), std::move(page));
+    return new SimulatorScreen(router, routedProject(state), std::move(page));
   };
 }
 
@@ -219,9 +229,10 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
               .timers = timers,
               .accountServer = auth.hasBackend(),
               .validate =
-                  [updates](QWidget* context, std::shared_ptr<SaveStorage> store, QString name) {
-                    return validateProjectForNavigation(context, std::move(store), std::move(name),
-                                                        updates);
+                  [updates](QWidget* context, std::shared_ptr<SaveStorage> store,
+                            ProjectRef project) {
+                    return validateProjectForNavigation(context, std::move(store),
+                                                        std::move(project), updates);
                   }});
        },
        transitions::fade()});

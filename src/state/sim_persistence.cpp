@@ -56,9 +56,13 @@ LocalSaveStorage* SimController::localStore() const {
 // ---- opening --------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(QString name) {
+  return loadProject(ProjectRef(std::move(name)));
+}
+
+QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(ProjectRef project) {
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
-  auto loading = store().load(name);
+  auto loading = store().loadProject(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text || !guard) co_return std::nullopt;
   co_return applyDocument(*text);
@@ -153,8 +157,12 @@ QCoro::Task<QList<ProjectMeta>> SimController::listAllProjects() {
 }
 
 QCoro::Task<void> SimController::deleteProject(QString name) {
+  return deleteProject(ProjectRef(std::move(name)));
+}
+
+QCoro::Task<void> SimController::deleteProject(ProjectRef project) {
   std::shared_ptr<SaveStorage> keep = storage_;
-  auto removing = store().remove(name);
+  auto removing = store().removeProject(project);
   co_await std::move(removing);
   raiseListRevision();
 }

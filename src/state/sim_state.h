@@ -21,6 +21,7 @@
 #include "core/notifier.h"
 #include "core/timer_source.h"
 #include "data/migration_report.h"
+#include "data/storage/save_storage.h"
 #include "engine/clock.h"
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
@@ -32,8 +33,6 @@
 namespace korvane {
 
 class LocalSaveStorage;
-class SaveStorage;
-struct ProjectMeta;
 
 // Raised by the workspace's save routine when the user left the save dialog without saving; the
 // navigation guards catch it and stay on the page.
@@ -193,8 +192,10 @@ class SimController : public QObject {
   // before anything changes. A load stops the run, empties undo and redo and ends with a
   // backup check whose offer arrives later through backupOfferNotifier().
 
-  // None, and nothing changes, when the store has no project of that name.
+  // None, and nothing changes, when the store has no such project. What was picked from a list
+  // goes by the row's ref (its id, when it has one): another project may bear its name.
   QCoro::Task<std::optional<MigrationReport>> loadProject(QString name);
+  QCoro::Task<std::optional<MigrationReport>> loadProject(ProjectRef project);
   QCoro::Task<MigrationReport> loadFromJson(QString text);
   // Saves under the name with the open project's id. A failing store leaves the project dirty
   // under its former name and the error reaches the caller.
@@ -211,6 +212,7 @@ class SimController : public QObject {
   QCoro::Task<QList<ProjectMeta>> listAllProjects();
   // Leaves the open circuit alone, even when it is the deleted project.
   QCoro::Task<void> deleteProject(QString name);
+  QCoro::Task<void> deleteProject(ProjectRef project);
   // Opens the offered backup in place of the project. Never fails: an error is logged and
   // reported to the error hooks, and what the steps before it did remains.
   QCoro::Task<void> restoreBackup();

@@ -46,7 +46,7 @@ bool isPrimary(const QMouseEvent& e) { return e.button() == Qt::LeftButton; }
 
 }  // namespace
 
-SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
+SimulatorCanvasBody::SimulatorCanvasBody(std::optional<ProjectRef> project, QWidget* leading,
                                          SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), leading_(leading) {
   setObjectName("simulator_body");
@@ -62,7 +62,7 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<QString> projectName, QWi
   }
   const CanvasStackOptions stackOptions{.timers = options.timers,
                                         .clock = options.controller.clock};
-  state_ = std::make_unique<SimulatorPageState>(std::move(projectName), this, std::move(options));
+  state_ = std::make_unique<SimulatorPageState>(std::move(project), this, std::move(options));
   wireBar_ = std::make_unique<WireSubBarState>(
       state_->wiringController(), state_->controller(),
       [this](const std::string& color) { state_->recolorSelectedWire(color); });

@@ -38,11 +38,11 @@ class SimulatorCanvasBody : public QWidget {
   static constexpr int kBannerFadeMs = 300;
 
   // `leading` (the route's back button, may be null) is handed to the toolbar; the page takes it.
-  SimulatorCanvasBody(std::optional<QString> projectName, QWidget* leading,
+  SimulatorCanvasBody(std::optional<ProjectRef> project, QWidget* leading,
                       SimulatorPageOptions options = {}, QWidget* parent = nullptr);
   ~SimulatorCanvasBody() override;
 
-  const std::optional<QString>& projectName() const { return state_->projectName(); }
+  std::optional<QString> projectName() const { return state_->projectName(); }
   QWidget* leadingControl() const { return leading_; }
   SimulatorPageState& state() { return *state_; }
   WireSubBarState& wireBar() { return *wireBar_; }

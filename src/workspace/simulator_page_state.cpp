@@ -97,9 +97,9 @@ SimulatorPageServices defaultSimulatorPageServices() {
   };
 }
 
-SimulatorPageState::SimulatorPageState(std::optional<QString> projectName, QWidget* context,
+SimulatorPageState::SimulatorPageState(std::optional<ProjectRef> project, QWidget* context,
                                        SimulatorPageOptions options)
-    : projectName_(std::move(projectName)),
+    : project_(std::move(project)),
       context_(context),
       timers_(options.timers ? options.timers : &TimerSource::system()),
       services_(withDefaults(std::move(options.services), options.controller.clock)),
@@ -131,10 +131,10 @@ SimulatorPageState::SimulatorPageState(std::optional<QString> projectName, QWidg
   }
   simSaveHook() = [page = QPointer<SimulatorPageState>(this)] { return doSave(page); };
   backupListener_ = ctrl_->backupOfferNotifier().addListener([this] { onBackupChecked(); });
-  if (projectName_) {
-    const QString name = *projectName_;
+  if (project_) {
     afterNextFrame(
-        this, [this, name] { fireAndForget(openProject(QPointer(this), name)); }, *timers_);
+        this, [this, project = *project_] { fireAndForget(openProject(QPointer(this), project)); },
+        *timers_);
   }
 }
 
@@ -167,12 +167,13 @@ SimulatorPageState::~SimulatorPageState() {
 
 // ---- opening --------------------------------------------------------------------------------
 
-QCoro::Task<void> SimulatorPageState::openProject(QPointer<SimulatorPageState> page, QString name) {
+QCoro::Task<void> SimulatorPageState::openProject(QPointer<SimulatorPageState> page,
+                                                  ProjectRef project) {
   if (!page) co_return;
   std::exception_ptr failure;
   try {
     // The report is not used here: the projects screen checked the document before opening.
-    auto loading = page->ctrl_->loadProject(name);
+    auto loading = page->ctrl_->loadProject(project);
     co_await std::move(loading);
   } catch (...) {
     failure = std::current_exception();

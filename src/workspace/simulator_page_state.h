@@ -71,9 +71,9 @@ class SimulatorPageState : public QObject {
 
   // Runs the opening steps: binds a new controller to the store in force now, makes the
   // notifiers and controllers, listens to the scene and the backup offer, takes the keys and the
-  // save hook, and loads the named project after the first frame. `context` (the page widget)
-  // anchors dialogs, toasts and the modal check; it must outlive the state.
-  SimulatorPageState(std::optional<QString> projectName, QWidget* context,
+  // save hook, and loads the project (a row's: by its id) after the first frame. `context` (the
+  // page widget) anchors dialogs, toasts and the modal check; it must outlive the state.
+  SimulatorPageState(std::optional<ProjectRef> project, QWidget* context,
                      SimulatorPageOptions options = {});
   // The closing steps: the session's dirty flag and save hook cleared, every listener, the key
   // filter and the timer gone, the controller disposed.
@@ -81,7 +81,10 @@ class SimulatorPageState : public QObject {
   SimulatorPageState(const SimulatorPageState&) = delete;
   SimulatorPageState& operator=(const SimulatorPageState&) = delete;
 
-  const std::optional<QString>& projectName() const { return projectName_; }
+  std::optional<QString> projectName() const {
+    return project_ ? std::optional<QString>(project_->name) : std::nullopt;
+  }
+  const std::optional<ProjectRef>& project() const { return project_; }
   QWidget* context() const { return context_; }
   const UpdateFlowOptions& updates() const { return updates_; }
 
@@ -144,7 +147,7 @@ class SimulatorPageState : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, QString name);
+  static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, ProjectRef project);
   static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page);
   static QCoro::Task<void> presentRecovery(QPointer<SimulatorPageState> page,
                                            BackupRecoveryInfo offer);
@@ -153,7 +156,7 @@ class SimulatorPageState : public QObject {
   bool editableTextFocused() const;
   bool modalOpen() const;
 
-  std::optional<QString> projectName_;
+  std::optional<ProjectRef> project_;
   QPointer<QWidget> context_;
   TimerSource* timers_;
   SimulatorPageServices services_;

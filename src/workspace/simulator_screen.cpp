@@ -51,7 +51,7 @@ class BackButton : public QWidget {
 
 }  // namespace
 
-SimulatorScreen::SimulatorScreen(Router& router, std::optional<QString> projectName,
+SimulatorScreen::SimulatorScreen(Router& router, std::optional<ProjectRef> project,
                                  SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), router_(router) {
   setObjectName("simulator_page");
@@ -61,7 +61,7 @@ SimulatorScreen::SimulatorScreen(Router& router, std::optional<QString> projectN
         if (self) fireAndForget(self->guardedBack());
       },
       this);
-  body_ = new SimulatorCanvasBody(std::move(projectName), back, std::move(options), this);
+  body_ = new SimulatorCanvasBody(std::move(project), back, std::move(options), this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(body_);

@@ -20,7 +20,7 @@ class SimulatorScreen : public QWidget {
   static constexpr double kBackSize = 36;
   static constexpr char32_t kBackGlyph = 0xF14F;
 
-  SimulatorScreen(Router& router, std::optional<QString> projectName,
+  SimulatorScreen(Router& router, std::optional<ProjectRef> project,
                   SimulatorPageOptions options = {}, QWidget* parent = nullptr);
 
   SimulatorCanvasBody* body() const { return body_; }

@@ -12,6 +12,8 @@
 
 #include "app/router_config.h"
 #include "app/shell_navigation.h"
+#include "data/project_serializer.h"
+#include "data/storage/local_save_storage.h"
 #include "state/sim_session.h"
 #include "state/sim_state.h"
 #include "support/qt/fake_key_value_store.h"
@@ -599,6 +601,35 @@ TEST_F(AppShellTest, EachProjectNameHasItsOwnWorkspace) {
   flushEvents();
   EXPECT_TRUE(simIsDirty().value());
   EXPECT_EQ(window.windowTitle(), "Korvane");
+}
+
+// Two projects of one name are two workspaces, each opening its own document: the projects
+// screen hands the route the tile's id.
+TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
+  auto local = std::make_shared<LocalSaveStorage>(std::nullopt,
+                                                  LocalStoreOptions{.root = dir.path() + "/docs"});
+  activeStorageNotifier().setValue(local);
+  QPointer<SimulatorCanvasBody> previous;
+  for (const QString id : {"circuit-1", "circuit-2"}) {
+    runSync(local->save("Circuit",
+                        QString::fromStdString(ProjectSerializer::encode(
+                            {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
+  }
+  for (const QString id : {"circuit-2", "circuit-1"}) {
+    SCOPED_TRACE(id.toStdString());
+    router->go("/simulator", QVariant::fromValue(ProjectRef("Circuit", id)));
+    flushEvents();
+    auto* page = dynamic_cast<SimulatorScreen*>(router->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(previous) << "another project of the name is another page";
+    previous = page->body();
+    EXPECT_EQ(page->body()->projectName(), std::optional<QString>("Circuit"));
+    SimController& sim = page->body()->state().controller();
+    EXPECT_TRUE(testing::waitUntil([&] {
+      timers.advance(16);
+      return sim.overwriteProjectId() == id;
+    }));
+  }
 }
 
 }  // namespace

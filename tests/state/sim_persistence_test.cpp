@@ -41,6 +41,12 @@ class FailingStore final : public SaveStorage {
   QCoro::Task<void> remove(QString name) override { return local_->remove(name); }
   QCoro::Task<void> rename(QString from, QString to) override { return local_->rename(from, to); }
   QCoro::Task<QString> duplicate(QString name) override { return local_->duplicate(name); }
+  QCoro::Task<std::optional<QString>> loadById(QString id) override { return local_->loadById(id); }
+  QCoro::Task<void> removeById(QString id) override { return local_->removeById(id); }
+  QCoro::Task<void> renameById(QString id, QString to) override {
+    return local_->renameById(id, to);
+  }
+  QCoro::Task<QString> duplicateById(QString id) override { return local_->duplicateById(id); }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
     return local_->syncStatusNotifier();
   }

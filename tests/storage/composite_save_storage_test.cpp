@@ -343,6 +343,40 @@ TEST_F(CompositeStoreTest, AnEarlierSidecarKeepsTheQueuedTextAsBackupAndTakesThe
   EXPECT_TRUE(uploadsOf("p1").empty()) << "the queued text must not overwrite theirs";
 }
 
+// The backend stored a save but its answer was cut: the project waits in the queue with an older
+// sidecar, and the backend's newer row holds this very document. That is no conflict: the row's
+// time is recorded and no backup is written (the delete dialog would warn of offline changes).
+// Once settled by the drain, and once by the activation of a store started afresh.
+TEST_F(CompositeStoreTest, ASaveWhoseAnswerWasCutIsSettledWithoutAConflictBackup) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "activation" : "drain");
+    const QString id = restart ? "p2" : "p1";
+    save("Panel", id);
+    backend.fake.dropAnswerNext();
+    runSync(store->save("Panel", version("Panel", id, 2)));
+    ASSERT_EQ(queuedIds(), QStringList{id}) << "the cut answer reads as a network failure";
+    const UtcTime committed = timeOf(*cloudRow(id));
+    ASSERT_EQ((*cloudRow(id))["body"], Json::parse(version("Panel", id, 2).toStdString()));
+
+    if (restart) {
+      store->dispose();
+      store = makeStore(nullptr);
+      runSync(store->activateCloud(cloud));
+    } else {
+      runSync(store->drainIfOnline());
+    }
+
+    EXPECT_TRUE(QDir(folder()).entryList({id + ".local-backup-*"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(runSync(local->hasBackupFor(id)));
+    EXPECT_EQ(store->serverTime(id), committed);
+    EXPECT_EQ(parseSidecar(readFile(id + ".sync", folder()))->serverUpdatedAt, committed);
+    EXPECT_EQ(Json::parse(readFile(fileOf(id), folder()).toStdString()),
+              Json::parse(version("Panel", id, 2).toStdString()));
+    EXPECT_EQ(statusOf(id), Status::cloud);
+    EXPECT_TRUE(queuedIds().isEmpty());
+  }
+}
+
 // Another device writes the row after the pass read its time and before the pass's upload
 // reaches the backend: the upload is refused, theirs stays, and ours becomes a conflict backup.
 // Once with a sidecar (an update only over the row's read time) and once without (an insert only

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
 
+#include "data/storage/local_save_storage.h"
 #include "state/sim_session.h"
 #include "state/sim_state.h"
 #include "ui/kit/ui_scale.h"
@@ -150,7 +154,7 @@ TEST_F(OpenDialogTest, ListsNewestFirstAndATapOpensThatProject) {
 TEST_F(OpenDialogTest, DeleteAsksThenRelistsAndLeavesTheOpenCircuit) {
   givenStored("Keep", "p-1", 1000);
   givenStored("Drop", "p-2", 2000);
-  runSync(openProjectWithHandling(window, sim(), "Drop"));
+  runSync(openProjectWithHandling(window, sim(), QString("Drop")));
   sim().placeComponent("bulb", 50, 50);
   auto task = showDialog();
   QWidget* dialog = card("open_modal");
@@ -174,6 +178,68 @@ TEST_F(OpenDialogTest, DeleteAsksThenRelistsAndLeavesTheOpenCircuit) {
   EXPECT_EQ(componentCount(), 2u);
   press(dialog, "open_modal_close");
   runSync(std::move(task));
+}
+
+// Rows of one name: a tap opens the row's own project, and its delete removes that project only
+// (its document, sidecar and backups), whichever file the folder lists first.
+TEST_F(OpenDialogTest, RowsOfOneNameOpenAndDeleteTheirOwnProject) {
+  QTemporaryDir docs;
+  ASSERT_TRUE(docs.isValid());
+  int caseNo = 0;
+  for (int n : {2, 4}) {
+    for (const bool remove : {false, true}) {
+      for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(std::string(remove ? "delete" : "open") + " row " + std::to_string(k) +
+                     " of " + std::to_string(n));
+        auto local = std::make_shared<LocalSaveStorage>(
+            std::nullopt,
+            LocalStoreOptions{.root = docs.path() + QString("/case%1").arg(++caseNo)});
+        flushEvents();  // the store's start-up clean-up
+        const QString folder = local->dir();
+        QStringList ids;
+        for (int i = 0; i < n; ++i) {
+          const QString id = QString("report-%1").arg(i);
+          runSync(local->save("Report", bulbDocument("Report", id.toStdString(), i)));
+          for (const QString& side : {id + ".sync", id + ".local-backup-1.json"}) {
+            QFile file(folder + "/" + side);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+          }
+          ids << id;
+        }
+        closePage();
+        activeStorageNotifier().setValue(local);
+        open();
+        nextFrame();
+
+        auto task = showDialog();
+        const auto* list = card("open_modal")->findChild<OpenModal*>();
+        ASSERT_EQ(list->state().projects().size(), n);
+        const QString id = list->state().projects()[k].projectId.value_or("");
+        ASSERT_TRUE(ids.contains(id));
+        if (remove) {
+          press(rows().at(k), "pi_del_btn");
+          press(card("confirm_modal"), "m_btn_confirm");
+          EXPECT_EQ(rows().size(), n - 1);
+          press(card("open_modal"), "open_modal_close");
+        } else {
+          tap(rows().at(k));
+          flushEvents();
+        }
+        runSync(std::move(task));
+
+        const QDir dir(folder);
+        for (const QString& each : ids) {
+          const bool gone = remove && each == id;
+          EXPECT_EQ(dir.exists(each + ".korvan"), !gone) << each.toStdString();
+          EXPECT_EQ(dir.exists(each + ".sync"), !gone) << each.toStdString();
+          EXPECT_EQ(dir.exists(each + ".local-backup-1.json"), !gone) << each.toStdString();
+        }
+        if (!remove) {
+          EXPECT_EQ(sim().overwriteProjectId(), id) << "the row's own project opened";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(OpenDialogTest, FailuresOfListingAndDeletingAreShownAndTheListStays) {
@@ -216,7 +282,7 @@ TEST_F(OpenDialogTest, NewerProjectShowsTheGateAndLeavesTheCircuit) {
   runSync(sim().saveProject("Mine"));
   store->docs.insert("Future", newerDocument("Future"));
 
-  auto opening = openProjectWithHandling(window, sim(), "Future");
+  auto opening = openProjectWithHandling(window, sim(), QString("Future"));
   flushEvents();
   QWidget* gate = card("version_gate_modal");
   ASSERT_TRUE(gate);
@@ -226,7 +292,7 @@ TEST_F(OpenDialogTest, NewerProjectShowsTheGateAndLeavesTheCircuit) {
   EXPECT_EQ(sim().projectName(), std::optional<QString>("Mine"));
   EXPECT_EQ(componentCount(), 2u);
 
-  auto check = validateProjectForNavigation(window, store, "Future");
+  auto check = validateProjectForNavigation(window, store, QString("Future"));
   flushEvents();
   ASSERT_TRUE(card("version_gate_modal"));
   press(card("version_gate_modal"), "update_flow_dismiss");
@@ -238,7 +304,7 @@ TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   runSync(sim().saveProject("Mine"));
   store->docs.insert("Broken", "not a project");
 
-  auto opening = openProjectWithHandling(window, sim(), "Broken");
+  auto opening = openProjectWithHandling(window, sim(), QString("Broken"));
   flushEvents();
   ASSERT_TRUE(card("alert_modal"));
   EXPECT_TRUE(
@@ -247,7 +313,7 @@ TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   runSync(std::move(opening));
   EXPECT_EQ(componentCount(), 2u);
 
-  auto check = validateProjectForNavigation(window, store, "Broken");
+  auto check = validateProjectForNavigation(window, store, QString("Broken"));
   flushEvents();
   ASSERT_TRUE(card("alert_modal"));
   EXPECT_TRUE(
@@ -256,15 +322,15 @@ TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   EXPECT_FALSE(runSync(std::move(check)));
 
   // A readable one, or none stored, may go ahead without a word.
-  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, "Mine")));
-  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, "Nowhere")));
+  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, QString("Mine"))));
+  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, QString("Nowhere"))));
   EXPECT_FALSE(card("alert_modal"));
 }
 
 TEST_F(OpenDialogTest, AProjectWithALoadReportOpensAndTheCheckWaitsForProceed) {
   store->docs.insert("Reported", reportedDocument("Reported"));
 
-  auto opening = openProjectWithHandling(window, sim(), "Reported");
+  auto opening = openProjectWithHandling(window, sim(), QString("Reported"));
   flushEvents();
   QWidget* report = card("migration_report_modal");
   ASSERT_TRUE(report);
@@ -279,7 +345,7 @@ TEST_F(OpenDialogTest, AProjectWithALoadReportOpensAndTheCheckWaitsForProceed) {
     bool answer;
   } cases[] = {{"migration_proceed", true}, {"k_modal_close", false}};
   for (const Case& c : cases) {
-    auto check = validateProjectForNavigation(window, store, "Reported");
+    auto check = validateProjectForNavigation(window, store, QString("Reported"));
     flushEvents();
     ASSERT_TRUE(card("migration_report_modal"));
     press(card("migration_report_modal"), c.key);
@@ -295,20 +361,20 @@ TEST_F(OpenDialogTest, UnsavedChangesAreAskedAboutFirst) {
   for (auto answer :
        {std::optional(UnsavedChangesResult::cancel), std::optional<UnsavedChangesResult>()}) {
     answerUnsaved(answer);
-    runSync(openProjectWithHandling(window, sim(), "Other"));
+    runSync(openProjectWithHandling(window, sim(), QString("Other")));
     EXPECT_EQ(componentCount(), 2u);
     EXPECT_FALSE(sim().projectName());
   }
   EXPECT_EQ(questions, 2);
 
   answerUnsaved(UnsavedChangesResult::discard);
-  runSync(openProjectWithHandling(window, sim(), "Other"));
+  runSync(openProjectWithHandling(window, sim(), QString("Other")));
   EXPECT_EQ(sim().projectName(), std::optional<QString>("Other"));
   EXPECT_EQ(componentCount(), 1u);
 
   // A clean circuit is replaced without a question.
   answerUnsaved(UnsavedChangesResult::cancel);
-  runSync(openProjectWithHandling(window, sim(), "Other"));
+  runSync(openProjectWithHandling(window, sim(), QString("Other")));
   EXPECT_EQ(questions, 3);
 }
 
@@ -319,7 +385,7 @@ TEST_F(OpenDialogTest, AFailingSaveIsToastedAndTheCircuitStays) {
   sim().placeComponent("bulb", 200, 0);
   store->failSave = true;
   answerUnsaved(UnsavedChangesResult::save);
-  runSync(openProjectWithHandling(window, sim(), "Other"));
+  runSync(openProjectWithHandling(window, sim(), QString("Other")));
   EXPECT_EQ(sim().projectName(), std::optional<QString>("Mine"));
   EXPECT_EQ(componentCount(), 3u);
   auto* toast = findByKey<QLabel>(window, "k_toast_message");
@@ -328,7 +394,7 @@ TEST_F(OpenDialogTest, AFailingSaveIsToastedAndTheCircuitStays) {
 
   // Saving that goes through opens the project.
   store->failSave = false;
-  runSync(openProjectWithHandling(window, sim(), "Other"));
+  runSync(openProjectWithHandling(window, sim(), QString("Other")));
   EXPECT_EQ(sim().projectName(), std::optional<QString>("Other"));
   EXPECT_TRUE(store->docs.contains("Mine"));
 }

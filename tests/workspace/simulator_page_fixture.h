@@ -79,6 +79,20 @@ class MemoryStore final : public SaveStorage {
   }
   QCoro::Task<void> rename(QString, QString) override { co_return; }
   QCoro::Task<QString> duplicate(QString name) override { co_return name; }
+  QCoro::Task<std::optional<QString>> loadById(QString projectId) override {
+    auto loading = load(nameOf(projectId).value_or(QString()));
+    co_return co_await std::move(loading);
+  }
+  QCoro::Task<void> removeById(QString projectId) override {
+    if (const auto name = nameOf(projectId)) {
+      auto removing = remove(*name);
+      co_await std::move(removing);
+    }
+  }
+  QCoro::Task<void> renameById(QString, QString) override { co_return; }
+  QCoro::Task<QString> duplicateById(QString projectId) override {
+    co_return nameOf(projectId).value_or(QString());
+  }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
 
   // The stored project's "projectId", none when there is no such project.
@@ -88,6 +102,13 @@ class MemoryStore final : public SaveStorage {
   }
 
  private:
+  // The name the project with that id is kept under.
+  std::optional<QString> nameOf(const QString& projectId) const {
+    for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+      if (idOf(it.value()) == projectId) return it.key();
+    }
+    return std::nullopt;
+  }
   static std::optional<QString> idOf(const QString& text) {
     const auto summary = readDocumentSummary(text.toStdString());
     if (!summary || !summary->projectId) return std::nullopt;

@@ -130,7 +130,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
 
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
-    auto loading = local_->load(row.name);
+    // By the row's id: another local project may bear the same name.
+    const ProjectRef ref = ProjectRef::of(row);
+    auto loading = local_->loadProject(ref);
     auto text = co_await std::move(loading);
     if (!text) continue;
     const auto id = idFrom(*text);
@@ -144,9 +146,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       // Another project holds the name in the backend: this one uploads as its own row.
       name = computeDuplicateName(row.name, names);
       names.append(name);
-      auto renaming = local_->rename(row.name, name);
+      auto renaming = local_->renameProject(ref, name);
       co_await std::move(renaming);
-      auto reloading = local_->load(name);
+      auto reloading = local_->loadProject(ProjectRef(name, ref.projectId));
       text = co_await std::move(reloading);
       if (!text) continue;
     }
@@ -164,7 +166,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
 
 QCoro::Task<void> CompositeSaveStorage::queueLocalRows(QList<ProjectMeta> rows) {
   for (const ProjectMeta& row : rows) {
-    auto loading = local_->load(row.name);
+    auto loading = local_->loadProject(ProjectRef::of(row));
     const auto text = co_await std::move(loading);
     if (text) queueLocalText(row.name, *text);
   }

@@ -298,14 +298,23 @@ QCoro::Task<void> CompositeSaveStorage::remove(QString name) {
   auto loading = local_->load(name);
   const auto text = co_await std::move(loading);
   const auto projectId = text ? idFrom(*text) : std::nullopt;
-  if (projectId) {
-    queue_.remove(*projectId);
-    forgetProject(*projectId);
-    if (cloud_) fireAndForget(removeInOrder(cloud_, *projectId));
-    deleteSidecar(*projectId);
-  }
+  if (projectId) forgetRemoved(*projectId);
   auto removing = local_->remove(name);
   co_await std::move(removing);
+}
+
+QCoro::Task<void> CompositeSaveStorage::removeById(QString projectId) {
+  auto self = shared_from_this();
+  forgetRemoved(projectId);
+  auto removing = local_->removeById(projectId);
+  co_await std::move(removing);
+}
+
+void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
+  queue_.remove(projectId);
+  forgetProject(projectId);
+  if (cloud_) fireAndForget(removeInOrder(cloud_, projectId));
+  deleteSidecar(projectId);
 }
 
 QCoro::Task<void> CompositeSaveStorage::rename(QString oldName, QString newName) {
@@ -315,20 +324,41 @@ QCoro::Task<void> CompositeSaveStorage::rename(QString oldName, QString newName)
   const auto projectId = text ? idFrom(*text) : std::nullopt;
   auto renaming = local_->rename(oldName, newName);
   co_await std::move(renaming);
-  if (!cloud_ || !projectId) co_return;
-  // By id: another project may carry the new name too.
-  auto reloading = local_->loadById(*projectId);
+  if (!projectId) co_return;
+  auto upload = uploadRenamed(*projectId, newName);
+  co_await std::move(upload);
+}
+
+QCoro::Task<void> CompositeSaveStorage::renameById(QString projectId, QString newName) {
+  auto self = shared_from_this();
+  auto renaming = local_->renameById(projectId, newName);
+  co_await std::move(renaming);
+  auto upload = uploadRenamed(projectId, newName);
+  co_await std::move(upload);
+}
+
+QCoro::Task<void> CompositeSaveStorage::uploadRenamed(QString projectId, QString newName) {
+  if (!cloud_) co_return;
+  auto reloading = local_->loadById(projectId);
   const auto renamed = co_await std::move(reloading);
   if (!renamed) co_return;
-  auto upload = uploadDirect(*projectId, newName, *renamed, false);
+  auto upload = uploadDirect(projectId, newName, *renamed, false);
   co_await std::move(upload);
 }
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(QString name) {
+  return uploadCopy(local_->duplicate(std::move(name)));
+}
+
+QCoro::Task<QString> CompositeSaveStorage::duplicateById(QString projectId) {
+  return uploadCopy(local_->duplicateById(std::move(projectId)));
+}
+
+QCoro::Task<QString> CompositeSaveStorage::uploadCopy(QCoro::Task<QString> copying) {
   auto self = shared_from_this();
-  auto copying = local_->duplicate(name);
   const QString newName = co_await std::move(copying);
   if (!cloud_) co_return newName;
+  // The new name is one no project bore, so it finds the copy.
   auto loading = local_->load(newName);
   const auto text = co_await std::move(loading);
   const auto projectId = text ? idFrom(*text) : std::nullopt;
@@ -337,6 +367,10 @@ QCoro::Task<QString> CompositeSaveStorage::duplicate(QString name) {
     co_await std::move(upload);
   }
   co_return newName;
+}
+
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::loadById(QString projectId) {
+  return local_->loadById(std::move(projectId));
 }
 
 // ---- direct uploads ----
@@ -589,22 +623,29 @@ QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
 
 QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime rowTime) {
   track(QStringLiteral("drain_skip_conflict"), entry.projectId);
-  // The local file holds this device's latest save: mostly the queued body, but a later save
-  // whose upload failed for good leaves an older body queued. The latest is the edit to keep;
-  // without a backup of it the local text would be lost, so it stays queued for the next pass.
-  auto reading = local_->loadById(entry.projectId);
-  const auto current = co_await std::move(reading);
-  if (!writeBackup(entry.projectId, current ? *current : entry.body)) co_return;
   if (!cloud_) co_return;
   auto fetching = cloud_->load(entry.projectId);
   const auto remote = co_await std::move(fetching);
   // Saved again meanwhile: the user's newer document must not be replaced. A save whose upload is
   // still under way decides as well: it wins at the backend, or queues its body over this one.
   if (!cloud_ || !queue_.holds(entry) || uploading_.contains(entry.projectId)) co_return;
-  if (remote) {
-    auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
-    co_await std::move(saving);
+  // The local file holds this device's latest save: mostly the queued body, but a later save
+  // whose upload failed for good leaves an older body queued. The latest is the edit to keep;
+  // without a backup of it the local text would be lost, so it stays queued for the next pass.
+  auto reading = local_->loadById(entry.projectId);
+  const auto current = co_await std::move(reading);
+  const QString mine = current ? *current : entry.body;
+  if (remote && sameDocument(mine, *remote)) {
+    // The backend holds this very document: an upload of it went through but its answer was
+    // lost. There is nothing to keep aside; only the row's time is new to this device.
     writeSidecar(entry.projectId, rowTime);
+  } else {
+    if (!writeBackup(entry.projectId, mine)) co_return;
+    if (remote) {
+      auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
+      co_await std::move(saving);
+      writeSidecar(entry.projectId, rowTime);
+    }
   }
   track(QStringLiteral("drain_pull"), entry.projectId);
   queue_.removeExact(entry);

@@ -174,6 +174,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> remove(QString name) override;
   QCoro::Task<void> rename(QString oldName, QString newName) override;
   QCoro::Task<QString> duplicate(QString name) override;
+  // By id: the backend's delete and upload carry that id, whatever other projects bear its name.
+  QCoro::Task<std::optional<QString>> loadById(QString projectId) override;
+  QCoro::Task<void> removeById(QString projectId) override;
+  QCoro::Task<void> renameById(QString projectId, QString newName) override;
+  QCoro::Task<QString> duplicateById(QString projectId) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
@@ -224,6 +229,12 @@ class CompositeSaveStorage final : public SaveStorage,
   struct ListOrder;
 
   QCoro::Task<QList<ProjectMeta>> listWith(bool all);
+  // Drops the project's queue entry, statuses, backend row and sidecar (not its local files).
+  void forgetRemoved(const QString& projectId);
+  // Uploads the project's renamed document (read by id: another project may bear the name).
+  QCoro::Task<void> uploadRenamed(QString projectId, QString newName);
+  // Uploads the copy that the local duplicate makes; gives its new name.
+  QCoro::Task<QString> uploadCopy(QCoro::Task<QString> copying);
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);

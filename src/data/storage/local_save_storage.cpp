@@ -351,16 +351,24 @@ QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
 }
 
 QCoro::Task<void> LocalSaveStorage::remove(QString name) {
-  const auto found = findFileByName(name);
-  if (!found) co_return;
-  beforeFileOperation();
-  if (!QFile::remove(found->path)) fail(QStringLiteral("Cannot delete"), found->path);
+  if (const auto found = findFileByName(name)) removeFound(*found);
+  co_return;
+}
 
-  const auto id = found->doc.find("projectId");
-  if (id == found->doc.end() || !id->is_string()) co_return;
+QCoro::Task<void> LocalSaveStorage::removeById(QString projectId) {
+  if (const auto found = findFileBy("projectId", projectId)) removeFound(*found);
+  co_return;
+}
+
+void LocalSaveStorage::removeFound(const FoundProject& found) {
+  beforeFileOperation();
+  if (!QFile::remove(found.path)) fail(QStringLiteral("Cannot delete"), found.path);
+
+  const auto id = found.doc.find("projectId");
+  if (id == found.doc.end() || !id->is_string()) return;
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
-  if (!isRecordId(projectId)) co_return;  // no side file can carry such an id
-  const QString folder = QFileInfo(found->path).path();
+  if (!isRecordId(projectId)) return;  // no side file can carry such an id
+  const QString folder = QFileInfo(found.path).path();
   const QString sidecar = join(folder, projectId + kSidecarSuffix);
   if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
     fail(QStringLiteral("Cannot delete"), sidecar);
@@ -371,24 +379,49 @@ QCoro::Task<void> LocalSaveStorage::remove(QString name) {
 QCoro::Task<void> LocalSaveStorage::rename(QString oldName, QString newName) {
   auto found = findFileByName(oldName);
   if (!found) throw ArgumentError(notFound(oldName).toStdString());
-  found->doc["name"] = newName.toStdString();
-  writeDocument(encode(found->doc), found->doc);
+  renameFound(std::move(*found), newName);
   co_return;
+}
+
+QCoro::Task<void> LocalSaveStorage::renameById(QString projectId, QString newName) {
+  auto found = findFileBy("projectId", projectId);
+  if (!found) throw ArgumentError(notFound(projectId).toStdString());
+  renameFound(std::move(*found), newName);
+  co_return;
+}
+
+void LocalSaveStorage::renameFound(FoundProject found, const QString& newName) {
+  found.doc["name"] = newName.toStdString();
+  writeDocument(encode(found.doc), found.doc);
 }
 
 QCoro::Task<QString> LocalSaveStorage::duplicate(QString name) {
   auto found = findFileByName(name);
   if (!found) throw ArgumentError(notFound(name).toStdString());
+  co_return duplicateFound(std::move(*found), name);
+}
+
+QCoro::Task<QString> LocalSaveStorage::duplicateById(QString projectId) {
+  auto found = findFileBy("projectId", projectId);
+  if (!found) throw ArgumentError(notFound(projectId).toStdString());
+  const auto name = found->doc.find("name");
+  const QString current = name != found->doc.end() && name->is_string()
+                              ? QString::fromStdString(name->get_ref<const std::string&>())
+                              : QString();
+  co_return duplicateFound(std::move(*found), current);
+}
+
+QString LocalSaveStorage::duplicateFound(FoundProject found, const QString& name) {
   QStringList names;
   for (const ProjectMeta& row : readRows()) names.append(row.name);
   const QString newName = computeDuplicateName(name, names);
 
-  Json& doc = found->doc;
+  Json& doc = found.doc;
   doc["name"] = newName.toStdString();
   doc["projectId"] = newUuidV4().toStdString();
   doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
   writeDocument(encode(doc), doc);
-  co_return newName;
+  return newName;
 }
 
 QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {

@@ -73,15 +73,17 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<void> remove(QString name) override;
   QCoro::Task<void> rename(QString oldName, QString newName) override;
   QCoro::Task<QString> duplicate(QString name) override;
+  QCoro::Task<std::optional<QString>> loadById(QString projectId) override;
+  QCoro::Task<void> removeById(QString projectId) override;
+  QCoro::Task<void> renameById(QString projectId, QString newName) override;
+  QCoro::Task<QString> duplicateById(QString projectId) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
   // Deletes only the document file of the project with that name (no sidecar, no backups);
   // nothing when there is none.
   QCoro::Task<void> deleteFile(QString name);
-  // The same two by the document's "projectId" instead of its name, for callers that hold an id
-  // (display names are not unique): the stored text or none, and deleting only the document file.
-  QCoro::Task<std::optional<QString>> loadById(QString projectId);
+  // The same by the document's "projectId" instead of its name.
   QCoro::Task<void> deleteFileById(QString projectId);
 
   // The partition folder, created with its parents when missing; throws StorageError when that
@@ -148,6 +150,11 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<FoundProject> findFileByName(const QString& name) const;
   // The first document whose text member key equals value.
   std::optional<FoundProject> findFileBy(const char* key, const QString& value) const;
+  // The document with its sidecar and backups.
+  void removeFound(const FoundProject& found);
+  void renameFound(FoundProject found, const QString& newName);
+  // The copy is named after `name`.
+  QString duplicateFound(FoundProject found, const QString& name);
   QList<ProjectMeta> readRows() const;
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.

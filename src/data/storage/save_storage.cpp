@@ -25,6 +25,23 @@ qsizetype numberSuffixStart(QStringView text) {
 
 }  // namespace
 
+QCoro::Task<std::optional<QString>> SaveStorage::loadProject(const ProjectRef& ref) {
+  return ref.projectId ? loadById(*ref.projectId) : load(ref.name);
+}
+
+QCoro::Task<void> SaveStorage::removeProject(const ProjectRef& ref) {
+  return ref.projectId ? removeById(*ref.projectId) : remove(ref.name);
+}
+
+QCoro::Task<void> SaveStorage::renameProject(const ProjectRef& ref, QString newName) {
+  return ref.projectId ? renameById(*ref.projectId, std::move(newName))
+                       : rename(ref.name, std::move(newName));
+}
+
+QCoro::Task<QString> SaveStorage::duplicateProject(const ProjectRef& ref) {
+  return ref.projectId ? duplicateById(*ref.projectId) : duplicate(ref.name);
+}
+
 QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
   const qsizetype suffix = numberSuffixStart(name);
   const QString base = suffix < 0 ? name : name.left(suffix);

@@ -1,12 +1,14 @@
 // The one abstract project store that every screen and the simulation controller go through,
 // the list row it answers with, and the name rules shared by the stores and the dialogs.
-// Projects are addressed by their display name (exact match); inside a store a project is
-// identified by the "projectId" of its document, which also names its file.
+// Projects are addressed by their display name (exact match) or by the "projectId" of their
+// document, which also names their file. Display names need not be unique (a pull or a copied
+// file brings a second "Report"), so whatever acts on a listed row goes by its id.
 #pragma once
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,6 +49,21 @@ struct ProjectMeta {
   friend bool operator==(const ProjectMeta&, const ProjectMeta&) = default;
 };
 
+// The project a listed row stands for: its "projectId" when its document has one, else its
+// display name (the only handle a document without an id has). A bare name converts to a ref by
+// name.
+struct ProjectRef {
+  QString name;
+  std::optional<QString> projectId;
+
+  ProjectRef() = default;
+  ProjectRef(QString name, std::optional<QString> projectId = std::nullopt)  // NOLINT: by name
+      : name(std::move(name)), projectId(std::move(projectId)) {}
+  static ProjectRef of(const ProjectMeta& row) { return {row.name, row.projectId}; }
+
+  friend bool operator==(const ProjectRef&, const ProjectRef&) = default;
+};
+
 // projectId -> sync state; republished as a whole new map when a state changes.
 using SyncStatusMap = QMap<QString, SyncStatus>;
 
@@ -77,6 +94,20 @@ class SaveStorage {
   // "savedAt" = now; gives the new name.
   virtual QCoro::Task<QString> duplicate(QString name) = 0;
 
+  // The same four for the project whose document holds that "projectId", whatever other
+  // projects bear its name. No such project: none, no error, and "Project not found: <id>"
+  // (ArgumentError) from rename and duplicate.
+  virtual QCoro::Task<std::optional<QString>> loadById(QString projectId) = 0;
+  virtual QCoro::Task<void> removeById(QString projectId) = 0;
+  virtual QCoro::Task<void> renameById(QString projectId, QString newName) = 0;
+  virtual QCoro::Task<QString> duplicateById(QString projectId) = 0;
+
+  // The four for a row's project: by its id when it has one, else by its name.
+  QCoro::Task<std::optional<QString>> loadProject(const ProjectRef& ref);
+  QCoro::Task<void> removeProject(const ProjectRef& ref);
+  QCoro::Task<void> renameProject(const ProjectRef& ref, QString newName);
+  QCoro::Task<QString> duplicateProject(const ProjectRef& ref);
+
   // Always empty for a plain local store.
   virtual ValueNotifier<SyncStatusMap>& syncStatusNotifier() = 0;
 
@@ -102,3 +133,5 @@ std::optional<QString> findExistingNameCaseInsensitive(const QString& name,
 int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b);
 
 }  // namespace korvane
+
+Q_DECLARE_METATYPE(korvane::ProjectRef)

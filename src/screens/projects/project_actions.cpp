@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/error_hooks.h"
 #include "core/task_helpers.h"
@@ -35,16 +36,16 @@ QLabel* messageLabel(const QString& key, const QString& text, QRgb color, QWidge
 
 // ---- RenameModal ----
 
-RenameModal::RenameModal(QString currentName, std::shared_ptr<SaveStorage> store,
+RenameModal::RenameModal(ProjectRef project, std::shared_ptr<SaveStorage> store,
                          ModalContext<bool> ctx)
-    : currentName_(std::move(currentName)), store_(std::move(store)), ctx_(ctx) {
+    : project_(std::move(project)), store_(std::move(store)), ctx_(ctx) {
   setObjectName("rename_modal_body");
   auto* column = new QVBoxLayout(this);
   column->addWidget(new MLbl("Project name", this));
   field_ = new MInp(
       "Project name", [this](const QString&) { submit(); }, this);
   field_->setObjectName("rename_field");
-  field_->setText(currentName_);
+  field_->setText(project_.name);
   column->addWidget(field_);
   error_ = new QLabel(this);
   error_->setObjectName("rename_error");
@@ -65,9 +66,9 @@ RenameModal::RenameModal(QString currentName, std::shared_ptr<SaveStorage> store
   field_->setFocus();
 }
 
-QWidget* RenameModal::build(QString currentName, std::shared_ptr<SaveStorage> store,
+QWidget* RenameModal::build(ProjectRef project, std::shared_ptr<SaveStorage> store,
                             ModalContext<bool> ctx) {
-  auto* body = new RenameModal(std::move(currentName), std::move(store), ctx);
+  auto* body = new RenameModal(std::move(project), std::move(store), ctx);
   auto* card = new KModal("Rename project", body, nullptr, [ctx] { ctx.dismiss(); });
   card->setObjectName("rename_modal");
   return card;
@@ -92,7 +93,7 @@ void RenameModal::submit() {
     setError("Project name is required.");
     return;
   }
-  if (newName == currentName_) {
+  if (newName == project_.name) {
     ctx_.dismiss();
     return;
   }
@@ -102,7 +103,8 @@ void RenameModal::submit() {
 
 // The clash check reads every stored name, not only the newest the list shows.
 QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString newName) {
-  const QString current = self->currentName_;
+  const ProjectRef project = self->project_;
+  const QString current = project.name;
   const std::shared_ptr<SaveStorage> store = self->store_;
   const ModalContext<bool> ctx = self->ctx_;
   try {
@@ -113,7 +115,7 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
     for (const ProjectMeta& row : rows) names << row.name;
     const std::optional<QString> match = findExistingNameCaseInsensitive(newName, names);
     if (!match || *match == current) {
-      auto renaming = store->rename(current, newName);
+      auto renaming = store->renameProject(project, newName);
       co_await std::move(renaming);
       ctx.close(true);
       co_return;
@@ -127,9 +129,13 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
       if (self) self->setBusy(false);
       co_return;
     }
-    auto removing = store->remove(*match);
+    // The row that bears the name exactly (this project bears another): that project goes.
+    const auto other = std::find_if(rows.begin(), rows.end(),
+                                    [&](const ProjectMeta& row) { return row.name == *match; });
+    auto removing =
+        store->removeProject(other != rows.end() ? ProjectRef::of(*other) : ProjectRef(*match));
     co_await std::move(removing);
-    auto renaming = store->rename(current, *match);
+    auto renaming = store->renameProject(project, *match);
     co_await std::move(renaming);
     ctx.close(true);
     co_return;
@@ -184,16 +190,16 @@ QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
 // ---- operations ----
 
 QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                   QString name) {
-  auto showing = showKModal<bool>(context, [store, name](ModalContext<bool> ctx) {
-    return RenameModal::build(name, store, ctx);
+                                   ProjectRef project) {
+  auto showing = showKModal<bool>(context, [store, project](ModalContext<bool> ctx) {
+    return RenameModal::build(project, store, ctx);
   });
   const std::optional<bool> answer = co_await std::move(showing);
   co_return answer == true;
 }
 
-QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, QString name) {
-  auto duplicating = store->duplicate(name);
+QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, ProjectRef project) {
+  auto duplicating = store->duplicateProject(project);
   co_await std::move(duplicating);
   auto& revision = projectListRevision();
   revision.setValue(revision.value() + 1);

@@ -25,10 +25,10 @@ class MBtn;
 // and Cancel / Rename. Closes with true once the project was renamed.
 class RenameModal : public QWidget {
  public:
-  RenameModal(QString currentName, std::shared_ptr<SaveStorage> store, ModalContext<bool> ctx);
+  RenameModal(ProjectRef project, std::shared_ptr<SaveStorage> store, ModalContext<bool> ctx);
 
   // The whole card for showKModal, titled "Rename project".
-  static QWidget* build(QString currentName, std::shared_ptr<SaveStorage> store,
+  static QWidget* build(ProjectRef project, std::shared_ptr<SaveStorage> store,
                         ModalContext<bool> ctx);
 
   QLineEdit* field() const { return field_; }
@@ -43,7 +43,7 @@ class RenameModal : public QWidget {
   void setError(const QString& text);
   void setBusy(bool busy);
 
-  QString currentName_;
+  ProjectRef project_;
   std::shared_ptr<SaveStorage> store_;
   ModalContext<bool> ctx_;
   QLineEdit* field_;
@@ -68,10 +68,10 @@ struct DeleteConfirmDialog {
 
 // Shows the rename dialog over `context`'s window; true when the project was renamed.
 QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                   QString name);
+                                   ProjectRef project);
 
 // Duplicates the project, then raises projectListRevision (not when the duplicate fails).
-QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, QString name);
+QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, ProjectRef project);
 
 // Whether the row's project has conflict backups in the store's local store.
 QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectMeta row);

@@ -128,8 +128,9 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
   setObjectName("projects_screen");
   if (!options_.validate) {
-    options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store, QString name) {
-      return validateProjectForNavigation(context, std::move(store), std::move(name));
+    options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store,
+                           ProjectRef project) {
+      return validateProjectForNavigation(context, std::move(store), std::move(project));
     };
   }
   spinner_ = new Spinner;
@@ -243,10 +244,11 @@ void ProjectsScreen::rebuild() {
         },
         rows_,
         [this](const ProjectMeta& row) {
+          const ProjectRef project = ProjectRef::of(row);
           return ProjectTileActions{
-              .open = [this, name = row.name] { openProject(name); },
-              .rename = [this, name = row.name] { rename(name); },
-              .duplicate = [this, name = row.name] { duplicate(name); },
+              .open = [this, project] { openProject(project); },
+              .rename = [this, project] { rename(project); },
+              .duplicate = [this, project] { duplicate(project); },
               .remove = [this, row] { remove(row); },
           };
         });
@@ -257,34 +259,34 @@ void ProjectsScreen::rebuild() {
   }
 }
 
-void ProjectsScreen::openProject(const QString& name) {
-  fireAndForget(runOpen(QPointer<ProjectsScreen>(this), name));
+void ProjectsScreen::openProject(const ProjectRef& project) {
+  fireAndForget(runOpen(QPointer<ProjectsScreen>(this), project));
 }
 
-QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, QString name) {
-  auto checking = self->options_.validate(self, activeStorageNotifier().value(), name);
+QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, ProjectRef project) {
+  auto checking = self->options_.validate(self, activeStorageNotifier().value(), project);
   const bool ok = co_await std::move(checking);
   if (!ok || !self) co_return;
-  if (self->options_.push) self->options_.push("/simulator", QVariant(name));
+  if (self->options_.push) self->options_.push("/simulator", QVariant::fromValue(project));
 }
 
-void ProjectsScreen::rename(const QString& name) {
-  fireAndForget(runRename(QPointer<ProjectsScreen>(this), name));
+void ProjectsScreen::rename(const ProjectRef& project) {
+  fireAndForget(runRename(QPointer<ProjectsScreen>(this), project));
 }
 
-QCoro::Task<void> ProjectsScreen::runRename(QPointer<ProjectsScreen> self, QString name) {
-  auto showing = showRenameDialog(self, activeStorageNotifier().value(), name);
+QCoro::Task<void> ProjectsScreen::runRename(QPointer<ProjectsScreen> self, ProjectRef project) {
+  auto showing = showRenameDialog(self, activeStorageNotifier().value(), project);
   const bool renamed = co_await std::move(showing);
   if (renamed && self) self->load();
 }
 
-void ProjectsScreen::duplicate(const QString& name) {
-  fireAndForget(runDuplicate(QPointer<ProjectsScreen>(this), name));
+void ProjectsScreen::duplicate(const ProjectRef& project) {
+  fireAndForget(runDuplicate(QPointer<ProjectsScreen>(this), project));
 }
 
-QCoro::Task<void> ProjectsScreen::runDuplicate(QPointer<ProjectsScreen> self, QString name) {
+QCoro::Task<void> ProjectsScreen::runDuplicate(QPointer<ProjectsScreen> self, ProjectRef project) {
   try {
-    auto duplicating = duplicateProject(activeStorageNotifier().value(), name);
+    auto duplicating = duplicateProject(activeStorageNotifier().value(), project);
     co_await std::move(duplicating);
   } catch (...) {
     if (self) self->showFailure("Could not duplicate project: ", std::current_exception());
@@ -304,11 +306,11 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
     auto asking = askDelete(self, row.name, pending, self->options_.accountServer);
     const DeleteChoice choice = co_await std::move(asking);
     if (choice == DeleteChoice::review) {
-      if (self) self->openProject(row.name);
+      if (self) self->openProject(ProjectRef::of(row));
       co_return;
     }
     if (choice != DeleteChoice::remove) co_return;
-    auto removing = store->remove(row.name);
+    auto removing = store->removeProject(ProjectRef::of(row));
     co_await std::move(removing);
     if (self) self->load();
   } catch (...) {

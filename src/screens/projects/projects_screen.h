@@ -26,14 +26,15 @@ class Clock;
 class ProjectGrid;
 
 struct ProjectsScreenOptions {
-  // The router's push; "/simulator" with the project's name as extra opens it, without a new one.
+  // The router's push; "/simulator" with the row's ProjectRef as extra opens that project, without
+  // one a new circuit.
   std::function<void(const QString& location, QVariant extra)> push;
   const Clock* clock = nullptr;   // none: the system's
   TimerSource* timers = nullptr;  // none: the system's
   bool accountServer = true;      // false: a deleted project is gone from this computer only
   // Whether a project may be opened; none: validateProjectForNavigation.
   std::function<QCoro::Task<bool>(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                  QString name)>
+                                  ProjectRef project)>
       validate;
 };
 
@@ -50,12 +51,15 @@ class ProjectsScreen : public QWidget {
   ProjectGrid* grid() const { return grid_; }
   // How many listings have started; a test reads it to see the coalescing.
   int loadsStarted() const { return loadsStarted_; }
+  // Whether a listing runs now (its answer would replace the tiles).
+  bool listing() const { return listing_; }
 
   // A listing now, or one more after the one under way.
   void load();
-  void openProject(const QString& name);
-  void rename(const QString& name);
-  void duplicate(const QString& name);
+  // Each acts on the row's project (ProjectRef::of): by its id, since names may repeat.
+  void openProject(const ProjectRef& project);
+  void rename(const ProjectRef& project);
+  void duplicate(const ProjectRef& project);
   void remove(const ProjectMeta& row);
 
  protected:
@@ -63,9 +67,9 @@ class ProjectsScreen : public QWidget {
 
  private:
   static QCoro::Task<void> runLoads(QPointer<ProjectsScreen> self);
-  static QCoro::Task<void> runOpen(QPointer<ProjectsScreen> self, QString name);
-  static QCoro::Task<void> runRename(QPointer<ProjectsScreen> self, QString name);
-  static QCoro::Task<void> runDuplicate(QPointer<ProjectsScreen> self, QString name);
+  static QCoro::Task<void> runOpen(QPointer<ProjectsScreen> self, ProjectRef project);
+  static QCoro::Task<void> runRename(QPointer<ProjectsScreen> self, ProjectRef project);
+  static QCoro::Task<void> runDuplicate(QPointer<ProjectsScreen> self, ProjectRef project);
   static QCoro::Task<void> runRemove(QPointer<ProjectsScreen> self, ProjectMeta row);
 
   void followStore();

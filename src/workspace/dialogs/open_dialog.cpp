@@ -221,7 +221,7 @@ void ProjItem::mouseReleaseEvent(QMouseEvent* e) {
 // ---- OpenModal ------------------------------------------------------------------------------
 
 OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                     ModalContext<QString> ctx)
+                     ModalContext<ProjectRef> ctx)
     : state_(std::move(projects)), controller_(std::move(controller)), ctx_(ctx) {
   setObjectName("open_modal_list");
   rows_ = new QVBoxLayout(this);
@@ -245,16 +245,15 @@ void OpenModal::showRows() {
   for (const ProjectMeta& row : state_.projects()) {
     if (!first) rows_->addWidget(new ModalRule(this));
     first = false;
-    const QString name = row.name;
     rows_->addWidget(new ProjItem(
-        row, [ctx = ctx_, name] { ctx.close(name); },
+        row, [ctx = ctx_, project = ProjectRef::of(row)] { ctx.close(project); },
         [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); },
         this));
   }
 }
 
 QWidget* OpenModal::build(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                          ModalContext<QString> ctx) {
+                          ModalContext<ProjectRef> ctx) {
   auto* list = new OpenModal(std::move(projects), std::move(controller), ctx);
   auto* close = new MBtn(QStringLiteral("Close"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
   close->setObjectName("open_modal_close");
@@ -276,7 +275,7 @@ QCoro::Task<void> OpenModal::deleteProject(QPointer<OpenModal> self, ProjectMeta
   QString failure;
   std::optional<QList<ProjectMeta>> fresh;
   try {
-    auto deleting = self->controller_->deleteProject(row.name);
+    auto deleting = self->controller_->deleteProject(ProjectRef::of(row));
     co_await std::move(deleting);
   } catch (...) {
     failure = "Could not delete project: " + describeException(std::current_exception());
@@ -321,17 +320,17 @@ QCoro::Task<void> showOpenDialog(QWidget* context, SimController& controller,
     co_await std::move(alerting);
     co_return;
   }
-  auto choosing = showKModal<QString>(caller, [projects, sim](ModalContext<QString> ctx) {
+  auto choosing = showKModal<ProjectRef>(caller, [projects, sim](ModalContext<ProjectRef> ctx) {
     return OpenModal::build(projects, sim, ctx);
   });
-  const std::optional<QString> name = co_await std::move(choosing);
-  if (!name || !caller || !sim) co_return;
-  auto opening = openProjectWithHandling(caller, *sim, *name, flow);
+  const std::optional<ProjectRef> project = co_await std::move(choosing);
+  if (!project || !caller || !sim) co_return;
+  auto opening = openProjectWithHandling(caller, *sim, *project, flow);
   co_await std::move(opening);
 }
 
-QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& controller, QString name,
-                                          UpdateFlowOptions flow) {
+QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& controller,
+                                          ProjectRef project, UpdateFlowOptions flow) {
   const QPointer<QWidget> caller(context);
   const QPointer<SimController> sim(&controller);
   // Loading empties the undo list: unsaved changes would be lost without a word.
@@ -344,7 +343,7 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
   LoadFailure failure = LoadFailure::none;
   QString message;
   try {
-    auto loading = sim->loadProject(name);
+    auto loading = sim->loadProject(project);
     report = co_await std::move(loading);
   } catch (const UnsupportedOperationError&) {
     failure = LoadFailure::newerSchema;
@@ -367,9 +366,9 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
 }
 
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                               QString name, UpdateFlowOptions flow) {
+                                               ProjectRef project, UpdateFlowOptions flow) {
   const QPointer<QWidget> caller(context);
-  auto loading = store->load(name);
+  auto loading = store->loadProject(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text) co_return true;
 

@@ -75,9 +75,9 @@ class OpenModal : public QWidget {
   static constexpr char kEmpty[] = "No saved projects yet.";
   static constexpr double kListMaxHeight = 320;
 
-  // The whole dialog, titled "Open Project": closes with the chosen project's name.
+  // The whole dialog, titled "Open Project": closes with the chosen row's project.
   static QWidget* build(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                        ModalContext<QString> ctx);
+                        ModalContext<ProjectRef> ctx);
 
   const OpenModalState& state() const { return state_; }
 
@@ -86,12 +86,12 @@ class OpenModal : public QWidget {
 
  private:
   OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
-            ModalContext<QString> ctx);
+            ModalContext<ProjectRef> ctx);
   void showRows();
 
   OpenModalState state_;
   QPointer<SimController> controller_;
-  ModalContext<QString> ctx_;
+  ModalContext<ProjectRef> ctx_;
   QVBoxLayout* rows_ = nullptr;
 };
 
@@ -100,15 +100,15 @@ class OpenModal : public QWidget {
 QCoro::Task<void> showOpenDialog(QWidget* context, SimController& controller,
                                  UpdateFlowOptions flow = {});
 
-// Opens the named project in place of the circuit, asking first about unsaved changes; shows the
-// load report, the version gate or the failure.
-QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& controller, QString name,
-                                          UpdateFlowOptions flow = {});
+// Opens the project (a row's: by its id when it has one) in place of the circuit, asking first
+// about unsaved changes; shows the load report, the version gate or the failure.
+QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& controller,
+                                          ProjectRef project, UpdateFlowOptions flow = {});
 
-// Whether the projects screen may open the named project on the simulator page: false for a
-// newer document, an unreadable one, or a load report the user did not proceed from.
+// Whether the projects screen may open the project on the simulator page: false for a newer
+// document, an unreadable one, or a load report the user did not proceed from.
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                               QString name, UpdateFlowOptions flow = {});
+                                               ProjectRef project, UpdateFlowOptions flow = {});
 
 // The question before clearing: true when the user chose "Clear".
 QCoro::Task<bool> confirmClear(QWidget* context);

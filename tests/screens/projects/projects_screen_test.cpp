@@ -109,6 +109,26 @@ class ScriptedStore final : public SaveStorage {
     duplicated << name;
     co_return name + " (2)";
   }
+  // By id: the same steps on the row holding the id, recorded under its name.
+  QCoro::Task<std::optional<QString>> loadById(QString) override { co_return std::nullopt; }
+  QCoro::Task<void> removeById(QString id) override {
+    auto removing = remove(nameOf(id));
+    co_await std::move(removing);
+  }
+  QCoro::Task<void> renameById(QString id, QString to) override {
+    auto renaming = rename(nameOf(id), to);
+    co_await std::move(renaming);
+  }
+  QCoro::Task<QString> duplicateById(QString id) override {
+    auto duplicating = duplicate(nameOf(id));
+    co_return co_await std::move(duplicating);
+  }
+  QString nameOf(const QString& id) const {
+    for (const ProjectMeta& r : rows) {
+      if (r.projectId == id) return r.name;
+    }
+    return "<no project " + id + ">";
+  }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
   LocalSaveStorage* localStore() override { return local.get(); }
 
@@ -147,8 +167,8 @@ class ProjectsScreenTest : public testing::WidgetTest {
                                  .timers = &timers,
                                  .accountServer = accountServer,
                                  .validate = [this](QWidget*, std::shared_ptr<SaveStorage>,
-                                                    QString name) -> QCoro::Task<bool> {
-                                   validated << name;
+                                                    ProjectRef project) -> QCoro::Task<bool> {
+                                   validated << project.name;
                                    co_return validAnswer;
                                  }});
     window->setPage(screen);
@@ -272,7 +292,7 @@ TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
   flushEvents();
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0].first, "/simulator");
-  EXPECT_EQ(pushes[0].second.toString(), "Panel");
+  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-Panel"));
 
   validAnswer = false;
   tap(tileNamed("Pump"));
@@ -741,7 +761,191 @@ TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
   tapButton("m_btn_review");
   EXPECT_TRUE(store->removed.isEmpty());
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes[0].second.toString(), "Panel");
+  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-Panel"));
+}
+
+// ---- projects of one name ----
+
+// Two and four projects of one name on a cloud-mirrored store: each tile's open, rename,
+// duplicate and delete reaches that tile's project only (its document, sidecar and backups here,
+// its row on the backend), whichever file the folder lists first.
+class SameNameTilesTest : public ProjectsScreenTest {
+ protected:
+  enum class Action { open, rename, duplicate, remove };
+
+  void SetUp() override {
+    ProjectsScreenTest::SetUp();
+    backend.clock.setNowMs(kNowMs);
+    userId = runSync(backend.auth->signInAnonymously()).user->id;
+    local = std::make_shared<LocalSaveStorage>(
+        userId, LocalStoreOptions{.root = dir.path() + "/docs", .clock = &backend.clock});
+    QCoreApplication::processEvents();  // the local store's start-up clean-up
+    composite = std::make_shared<CompositeSaveStorage>(
+        std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
+        CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
+    activeStorageNotifier().setValue(composite);
+  }
+  // Every task of the store holds it: once only the test does, no request of it is in flight
+  // that could answer after the backend is gone.
+  void TearDown() override {
+    window.reset();
+    flushEvents();
+    activeStorageNotifier().setValue(nullptr);
+    composite->dispose();
+    EXPECT_TRUE(testing::waitUntil([&] { return composite.use_count() == 1; }));
+    ProjectsScreenTest::TearDown();
+  }
+
+  // n synced projects of that name, each with a backup and its own component count (k + 1),
+  // each saved later than every project before it (the screen shows the newest 50).
+  QStringList givenProjects(const QString& name, int n) {
+    QStringList ids;
+    for (int k = 0; k < n; ++k) {
+      const QString id = QString("%1-%2").arg(name.toLower().replace(' ', '-')).arg(k);
+      const QString savedAt = UtcTime::fromMillis(kNowMs + ++saves * 1000).toIsoString();
+      runSync(composite->save(name, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
+                                            R"("stats":{"components":%4,"wires":0}})")
+                                        .arg(id, name, savedAt)
+                                        .arg(k + 1)));
+      QFile backup(local->dir() + "/" + id + ".local-backup-" + QString::number(kNowMs) + ".json");
+      EXPECT_TRUE(backup.open(QIODevice::WriteOnly));
+      backup.write("{}");
+      ids << id;
+    }
+    return ids;
+  }
+  std::vector<ProjectTile*> tilesNamed(const QString& name) const {
+    std::vector<ProjectTile*> tiles;
+    for (ProjectTile* tile : projectTiles()) {
+      if (tile->row().name == name) tiles.push_back(tile);
+    }
+    return tiles;
+  }
+  bool hasDocument(const QString& id) const {
+    return QFile::exists(local->dir() + "/" + id + ".korvan");
+  }
+  QString nameOf(const QString& id) const {
+    const auto text = runSync(local->loadById(id));
+    return text ? nameFromJson(*text).value_or("") : QString();
+  }
+  bool hasSideFiles(const QString& id) const {
+    const QDir folder(local->dir());
+    return folder.exists(id + ".sync") &&
+           !folder.entryList({id + ".local-backup-*.json"}, QDir::Files).isEmpty();
+  }
+  std::optional<testing::FakeJson> cloudRow(const QString& id) const {
+    for (const auto& row : backend.fake.rows("projects")) {
+      if (row["id"] == id.toStdString()) return row;
+    }
+    return std::nullopt;
+  }
+  // The ids that the backend's deletes and uploads since `from` carried.
+  QStringList deletesSince(int from) const { return idsSent(from, "DELETE"); }
+  QStringList uploadsSince(int from) const {
+    return idsSent(from, "POST") + idsSent(from, "PATCH");
+  }
+  QStringList idsSent(int from, const QByteArray& method) const {
+    QStringList ids;
+    const auto& requests = backend.fake.requests();
+    for (int i = from; i < requests.size(); ++i) {
+      const auto& request = requests[i];
+      if (request.method != method || !request.path.endsWith("/projects")) continue;
+      if (request.hasParam("id")) {
+        ids << request.param("id").mid(3);  // "eq.<id>"
+      } else {
+        const auto row = testing::FakeJson::parse(request.body.toStdString(), nullptr, false);
+        if (row.is_object()) ids << QString::fromStdString(row.value("id", ""));
+      }
+    }
+    return ids;
+  }
+
+  testing::LoopbackAuth backend;
+  testing::FakeConnectivityMonitor connectivity;
+  QString userId;
+  std::shared_ptr<LocalSaveStorage> local;
+  std::shared_ptr<CompositeSaveStorage> composite;
+  int saves = 0;
+};
+
+TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
+  open();
+  int caseNo = 0;
+  for (int n : {2, 4}) {
+    for (Action action : {Action::open, Action::rename, Action::duplicate, Action::remove}) {
+      for (int k = 0; k < n; ++k) {
+        const QString name = QString("Report %1").arg(++caseNo);
+        SCOPED_TRACE(name.toStdString() + ": tile " + std::to_string(k) + " of " +
+                     std::to_string(n) + ", action " + std::to_string(int(action)));
+        const QStringList ids = givenProjects(name, n);
+        projectListRevision().setValue(projectListRevision().value() + 1);
+        // Settled: a listing that answers later would replace the tiles under the menu.
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return !screen->listing() && int(tilesNamed(name).size()) == n; }));
+        ProjectTile* tile = tilesNamed(name)[k];
+        const QString id = tile->row().projectId.value_or("");
+        ASSERT_TRUE(ids.contains(id));
+        const qint64 parts = tile->row().components;
+        const int from = backend.fake.requests().size();
+        pushes.clear();
+
+        switch (action) {
+          case Action::open:
+            tap(tile);
+            flushEvents();
+            ASSERT_EQ(pushes.size(), 1u);
+            EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef(name, id));
+            break;
+          case Action::rename: {
+            chooseFromMenu(tile, "rename");
+            auto* modal = modalCard()->findChild<RenameModal*>("rename_modal_body");
+            ASSERT_NE(modal, nullptr);
+            modal->field()->setText("Renamed " + name);
+            modal->submit();
+            ASSERT_TRUE(testing::waitUntil([&] { return uploadsSince(from).contains(id); }));
+            EXPECT_EQ(nameOf(id), "Renamed " + name);
+            EXPECT_EQ((*cloudRow(id))["name"], ("Renamed " + name).toStdString());
+            break;
+          }
+          case Action::duplicate: {
+            chooseFromMenu(tile, "duplicate");
+            const auto copyRow = [&]() -> std::optional<ProjectMeta> {
+              for (const ProjectMeta& row : runSync(local->listAll())) {
+                if (row.name == name + " (2)") return row;
+              }
+              return std::nullopt;
+            };
+            ASSERT_TRUE(testing::waitUntil([&] { return copyRow().has_value(); }))
+                << toast().toStdString();
+            const QString copy = copyRow()->projectId.value_or("");
+            EXPECT_EQ(copyRow()->components, parts) << "a copy of the picked project's document";
+            ASSERT_TRUE(testing::waitUntil([&] { return uploadsSince(from).contains(copy); }));
+            EXPECT_EQ(uploadsSince(from), QStringList{copy});
+            break;
+          }
+          case Action::remove:
+            chooseFromMenu(tile, "delete");
+            tapButton("m_btn_delete");
+            ASSERT_TRUE(testing::waitUntil([&] { return !cloudRow(id); }));
+            EXPECT_FALSE(hasDocument(id));
+            EXPECT_FALSE(hasSideFiles(id));
+            EXPECT_EQ(deletesSince(from), QStringList{id});
+            break;
+        }
+        for (const QString& other : ids) {
+          if (other == id) continue;
+          EXPECT_TRUE(hasDocument(other)) << other.toStdString();
+          EXPECT_TRUE(hasSideFiles(other)) << other.toStdString();
+          EXPECT_EQ(nameOf(other), name) << other.toStdString();
+          EXPECT_TRUE(cloudRow(other)) << other.toStdString();
+          EXPECT_FALSE(uploadsSince(from).contains(other)) << other.toStdString();
+        }
+        if (action != Action::remove) {
+          EXPECT_TRUE(deletesSince(from).isEmpty());
+        }
+      }
+    }
+  }
 }
 
 // ---- screenshots ----
