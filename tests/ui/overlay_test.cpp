@@ -348,6 +348,32 @@ TEST_F(OverlayTest, PopupWithoutRoomBelowOpensAboveAndStaysInside) {
   EXPECT_EQ(host->popup(), nullptr);
 }
 
+// A closing popup gives the focus back to what held it, or to nothing: the window never hands
+// it to its next control, which would ring that control and scroll its page there.
+TEST_F(OverlayTest, AClosingPopupGivesTheFocusBackOrDropsIt) {
+  auto* before = new QLineEdit(window);
+  auto* after = new QPushButton("Next", window);  // the next control in the window's chain
+  after->setFocusPolicy(Qt::TabFocus);
+  before->show();
+  after->show();
+  window->activateWindow();
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "opened from a field" : "opened with no focus");
+    if (focused) {
+      before->setFocus();
+    } else if (QWidget* f = QApplication::focusWidget()) {
+      f->clearFocus();
+    }
+    auto* popup = new QWidget;
+    popup->setFixedSize(120, 60);
+    host->showPopup(popup, before);
+    host->closePopup(popup);
+    testing::flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), focused ? before : nullptr);
+    EXPECT_FALSE(after->hasFocus());
+  }
+}
+
 // Wherever a popup's owner puts it, or however it grows, after it opened, and whatever the window
 // does meanwhile, it lies wholly inside the window, 8 pixels from its edges: shifted back from
 // an edge, or flipped to its anchor's other side where that side has the room.

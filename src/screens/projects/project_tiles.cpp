@@ -1,5 +1,6 @@
 #include "screens/projects/project_tiles.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -461,8 +462,14 @@ int ProjectGrid::columnsFor(double logicalWidth) {
 void ProjectGrid::setTiles(
     std::function<void()> onBlank, const QList<ProjectMeta>& rows,
     const std::function<ProjectTileActions(const ProjectMeta&)>& actionsFor) {
-  for (HoverTile* tile : tiles_) tile->deleteLater();
-  for (HoverTile* tile : tiles_) tile->hide();
+  for (HoverTile* tile : tiles_) {
+    // A hidden focus moves to the next control, and the scroll area scrolls to it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && tile->isAncestorOf(focus)) {
+      focus->clearFocus();
+    }
+    tile->deleteLater();
+    tile->hide();
+  }
   tiles_.clear();
   tiles_.push_back(new BlankTile(std::move(onBlank), this));
   for (const ProjectMeta& row : rows) {

@@ -1,5 +1,6 @@
 #include "ui/overlay/overlay_host.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -28,7 +29,8 @@ class PopupCatcher : public QWidget {
   QPointer<const QWidget> anchor;
   int gap = 0;  // root pixels between the anchor and the popup
   std::function<void(std::function<void()>)> exit;
-  bool closing = false;  // playing the popup's exit: no longer catching anything
+  bool closing = false;           // playing the popup's exit: no longer catching anything
+  QPointer<QWidget> returnFocus;  // what held the focus when the popup opened
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
@@ -129,6 +131,7 @@ void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions 
   // Wherever its owner moves it or however it grows later, it stays inside the window.
   popup->installEventFilter(this);
   keepInside(popup);
+  catcher->returnFocus = QApplication::focusWidget();
   catcher->show();
   popup->show();
   catcher->setFocus(Qt::PopupFocusReason);
@@ -168,8 +171,17 @@ void OverlayHost::closePopup(QWidget* popup) {
   catcher->closing = true;
   emit popupClosed(popup);
   QPointer<QWidget> guard(catcher);
-  auto remove = [guard] {
+  auto remove = [guard, back = catcher->returnFocus] {
     if (!guard) return;
+    // Hiding the focus would hand it to the next control in the window, which scrolls its page
+    // there: it goes back to where it was, or nowhere.
+    if (QWidget* focus = QApplication::focusWidget(); focus && guard->isAncestorOf(focus)) {
+      if (back && back->isVisible() && !guard->isAncestorOf(back)) {
+        back->setFocus(Qt::PopupFocusReason);
+      } else {
+        focus->clearFocus();
+      }
+    }
     guard->hide();
     guard->deleteLater();
   };

@@ -292,7 +292,7 @@ TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
   flushEvents();
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0].first, "/simulator");
-  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-Panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
 
   validAnswer = false;
   tap(tileNamed("Pump"));
@@ -359,7 +359,7 @@ TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTap
   flushEvents();
   ASSERT_EQ(pushes.size(), 2u);
   EXPECT_FALSE(pushes[0].second.isValid());
-  EXPECT_EQ(pushes[1].second.toString(), "Panel");
+  EXPECT_EQ(pushes[1].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
 
   // The menu opens on Enter with the keyboard on its first entry; Tab and Space duplicate.
   expected[2]->setFocus(Qt::TabFocusReason);
@@ -761,7 +761,7 @@ TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
   tapButton("m_btn_review");
   EXPECT_TRUE(store->removed.isEmpty());
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-Panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
 }
 
 // ---- projects of one name ----
