@@ -126,6 +126,40 @@ TEST_F(LocalStoreLinksTest, DeletingAPartitionNeverWalksThroughALinkInside) {
 }
 
 // The documents are owner-only; so are the folders that hold them.
+// A document or an old backup that is a link to the user's own files is deleted as a link: by
+// id, by name and by the backup clean-up alike, the files it pointed at stay.
+TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
+  // given the user's own projects outside the store, and links to them planted in the partition
+  givenPreciousFiles();
+  writeDoc("by-id.korvan", doc("By id", "linked-1"), precious());
+  writeDoc("by-name.korvan", doc("By name", "linked-2"), precious());
+  ASSERT_TRUE(QDir().mkpath(partition()));
+  std::error_code ec;
+  for (const char* name : {"by-id.korvan", "by-name.korvan"}) {
+    fs::create_symlink((precious() + "/" + name).toStdString(),
+                       (partition() + "/" + name).toStdString(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+  const QString backup = backupName("linked-3", kNowMs - 40 * kDayMs);
+  fs::create_symlink((precious() + "/taxes.pdf").toStdString(),
+                     (partition() + "/" + backup).toStdString(), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  setModified(partition() + "/" + backup, kNowMs - 40 * kDayMs);
+
+  // when the store starts (its clean-up runs) and both documents are deleted
+  runSync(store().removeById("linked-1"));
+  runSync(store().remove("By name"));
+
+  // then the links are gone and their targets stay whole
+  for (const QString& name :
+       {QStringLiteral("by-id.korvan"), QStringLiteral("by-name.korvan"), backup}) {
+    EXPECT_FALSE(QFileInfo(partition() + "/" + name).isSymLink()) << name.toStdString();
+  }
+  expectPreciousFilesUntouched();
+  EXPECT_EQ(readFile("by-id.korvan", precious()), doc("By id", "linked-1").toUtf8());
+  EXPECT_EQ(readFile("by-name.korvan", precious()), doc("By name", "linked-2").toUtf8());
+}
+
 TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {
   const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
   const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
