@@ -306,6 +306,7 @@ struct CircuitPaintCache::Impl {
     std::vector<const DashTrack*> tracks;
     int builds = -1;
     std::map<DashPhases, KeptFrame> frames;
+    std::vector<QImage> spare;  // pictures of frames let go, for new ones
   } frames;
   bool keepsFrames = true;
   // A new zoom may lay the kept pictures scaled (refining) until refine() has made the pictures
@@ -460,7 +461,10 @@ CircuitPaintCache::~CircuitPaintCache() = default;
 
 void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->progressive = on; }
 void CircuitPaintCache::setKeptFrames(bool on) { impl_->keepsFrames = on; }
-void CircuitPaintCache::dropKeptFrames() { impl_->frames.frames.clear(); }
+void CircuitPaintCache::dropKeptFrames() {
+  impl_->frames.frames.clear();
+  impl_->frames.spare.clear();
+}
 
 bool CircuitPaintCache::refining() const { return impl_->refining; }
 
@@ -598,7 +602,9 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     p.restore();
     return;
   }
-  if (f.cache) f.cache->frames.frames.clear();
+  if (f.cache && (!f.cache->frames.frames.empty() || !f.cache->frames.spare.empty())) {
+    cache_->dropKeptFrames();
+  }
   if (inputs_.background) drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
@@ -796,14 +802,33 @@ bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
     phases.push_back(std::llround(phase * kPhaseSteps) % kPhaseSteps);
     phases.push_back(s.color);
   }
+  // The dashes of this frame on the device itself, as a frame not laid from the kept ones.
+  auto layDashes = [&](QPainter& to, QPoint at) {
+    blendDashTiles(
+        dashes.strokes, dashes.clip,
+        [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
+  };
   if (kept.serial != still.serial || kept.size != size || kept.origin != dashes.origin ||
       kept.tracks != tracks || kept.builds != cache_->dashTrackBuilds_) {
+    // The pictures stay for the frames to come: letting some hundred megabytes go and taking
+    // them back costs more than a frame's time.
+    if (kept.size != size) kept.spare.clear();
+    for (auto& [key, frame] : kept.frames) kept.spare.push_back(std::move(frame.image));
     kept.frames.clear();
     kept.serial = still.serial;
     kept.size = size;
     kept.origin = dashes.origin;
     kept.tracks = std::move(tracks);
     kept.builds = cache_->dashTrackBuilds_;
+    // While the view pans or zooms no frame comes back: frames are kept from the second alike,
+    // and this one goes straight to the device.
+    drawStill(p, still.under, f.deviceView.topLeft());
+    p.save();
+    p.setWorldTransform(deviceMatrix(p).inverted());
+    layDashes(p, dashes.origin);
+    p.restore();
+    drawStill(p, still.over, f.deviceView.topLeft());
+    return true;
   }
   auto it = kept.frames.find(phases);
   if (it == kept.frames.end()) {
@@ -817,6 +842,9 @@ bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
           [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
       frame = std::move(oldest->second.image);
       kept.frames.erase(oldest);
+    } else if (!kept.spare.empty()) {
+      frame = std::move(kept.spare.back());
+      kept.spare.pop_back();
     } else {
       frame = QImage(size, QImage::Format_RGB32);
     }
@@ -824,12 +852,7 @@ bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
     fp.setCompositionMode(QPainter::CompositionMode_Source);
     fp.drawImage(QPoint(0, 0), under);
     fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    blendDashTiles(
-        dashes.strokes, dashes.clip,
-        [&](const QImage& tile, QPoint at) {
-          fp.drawImage(dashes.origin - f.deviceView.topLeft() + at, tile);
-        },
-        dashes.seen);
+    layDashes(fp, dashes.origin - f.deviceView.topLeft());
     for (const QRect& part : still.over.painted) {
       fp.drawImage(part.topLeft(), still.over.image, part);
     }

@@ -597,7 +597,8 @@ TEST(CircuitPaintCache, WholePixelPansMoveTheKeptPicturesAndDrawOnlyWhatComesInt
 TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   // On the canvas clock's frames (sixtieths of a second) the dashes stand where they stood 18
   // frames earlier: a second period draws no frame, and every frame, kept or new, is the frame
-  // laid afresh pixel for pixel. What changes the still pictures or the tracks starts afresh.
+  // laid afresh pixel for pixel. What changes the still pictures or the tracks starts afresh,
+  // keeping frames from the second alike (a pan or zoom would keep none it could use).
   RunningView run;
   CircuitPaintCache kept, laid;
   laid.setKeptFrames(false);
@@ -617,6 +618,8 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   lampOn.components[0].state = "on";
   run.sim.update(lampOn);
   check(400 / 60.0);
+  EXPECT_EQ(kept.keptFrameRenders(), 18);
+  check(401 / 60.0);
   EXPECT_EQ(kept.keptFrameRenders(), 19);
   Scene stopped = lampOn;
   SolveResultFields fields;
@@ -627,11 +630,11 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   }
   stopped.result = resultWith(std::move(fields));
   run.sim.update(stopped);
-  for (int frame = 401; frame < 405; ++frame) check(frame / 60.0);
+  for (int frame = 402; frame < 406; ++frame) check(frame / 60.0);
   ViewportState panned = view;
   panned.offsetX += 9;
   const auto [mean, worst] =
-      difference(run.paint(kept, panned, 405 / 60.0), run.paint(laid, panned, 405 / 60.0));
+      difference(run.paint(kept, panned, 406 / 60.0), run.paint(laid, panned, 406 / 60.0));
   EXPECT_EQ(worst, 0) << mean;
 }
 
