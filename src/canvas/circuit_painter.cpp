@@ -76,20 +76,16 @@ struct StillPicture {
 // Lays the picture down where the paint is let through and it has pixels, a rectangle at a
 // time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
 // against one it blends whole rows.
-void drawStill(QPainter& p, const QImage& image, const QRegion& where, QPoint topLeft) {
+void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
   const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
-  const QRegion painted = where.translated(topLeft);
+  const QRegion painted = still.painted.translated(topLeft);
   p.save();
   p.setWorldTransform(deviceMatrix(p).inverted());
   for (const QRect& part : exposed.isEmpty() ? painted : painted& exposed) {
     p.setClipRect(part);  // the system clip still applies, and is this rectangle there
-    p.drawImage(part.topLeft(), image, part.translated(-topLeft));
+    p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
   }
   p.restore();
-}
-
-void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
-  drawStill(p, still.image, still.painted, topLeft);
 }
 
 // A device point as a whole pixel and a phase within it in `steps` steps each way: stamped
@@ -863,7 +859,7 @@ bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
     ++cache_->keptFrameRenders_;
   }
   it->second.used = cache.generation;
-  drawStill(p, it->second.image, QRegion(QRect(QPoint(0, 0), size)), f.deviceView.topLeft());
+  drawStill(p, {it->second.image, QRegion(QRect(QPoint(0, 0), size))}, f.deviceView.topLeft());
   return true;
 }
 
