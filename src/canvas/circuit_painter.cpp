@@ -305,6 +305,27 @@ struct CircuitPaintCache::Impl {
     std::vector<QImage> spare;  // pictures of frames let go, for new ones
   } frames;
   bool keepsFrames = true;
+  // A picture of a kept running frame given up for another use, or none of that size and form.
+  QImage spareFrame(QSize size, QImage::Format format) {
+    auto fits = [&](const QImage& image) {
+      return image.size() == size && image.format() == format;
+    };
+    for (auto it = frames.spare.begin(); it != frames.spare.end(); ++it) {
+      if (fits(*it)) {
+        QImage image = std::move(*it);
+        frames.spare.erase(it);
+        return image;
+      }
+    }
+    for (auto it = frames.frames.begin(); it != frames.frames.end(); ++it) {
+      if (fits(it->second.image)) {
+        QImage image = std::move(it->second.image);
+        frames.frames.erase(it);
+        return image;
+      }
+    }
+    return {};
+  }
   // A new zoom may lay the kept pictures scaled (refining) until refine() has made the pictures
   // of the new one (refined).
   bool progressive = false;
@@ -954,6 +975,11 @@ void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
     // than to fill.
     const QImage& under = still.under.image;
     if (still.preview.size() != under.size() || still.preview.format() != under.format()) {
+      // A kept running frame's picture, when there is one to spare: the first touch of a new
+      // picture this size costs more than a frame.
+      still.preview = f.cache->spareFrame(under.size(), under.format());
+    }
+    if (still.preview.isNull()) {
       still.preview = under.copy();
     } else {
       std::memcpy(still.preview.bits(), under.constBits(),
@@ -961,15 +987,19 @@ void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
     }
     QPainter pp(&still.preview);
     pp.setRenderHint(QPainter::Antialiasing);
+    // In the device pixels the last frames used, so their dash tracks serve as they are.
     Frame kept = f;
-    kept.deviceView = QRect(QPoint(0, 0), keptView.size());
-    kept.toDevice =
-        still.setting.toDevice * QTransform::fromTranslate(-keptView.x(), -keptView.y());
+    kept.deviceView = keptView;
+    kept.toDevice = still.setting.toDevice;
     kept.pixelsPerUnit = std::sqrt(std::abs(kept.toDevice.determinant()));
     kept.worldView = kept.toDevice.inverted().mapRect(QRectF(kept.deviceView));
-    pp.setTransform(kept.toDevice);
-    paintWires(pp, kept, WirePass::moving);
-    pp.resetTransform();
+    const MovingDashes dashes = movingDashes(kept, drawnWires(kept));
+    blendDashTiles(
+        dashes.strokes, dashes.clip,
+        [&](const QImage& tile, QPoint at) {
+          pp.drawImage(dashes.origin - keptView.topLeft() + at, tile);
+        },
+        dashes.seen);
     for (const QRect& part : still.over.painted) {
       pp.drawImage(part.topLeft(), still.over.image, part);
     }
