@@ -339,8 +339,9 @@ struct CircuitPaintCache::Impl {
   // next after them: a picture this size costs more to map in than to draw.
   std::vector<QImage> spare;
   // A picture of this size and format, its pixels undefined (each band clears or fills its own,
-  // so a fresh one is mapped in a band at a time).
+  // so a fresh one is mapped in a band at a time). Spares of another size go.
   QImage reuse(QSize size, QImage::Format format) {
+    std::erase_if(spare, [&](const QImage& image) { return image.size() != size; });
     const auto it = std::find_if(spare.begin(), spare.end(), [&](const QImage& image) {
       return image.size() == size && image.format() == format && image.isDetached();
     });
