@@ -840,6 +840,8 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
   const bool sameScene = CircuitPaintCache::Impl::drawsAlike(still.scene, keep_);
   cache.refining = false;
   auto& next = cache.next;
+  // Back at the kept view before the next one was made: what was made for that one goes.
+  if (sameSetting && sameScene) next.reset();
   if ((!sameSetting || !sameScene) && next && next->complete() && next->fits(setting) &&
       CircuitPaintCache::Impl::drawsAlike(next->scene, keep_)) {
     // refine() made the pictures of this view: this frame only lays them.
