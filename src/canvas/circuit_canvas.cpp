@@ -178,8 +178,11 @@ void CircuitCanvas::setShowLabels(bool show) {
 }
 
 double CircuitCanvas::clock() const {
-  const double seconds = static_cast<double>(clockBaseMs_ + tickerMs_) / 1000.0;
-  return std::fmod(seconds, kClockPeriodS);
+  // On the grid of display frames, as a display's own frame times fall: the dashes then stand
+  // where they stood a whole number of frames earlier, and the painter keeps those frames.
+  const auto frames = std::llround(static_cast<double>(clockBaseMs_ + tickerMs_) *
+                                   TimerSource::kFramesPerSecond / 1000.0);
+  return std::fmod(static_cast<double>(frames) / TimerSource::kFramesPerSecond, kClockPeriodS);
 }
 
 void CircuitCanvas::freezeClock(double t) {
@@ -243,6 +246,7 @@ void CircuitCanvas::showEvent(QShowEvent* event) {
 
 void CircuitCanvas::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  cache_.dropKeptFrames();
   updateTicker();
 }
 

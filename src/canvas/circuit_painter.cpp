@@ -126,6 +126,12 @@ constexpr int kGlowSteps = 4;
 // The most phases whose dash pixels are kept at once.
 constexpr std::size_t kDashSetsKept = 16;
 
+// Running frames kept by the dashes' phase: a period of the canvas clock's frames (18) with room
+// to spare, within a memory budget.
+constexpr std::size_t kKeptFramesMost = 24;
+constexpr std::size_t kKeptFrameBytes = std::size_t{128} << 20;
+constexpr std::int64_t kPhaseSteps = 1000;
+
 // How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
 constexpr int kPanMargin = 4 * kDashTile;
 
@@ -356,6 +362,22 @@ struct CircuitPaintCache::Impl {
     spare.push_back(std::move(image));
     if (spare.size() > kSpares) spare.erase(spare.begin());
   }
+  // Running frames over an opaque background, by where the dashes stand (KeptFrames above).
+  using DashPhases = std::vector<std::int64_t>;
+  struct KeptFrame {
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  struct KeptFrames {
+    std::uint64_t serial = 0;
+    QSize size;
+    QPoint origin;
+    std::vector<const DashTrack*> tracks;
+    int builds = -1;
+    std::map<DashPhases, KeptFrame> frames;
+    std::vector<QImage> spare;  // pictures of frames let go, for new ones
+  } frames;
+  bool keepsFrames = true;
   // A new zoom may lay the kept pictures scaled (refining) until refine() has made the pictures
   // of the new one (refined).
   bool progressive = false;
@@ -507,6 +529,12 @@ CircuitPaintCache::CircuitPaintCache() : impl_(std::make_unique<Impl>()) {}
 CircuitPaintCache::~CircuitPaintCache() = default;
 
 void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->progressive = on; }
+void CircuitPaintCache::setKeptFrames(bool on) { impl_->keepsFrames = on; }
+void CircuitPaintCache::dropKeptFrames() {
+  impl_->frames.frames.clear();
+  impl_->frames.spare.clear();
+}
+
 bool CircuitPaintCache::refining() const { return impl_->refining; }
 
 std::optional<CircuitPaintCache::StillView> CircuitPaintCache::stillView() const {
@@ -586,6 +614,19 @@ struct CircuitPainter::Frame {
   }
 };
 
+struct CircuitPainter::DrawnWire {
+  const WireData* wire;
+  QPointF a, b;
+  WireStyle style;
+};
+
+struct CircuitPainter::MovingDashes {
+  std::vector<DashStroke> strokes;
+  QPoint origin;  // the device pixel of the tiles' (0, 0)
+  QSize clip;
+  QRect seen;  // the view, from the tiles' (0, 0)
+};
+
 CircuitPainter::CircuitPainter(const SimNotifier& sim, double clock,
                                const ViewportNotifier& viewport, const PendingWireNotifier& pending,
                                const HoverNotifier& hover, double growth, bool showLabels,
@@ -626,7 +667,9 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   if (!inputs_.scene) return;
   p.save();
   const Frame f = frameFor(p, size);
-  if (f.cache) ++f.cache->generation;
+  if (f.cache) {
+    ++f.cache->generation;
+  }
 
   if (stillLayers(f)) {
     paintOverStill(p, f);
@@ -637,6 +680,9 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
   if (f.cache) {
     f.cache->refining = false;
     f.cache->next.reset();
+  }
+  if (f.cache && (!f.cache->frames.frames.empty() || !f.cache->frames.spare.empty())) {
+    cache_->dropKeptFrames();
   }
   if (inputs_.background) drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
   if (inputs_.showLabels) paintLabels(p, f);
@@ -904,9 +950,105 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
     ++still.serial;
   }
   still.scene = keep_;
+  if (paintKeptFrame(p, f)) return;
   drawStill(p, still.under, f.deviceView.topLeft());
   paintWires(p, f, WirePass::moving);
   drawStill(p, still.over, f.deviceView.topLeft());
+}
+
+// Every flowing wire moves at one speed, so the dashes stand where they stood a pattern's period
+// earlier (0.3 s, 18 frames of the canvas clock): over an opaque background each frame is kept by
+// where the dashes stand in their patterns, and once a period is drawn a frame is only copied.
+// Kept while the still pictures, the tracks and where they lie stay the same.
+bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
+  auto& cache = *f.cache;
+  auto& still = cache.still;
+  const QImage& under = still.under.image;
+  const QSize size = f.deviceView.size();
+  if (!cache.keepsFrames || !inputs_.background || under.format() != QImage::Format_RGB32 ||
+      under.size() != size) {
+    return false;
+  }
+  const QTransform& m = f.toDevice;
+  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
+  const MovingDashes dashes = movingDashes(f, drawnWires(f));
+  auto& kept = cache.frames;
+  std::vector<const DashTrack*> tracks;
+  CircuitPaintCache::Impl::DashPhases phases;
+  tracks.reserve(dashes.strokes.size());
+  phases.reserve(dashes.strokes.size() * 2);
+  for (const DashStroke& s : dashes.strokes) {
+    tracks.push_back(s.track);
+    // In thousandths of a period: frames of the canvas clock fall on eighteenths, well clear of
+    // where rounding could tell one phase apart from itself.
+    const double period = s.pattern[0] + s.pattern[1];
+    const double phase = period > 0 ? floorMod(s.offset, period) / period : 0;
+    phases.push_back(std::llround(phase * kPhaseSteps) % kPhaseSteps);
+    phases.push_back(s.color);
+  }
+  // The dashes of this frame on the device itself, as a frame not laid from the kept ones.
+  auto layDashes = [&](QPainter& to, QPoint at) {
+    blendDashTiles(
+        dashes.strokes, dashes.clip,
+        [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
+  };
+  if (kept.serial != still.serial || kept.size != size || kept.origin != dashes.origin ||
+      kept.tracks != tracks || kept.builds != cache_->dashTrackBuilds_) {
+    // The pictures stay for the frames to come: letting some hundred megabytes go and taking
+    // them back costs more than a frame's time.
+    if (kept.size != size) kept.spare.clear();
+    for (auto& [key, frame] : kept.frames) kept.spare.push_back(std::move(frame.image));
+    kept.frames.clear();
+    kept.serial = still.serial;
+    kept.size = size;
+    kept.origin = dashes.origin;
+    kept.tracks = std::move(tracks);
+    kept.builds = cache_->dashTrackBuilds_;
+    // While the view pans or zooms no frame comes back: frames are kept from the second alike,
+    // and this one goes straight to the device.
+    drawStill(p, still.under, f.deviceView.topLeft());
+    p.save();
+    p.setWorldTransform(deviceMatrix(p).inverted());
+    layDashes(p, dashes.origin);
+    p.restore();
+    drawStill(p, still.over, f.deviceView.topLeft());
+    return true;
+  }
+  auto it = kept.frames.find(phases);
+  if (it == kept.frames.end()) {
+    // Within a budget of memory: past it the least recently shown frame gives up its picture.
+    const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    const std::size_t most = std::clamp<std::size_t>(kKeptFrameBytes / bytes, 1, kKeptFramesMost);
+    QImage frame;
+    if (kept.frames.size() >= most) {
+      const auto oldest = std::min_element(
+          kept.frames.begin(), kept.frames.end(),
+          [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
+      frame = std::move(oldest->second.image);
+      kept.frames.erase(oldest);
+    } else if (!kept.spare.empty()) {
+      frame = std::move(kept.spare.back());
+      kept.spare.pop_back();
+    } else {
+      frame = QImage(size, QImage::Format_RGB32);
+    }
+    QPainter fp(&frame);
+    fp.setCompositionMode(QPainter::CompositionMode_Source);
+    fp.drawImage(QPoint(0, 0), under);
+    fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    layDashes(fp, dashes.origin - f.deviceView.topLeft());
+    for (const QRect& part : still.over.painted) {
+      fp.drawImage(part.topLeft(), still.over.image, part);
+    }
+    fp.end();
+    it =
+        kept.frames.emplace(std::move(phases), CircuitPaintCache::Impl::KeptFrame{std::move(frame)})
+            .first;
+    ++cache_->keptFrameRenders_;
+  }
+  it->second.used = cache.generation;
+  drawStill(p, {it->second.image, QRegion(QRect(QPoint(0, 0), size))}, f.deviceView.topLeft());
+  return true;
 }
 
 // Draws `part` of the still pictures (in their own pixels, from the view's top-left) afresh.
@@ -1258,14 +1400,9 @@ void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInst
   });
 }
 
-void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) const {
+std::vector<CircuitPainter::DrawnWire> CircuitPainter::drawnWires(const Frame& f) const {
   const auto& energy = f.scene.result.wireEnergy();
-  struct Drawn {
-    const WireData* wire;
-    QPointF a, b;
-    WireStyle style;
-  };
-  std::vector<Drawn> wires;
+  std::vector<DrawnWire> wires;
   wires.reserve(f.scene.wires.size());
   for (const WireData& w : f.scene.wires) {
     const auto a = f.point(w.from);
@@ -1275,6 +1412,12 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     if (!f.visible(bounds)) continue;
     wires.push_back({&w, *a, *b, wireStyleFor(energy.find(w.id), w.color, f.scene.running)});
   }
+  return wires;
+}
+
+void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) const {
+  using Drawn = DrawnWire;
+  const std::vector<Drawn> wires = drawnWires(f);
   // Each wire is stroked on its own: Qt's rasterizer slows down sharply on one long path.
   auto stroke = [&](QPainter& to, const Drawn& d) {
     const QPainterPath piece =
@@ -1326,6 +1469,19 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     }
     return;
   }
+  const MovingDashes dashes = movingDashes(f, wires);
+  if (!f.draws()) return;
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  blendDashTiles(
+      dashes.strokes, dashes.clip,
+      [&](const QImage& tile, QPoint at) { p.drawImage(dashes.origin + at, tile); }, dashes.seen);
+  p.restore();
+}
+
+CircuitPainter::MovingDashes CircuitPainter::movingDashes(
+    const Frame& f, const std::vector<DrawnWire>& wires) const {
+  const QTransform& m = f.toDevice;
   auto& cache = *f.cache;
   if (cache.dashPixelsPerUnit != m.m11()) {
     cache.dashSets.clear();
@@ -1340,8 +1496,8 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     set.wires.clear();
     set.clip = seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
   }
-  std::vector<DashStroke> strokes;
-  for (const Drawn& d : wires) {
+  MovingDashes out;
+  for (const DrawnWire& d : wires) {
     if (!d.style.dash) continue;
     auto& entry = set.wires[d.wire->id];
     if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width) {
@@ -1356,20 +1512,15 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     }
     entry.used = cache.generation;
     const auto& pattern = *d.style.dash;
-    strokes.push_back({&entry.track,
-                       d.style.color,
-                       {pattern[0] * m.m11(), pattern[1] * m.m11()},
-                       wireDashOffset(d.style, inputs_.clock) * m.m11()});
+    out.strokes.push_back({&entry.track,
+                           d.style.color,
+                           {pattern[0] * m.m11(), pattern[1] * m.m11()},
+                           wireDashOffset(d.style, inputs_.clock) * m.m11()});
   }
-  if (!f.draws()) return;
-  p.save();
-  p.setWorldTransform(deviceMatrix(p).inverted());
-  const QPoint origin = set.clip.topLeft() + pan.shift;
-  blendDashTiles(
-      strokes, set.clip.size(),
-      [&](const QImage& tile, QPoint at) { p.drawImage(origin + at, tile); },
-      seen.translated(-set.clip.topLeft()));
-  p.restore();
+  out.origin = set.clip.topLeft() + pan.shift;
+  out.clip = set.clip.size();
+  out.seen = seen.translated(-set.clip.topLeft());
+  return out;
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {

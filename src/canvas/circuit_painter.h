@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "canvas/hover_notifier.h"
 #include "canvas/path_geometry.h"
@@ -85,6 +87,12 @@ class CircuitPaintCache {
   // CircuitPainter::refine() makes the pictures of the new zoom a few at a time; off by default
   // (every paint then draws what it shows in full).
   void setProgressiveZoom(bool on);
+  // Over an opaque background, running frames are kept by where the dashes stand in their
+  // patterns, so a frame whose dashes stand where they stood before is only copied; off, each is
+  // laid afresh (the same pixels). On by default.
+  void setKeptFrames(bool on);
+  // Lets the kept running frames go (a view out of sight need not hold them).
+  void dropKeptFrames();
   // Whether the last paint laid scaled pictures and waits for refine().
   bool refining() const;
 
@@ -111,6 +119,7 @@ class CircuitPaintCache {
   int stillBands() const { return stillBands_; }
   int previewPaints() const { return previewPaints_; }
   int stillShifts() const { return stillShifts_; }
+  int keptFrameRenders() const { return keptFrameRenders_; }
 
  private:
   friend class CircuitPainter;
@@ -125,6 +134,7 @@ class CircuitPaintCache {
   int stillBands_ = 0;
   int previewPaints_ = 0;
   int stillShifts_ = 0;
+  int keptFrameRenders_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -175,6 +185,13 @@ class CircuitPainter {
   // The wires that stand still, the flowing dashes, or both.
   enum class WirePass { all, still, moving };
   void paintWires(QPainter& p, const Frame& f, WirePass pass) const;
+  struct DrawnWire;
+  // The wires in view with their looks.
+  std::vector<DrawnWire> drawnWires(const Frame& f) const;
+  struct MovingDashes;
+  // The flowing wires' dash strokes in device pixels, their tracks kept in the cache.
+  MovingDashes movingDashes(const Frame& f, const std::vector<DrawnWire>& wires) const;
+  bool paintKeptFrame(QPainter& p, const Frame& f) const;
   // Whether this frame is laid down from the kept still pictures with the dashes between them.
   bool stillLayers(const Frame& f) const;
   void paintOverStill(QPainter& p, const Frame& f) const;

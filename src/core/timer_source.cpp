@@ -59,6 +59,16 @@ class QtTimerSource::Registry final : public detail::TimerRegistry,
 
   bool isActive(std::uint64_t id) const override { return timers_.contains(id); }
 
+  // The timer's next event comes `ms` from now, and then every `ms` until re-armed again.
+  void rearm(std::uint64_t id, int ms) {
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    dispatcher_->killTimer(it->second.qtId);
+    byQtId_.erase(it->second.qtId);
+    it->second.qtId = dispatcher_->startTimer(std::max(ms, 1), Qt::PreciseTimer);
+    byQtId_[it->second.qtId] = id;
+  }
+
  private:
   struct Entry {
     int qtId;
@@ -109,10 +119,24 @@ TimerHandle QtTimerSource::repeating(int ms, std::function<void()> fn) {
 }
 
 TimerHandle QtTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> fn) {
-  QElapsedTimer clock;
-  clock.start();
-  auto tick = [clock, fn = std::move(fn)] { fn(clock.elapsed()); };
-  return {registry_, registry_->start(kFrameIntervalMs, false, Qt::PreciseTimer, std::move(tick))};
+  // Each tick is aimed at the next frame of a 60 Hz display (16 or 17 ms apart), not every
+  // 16 ms: frames then fall on the display's grid, where animations repeat exactly.
+  struct Ticking {
+    QElapsedTimer clock;
+    std::uint64_t id = 0;
+  };
+  auto ticking = std::make_shared<Ticking>();
+  ticking->clock.start();
+  Registry* registry = registry_.get();  // the tick lives in the registry's own entry
+  auto tick = [ticking, registry, fn = std::move(fn)] {
+    const std::int64_t elapsed = ticking->clock.elapsed();
+    const std::int64_t next = elapsed * kFramesPerSecond / 1000 + 1;
+    const std::int64_t due = (next * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+    registry->rearm(ticking->id, static_cast<int>(due - elapsed));
+    fn(elapsed);
+  };
+  ticking->id = registry_->start(kFrameIntervalMs + 1, false, Qt::PreciseTimer, std::move(tick));
+  return {registry_, ticking->id};
 }
 
 }  // namespace korvane

@@ -38,7 +38,9 @@ class TimerHandle : public detail::IdHandle<detail::TimerRegistry> {
 
 class TimerSource {
  public:
-  // The per-frame ticker's period (60 frames a second).
+  // The per-frame ticker's rate, and its period in whole milliseconds (ticks come 16 or 17 ms
+  // apart, 60 a second).
+  static constexpr int kFramesPerSecond = 60;
   static constexpr int kFrameIntervalMs = 16;
 
   virtual ~TimerSource() = default;

@@ -59,13 +59,25 @@ ZoomBtn::ZoomBtn(const QString& key, QString text, double fontPx, std::function<
 }
 
 void ZoomBtn::paintEvent(QPaintEvent*) {
+  // Drawn into a picture kept while its look stays: a running canvas beneath repaints every
+  // frame, and the buttons over it with it.
+  const double dpr = devicePixelRatioF();
+  const PictureKey key{size(), dpr, UiScale::of(this), hoverT_, text_};
+  if (picture_.isNull() || !(key == pictureKey_)) {
+    picture_ = QPixmap((QSizeF(size()) * dpr).toSize());
+    picture_.setDevicePixelRatio(dpr);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintRaisedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), UiScale::pxF(this, kRadius),
+                   mixColors(Qt::white, QColor::fromRgba(tokens::kRule), hoverT_));
+    p.setFont(UiScale::font(this, {tokens::kFamilyInterface, fontPx_, 600}));
+    p.setPen(QColor::fromRgba(tokens::kBodyText));
+    p.drawText(rect(), Qt::AlignCenter, text_);
+    pictureKey_ = key;
+  }
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintRaisedBox(p, QRectF(rect()).adjusted(1, 1, -1, -1), UiScale::pxF(this, kRadius),
-                 mixColors(Qt::white, QColor::fromRgba(tokens::kRule), hoverT_));
-  p.setFont(UiScale::font(this, {tokens::kFamilyInterface, fontPx_, 600}));
-  p.setPen(QColor::fromRgba(tokens::kBodyText));
-  p.drawText(rect(), Qt::AlignCenter, text_);
+  p.drawPixmap(0, 0, picture_);
 }
 
 void ZoomBtn::animateHover(double to) {

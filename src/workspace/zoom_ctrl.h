@@ -2,6 +2,7 @@
 // every change of the view so the percentage follows wheel and pinch zoom too.
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -44,6 +45,14 @@ class ZoomBtn : public QWidget {
   std::function<void()> onTap_;
   double hoverT_ = 0;
   QPointer<QVariantAnimation> anim_;
+  struct PictureKey {
+    QSize size;
+    double dpr = 0, scale = 0, hover = 0;
+    QString text;
+    bool operator==(const PictureKey&) const = default;
+  };
+  PictureKey pictureKey_;
+  QPixmap picture_;
 };
 
 class ZoomCtrl : public QWidget {

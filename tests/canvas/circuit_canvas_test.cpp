@@ -118,16 +118,17 @@ TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileSomethingMovesInView) {
   sim.update(lampCircuit(Flow::flowing));
   EXPECT_TRUE(canvas->ticking());
   timers.advance(1000);
-  EXPECT_NEAR(canvas->clock(), 0.992, 1e-9);  // the last whole frame
+  // The last tick came at 992 ms: the clock stands on the display frame nearest it.
+  EXPECT_NEAR(canvas->clock(), 60 / 60.0, 1e-9);
 
   window.hide();
   EXPECT_FALSE(canvas->ticking());
   timers.advance(5000);
-  EXPECT_NEAR(canvas->clock(), 0.992, 1e-9);
+  EXPECT_NEAR(canvas->clock(), 60 / 60.0, 1e-9);
 
   window.show();
   timers.advance(160);
-  EXPECT_NEAR(canvas->clock(), 1.152, 1e-9);
+  EXPECT_NEAR(canvas->clock(), 69 / 60.0, 1e-9);  // 1,152 ms
 
   window.setWindowState(Qt::WindowMinimized);
   EXPECT_FALSE(canvas->ticking());
@@ -138,7 +139,7 @@ TEST_F(CircuitCanvasTest, TheClockRunsOnlyWhileSomethingMovesInView) {
   sim.update(lampCircuit(Flow::stopped));
   EXPECT_FALSE(canvas->ticking());
   timers.advance(1000);
-  EXPECT_NEAR(canvas->clock(), 1.152, 1e-9);
+  EXPECT_NEAR(canvas->clock(), 69 / 60.0, 1e-9);
   EXPECT_EQ(timers.pendingCount(), 0);
 }
 
@@ -152,7 +153,7 @@ TEST_F(CircuitCanvasTest, AFrozenClockHoldsItsValue) {
   EXPECT_DOUBLE_EQ(canvas->clock(), 2.5);
   canvas->unfreezeClock();
   timers.advance(32);
-  EXPECT_NEAR(canvas->clock(), 2.532, 1e-9);
+  EXPECT_NEAR(canvas->clock(), 152 / 60.0, 1e-9);  // 2,532 ms
 }
 
 TEST_F(CircuitCanvasTest, FramesRepaintOnlyTheFlowingWires) {

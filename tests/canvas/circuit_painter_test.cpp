@@ -594,6 +594,50 @@ TEST(CircuitPaintCache, WholePixelPansMoveTheKeptPicturesAndDrawOnlyWhatComesInt
   EXPECT_EQ(worst, 0) << mean;
 }
 
+TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
+  // On the canvas clock's frames (sixtieths of a second) the dashes stand where they stood 18
+  // frames earlier: a second period draws no frame, and every frame, kept or new, is the frame
+  // laid afresh pixel for pixel. What changes the still pictures or the tracks starts afresh,
+  // keeping frames from the second alike (a pan or zoom would keep none it could use).
+  RunningView run;
+  CircuitPaintCache kept, laid;
+  laid.setKeptFrames(false);
+  const ViewportState view{3.25, 1.5, 1.3};
+  auto check = [&](double clock) {
+    const auto [mean, worst] =
+        difference(run.paint(kept, view, clock), run.paint(laid, view, clock));
+    EXPECT_EQ(worst, 0) << clock << " mean " << mean;
+  };
+  for (int frame = 300; frame < 336; ++frame) check(frame / 60.0);
+  EXPECT_EQ(kept.keptFrameRenders(), 18);
+  EXPECT_EQ(laid.keptFrameRenders(), 0);
+
+  // A lamp turned on changes the pictures under the dashes; a wire that stops flowing leaves
+  // no dash behind; a pan moves the tracks.
+  Scene lampOn = flowingScene();
+  lampOn.components[0].state = "on";
+  run.sim.update(lampOn);
+  check(400 / 60.0);
+  EXPECT_EQ(kept.keptFrameRenders(), 18);
+  check(401 / 60.0);
+  EXPECT_EQ(kept.keptFrameRenders(), 19);
+  Scene stopped = lampOn;
+  SolveResultFields fields;
+  for (int i = 0; i < 5; ++i) {
+    fields.wireEnergy.set(
+        "w" + std::to_string(i),
+        WireEnergy{.live = true, .v = 230, .flowing = i != 2, .fromIsHigh = true});
+  }
+  stopped.result = resultWith(std::move(fields));
+  run.sim.update(stopped);
+  for (int frame = 402; frame < 406; ++frame) check(frame / 60.0);
+  ViewportState panned = view;
+  panned.offsetX += 9;
+  const auto [mean, worst] =
+      difference(run.paint(kept, panned, 406 / 60.0), run.paint(laid, panned, 406 / 60.0));
+  EXPECT_EQ(worst, 0) << mean;
+}
+
 TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // With progressive zoom, the first frame at a new zoom draws no body: it lays the pictures of
   // the last zoom scaled. refine() then makes the new zoom's pictures a few at a time, and the
