@@ -274,8 +274,9 @@ struct BoardView {
   // One step of the canvas's refining: 48 pictures at most, 6 ms at most.
   bool refine(const ViewportState& view, double t) {
     viewport.set(view);
-    return CircuitPainter(sim, t, viewport, pending, hover, 0, true, &cache)
-        .refine(QTransform::fromScale(kUi, kUi), logical(), 48, 6'000'000);
+    CircuitPainter painter(sim, t, viewport, pending, hover, 0, true, &cache);
+    painter.setBackground(&background);
+    return painter.refine(QTransform::fromScale(kUi, kUi), logical(), 48, 6'000'000);
   }
 
   SimNotifier sim;

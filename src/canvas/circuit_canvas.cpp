@@ -153,6 +153,9 @@ void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
 }
 
 void CircuitCanvas::updateFrame() {
+  // The view shows the last zoom's frame scaled, its dashes held, until the new zoom is made:
+  // a frame of the clock would draw the same, and take its time from making it.
+  if (cache_.refining()) return;
   const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
   if (!covered) {
     update();
@@ -325,8 +328,9 @@ void CircuitCanvas::refineStep() {
   if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
   const double ui = uiScale();
   const double dpr = devicePixelRatioF();
-  const CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
-                               *sources_.hover, growth_.value(), showLabels_, &cache_);
+  CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
+                         *sources_.hover, growth_.value(), showLabels_, &cache_);
+  painter.setBackground(backgroundImage());
   // A few milliseconds a step, so frames keep coming meanwhile.
   constexpr std::int64_t kStepNs = 6'000'000;
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),

@@ -61,8 +61,9 @@ struct CircuitCanvasOptions {
   // The frame ticker and the growth animation's frames; null means TimerSource::system().
   TimerSource* timers = nullptr;
   bool showLabels = true;
-  // The most kept pictures one step of refining a new zoom makes (each step also stops after a
-  // few milliseconds), so that no frame waits for every body to be drawn.
+  // The most kept pictures one step of refining a new zoom makes, a band of its still pictures
+  // counting as one (each step also stops after a few milliseconds), so that no frame waits for
+  // every body to be drawn.
   int refineBatch = 48;
 };
 

@@ -289,6 +289,79 @@ struct CircuitPaintCache::Impl {
     QImage preview;
     std::uint64_t previewSerial = 0;
   } still;
+  static StillSetting settingOf(const CircuitPaintInputs& in, const QTransform& toDevice,
+                                QRect deviceView) {
+    return {in.viewport,
+            in.hover,
+            in.growth,
+            in.showLabels,
+            toDevice,
+            deviceView,
+            in.background ? in.background->cacheKey() : 0};
+  }
+  // Whether pictures drawn from `before` hold for `after`.
+  static bool drawsAlike(const std::shared_ptr<const Scene>& before,
+                         const std::shared_ptr<const Scene>& after) {
+    if (!before || !after) return false;
+    if (before == after) return true;
+    const auto changed = changedAreas(*before, *after);
+    return changed && changed->empty();
+  }
+
+  // The still pictures of a new zoom, made by refine() a band of rows at a time while the paints
+  // lay the kept ones scaled; a paint of the view they were made for takes them once all bands
+  // are made. Dropped when the view or what they are drawn from changes, but for a change of live
+  // state, which makes again only the bands it reaches.
+  struct NextStill {
+    std::shared_ptr<const Scene> scene;
+    StillSetting setting;
+    StillPicture under, over, layer;
+    std::vector<bool> made;  // by strip of rows
+    bool stamped = false;    // refine() found every stamped picture made
+    double nsPerRow = 0;     // what the last band cost
+    bool complete() const { return std::find(made.begin(), made.end(), false) == made.end(); }
+    // Whether the pictures hold for a paint of `s`: made for the same view (the device pixels'
+    // origin aside, and within rounding, as the paint's transform is composed in another order).
+    bool fits(const StillSetting& s) const {
+      const StillSetting& m = setting;
+      if (!(m.view == s.view && m.hover == s.hover && m.growth == s.growth &&
+            m.labels == s.labels && m.background == s.background &&
+            m.deviceView.size() == s.deviceView.size())) {
+        return false;
+      }
+      auto local = [](const StillSetting& x) {
+        return x.toDevice * QTransform::fromTranslate(-x.deviceView.x(), -x.deviceView.y());
+      };
+      const QTransform a = local(m), b = local(s);
+      if (a.type() > QTransform::TxScale || b.type() > QTransform::TxScale) return false;
+      constexpr double kSame = 1e-9;
+      auto near = [](double u, double v) { return std::abs(u - v) <= kSame * (1 + std::abs(v)); };
+      return near(a.m11(), b.m11()) && near(a.m22(), b.m22()) && near(a.dx(), b.dx()) &&
+             near(a.dy(), b.dy());
+    }
+  };
+  std::optional<NextStill> next;
+  // Pictures of the view's size that the kept ones left when the next took their place, for the
+  // next after them: a picture this size costs more to map in than to draw.
+  std::vector<QImage> spare;
+  // A picture of this size and format, its pixels undefined (each band clears or fills its own,
+  // so a fresh one is mapped in a band at a time). Spares of another size go.
+  QImage reuse(QSize size, QImage::Format format) {
+    std::erase_if(spare, [&](const QImage& image) { return image.size() != size; });
+    const auto it = std::find_if(spare.begin(), spare.end(), [&](const QImage& image) {
+      return image.size() == size && image.format() == format && image.isDetached();
+    });
+    if (it == spare.end()) return QImage(size, format);
+    QImage image = std::move(*it);
+    spare.erase(it);
+    return image;
+  }
+  void keepSpare(QImage image) {
+    constexpr std::size_t kSpares = 3;
+    if (image.isNull()) return;
+    spare.push_back(std::move(image));
+    if (spare.size() > kSpares) spare.erase(spare.begin());
+  }
   // Running frames over an opaque background, by where the dashes stand (KeptFrames above).
   using DashPhases = std::vector<std::int64_t>;
   struct KeptFrame {
@@ -509,6 +582,9 @@ struct CircuitPainter::Frame {
   const QElapsedTimer* spent = nullptr;  // with maxNs above 0: nothing more is made past it
   std::int64_t maxNs = 0;
   mutable bool missing = false;
+  // Drawing only part of the view: the world near that part, culled by as well, so that the part
+  // holds what a paint of the whole view draws there.
+  std::optional<QRectF> partView;
 
   bool draws() const { return budget == nullptr; }
   // Whether a picture that is not kept yet may be made now.
@@ -537,7 +613,9 @@ struct CircuitPainter::Frame {
     const Point pt = c->terminalPosition(*t);
     return QPointF(pt.x, pt.y);
   }
-  bool visible(const QRectF& world) const { return worldView.intersects(world); }
+  bool visible(const QRectF& world) const {
+    return worldView.intersects(world) && (!partView || partView->intersects(world));
+  }
   bool visible(const CompInstance& c) const {
     return visible(turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin));
   }
@@ -619,6 +697,11 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     p.restore();
     return;
   }
+  // Drawn whole: nothing waits for refine() (the run may have stopped while it made a zoom's).
+  if (f.cache) {
+    f.cache->refining = false;
+    f.cache->next.reset();
+  }
   if (f.cache && (!f.cache->frames.frames.empty() || !f.cache->frames.spare.empty())) {
     cache_->dropKeptFrames();
   }
@@ -646,12 +729,102 @@ bool CircuitPainter::refine(const QTransform& toDevice, QSizeF size, int budget,
   spent.start();
   f.spent = &spent;
   f.maxNs = maxNs;
-  const bool done = !missingPictures(f, budget);
+  bool done = false;
+  if (stillLayers(f)) {
+    done = makeNextStill(f, budget);
+  } else {
+    f.cache->next.reset();
+    done = !missingPictures(f, budget);
+  }
+  // A paint at this zoom that the pictures made do not fit draws it whole rather than waiting.
   if (done) f.cache->refinedPpu = f.pixelsPerUnit;
   return done;
 }
 
-bool CircuitPainter::missingPictures(const Frame& f, int budget) const {
+namespace {
+
+// The next still pictures are made in bands of whole strips of rows, on the tiles of the pictures'
+// painted regions.
+constexpr int kStillStrip = StillPicture::kTile;
+// A band while the cost of a row is not known yet, or every band without a time limit.
+constexpr int kBandStrips = 2;
+// How far past a part of the view a picture culled from it may still reach, in device pixels.
+constexpr int kPartReach = 8;
+
+}  // namespace
+
+bool CircuitPainter::makeNextStill(const Frame& f, int& budget) const {
+  auto& cache = *f.cache;
+  auto& next = cache.next;
+  const auto setting = CircuitPaintCache::Impl::settingOf(inputs_, f.toDevice, f.deviceView);
+  const QRect whole(QPoint(0, 0), f.deviceView.size());
+  const int strips = (whole.height() + kStillStrip - 1) / kStillStrip;
+  if (next && next->setting != setting) next.reset();
+  if (next && next->scene != keep_) {
+    // A new state of the same circuit: only the bands where it draws differently go.
+    const auto changed = changedAreas(*next->scene, *keep_);
+    if (!changed) {
+      next.reset();
+    } else if (!changed->empty()) {
+      const QTransform toPicture =
+          f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
+      for (const QRectF& area : *changed) {
+        const QRect reach = toPicture.mapRect(area).toAlignedRect().adjusted(
+                                -kPartReach, -kPartReach, kPartReach, kPartReach) &
+                            whole;
+        if (reach.isEmpty()) continue;
+        for (int strip = reach.top() / kStillStrip; strip <= reach.bottom() / kStillStrip;) {
+          next->made[static_cast<std::size_t>(strip++)] = false;
+        }
+      }
+      next->stamped = false;
+    }
+    if (next) next->scene = keep_;
+  }
+  if (!next) {
+    next.emplace();
+    next->scene = keep_;
+    next->setting = setting;
+    next->made.assign(static_cast<std::size_t>(strips), false);
+    constexpr auto kArgb = QImage::Format_ARGB32_Premultiplied;
+    (inputs_.background ? next->layer : next->under).image = cache.reuse(whole.size(), kArgb);
+    next->over.image = cache.reuse(whole.size(), kArgb);
+    if (inputs_.background) next->under.image = cache.reuse(whole.size(), QImage::Format_RGB32);
+  }
+  if (!next->stamped) {
+    if (missingPictures(f, budget)) return false;
+    next->stamped = true;
+  }
+  for (int bands = 0;; ++bands) {
+    const auto first = std::find(next->made.begin(), next->made.end(), false);
+    if (first == next->made.end()) return true;
+    if (budget <= 0 || (f.maxNs > 0 && f.spent->nsecsElapsed() >= f.maxNs)) return false;
+    // A run of strips to make, as many as the time left holds (one at least a step).
+    int count = static_cast<int>(std::find(first, next->made.end(), true) - first);
+    if (next->nsPerRow == 0 || f.maxNs <= 0) {
+      count = std::min(count, kBandStrips);
+    } else {
+      // As the last band cost a row: a larger one costs less a row, so bands grow to the slice.
+      const double stripNs = next->nsPerRow * kStillStrip;
+      const double left = double(f.maxNs - f.spent->nsecsElapsed());
+      const int fits = static_cast<int>(left / stripNs);
+      if (fits < 1 && bands > 0) return false;
+      count = std::clamp(fits, 1, count);
+    }
+    const int top = static_cast<int>(first - next->made.begin()) * kStillStrip;
+    const QRect part = QRect(0, top, whole.width(), count * kStillStrip) & whole;
+    QElapsedTimer took;
+    took.start();
+    renderStill(f, part, StillSet::next);
+    layUnderOnBackground(f, part, StillSet::next);
+    next->nsPerRow = double(took.nsecsElapsed()) / part.height();
+    std::fill(first, first + count, true);
+    --budget;
+    ++cache_->stillBands_;
+  }
+}
+
+bool CircuitPainter::missingPictures(const Frame& f, int& budget) const {
   QImage target(1, 1, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&target);
   p.setRenderHint(QPainter::Antialiasing);
@@ -729,21 +902,27 @@ std::optional<QPoint> wholePixelMove(const QTransform& from, const QTransform& t
 void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
   auto& cache = *f.cache;
   auto& still = cache.still;
-  const CircuitPaintCache::Impl::StillSetting setting{
-      inputs_.viewport,
-      inputs_.hover,
-      inputs_.growth,
-      inputs_.showLabels,
-      f.toDevice,
-      f.deviceView,
-      inputs_.background ? inputs_.background->cacheKey() : 0};
+  const auto setting = CircuitPaintCache::Impl::settingOf(inputs_, f.toDevice, f.deviceView);
   const bool sameSetting = still.scene && still.setting == setting;
-  const bool sameScene = still.scene == keep_ || (still.scene && [&] {
-                           const auto changed = changedAreas(*still.scene, *keep_);
-                           return changed && changed->empty();
-                         }());
+  const bool sameScene = CircuitPaintCache::Impl::drawsAlike(still.scene, keep_);
   cache.refining = false;
-  if (!sameSetting || !sameScene) {
+  auto& next = cache.next;
+  // Back at the kept view before the next one was made: what was made for that one goes.
+  if (sameSetting && sameScene) next.reset();
+  if ((!sameSetting || !sameScene) && next && next->complete() && next->fits(setting) &&
+      CircuitPaintCache::Impl::drawsAlike(next->scene, keep_)) {
+    // refine() made the pictures of this view: this frame only lays them.
+    for (StillPicture* picture : {&still.under, &still.over, &still.layer}) {
+      cache.keepSpare(std::move(picture->image));
+    }
+    still.under = std::move(next->under);
+    still.over = std::move(next->over);
+    still.layer = std::move(next->layer);
+    next.reset();
+    cache.refinedPpu.reset();
+    still.setting = setting;
+    ++still.serial;
+  } else if (!sameSetting || !sameScene) {
     const auto& kept = still.setting;
     // What else the pictures are drawn from stays: only the view moved.
     const bool viewOnly = sameScene && kept.hover == setting.hover &&
@@ -777,7 +956,16 @@ void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
     } else {
       renderStill(f, whole);
       layUnderOnBackground(f);
+      const QImage& under = still.under.image;
+      if (cache.progressive &&
+          (still.preview.size() != under.size() || still.preview.format() != under.format())) {
+        // The picture a wheel step shows first, mapped in with those it is taken from: a fresh
+        // one this size would cost that step's frame more than the rest of it.
+        still.preview = QImage(under.size(), under.format());
+        still.preview.fill(0);
+      }
     }
+    next.reset();
     cache.refinedPpu.reset();
     still.setting = setting;
     ++still.serial;
@@ -885,15 +1073,23 @@ bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
 }
 
 // Draws `part` of the still pictures (in their own pixels, from the view's top-left) afresh.
-void CircuitPainter::renderStill(const Frame& f, QRect part) const {
-  auto& still = f.cache->still;
+void CircuitPainter::renderStill(const Frame& f, QRect part, StillSet set) const {
+  auto& cache = *f.cache;
+  const bool kept = set == StillSet::kept;
+  StillPicture& lower = kept ? (inputs_.background ? cache.still.layer : cache.still.under)
+                             : (inputs_.background ? cache.next->layer : cache.next->under);
+  StillPicture& over = kept ? cache.still.over : cache.next->over;
   const QSize size = f.deviceView.size();
   const bool whole = part == QRect(QPoint(0, 0), size);
-  // The pictures are drawn as the view would be, shifted to their own origin.
+  // The pictures are drawn as the view would be, shifted to their own origin; a part holds what
+  // the whole view draws there.
   Frame g = f;
   g.deviceView = part;
   g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
-  if (!whole) g.worldView = g.toDevice.inverted().mapRect(QRectF(part));
+  if (!whole) {
+    g.partView = g.toDevice.inverted().mapRect(
+        QRectF(part.adjusted(-kPartReach, -kPartReach, kPartReach, kPartReach)));
+  }
   auto draw = [&](QImage& image, const auto& steps) {
     if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
       image = transparentImage(size);
@@ -910,26 +1106,28 @@ void CircuitPainter::renderStill(const Frame& f, QRect part) const {
     if (whole) {
       picture.painted = paintedTiles(picture.image, StillPicture::kTile);
     } else {
-      picture.painted =
-          (picture.painted - part) +
-          paintedTiles(picture.image.copy(part), StillPicture::kTile).translated(part.topLeft());
+      // Read in place: a copy of a large part costs more to map in than to look through.
+      const QImage& image = picture.image;
+      const QImage inPart(image.constScanLine(part.top()) + part.left() * 4, part.width(),
+                          part.height(), image.bytesPerLine(), image.format());
+      picture.painted = (picture.painted - part) +
+                        paintedTiles(inPart, StillPicture::kTile).translated(part.topLeft());
     }
   };
-  auto under = [&](QPainter& lp) {
+  draw(lower.image, [&](QPainter& lp) {
     if (inputs_.showLabels) paintLabels(lp, g);
     paintBodies(lp, g);
     paintWires(lp, g, WirePass::still);
-  };
-  StillPicture& lower = inputs_.background ? still.layer : still.under;
-  draw(lower.image, under);
+  });
   paintedIn(lower);
-  draw(still.over.image, [&](QPainter& lp) {
+  draw(over.image, [&](QPainter& lp) {
     paintSelectedWire(lp, g);
     paintBorders(lp, g);
     paintTerminalDots(lp, g);
     paintMarks(lp, g);
   });
-  paintedIn(still.over);
+  paintedIn(over);
+  if (!kept) return;
   // A strip drawn while panning uses only part of what the view holds.
   if (whole) sweepCache(g);
   ++cache_->stillRenders_;
@@ -937,22 +1135,26 @@ void CircuitPainter::renderStill(const Frame& f, QRect part) const {
 
 // Under a background, the lower picture is what lies over it laid on it, once here rather than
 // every frame: an opaque picture is only copied, where one with alpha is blended pixel by pixel.
-void CircuitPainter::layUnderOnBackground(const Frame& f) const {
+void CircuitPainter::layUnderOnBackground(const Frame& f, QRect part, StillSet set) const {
   if (!inputs_.background) return;
-  auto& still = f.cache->still;
+  auto& cache = *f.cache;
+  StillPicture& layer = set == StillSet::kept ? cache.still.layer : cache.next->layer;
+  StillPicture& under = set == StillSet::kept ? cache.still.under : cache.next->under;
   const QRect whole(QPoint(0, 0), f.deviceView.size());
-  QImage& under = still.under.image;
-  if (under.size() != whole.size() || under.format() != QImage::Format_RGB32) {
-    under = QImage(whole.size(), QImage::Format_RGB32);
+  if (part.isNull()) part = whole;
+  if (under.image.size() != whole.size() || under.image.format() != QImage::Format_RGB32) {
+    under.image = QImage(whole.size(), QImage::Format_RGB32);
+    under.painted = QRegion();
   }
-  QPainter up(&under);
+  QPainter up(&under.image);
   up.setCompositionMode(QPainter::CompositionMode_Source);
-  up.drawImage(QPoint(0, 0), *inputs_.background, whole);
+  up.drawImage(part.topLeft(), *inputs_.background, part);
   up.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  for (const QRect& part : still.layer.painted)
-    up.drawImage(part.topLeft(), still.layer.image, part);
+  for (const QRect& tiles : layer.painted& part) {
+    up.drawImage(tiles.topLeft(), layer.image, tiles);
+  }
   up.end();
-  still.under.painted = QRegion(whole);
+  under.painted += part;
 }
 
 // The kept still pictures, made at another zoom, laid scaled to this view with the dashes of this

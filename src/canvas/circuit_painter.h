@@ -115,6 +115,8 @@ class CircuitPaintCache {
   int bodyRenders() const { return bodyRenders_; }
   int dashTrackBuilds() const { return dashTrackBuilds_; }
   int stillRenders() const { return stillRenders_; }
+  // Bands of the still pictures of a new zoom made by refine().
+  int stillBands() const { return stillBands_; }
   int previewPaints() const { return previewPaints_; }
   int stillShifts() const { return stillShifts_; }
   int keptFrameRenders() const { return keptFrameRenders_; }
@@ -129,6 +131,7 @@ class CircuitPaintCache {
   int bodyRenders_ = 0;
   int dashTrackBuilds_ = 0;
   int stillRenders_ = 0;
+  int stillBands_ = 0;
   int previewPaints_ = 0;
   int stillShifts_ = 0;
   int keptFrameRenders_ = 0;
@@ -162,8 +165,10 @@ class CircuitPainter {
 
   // Makes up to `budget` of the kept pictures (and dash pixels) that a paint of this view would
   // use and the cache does not hold yet, drawing nothing, and stops early once `maxNs` of
-  // processor time is spent (when above 0); true when none is left to make. `toDevice` is what
-  // paint()'s painter maps the view's logical units with.
+  // processor time is spent (when above 0); true when none is left to make. Where the paint would
+  // lay still pictures, it then makes those of this view a band of rows at a time (a band counts
+  // as one picture), for the paint to take whole. `toDevice` is what paint()'s painter maps the
+  // view's logical units with; the inputs (the background too) are the paint's.
   bool refine(const QTransform& toDevice, QSizeF size, int budget, std::int64_t maxNs = 0) const;
 
   // Only the label switch is not carried by a repaint trigger.
@@ -190,13 +195,20 @@ class CircuitPainter {
   // Whether this frame is laid down from the kept still pictures with the dashes between them.
   bool stillLayers(const Frame& f) const;
   void paintOverStill(QPainter& p, const Frame& f) const;
-  void renderStill(const Frame& f, QRect part) const;
-  void layUnderOnBackground(const Frame& f) const;
+  // The still pictures laid every frame, or those refine() makes for a new zoom.
+  enum class StillSet { kept, next };
+  void renderStill(const Frame& f, QRect part, StillSet set = StillSet::kept) const;
+  // A null `part`: the whole view.
+  void layUnderOnBackground(const Frame& f, QRect part = {}, StillSet set = StillSet::kept) const;
+  // Makes bands of the next still pictures of the frame, within `budget` and the frame's time;
+  // true once all are made.
+  bool makeNextStill(const Frame& f, int& budget) const;
   void paintPreview(QPainter& p, const Frame& f) const;
   // Sets the painter up for a paint of `size` and gives the frame.
   Frame frameFor(QPainter& p, QSizeF size) const;
-  // Whether pictures a paint of the frame stamps are missing after making up to `budget`.
-  bool missingPictures(const Frame& f, int budget) const;
+  // Whether pictures a paint of the frame stamps are missing after making up to `budget` (what
+  // is left of it stays there).
+  bool missingPictures(const Frame& f, int& budget) const;
   // Drops what this paint did not use from the cache.
   void sweepCache(const Frame& f) const;
   void paintPendingWire(QPainter& p, const Frame& f) const;

@@ -96,10 +96,18 @@ void CanvasBackdrop::fromKeptPictures(const CircuitPaintCache::StillView& kept, 
                          .toAlignedRect()
                          .adjusted(-reach, -reach, reach, reach) &
                      QRect(QPoint(0, 0), kept.deviceView.size());
-  image_ = QImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+  // Into the pictures of the last cut where they fit: one of this size costs more to map in than
+  // to fill, and a wheel step's sharp frame makes this one.
+  auto reuse = [](QImage& image, QSize size) {
+    if (image.size() != size || !image.isDetached()) {
+      image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+  };
+  reuse(image_, region.size());
   image_.fill(Qt::transparent);
   if (area.isEmpty()) return;
-  QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+  reuse(cut_, area.size());
+  QImage& part = cut_;
   part.fill(Qt::white);
   QPainter pp(&part);
   pp.drawImage(QPoint(0, 0), *kept.under, area);

@@ -52,6 +52,7 @@ class CanvasBackdrop {
   QPointer<CircuitCanvas> canvas_;
   double sigma_;
   QImage image_;  // the blurred picture at the region's size
+  QImage cut_;    // the region cut from the kept pictures, before it is made small
   std::shared_ptr<const Scene> scene_;
   ViewportState view_;
   QRect region_;

@@ -313,6 +313,81 @@ TEST_F(CircuitCanvasTest, AWheelStepDrawsNoFrameOfEveryBodyAndSettlesOnTheSharpF
   EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
 }
 
+// A dot grid like the page's, for canvases that lay what lies beneath them.
+void paintDots(QPainter& p, QSizeF size) {
+  for (double y = 7; y < size.height(); y += 20) {
+    for (double x = 3; x < size.width(); x += 20) p.fillRect(QRectF(x, y, 2, 2), 0xFFD1D5DB);
+  }
+}
+
+TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndDrawsNoneWhole) {
+  // Over a background and with the clock running: while the new zoom is made, the clock's frames
+  // are left out (the view shows the last frame scaled, its dashes held); its still pictures are
+  // made in bands over the timer turns, so the frame once they are all made only lays them. It
+  // is the frame of a canvas opened at that zoom.
+  delete canvas;
+  canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
+  canvas->resize(400, 300);
+  canvas->setBackground(paintDots);
+  sim.update(lampRow());
+  window.show();
+  testing::flushEvents();
+  timers.advance(40);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->ticking());
+  ASSERT_TRUE(canvas->stillView());
+  const CircuitPaintCache& cache = canvas->paintCache();
+  const int stills = cache.stillRenders();
+  const int bands = cache.stillBands();
+
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->refining());
+  const int frames = canvas->framesPainted();
+  const double clock = canvas->clock();
+  int turns = 0;
+  while (canvas->refining()) {
+    timers.advance(4);
+    testing::flushEvents();
+    ASSERT_LT(++turns, 200);
+  }
+  EXPECT_GT(canvas->clock(), clock);               // the clock's frames fell due meanwhile
+  EXPECT_EQ(canvas->framesPainted(), frames + 1);  // the sharp frame alone
+  EXPECT_GE(cache.stillBands() - bands, 2);
+  EXPECT_EQ(cache.stillRenders(), stills);
+
+  canvas->freezeClock(1.5);
+  CircuitCanvas opened(sources(), {.timers = &timers}, &window);
+  opened.resize(400, 300);
+  opened.setBackground(paintDots);
+  opened.freezeClock(1.5);
+  EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
+  EXPECT_EQ(cache.stillRenders(), stills);
+}
+
+TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore) {
+  canvas->freezeClock(1.5);
+  sim.update(lampRow());
+  window.show();
+  testing::flushEvents();
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->refining());
+
+  Scene stopped = lampRow();
+  stopped.running = false;
+  sim.update(stopped);
+  testing::flushEvents();
+  EXPECT_FALSE(canvas->refining());
+  const int frames = canvas->framesPainted();
+  for (int turn = 0; turn < 10; ++turn) {
+    timers.advance(1);
+    testing::flushEvents();
+  }
+  EXPECT_FALSE(canvas->refining());
+  EXPECT_LE(canvas->framesPainted(), frames + 1);
+}
+
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {
   UiScale::setFactor(&window, 1.25);
   canvas->resize(500, 500);

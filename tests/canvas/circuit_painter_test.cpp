@@ -668,8 +668,8 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   EXPECT_TRUE(cache.refining());
   EXPECT_EQ(cache.bodyRenders(), bodies);
 
-  const CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true,
-                               &cache);
+  CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
   int steps = 0;
   for (int made = cache.bodyRenders(); !painter.refine(QTransform(), QSizeF(300, 300), 2);
        made = cache.bodyRenders()) {
@@ -685,6 +685,84 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   EXPECT_FALSE(cache.refining());
   EXPECT_TRUE(cache.stillView());
   EXPECT_EQ(cache.bodyRenders(), refined);  // the sharp frame only stamps them
+}
+
+TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWholeViewDraws) {
+  // refine() makes the still pictures of a new zoom a band of rows at a time, and the frame after
+  // it only lays them: no paint of the wheel steps draws them whole, and each sharp frame is the
+  // one a view opened at that zoom paints. Bands made for a view left before they were all made
+  // are dropped; a change of live state meanwhile makes again only the bands it reaches.
+  RunningView run;
+  Scene scene = flowingScene();
+  scene.selectedWireId = "w2";                                // its glow spans several bands
+  scene.wires.push_back(wire("dead", "c3", "b", "c5", "b"));  // no current: a still wire
+  run.sim.update(scene);
+  CircuitPaintCache cache;
+  cache.setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  const int stills = cache.stillRenders();
+  // One picture or one band a call, without a time limit: bands of 64 rows, five to the view.
+  auto refine = [&] {
+    CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+    painter.setBackground(&run.background);
+    return painter.refine(QTransform(), QSizeF(300, 300), 1);
+  };
+  auto refineBands = [&](int bands) {
+    const int until = cache.stillBands() + bands;
+    for (int calls = 0; cache.stillBands() < until; ++calls) {
+      ASSERT_FALSE(refine());
+      ASSERT_LT(calls, 200);
+    }
+  };
+  auto refineAll = [&] {
+    const int before = cache.stillBands();
+    for (int calls = 0; !refine(); ++calls) {
+      if (calls == 200) {
+        ADD_FAILURE() << "refine() never ends";
+        break;
+      }
+    }
+    return cache.stillBands() - before;
+  };
+  auto expectSharp = [&](const ViewportState& view) {
+    const auto [mean, worst] = difference(run.paint(cache, view), run.fresh(view));
+    EXPECT_EQ(worst, 0) << view.toString() << " mean " << mean;
+    EXPECT_FALSE(cache.refining());
+    EXPECT_TRUE(cache.stillView());
+  };
+
+  // Left for another zoom after two bands: that one's are made from the first.
+  const ViewportState left = start.zoomedAbout({150, 150}, 1.4);
+  run.paint(cache, left);
+  ASSERT_TRUE(cache.refining());
+  refineBands(2);
+  const ViewportState zoomed = left.zoomedAbout({100, 200}, 1.25);
+  run.paint(cache, zoomed);
+  EXPECT_TRUE(cache.refining());
+  EXPECT_EQ(refineAll(), 5);
+  expectSharp(zoomed);
+
+  // The first wire loses its current after four bands: it and the component it leaves live lie in
+  // the first two bands, which alone are made again with the last.
+  const ViewportState whole{0, 0, 1};
+  run.paint(cache, whole);
+  refineBands(4);
+  scene.result = [&] {
+    SolveResultFields fields;
+    for (int i = 1; i < 5; ++i) {
+      fields.wireEnergy.set(
+          "w" + std::to_string(i),
+          WireEnergy{.live = true, .v = 230, .flowing = true, .fromIsHigh = i % 2 == 0});
+    }
+    return resultWith(std::move(fields));
+  }();
+  run.sim.update(scene);
+  EXPECT_EQ(refineAll(), 3);
+  expectSharp(whole);
+
+  EXPECT_EQ(cache.stillRenders(), stills);
+  EXPECT_EQ(cache.stillBands(), 2 + 5 + 4 + 3);
 }
 
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
