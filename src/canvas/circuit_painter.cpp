@@ -1438,7 +1438,7 @@ std::vector<CircuitPainter::DrawnWire> CircuitPainter::drawnWires(const Frame& f
     const auto a = f.point(w.from);
     const auto b = f.point(w.to);
     if (!a || !b) continue;
-    const QRectF bounds = buildWirePath(*a, *b).controlPointRect().adjusted(-2, -2, 2, 2);
+    const QRectF bounds = wireBounds(*a, *b).adjusted(-2, -2, 2, 2);
     if (!f.visible(bounds)) continue;
     wires.push_back({&w, *a, *b, wireStyleFor(energy.find(w.id), w.color, f.scene.running)});
   }
@@ -1468,7 +1468,7 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
     for (const Drawn& d : wires) {
       if (d.style.dash) continue;
       key.push_back({d.a, d.b, d.style.color, d.style.width});
-      reach |= buildWirePath(d.a, d.b).controlPointRect().adjusted(-2, -2, 2, 2);
+      reach |= wireBounds(d.a, d.b).adjusted(-2, -2, 2, 2);
     }
     const QRect rect =
         key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;

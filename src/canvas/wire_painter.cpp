@@ -52,6 +52,13 @@ WireControls wireControls(QPointF a, QPointF b) {
 
 }  // namespace
 
+QRectF wireBounds(QPointF a, QPointF b) {
+  const WireControls c = wireControls(a, b);
+  const auto [x0, x1] = std::minmax({a.x(), c.c1.x(), c.c2.x(), b.x()});
+  const auto [y0, y1] = std::minmax({a.y(), c.c1.y(), c.c2.y(), b.y()});
+  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
 QPainterPath buildWirePath(QPointF a, QPointF b) {
   const WireControls c = wireControls(a, b);
   QPainterPath path(a);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QRgb>
 #include <array>
 #include <optional>
@@ -40,6 +41,9 @@ double wireDashOffset(const WireStyle& style, double t);
 // One cubic from a to b, leaving and entering vertically when the ends lie further apart in y
 // than in x, horizontally otherwise (ties included).
 QPainterPath buildWirePath(QPointF a, QPointF b);
+// The rectangle of the curve's control points, which holds the curve: the path's own
+// controlPointRect() without making the path.
+QRectF wireBounds(QPointF a, QPointF b);
 
 // The wire's curve flattened into a polyline, finely enough for `pixelsPerUnit` device pixels
 // per world unit; the painter cuts dashes from it and strokes it.

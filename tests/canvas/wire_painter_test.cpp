@@ -147,5 +147,14 @@ TEST(PaintWire, AZeroLengthWireDrawsNothing) {
   EXPECT_EQ(image, blank);
 }
 
+TEST(BuildWirePath, BoundsAreThePathsControlPointRect) {
+  // Culling reads the bounds without making the path: they must be the path's own.
+  const std::pair<QPointF, QPointF> ends[] = {
+      {{0, 0}, {100, 40}}, {{50, 80}, {-30, 10}}, {{5, 5}, {5, 5}}, {{0, 0}, {3, 200}}};
+  for (const auto& [a, b] : ends) {
+    EXPECT_EQ(wireBounds(a, b), buildWirePath(a, b).controlPointRect()) << a.x() << "," << b.x();
+  }
+}
+
 }  // namespace
 }  // namespace korvane
