@@ -36,16 +36,39 @@ class PctLabel : public QLabel {
   }
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(tokens::kRule), 1));
-    p.setBrush(Qt::white);
+  // Drawn into a picture kept while the text and size stay, as the buttons are: the running
+  // canvas beneath repaints it every frame.
+  void paintEvent(QPaintEvent*) override {
+    const double dpr = devicePixelRatioF();
     const double r = UiScale::pxF(this, kPctRadius);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    p.end();
-    QLabel::paintEvent(event);
+    if (picture_.isNull() || pictureText_ != text() || pictureSize_ != size() ||
+        pictureDpr_ != dpr || pictureRadius_ != r || pictureFont_ != font()) {
+      picture_ = QPixmap((QSizeF(size()) * dpr).toSize());
+      picture_.setDevicePixelRatio(dpr);
+      picture_.fill(Qt::transparent);
+      QPainter p(&picture_);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(QColor::fromRgba(tokens::kRule), 1));
+      p.setBrush(Qt::white);
+      p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+      p.setFont(font());
+      p.setPen(palette().color(QPalette::WindowText));
+      p.drawText(rect(), static_cast<int>(alignment()), text());
+      pictureText_ = text();
+      pictureSize_ = size();
+      pictureDpr_ = dpr;
+      pictureRadius_ = r;
+      pictureFont_ = font();
+    }
+    QPainter(this).drawPixmap(0, 0, picture_);
   }
+
+ private:
+  QPixmap picture_;
+  QString pictureText_;
+  QSize pictureSize_;
+  double pictureDpr_ = 0, pictureRadius_ = 0;
+  QFont pictureFont_;
 };
 
 }  // namespace
