@@ -9,7 +9,6 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
-#include <QRegion>
 #include <QRgb>
 #include <QSizeF>
 #include <QString>
