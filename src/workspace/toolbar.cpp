@@ -235,7 +235,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // below which the whole row scrolls.
   middleGroup_->installEventFilter(this);
   middleStrip_->installEventFilter(this);
-  // A button reached by Tab is scrolled into view, clear of the cues.
+  // A button reached by Tab is scrolled into view.
   for (TbBtn* button : findChildren<TbBtn*>()) button->installEventFilter(this);
   arrange();
   applyPortraitShift();

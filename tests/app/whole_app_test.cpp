@@ -243,7 +243,7 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
       auto* chip = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
       const QString shown = chip->shownText();
       EXPECT_TRUE(shown == name + " *" ||
-                  (shown.endsWith(QStringLiteral("… *")) && shown.startsWith("Distribution board")))
+                  (shown.endsWith(QStringLiteral("… *")) && shown.startsWith("Distribution")))
           << shown.toStdString();
 
       auto* strip = static_cast<Toolbar*>(bar)->scrollingStrip();

@@ -14,7 +14,7 @@
 namespace korvane {
 namespace {
 
-constexpr double kChevronHalf = 5;    // logical half height of the chevron
+constexpr double kChevronHalf = 4;    // logical half height of the chevron
 constexpr double kChevronStroke = 2;  // logical
 
 // The strip cannot show all of its content: as QScrollArea sizes a resizable widget, by its

@@ -15,7 +15,7 @@ class StripEdgeCue;
 
 class StripEdgeCues : public QObject {
  public:
-  static constexpr double kWidth = 20;  // logical pixels, each end's margin
+  static constexpr double kWidth = 16;  // logical pixels, each end's margin
 
   // Watches `area` and its content. `reserve` sets the area's left and right viewport margins
   // (the area's own call is protected), which the area must not set otherwise.
