@@ -32,6 +32,8 @@
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/dialogs/save_dialog.h"
 #include "workspace/page_dialog.h"
+#include "workspace/wire_bubble_spot.h"
+#include "workspace/wire_delete_bubble.h"
 
 namespace korvane {
 namespace {
@@ -46,8 +48,8 @@ struct KeyRow {
   PageKeyAction action;
 };
 
-const std::array<KeyRow, 5>& keyTable() {
-  static const std::array<KeyRow, 5> rows{{
+const std::array<KeyRow, 6>& keyTable() {
+  static const std::array<KeyRow, 6> rows{{
       {Qt::Key_Z,
        {},
        Qt::ControlModifier | Qt::MetaModifier,
@@ -57,6 +59,7 @@ const std::array<KeyRow, 5>& keyTable() {
       {Qt::Key_Y, Qt::ControlModifier, {}, Qt::MetaModifier, PageKeyAction::redo},
       {Qt::Key_Delete, {}, {}, {}, PageKeyAction::deleteSelection},
       {Qt::Key_Backspace, {}, {}, {}, PageKeyAction::deleteSelection},
+      {Qt::Key_Escape, {}, {}, {}, PageKeyAction::dropWireSelection},
   }};
   return rows;
 }
@@ -76,6 +79,9 @@ SimulatorPageServices withDefaults(SimulatorPageServices services, const Clock* 
   if (!services.showAlert) services.showAlert = std::move(defaults.showAlert);
   return services;
 }
+
+// Between the bubble's circle and the component it is moved off.
+constexpr double kBubbleClearance = 6;
 
 constexpr char kRestoreFailed[] = "Could not restore your earlier version.";
 
@@ -230,6 +236,14 @@ bool SimulatorPageState::handleKey(const QKeyEvent& event) {
     case PageKeyAction::deleteSelection:
       ctrl_->deleteSel();
       break;
+    case PageKeyAction::dropWireSelection:
+      // Escape means nothing else here: a popup or anything beneath keeps it otherwise.
+      if (!ctrl_->notifier().scene().selectedWireId || QApplication::activePopupWidget()) {
+        return false;
+      }
+      wireBubbleAnchor_->setValue(std::nullopt);
+      ctrl_->selectWire(std::nullopt);
+      break;
   }
   return true;
 }
@@ -292,11 +306,22 @@ std::optional<Point> SimulatorPageState::wireBubblePoint() const {
   const std::optional<Point>& anchor = wireBubbleAnchor_->value();
   const Scene& scene = ctrl_->notifier().scene();
   if (!anchor || !scene.selectedWireId) return std::nullopt;
-  const auto& wires = ctrl_->circuit().wires();
-  const bool exists = std::any_of(wires.begin(), wires.end(),
-                                  [&](const WireData& w) { return w.id == *scene.selectedWireId; });
-  if (!exists) return std::nullopt;
-  return viewport_->state().worldToScreen(*anchor);
+  const CircuitState& circuit = ctrl_->circuit();
+  const auto& wires = circuit.wires();
+  const auto wire = std::find_if(wires.begin(), wires.end(),
+                                 [&](const WireData& w) { return w.id == *scene.selectedWireId; });
+  if (wire == wires.end()) return std::nullopt;
+  const std::optional<std::string> beneathId = canvasCtrl_->hitTest(*anchor);
+  const auto& comps = circuit.components();
+  const auto beneath = std::find_if(comps.rbegin(), comps.rend(), [&](const CompInstance& c) {
+    return beneathId && c.id == *beneathId;
+  });
+  return wireBubbleSpot({.components = comps,
+                         .wire = *wire,
+                         .beneath = beneath != comps.rend() ? &*beneath : nullptr,
+                         .view = viewport_->state(),
+                         .area = canvasSize_},
+                        *anchor, WireDeleteBubble::kDiameter / 2 + kBubbleClearance);
 }
 
 void SimulatorPageState::deleteSelectedWire() {

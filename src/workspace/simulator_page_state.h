@@ -63,7 +63,7 @@ struct SimulatorPageOptions {
   UpdateFlowOptions updates;
 };
 
-enum class PageKeyAction { undo, redo, deleteSelection };
+enum class PageKeyAction { undo, redo, deleteSelection, dropWireSelection };
 
 class SimulatorPageState : public QObject {
  public:
@@ -124,7 +124,8 @@ class SimulatorPageState : public QObject {
   // The wire-colour bar's choice: recolours the selected wire unless a component is selected.
   void recolorSelectedWire(const std::string& color);
   // Where the wire-delete bubble shows, in canvas-area coordinates: the anchor under the
-  // current view while the scene's selected wire exists; none otherwise.
+  // current view, moved along the wire off a component it lies on, while the scene's selected
+  // wire exists; none otherwise.
   std::optional<Point> wireBubblePoint() const;
   // The bubble's action: removes the selected wire.
   void deleteSelectedWire();

@@ -18,7 +18,7 @@ constexpr double kPadX = 12;
 constexpr double kDot = 6;
 constexpr double kDotGap = 5;
 constexpr tokens::TextStyle kItemStyle{tokens::kFamilyNumbers, 10, 400};
-constexpr char kHint[] = "Drag from library · Click terminal to wire · Run = live simulation";
+constexpr char kHint[] = "Drag from library · Drag from a terminal to wire · Run = live simulation";
 
 QString counted(std::size_t n, const char* one, const char* many) {
   return n == 1 ? QString::fromUtf8(one) : QStringLiteral("%1 %2").arg(n).arg(many);
@@ -32,14 +32,17 @@ class HintLabel : public QWidget {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
 
+  QString shownText() const {
+    return QFontMetrics(UiScale::font(this, kItemStyle))
+        .elidedText(QString::fromUtf8(kHint), Qt::ElideRight, width());
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setFont(UiScale::font(this, kItemStyle));
     p.setPen(QColor::fromRgba(tokens::kMutedText));
-    const QString text =
-        p.fontMetrics().elidedText(QString::fromUtf8(kHint), Qt::ElideRight, width());
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight, text);
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight, shownText());
   }
 };
 
@@ -60,6 +63,8 @@ std::array<SbarItemData, 3> statusItems(const Scene& scene) {
       {simDot, scene.running ? QStringLiteral("Running") : QStringLiteral("Simulation stopped")},
   }};
 }
+
+QString StatusBar::shownHint() const { return static_cast<const HintLabel*>(hint_)->shownText(); }
 
 // ---- item -----------------------------------------------------------------------------------
 
@@ -115,7 +120,8 @@ StatusBar::StatusBar(SimNotifier& scene, QWidget* parent) : QWidget(parent), sce
     items_[i]->setObjectName(kKeys[i]);
     row->addWidget(items_[i]);
   }
-  row->addWidget(new HintLabel(this), 1);
+  hint_ = new HintLabel(this);
+  row->addWidget(hint_, 1);
   UiScale::bind(this, {.fixedHeight = kHeight,
                        .layoutMargins = QMarginsF(kPadX, 0, kPadX, 0),
                        .layoutSpacing = kItemGap});

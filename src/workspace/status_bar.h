@@ -50,6 +50,8 @@ class StatusBar : public QWidget {
   explicit StatusBar(SimNotifier& scene, QWidget* parent = nullptr);
 
   SbarItem* item(std::size_t index) const { return items_[index]; }
+  // The hint as drawn at its present width.
+  QString shownHint() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,6 +61,7 @@ class StatusBar : public QWidget {
 
   SimNotifier& scene_;
   std::array<SbarItem*, 3> items_{};
+  QWidget* hint_ = nullptr;
   Subscription sceneSub_;
 };
 

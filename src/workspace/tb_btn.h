@@ -1,5 +1,6 @@
 // The toolbar's button: a rounded face in one of four looks around a glyph and a text, or
-// around the run or stop mark; and the toolbar's separator.
+// around the run or stop mark, reached by Tab and pressed by Enter or Space as well; and the
+// toolbar's separator.
 #pragma once
 
 #include <QRgb>

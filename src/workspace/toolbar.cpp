@@ -15,6 +15,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/strip_edge_cues.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/open_dialog.h"
 #include "workspace/dialogs/save_dialog.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr double kGroupPadding = 10;
 constexpr double kGap = 6;
+// The chip never gets narrower than a few letters and its mark.
+constexpr double kMinChip = 48;
 // How far one notch of a mouse wheel moves a strip: short enough that, in the narrowest strip,
 // each button can be stopped at wholly in view.
 constexpr double kWheelStep = 24;
@@ -47,6 +50,8 @@ class ContentStrip : public QScrollArea {
     return {widget() ? widget()->sizeHint().width() : 0, QScrollArea::sizeHint().height()};
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
+  // Room at each end for the cues that show where more lies beyond.
+  void setCueMargin(int margin) { setViewportMargins(margin, 0, margin, 0); }
 
  protected:
   // Without a bar to drag, any wheel moves it sideways: an ordinary mouse only turns vertically.
@@ -64,10 +69,12 @@ class ContentStrip : public QScrollArea {
 };
 
 // A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
-QScrollArea* strip(QWidget* parent, const char* key) {
+ContentStrip* strip(QWidget* parent, const char* key) {
   auto* area = new ContentStrip(parent);
   area->setObjectName(key);
   area->setFrameShape(QFrame::NoFrame);
+  // Its buttons take the keyboard; a click on one leaves the focus where it was.
+  area->setFocusPolicy(Qt::NoFocus);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setWidgetResizable(true);
@@ -131,13 +138,6 @@ QString ProjectNameChip::shownText() const {
          mark;
 }
 
-// The ellipsis and the unsaved mark: what a name cut to nothing still shows.
-QSize ProjectNameChip::minimumSizeHint() const {
-  const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
-  const double width = std::ceil(metrics.horizontalAdvance(QStringLiteral("…") + kDirtyMark)) + 1;
-  return QSizeF(width, metrics.height()).toSize();
-}
-
 QSize ProjectNameChip::sizeHint() const {
   const QFontMetricsF metrics(UiScale::font(this, kChipStyle));
   const double width =
@@ -190,19 +190,12 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
                               TbVariant::dngOutline, [&c] { c.deleteSel(); }));
   middle->addWidget(new TbBtn("btn_clear", glyphLabel("delete_sweep", "Clear"), TbVariant::dng,
                               [this] { actions_.clear(this, controller_); }));
-  // The separator and the chip stand after the strip rather than at its end: while the buttons
-  // scroll, the project's name stays in view.
-  UiScale::bind(middleGroup_,
-                {.layoutMargins = QMarginsF(kGroupPadding, 0, 0, 0), .layoutSpacing = kGap});
-  chipSlot_ = new QWidget(this);
-  chipSlot_->setObjectName("toolbar_chip");
-  auto* chipRow = new QHBoxLayout(chipSlot_);
-  chipSep_ = new TbSep;
-  chipRow->addWidget(chipSep_);
+  middle->addWidget(new TbSep);
+  // The name keeps its own width and scrolls with the buttons: squeezed to fit, it read as
+  // little more than its ellipsis.
   chip_ = new ProjectNameChip(c);
-  chipRow->addWidget(chip_);
-  UiScale::bind(chipSlot_,
-                {.layoutMargins = QMarginsF(kGap, 0, kGroupPadding, 0), .layoutSpacing = kGap});
+  middle->addWidget(chip_);
+  middle->addStretch(1);
 
   rightGroup_ = new QWidget(this);
   rightGroup_->setObjectName("toolbar_right");
@@ -216,7 +209,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
 
   // One row of the three groups in a strip of its own: while wide the row fits the bar and only
   // the middle strip scrolls; while narrow the middle keeps its natural width and the whole row
-  // scrolls. Room the groups do not need goes after the chip.
+  // scrolls.
   auto* content = new QWidget(this);
   content->setObjectName("toolbar_row");
   middleStrip_ = strip(content, "toolbar_strip");
@@ -226,9 +219,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(leadingGroup_);
-  row->addWidget(middleStrip_);
-  row->addWidget(chipSlot_);
-  row->addStretch(1);
+  row->addWidget(middleStrip_, 1);
   row->addWidget(rightGroup_);
   rowStrip_ = strip(this, "toolbar_row_strip");
   rowStrip_->setWidget(content);
@@ -236,10 +227,16 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   wideRow_ = new QHBoxLayout(this);
   wideRow_->setSpacing(0);
   wideRow_->addWidget(rowStrip_);
-  // A change of any part's natural width (a scale, a font) moves the chip's share.
-  for (QWidget* part : {leadingGroup_, middleGroup_, chipSlot_, rightGroup_}) {
-    part->installEventFilter(this);
+  for (QScrollArea* area : {middleStrip_, rowStrip_}) {
+    auto* owner = static_cast<ContentStrip*>(area);
+    new StripEdgeCues(area, [owner](int margin) { owner->setCueMargin(margin); });
   }
+  // A change of the middle group's natural width (a scale, a font, the name) moves the point
+  // below which the whole row scrolls.
+  middleGroup_->installEventFilter(this);
+  middleStrip_->installEventFilter(this);
+  // A button reached by Tab is scrolled into view.
+  for (TbBtn* button : findChildren<TbBtn*>()) button->installEventFilter(this);
   arrange();
   applyPortraitShift();
 }
@@ -250,19 +247,19 @@ void Toolbar::arrange() {
   const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow;
   narrow_ = narrow;
   middleStrip_->setMinimumWidth(narrow ? middleGroup_->sizeHint().width() : 0);
-  chip_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : chipRoom());
+  // Scrolled to its end, the strip shows the whole chip: in the smallest windows the strip
+  // between its cues is narrower than 200.
+  const int shown =
+      middleStrip_->width() - 2 * UiScale::px(this, StripEdgeCues::kWidth + kGroupPadding);
+  chip_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : std::max(shown, UiScale::px(this, kMinChip)));
+  // While wide the row fits: an offset left from a narrow spell would hide the leading group.
+  if (!narrow) rowStrip_->horizontalScrollBar()->setValue(0);
 }
 
-// While wide, the chip gives up its room before the buttons: it takes what the three groups
-// leave at their natural widths, and never less than its ellipsis and mark (the buttons then
-// scroll).
-int Toolbar::chipRoom() const {
-  const QLayout* slot = chipSlot_->layout();
-  const QMargins margins = slot->contentsMargins();
-  const int others = leadingGroup_->sizeHint().width() + middleGroup_->sizeHint().width() +
-                     rightGroup_->sizeHint().width() + margins.left() + margins.right() +
-                     slot->spacing() + chipSep_->minimumWidth();
-  return std::max(chip_->minimumSizeHint().width(), width() - others);
+void Toolbar::bringIntoView(QWidget* button) {
+  for (QScrollArea* area : {middleStrip_, rowStrip_}) {
+    if (area->widget()->isAncestorOf(button)) area->ensureWidgetVisible(button, 0, 0);
+  }
 }
 
 // In a portrait window (not wider than high) the content sits 4 lower.
@@ -305,7 +302,13 @@ bool Toolbar::event(QEvent* event) {
 
 bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Resize) applyPortraitShift();
-  if (watched != watchedWindow_ && event->type() == QEvent::LayoutRequest) arrange();
+  if ((watched == middleGroup_ && event->type() == QEvent::LayoutRequest) ||
+      (watched == middleStrip_ && event->type() == QEvent::Resize)) {
+    arrange();
+  }
+  if (event->type() == QEvent::FocusIn && watched != watchedWindow_) {
+    bringIntoView(static_cast<QWidget*>(watched));
+  }
   return QWidget::eventFilter(watched, event);
 }
 

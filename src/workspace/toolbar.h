@@ -56,8 +56,8 @@ struct ToolbarActions {
 ToolbarActions defaultToolbarActions(UpdateFlowOptions updates = {});
 
 // The open project's name, or "New project", with " *" while there are unsaved changes; one
-// line, at most 200 wide, less where the toolbar's buttons need the room: a name too long for
-// its width is cut with an ellipsis, the mark never.
+// line as wide as its text up to 200 (less where the toolbar's strip is narrower): a longer name
+// is cut with an ellipsis, the mark never.
 class ProjectNameChip : public QWidget {
  public:
   static constexpr double kMaxWidth = 200;
@@ -70,7 +70,6 @@ class ProjectNameChip : public QWidget {
   // The text as drawn at the present width.
   QString shownText() const;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -112,7 +111,8 @@ class Toolbar : public QWidget {
  private:
   QWidget* group(QWidget* parent);
   void arrange();
-  int chipRoom() const;
+  // Scrolls whichever strip holds `button` so that it shows whole.
+  void bringIntoView(QWidget* button);
   void applyPortraitShift();
 
   SimController& controller_;
@@ -120,10 +120,8 @@ class Toolbar : public QWidget {
   QPointer<QWidget> leading_;
   QWidget* leadingGroup_ = nullptr;
   QWidget* middleGroup_ = nullptr;
-  QWidget* rightGroup_ = nullptr;
-  QWidget* chipSlot_ = nullptr;
-  QWidget* chipSep_ = nullptr;
   ProjectNameChip* chip_ = nullptr;
+  QWidget* rightGroup_ = nullptr;
   QScrollArea* middleStrip_ = nullptr;
   QScrollArea* rowStrip_ = nullptr;
   QHBoxLayout* wideRow_ = nullptr;

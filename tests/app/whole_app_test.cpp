@@ -206,25 +206,33 @@ TEST_F(WholeAppTest, ClosingTheWindowOverAnEditedCircuitAsksCancelKeepsItDiscard
   EXPECT_FALSE(app->isVisible());
 }
 
-// At the smallest window and the default one, with a short and a 60-character name and unsaved
-// changes: every toolbar button lies whole inside the visible toolbar, or a vertical wheel turn
-// over the strip brings it there; the name's chip keeps its unsaved mark in view.
+// At the smallest window, the default one and 1920 x 1080, and at the default one under a UI
+// zoom of 125 %, with a short and a 60-character name and unsaved changes: every toolbar button
+// and the name's chip lie whole inside the visible toolbar, or a vertical wheel turn over the
+// strip brings them there; the chip reads the name (cut at 200 wide) and its unsaved mark.
 TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
   SimulatorCanvasBody& page = openSimulator();
   const QString longName =
       QStringLiteral("Distribution board 3, ground floor, east wing, lighting 1-12");
   ASSERT_EQ(longName.size(), 60);
-  for (const QSize size : {QSize(956, 748), QSize(1280, 748)}) {
+  struct Case {
+    QSize size;
+    double zoom;
+  };
+  for (const Case c : {Case{{956, 748}, 1.0}, Case{{1280, 748}, 1.0}, Case{{1920, 1080}, 1.0},
+                       Case{{1280, 748}, 1.25}}) {
+    runSync(app->prefs()->setZoomLevel(c.zoom));
     for (const QString& name : {QStringLiteral("Latch lamp"), longName}) {
-      SCOPED_TRACE(size.width());
+      SCOPED_TRACE(c.zoom);
+      SCOPED_TRACE(c.size.width());
       SCOPED_TRACE(name.toStdString());
-      app->resize(size);
+      app->resize(c.size);
       runSync(sim(page).saveProject(name));
       sim(page).placeComponent("bulb", 40, 40);
       flushEvents();
       QWidget* bar = findByKey(&page, "toolbar");
       ASSERT_TRUE(bar);
-      ASSERT_EQ(app->width(), size.width());
+      ASSERT_EQ(app->width(), c.size.width());
       const QRect barInWindow(bar->mapTo(app.get(), QPoint(0, 0)), bar->size());
       ASSERT_TRUE(app->rect().contains(barInWindow));
       const auto wholeInView = [&](QWidget* w) {
@@ -233,12 +241,18 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
                w->visibleRegion() == QRegion(w->rect());
       };
       auto* chip = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
-      EXPECT_TRUE(wholeInView(chip));
-      EXPECT_TRUE(chip->shownText().endsWith(" *")) << chip->shownText().toStdString();
+      const QString shown = chip->shownText();
+      EXPECT_TRUE(shown == name + " *" ||
+                  (shown.endsWith(QStringLiteral("… *")) && shown.startsWith("Distribution")))
+          << shown.toStdString();
 
       auto* strip = static_cast<Toolbar*>(bar)->scrollingStrip();
-      for (const char* key : {"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear", "btn_save",
-                              "btn_save_as", "btn_open"}) {
+      // Run shows first whenever the strip is at its start.
+      strip->horizontalScrollBar()->setValue(0);
+      flushEvents();
+      EXPECT_TRUE(wholeInView(findByKey(bar, "btn_run")));
+      for (const char* key : {"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear",
+                              "project_name_chip", "btn_save", "btn_save_as", "btn_open"}) {
         QWidget* button = findByKey(bar, key);
         ASSERT_TRUE(button) << key;
         strip->horizontalScrollBar()->setValue(0);
@@ -261,13 +275,21 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
             << strip->horizontalScrollBar()->maximum() << " button "
             << button->mapTo(strip->widget(), QPoint(0, 0)).x() << "+" << button->width();
       }
+      // A cue marks each end beyond which more lies.
+      QScrollBar* scroll = strip->horizontalScrollBar();
+      QWidget* cueEnd = strip->findChild<QWidget*>("strip_cue_end");
+      QWidget* cueStart = strip->findChild<QWidget*>("strip_cue_start");
+      ASSERT_TRUE(cueEnd && cueStart);
+      EXPECT_EQ(cueEnd->isVisible(), scroll->value() < scroll->maximum());
+      EXPECT_EQ(cueStart->isVisible(), scroll->value() > 0);
       strip->horizontalScrollBar()->setValue(0);
-      if (size.width() == 1280 && name == "Latch lamp") {
+      if (c.size.width() == 1280 && c.zoom == 1.0 && name == "Latch lamp") {
         testing::grabToPng(app.get(), "whole_app_toolbar_1280");
       }
     }
   }
-  testing::grabToPng(app.get(), "whole_app_toolbar_1280_long_name");
+  testing::grabToPng(app.get(), "whole_app_toolbar_1280_long_name_zoom_125");
+  runSync(app->prefs()->setZoomLevel(1.0));
 }
 
 // A project saved by a newer version: Open leads to the version gate and on to the update check.

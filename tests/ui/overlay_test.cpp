@@ -261,6 +261,38 @@ TEST_F(OverlayTest, NestedModalClosesIndependently) {
   EXPECT_EQ(runSync(std::move(outer)), std::nullopt);
 }
 
+// A question asked over a dialog: the dialog beneath is put out of sight and the page stays
+// dimmed as under one dialog (through two barriers it showed as a grey ghost); answering
+// brings the dialog back with the focus where it was.
+TEST_F(OverlayTest, AQuestionOverADialogCoversItAndThePageIsDimmedOnce) {
+  auto outer = open();
+  flushEvents();
+  ModalRoute* below = route();
+  QWidget* dialog = below->card();
+  ASSERT_TRUE(dialog->isVisible());
+  auto* field = findByKey<QLineEdit>(dialog, "field_b");
+  field->setFocus(Qt::MouseFocusReason);
+  const QPoint corner(5, 700);
+  const QRgb dimmed = window->grab().toImage().pixel(corner);
+
+  auto inner = showKModal<int>(field, [](ModalContext<int> ctx) { return card(ctx, 7); });
+  flushEvents();
+  ASSERT_NE(route(), below);
+  EXPECT_TRUE(below->isCovered());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(route()->card()->isVisible());
+  EXPECT_EQ(window->grab().toImage().pixel(corner), dimmed);
+
+  testing::tap(findByKey<QPushButton>(route()->card(), "btn_ok"));
+  EXPECT_EQ(runSync(std::move(inner)), std::optional<int>(7));
+  flushEvents();
+  EXPECT_FALSE(below->isCovered());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  below->pop();
+  EXPECT_EQ(runSync(std::move(outer)), std::nullopt);
+}
+
 TEST_F(OverlayTest, ASecondToastReplacesTheFirstAtOnce) {
   QPointer<QWidget> first = new QWidget;
   first->setFixedHeight(48);

@@ -13,6 +13,7 @@
 #include "canvas/pending_wire.h"
 #include "canvas/viewport.h"
 #include "interaction/canvas_controller.h"
+#include "interaction/hit_geometry.h"
 #include "interaction/viewport_controller.h"
 #include "interaction/wiring_controller.h"
 #include "state/pending_placement.h"
@@ -297,6 +298,51 @@ TEST_F(SimulatorCanvasBodyTest, AnEmptyCanvasTapClearsTheWireSelectionAndTheAnch
   EXPECT_EQ(sim().circuit().selectedWireId(), std::nullopt);
   EXPECT_EQ(state().wireBubbleAnchor().value(), std::nullopt);
   EXPECT_FALSE(stack().wireDeleteBubble()->isVisible());
+}
+
+// A breaker laid across the middle of a wire: a click on its face where the wire crosses
+// selects the wire. The bubble stands on the wire clear of the breaker, Escape puts it away,
+// and a click where it stood deletes nothing.
+TEST_F(SimulatorCanvasBodyTest, TheBubbleClearsTheComponentBeneathAndEscapePutsItAway) {
+  openDesktop();
+  const std::string wire = wiredPair();
+  const Point middle = wireMiddle(wire);
+  const CompInstance shape = createComponent("mcb1p", 0, 0);
+  const std::string breaker =
+      sim().placeComponent("mcb1p", middle.x - shape.w / 2, middle.y - shape.h / 2);
+  const CompInstance* placed = sim().circuit().byId(breaker);
+  ASSERT_TRUE(placed);
+  const Point across{middle.x + placed->w / 4, wireMiddle(wire).y};
+  ASSERT_EQ(state().canvasController().hitTest(across), breaker);
+  tapAt(window, windowPointOfWorld(across));
+  ASSERT_EQ(sim().circuit().selectedWireId(), wire);
+
+  QWidget* bubble = stack().wireDeleteBubble();
+  ASSERT_TRUE(bubble->isVisible());
+  const double ui = UiScale::of(&stack());
+  const Point topLeft = view().worldToScreen({placed->x, placed->y});
+  const Point bottomRight = view().worldToScreen({placed->x + placed->w, placed->y + placed->h});
+  const QRectF breakerBox(QPointF(topLeft.x * ui, topLeft.y * ui),
+                          QPointF(bottomRight.x * ui, bottomRight.y * ui));
+  const QRectF circle(QPointF(bubble->geometry().center()) - QPointF(21.5 * ui, 21.5 * ui),
+                      QSizeF(43 * ui, 43 * ui));
+  EXPECT_FALSE(circle.intersects(breakerBox));
+  // Still on the wire, so it reads as the wire's.
+  const Point spot = view().screenToWorld(*state().wireBubblePoint());
+  const CompInstance* a = sim().circuit().byId(sim().circuit().wires().front().from.id);
+  const CompInstance* b = sim().circuit().byId(sim().circuit().wires().front().to.id);
+  EXPECT_LT(wireDistance(spot, CanvasController::termWorldPos(*a, *a->terminal("N")),
+                         CanvasController::termWorldPos(*b, *b->terminal("L"))),
+            2);
+
+  const QPoint bubbleAt = bubble->mapTo(window, bubble->rect().center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(sim().circuit().selectedWireId(), std::nullopt);
+  EXPECT_EQ(state().wireBubbleAnchor().value(), std::nullopt);
+  EXPECT_FALSE(bubble->isVisible());
+  // A click where the bubble stood deletes nothing.
+  tapAt(window, bubbleAt);
+  EXPECT_EQ(sim().circuit().wires().size(), 1u);
 }
 
 // The zoom column's reset and the live panel's header over a bulb: the press is the control's,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/sim_state.h"
+#include "ui/kit/ui_scale.h"
 #include "workspace/simulator_page_fixture.h"
 
 namespace korvane {
@@ -68,6 +69,34 @@ TEST_F(StatusBarTest, TheSimulationDotIsRedOnlyForAnErrorFault) {
     sim().stop();
     EXPECT_EQ(item(2), (SbarItemData{kGrey, "Simulation stopped"}));
   }
+}
+
+// Only press, drag and release draws a wire: the hint names that gesture, and where the bar is
+// short it is cut from its end with an ellipsis.
+TEST_F(StatusBarTest, TheHintNamesTheGestureThatDrawsAWire) {
+  const QString hint =
+      QStringLiteral("Drag from library · Drag from a terminal to wire · Run = live simulation");
+  struct Case {
+    QSize window;
+    double zoom;
+  };
+  for (const Case c : {Case{{956, 748}, 1}, Case{{1280, 748}, 1}, Case{{1920, 1080}, 1},
+                       Case{{1280, 748}, 1.25}}) {
+    SCOPED_TRACE(c.window.width() * c.zoom);
+    UiScale::setFactor(window, c.zoom);
+    window->resize(c.window);
+    page->setGeometry(window->rect());
+    flushEvents();
+    const QString shown = static_cast<StatusBar*>(bar)->shownHint();
+    if (shown == hint) continue;
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(hint.startsWith(shown.chopped(1))) << shown.toStdString();
+  }
+  UiScale::setFactor(window, 1);
+  window->resize(1920, 1080);
+  page->setGeometry(window->rect());
+  flushEvents();
+  EXPECT_EQ(static_cast<StatusBar*>(bar)->shownHint(), hint);
 }
 
 }  // namespace

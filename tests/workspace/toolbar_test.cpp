@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "state/sim_state.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/simulator_page_fixture.h"
 #include "workspace/tb_btn.h"
 
@@ -30,8 +33,8 @@ class ToolbarTest : public SimulatorPageTest {
     page->hide();
   }
 
-  Toolbar* build(int width, double scale = 1.0) {
-    delete bar;
+  Toolbar* build(int width, double scale = 1.0, QWidget* leading = nullptr) {
+    delete holder;
     holder = new QWidget(window);
     UiScale::setFactor(holder, scale);
     ToolbarActions actions;
@@ -44,7 +47,7 @@ class ToolbarTest : public SimulatorPageTest {
         asked << name;
       };
     }
-    bar = new Toolbar(sim(), nullptr, std::move(actions), holder);
+    bar = new Toolbar(sim(), leading, std::move(actions), holder);
     holder->setGeometry(0, 0, width, 200);
     bar->setGeometry(0, 0, width, bar->height());
     holder->show();
@@ -150,52 +153,153 @@ TEST_F(ToolbarTest, TheChipNamesTheProjectAndMarksUnsavedChanges) {
   EXPECT_LE(findByKey(bar, "project_name_chip")->width(), 200);
 }
 
-TEST_F(ToolbarTest, TheChipGivesUpItsRoomToTheButtonsAndKeepsItsMark) {
-  // The bar as the workspace shows it in a 1280 wide window: 953 pixels at its 125 % scale.
-  build(953, 1.25);
-  sim().placeComponent("bulb", 40, 40);
-  flushEvents();
-  auto* chipWidget = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
-  const auto wholeInView = [&](QWidget* w) {
-    const QRect inBar(w->mapTo(bar, QPoint(0, 0)), w->size());
-    return w->isVisible() && bar->rect().contains(inBar) &&
-           w->visibleRegion() == QRegion(w->rect());
-  };
-  const auto allButtonsInView = [&] {
-    for (const char* key : {"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear", "btn_save",
-                            "btn_save_as", "btn_open"}) {
-      if (!wholeInView(button(key))) return ::testing::AssertionFailure() << key;
+// The bar as the workspace shows it (at its own 125 %) in windows of 956, 1280 and 1920, and
+// in 1280 at a UI zoom of 125 %.
+struct BarSize {
+  int width;
+  double scale;
+};
+constexpr BarSize kBarSizes[] = {{629, 1.25}, {953, 1.25}, {1593, 1.25}, {763, 1.5625}};
+
+TEST_F(ToolbarTest, TheChipScrollsWithTheButtonsAtItsOwnWidth) {
+  const QString longName =
+      QStringLiteral("Distribution board 3, ground floor, east wing, lighting 1-12");
+  for (const BarSize size : kBarSizes) {
+    SCOPED_TRACE(size.width);
+    build(size.width, size.scale);
+    auto* chipWidget = static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"));
+    QScrollArea* strip = bar->scrollingStrip();
+    // After Clear and a separator, inside the strip.
+    ASSERT_TRUE(strip->widget()->isAncestorOf(chipWidget));
+    QWidget* clear = button("btn_clear");
+    EXPECT_GT(chipWidget->mapTo(strip->widget(), QPoint(0, 0)).x(),
+              clear->mapTo(strip->widget(), QPoint(clear->width(), 0)).x());
+
+    for (const QString& name : {QStringLiteral("Latch lamp"), longName}) {
+      runSync(sim().saveProject(name));
+      sim().placeComponent("bulb", 40, 40);
+      flushEvents();
+      const QString shown = chipWidget->shownText();
+      if (name == longName) {
+        // 200 wide, or as wide as the strip shows between its ends.
+        const int view = strip->viewport()->width() - 2 * qRound(10 * size.scale);
+        EXPECT_NEAR(chipWidget->width(), std::min(qRound(200 * size.scale), view), 2);
+        EXPECT_TRUE(shown.startsWith("Distribution board")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("… *"))) << shown.toStdString();
+      } else {
+        EXPECT_EQ(shown, "Latch lamp *");
+      }
+      // Scrolled to its end, the strip shows the whole chip.
+      strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+      flushEvents();
+      EXPECT_EQ(chipWidget->visibleRegion(), QRegion(chipWidget->rect()))
+          << name.toStdString() << " view " << strip->viewport()->width() << " chip "
+          << chipWidget->width() << " lead " << bar->findChild<QWidget*>("toolbar_leading")->width()
+          << " right " << bar->findChild<QWidget*>("toolbar_right")->width();
+      strip->horizontalScrollBar()->setValue(0);
     }
-    return ::testing::AssertionSuccess();
-  };
-  // The buttons come first; the chip is cut short of them, its mark whole.
-  EXPECT_TRUE(allButtonsInView());
-  EXPECT_TRUE(wholeInView(chipWidget));
-  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")))
-      << chipWidget->shownText().toStdString();
-  runSync(sim().saveProject(QStringLiteral("A very long project name that runs on and on")));
-  sim().placeComponent("bulb", 140, 40);
-  flushEvents();
-  EXPECT_TRUE(allButtonsInView());
-  EXPECT_TRUE(wholeInView(chipWidget));
-  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")));
+  }
+}
 
-  // With room to spare the chip takes its whole 200 and follows the buttons' separator.
+// Where the strip has more to show, a cue marks its end; a click on it moves the strip.
+TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
+  build(629, 1.25);
+  QScrollArea* strip = bar->scrollingStrip();
+  QScrollBar* scroll = strip->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  QWidget* start = strip->findChild<QWidget*>("strip_cue_start");
+  QWidget* end = strip->findChild<QWidget*>("strip_cue_end");
+  ASSERT_TRUE(start && end);
+  const auto shown = [&] { return std::pair{start->isVisible(), end->isVisible()}; };
+  EXPECT_EQ(shown(), std::pair(false, true));
+  // Beside the strip's view at its ends, not over its content.
+  EXPECT_EQ(end->mapTo(bar, QPoint(0, 0)).x(),
+            strip->viewport()->mapTo(bar, QPoint(strip->viewport()->width(), 0)).x());
+  EXPECT_EQ(start->mapTo(bar, QPoint(start->width(), 0)).x(),
+            strip->viewport()->mapTo(bar, QPoint(0, 0)).x());
+
+  tap(end);
+  EXPECT_GT(scroll->value(), strip->viewport()->width() / 2);
+  for (int i = 0; i < 10 && end->isVisible(); ++i) tap(end);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  EXPECT_EQ(shown(), std::pair(true, false));
+  tap(start);
+  EXPECT_LT(scroll->value(), scroll->maximum());
+  EXPECT_EQ(shown(), std::pair(true, true));
+
   resizeBar(1800);
-  EXPECT_EQ(chipWidget->width(), 250);
-  EXPECT_TRUE(chipWidget->shownText().startsWith("A very long project"));
-  EXPECT_TRUE(chipWidget->shownText().endsWith(QStringLiteral("… *")));
-  QWidget* clear = button("btn_clear");
-  const int clearRight = clear->mapTo(bar, QPoint(clear->width(), 0)).x();
-  const int chipLeft = chipWidget->mapTo(bar, QPoint(0, 0)).x();
-  EXPECT_LT(chipLeft - clearRight, 40);
-  EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(scroll->maximum(), 0);
+  EXPECT_EQ(shown(), std::pair(false, false));
+}
 
-  // Too short for every button: the chip keeps its ellipsis and mark, the buttons scroll.
-  resizeBar(629);
-  EXPECT_TRUE(wholeInView(chipWidget));
-  EXPECT_EQ(chipWidget->shownText(), QStringLiteral("… *"));
-  EXPECT_GT(bar->scrollingStrip()->horizontalScrollBar()->maximum(), 0);
+// Scrolled to the end in a short bar, then made longer: the offset stays within the new range,
+// and once everything fits, Run stands first again.
+TEST_F(ToolbarTest, GrowingTheBarKeepsTheOffsetInRangeAndRunFirstWhenAllFits) {
+  build(629, 1.25);
+  QScrollArea* strip = bar->scrollingStrip();
+  QScrollBar* scroll = strip->horizontalScrollBar();
+  scroll->setValue(scroll->maximum());
+  flushEvents();
+  QWidget* run = button("btn_run");
+  QWidget* lead = bar->findChild<QWidget*>("toolbar_leading");
+  for (const int width : {700, 800, 1000, 1222, 1600}) {
+    SCOPED_TRACE(width);
+    resizeBar(width);
+    EXPECT_LE(scroll->value(), scroll->maximum());
+    // The content stands where the offset says.
+    EXPECT_EQ(strip->widget()->x(), -scroll->value());
+    const bool fits = strip->widget()->sizeHint().width() <= strip->viewport()->width();
+    if (fits) {
+      EXPECT_EQ(scroll->value(), 0);
+      EXPECT_EQ(run->visibleRegion(), QRegion(run->rect()));
+      EXPECT_GT(run->mapTo(bar, QPoint(0, 0)).x(), lead->mapTo(bar, QPoint(lead->width(), 0)).x());
+    }
+  }
+  EXPECT_EQ(scroll->maximum(), 0);
+}
+
+// Tab runs through the buttons left to right, each showing the ring and scrolled into view;
+// Enter and Space press them. A click leaves no ring.
+TEST_F(ToolbarTest, TabReachesEveryButtonWhichEnterAndSpacePress) {
+  auto* back = new QPushButton("Back");
+  build(629, 1.25, back);
+
+  back->setFocus(Qt::TabFocusReason);
+  QStringList reached;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    flushEvents();
+    auto* focused = qobject_cast<TbBtn*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused) << i;
+    reached << focused->objectName();
+    SCOPED_TRACE(focused->objectName().toStdString());
+    ASSERT_TRUE(KeyboardTap::of(focused));
+    EXPECT_TRUE(KeyboardTap::of(focused)->ringShown());
+    // Whole in view inside the bar.
+    const QRect inBar(focused->mapTo(bar, QPoint(0, 0)), focused->size());
+    EXPECT_TRUE(bar->rect().contains(inBar));
+    EXPECT_EQ(focused->visibleRegion(), QRegion(focused->rect()));
+  }
+  EXPECT_EQ(reached, QStringList({"btn_run", "btn_stop", "btn_undo", "btn_del", "btn_clear",
+                                  "btn_save", "btn_save_as", "btn_open"}));
+
+  QTest::keyClick(button("btn_save"), Qt::Key_Return);
+  QTest::keyClick(button("btn_open"), Qt::Key_Space);
+  EXPECT_EQ(asked, QStringList({"save", "open"}));
+  button("btn_run")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(button("btn_run"), Qt::Key_Space);
+  EXPECT_TRUE(sim().running());
+
+  // The pointer gives no focus and so no ring.
+  back->setFocus(Qt::MouseFocusReason);
+  bar->scrollingStrip()->ensureWidgetVisible(button("btn_stop"), 0, 0);
+  flushEvents();
+  tap(button("btn_stop"));
+  EXPECT_FALSE(sim().running());
+  EXPECT_EQ(QApplication::focusWidget(), back)
+      << QApplication::focusWidget()->metaObject()->className() << " "
+      << QApplication::focusWidget()->objectName().toStdString();
+  EXPECT_FALSE(KeyboardTap::of(button("btn_stop"))->ringShown());
 }
 
 // A mouse wheel turns only vertically: each notch moves the strip sideways; one with nothing
@@ -221,7 +325,8 @@ TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
   EXPECT_FALSE(turn({0, 120}));  // nothing more to the left
   for (int i = 0; i < 40 && scroll->value() < scroll->maximum(); ++i) turn({0, -120});
   EXPECT_EQ(scroll->value(), scroll->maximum());
-  EXPECT_TRUE(button("btn_clear")->visibleRegion() == QRegion(button("btn_clear")->rect()));
+  QWidget* chipWidget = findByKey(bar, "project_name_chip");
+  EXPECT_EQ(chipWidget->visibleRegion(), QRegion(chipWidget->rect()));
   EXPECT_FALSE(turn({0, -120}));
 
   // Below 330 the whole row takes the turn.

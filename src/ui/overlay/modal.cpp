@@ -54,8 +54,10 @@ class ModalBarrier : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), tokens::withOpacity(tokens::kModalBarrier, route_->progress_));
-    if (route_->snapshot_.isNull()) return;
+    if (route_->dimsPage()) {
+      p.fillRect(rect(), tokens::withOpacity(tokens::kModalBarrier, route_->progress_));
+    }
+    if (route_->snapshot_.isNull() || route_->covered_) return;
     const QRectF card = route_->cardRect_;
     const double scale = route_->cardScale();
     p.setOpacity(std::clamp(route_->progress_, 0.0, 1.0));
@@ -99,6 +101,11 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   setFocusPolicy(Qt::TabFocus);
   barrier_ = new ModalBarrier(this);
   previousFocus_ = QApplication::focusWidget();
+  for (ModalRoute* open : host->modals()) {
+    if (!open->isClosing()) below_ = open;
+  }
+  // Seen through a second barrier, the dialog beneath stood as a grey ghost around this one.
+  if (below_) below_->setCovered(true);
   host->addLayer(this);
   connect(host, &OverlayHost::keyboardHeightChanged, this, &ModalRoute::followKeyboard);
   inset_ = host->keyboardHeight() * kKeyboardShare;
@@ -107,6 +114,7 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
 }
 
 ModalRoute::~ModalRoute() {
+  if (below_ && !closing_) below_->setCovered(false);
   // The card dies with this route; its destruction must not call back into a half-gone route.
   if (card_) {
     disconnect(card_, nullptr, this, nullptr);
@@ -175,10 +183,20 @@ void ModalRoute::runTransition(double to) {
 }
 
 void ModalRoute::finishEntrance() {
-  if (!card_ || closing_) return;
+  entered_ = true;
+  if (!card_ || closing_ || covered_) return;
   card_->show();
   focusFirst();
 }
+
+void ModalRoute::setCovered(bool covered) {
+  if (covered == covered_) return;
+  covered_ = covered;
+  if (card_ && entered_ && !closing_) card_->setVisible(!covered);
+  barrier_->update();
+}
+
+bool ModalRoute::dimsPage() const { return !below_ || below_->isClosing(); }
 
 void ModalRoute::focusFirst() {
   QWidget* start = card_;
@@ -195,6 +213,8 @@ void ModalRoute::focusFirst() {
 void ModalRoute::pop() {
   if (closing_) return;
   closing_ = true;
+  // The dialog beneath comes back first: the focus returns into it.
+  if (below_) below_->setCovered(false);
   emit closing();
   complete();
   if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus();

@@ -82,6 +82,9 @@ class ModalRoute : public QWidget {
 
   // Where the card stands (route coordinates), and the bottom inset kept for the keyboard.
   QRectF cardRect() const { return cardRect_; }
+  // A dialog opened over this one (a question it asks) covers it: its card is hidden and only
+  // this route's barrier dims the page, until the one above closes.
+  bool isCovered() const { return covered_; }
   double bottomInset() const { return inset_; }
 
  signals:
@@ -105,6 +108,9 @@ class ModalRoute : public QWidget {
   void barrierTapped();
   void followKeyboard(double keyboardHeight);
   void complete();
+  void setCovered(bool covered);
+  // The barrier dims the page only where no open dialog beneath already does.
+  bool dimsPage() const;
 
   QPointer<OverlayHost> host_;
   ModalOptions options_;
@@ -114,11 +120,14 @@ class ModalRoute : public QWidget {
   QPointer<QVariantAnimation> transition_;
   QPointer<QVariantAnimation> insetAnimation_;
   QPointer<QWidget> previousFocus_;
-  QPixmap snapshot_;  // the card while the transition runs
+  QPointer<ModalRoute> below_;  // the open dialog this one covers, if any
+  QPixmap snapshot_;            // the card while the transition runs
   QRectF cardRect_;
   double progress_ = 0;
   double inset_ = 0;
   bool closing_ = false;
+  bool covered_ = false;
+  bool entered_ = false;  // the entrance has finished
 };
 
 // What a dialog's view receives: it closes the dialog with a value, or dismisses it.

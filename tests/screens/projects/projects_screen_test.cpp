@@ -536,6 +536,9 @@ TEST_F(RenameTest, ClashAsksAndOverwriteRemovesTheOtherThenTakesItsName) {
   EXPECT_EQ(findByKey<QLabel>(question, "k_modal_title")->text(), "Overwrite existing project?");
   EXPECT_EQ(findByKey<QLabel>(question, "confirm_modal_message")->text(),
             "A project named \"Demo\" already exists.");
+  // The question stands alone over the page: the rename dialog waits out of sight beneath it.
+  EXPECT_FALSE(window->overlays()->modals().front()->card()->isVisible());
+  testing::grabToPng(window.get(), "rename_overwrite_question");
   tapButton("m_btn_confirm");
   EXPECT_EQ(store->removed, QStringList{"Demo"});
   EXPECT_EQ(store->renamed, (QList<QPair<QString, QString>>{{"My Project", "Demo"}}));
