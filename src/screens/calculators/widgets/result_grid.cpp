@@ -71,7 +71,7 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent) : QWidget(pa
   auto* box = new Box(this, this);
   auto* content = new QVBoxLayout(box);
 
-  auto* label = new QLabel(calcText(tile.label).toUpper(), box);
+  auto* label = new QLabel(upperWords(calcText(tile.label)), box);
   label->setObjectName("tile_label");
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);

@@ -27,8 +27,8 @@ ResultHeadline::ResultHeadline(const QString& label, const QString& value,
     : QWidget(parent), tone_(tone) {
   setObjectName("result_headline");
   tokens::TextStyle valueStyle{tokens::kFamilyNumbers, valueSize.value_or(kDefaultValueSize), 700};
-  label_ =
-      new FitText({{label.toUpper(), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0, this);
+  label_ = new FitText({{upperWords(label), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0,
+                       this);
   label_->setObjectName("headline_label");
   value_ = new FitText({{value, valueStyle, valueColor()}}, kValueLineHeight, this);
   value_->setObjectName("headline_value");
