@@ -15,21 +15,6 @@ QString calcText(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString upperWords(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size();) {
-    const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                           ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                           : text.at(i).unicode();
-    const qsizetype len = c > 0xFFFF ? 2 : 1;
-    const QString piece = text.mid(i, len);
-    out += QChar::script(c) == QChar::Script_Latin ? piece.toUpper() : piece;
-    i += len;
-  }
-  return out;
-}
-
 QColor toneColor(CalcTone tone) {
   switch (tone) {
     case CalcTone::ok:

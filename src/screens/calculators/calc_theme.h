@@ -21,10 +21,6 @@ namespace korvane {
 // A UTF-8 text of the calculators' tables as a QString.
 QString calcText(std::string_view utf8);
 
-// A caption in capitals: Latin letters upper-cased, symbols kept as they are, since a capital
-// Greek eta or rho reads as a Latin H or P ("Efficiency η" -> "EFFICIENCY η").
-QString upperWords(const QString& text);
-
 // The UTF-8 texts of a table column (choice labels and the like), in order.
 template <typename Texts>
 QStringList calcTexts(const Texts& texts) {

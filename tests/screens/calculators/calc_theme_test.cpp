@@ -65,26 +65,6 @@ TEST(CalcTheme, StyledTextGivesEachRoleItsStyleAndEscapesTheText) {
             "<span style=\"font-family:'Inter';font-weight:700;\">x</span>");
 }
 
-// Captions are set in capitals, but a capital Greek letter or micro sign would read as a Latin
-// one: only Latin letters change.
-TEST(CalcTheme, UpperWordsKeepsSymbols) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"Efficiency \u03B7", "EFFICIENCY \u03B7"},
-      {"Phase angle \u03C6", "PHASE ANGLE \u03C6"},
-      {"Resistivity \u03C1 (\u00B5\u03A9\u00B7m)", "RESISTIVITY \u03C1 (\u00B5\u03A9\u00B7M)"},
-      {"Ik\u2033 3-phase", "IK\u2033 3-PHASE"},
-      {"Stra\u00DFe \u00E9t\u00E9", "STRASSE \u00C9T\u00C9"},
-      {"kVA \U0001D70F", "KVA \U0001D70F"},  // a symbol outside the basic plane stays whole
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(upperWords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-  }
-}
-
 // A unit written with a slash stays on one line when its paragraph wraps.
 TEST(CalcTheme, StyledTextKeepsAUnitWithASlashOnOneLine) {
   QTextDocument doc;

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/wrap_layout.h"
 

@@ -9,6 +9,7 @@
 
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/fit_text.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/widget_paint.h"
 
