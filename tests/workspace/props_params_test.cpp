@@ -518,6 +518,12 @@ TEST_F(PropsParamsTest, AMotorShowsItsNameplateAndItsCurrentInThreeCases) {
   EXPECT_EQ(fieldText(id, "cosφ"), "0.85");
   EXPECT_EQ(fieldText(id, "eff"), "0.92");
   EXPECT_EQ(fieldText(id, "loadPct"), "100");
+  // Labels are set in capitals, but a Greek letter stays itself: a capital eta reads as H.
+  QStringList efficiency;
+  for (const QLabel* label : block().findChildren<QLabel*>()) {
+    if (label->text().startsWith("EFFICIENCY")) efficiency << label->text();
+  }
+  EXPECT_EQ(efficiency, QStringList{QString::fromUtf8("EFFICIENCY \u03B7")});
 
   // Running but not reached by the solve: the full-load current estimate.
   runWith([](SolveResultFields&) {});

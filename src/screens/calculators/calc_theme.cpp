@@ -85,10 +85,28 @@ QString roleCss(SpanRole role) {
 
 }  // namespace
 
+namespace {
+
+// A word joiner after each slash between letters or digits: a line may break after "/", which
+// would split a unit such as "A/mm²" across two lines.
+QString gluedSlashes(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    out += text.at(i);
+    if (text.at(i) == u'/' && i > 0 && i + 1 < text.size() && text.at(i - 1).isLetterOrNumber() &&
+        text.at(i + 1).isLetterOrNumber())
+      out += QChar(0x2060);
+  }
+  return out;
+}
+
+}  // namespace
+
 QString spansToStyledText(const SpanList& spans) {
   QString html;
   for (const Span& span : spans) {
-    const QString text = calcText(span.text).toHtmlEscaped();
+    const QString text = gluedSlashes(calcText(span.text)).toHtmlEscaped();
     const QString css = roleCss(span.role);
     html += css.isEmpty() ? text : QString("<span style=\"%1\">%2</span>").arg(css, text);
   }

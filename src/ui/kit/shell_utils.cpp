@@ -94,4 +94,19 @@ QString preprocessSvg(const QString& svg) {
   return result;
 }
 
+QString upperWords(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size();) {
+    const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                           ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                           : text.at(i).unicode();
+    const qsizetype len = c > 0xFFFF ? 2 : 1;
+    const QString piece = text.mid(i, len);
+    out += QChar::script(c) == QChar::Script_Latin ? piece.toUpper() : piece;
+    i += len;
+  }
+  return out;
+}
+
 }  // namespace korvane

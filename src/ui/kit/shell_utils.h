@@ -1,5 +1,5 @@
-// Small pieces the shell's screens share: the phone-layout test, relative times and the SVG
-// clean-up for QtSvg.
+// Small pieces the shell's screens share: the phone-layout test, relative times, captions in
+// capitals and the SVG clean-up for QtSvg.
 #pragma once
 
 #include <QLocale>
@@ -25,6 +25,10 @@ void setForcePhoneLayoutForTesting(bool force);
 // "Mar 5, 2024" in another. Month names are the locale's (US English when none is given).
 QString relativeTime(UtcTime time, const Clock& clock,
                      const std::optional<QLocale>& locale = std::nullopt);
+
+// A caption in capitals: Latin letters upper-cased, symbols kept as they are, since a capital
+// Greek eta or rho reads as a Latin H or P ("Efficiency η" -> "EFFICIENCY η").
+QString upperWords(const QString& text);
 
 // Turns an SVG's class-based styling into plain attributes, and drops its style and filter
 // elements, which QtSvg does not draw.

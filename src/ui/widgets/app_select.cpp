@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,11 @@ class SelectMenuItem : public QWidget {
   }
   QString label() const { return label_; }
   void applyScale() { setFixedHeight(UiScale::px(this, height_)); }
+  double labelWidth() const {
+    const QFont font =
+        fonts::make(tokens::kFamilyShell, fontPx_, kMenuItemWeight, UiScale::of(this));
+    return QFontMetricsF(font).horizontalAdvance(label_);
+  }
 
  protected:
   bool event(QEvent* e) override {
@@ -150,6 +156,14 @@ class SelectMenu : public QWidget {
     return column->sizeHint().height();
   }
 
+  // The width that shows every item's label in full, with the scroll bar when `scrolls`.
+  int fullWidth(bool scrolls) const {
+    double widest = 0;
+    for (auto* item : items_) widest = std::max(widest, item->labelWidth());
+    const int bar = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
+    return int(std::ceil(widest + 2 * UiScale::pxF(this, AppSelectBase::kPadding))) + bar;
+  }
+
  protected:
   bool event(QEvent* e) override {
     if (isScaleEvent(e)) applyScale();
@@ -188,6 +202,7 @@ AppSelectBase::AppSelectBase(AppSelectOptions options, QWidget* parent)
 void AppSelectBase::setEntries(QStringList labels, int current) {
   labels_ = std::move(labels);
   current_ = current;
+  refreshTip();
   updateGeometry();
   update();
 }
@@ -205,6 +220,13 @@ QSize AppSelectBase::sizeHint() const {
   return {int(std::ceil(text)) + minimumSizeHint().width(), UiScale::px(this, options_.height)};
 }
 
+int AppSelectBase::widestWidth() const {
+  const QFontMetricsF metrics(boxFont());
+  double widest = 0;
+  for (const QString& label : labels_) widest = std::max(widest, metrics.horizontalAdvance(label));
+  return int(std::ceil(widest)) + minimumSizeHint().width();
+}
+
 QSize AppSelectBase::minimumSizeHint() const {
   // The border and padding on both sides, the gap and the chevron.
   return {UiScale::px(this, 2 * (1 + kPadding) + kGap + kChevron),
@@ -213,12 +235,27 @@ QSize AppSelectBase::minimumSizeHint() const {
 
 void AppSelectBase::applyScale() {
   setFixedHeight(UiScale::px(this, options_.height));
+  refreshTip();
   updateGeometry();
   update();
 }
 
+QRectF AppSelectBase::textRect() const {
+  const double edge = UiScale::pxF(this, 1 + kPadding);
+  const double chevron = UiScale::pxF(this, kChevron);
+  const double gap = UiScale::pxF(this, kGap);
+  return {edge, 0, std::max(0.0, width() - 2 * edge - gap - chevron), double(height())};
+}
+
+void AppSelectBase::refreshTip() {
+  const bool cut = QFontMetricsF(boxFont()).horizontalAdvance(shownText()) > textRect().width();
+  const QString tip = cut ? shownText() : QString();
+  if (toolTip() != tip) setToolTip(tip);
+}
+
 bool AppSelectBase::event(QEvent* event) {
   if (isScaleEvent(event)) applyScale();
+  if (event->type() == QEvent::Resize) refreshTip();
   return QWidget::event(event);
 }
 
@@ -252,7 +289,12 @@ void AppSelectBase::openMenu() {
   const int height = std::min(menu->fullHeight(), room);
   int y = topLeft.y() + UiScale::px(this, kMenuOffset);
   y = std::max(margin, std::min(y, root->height() - margin - height));
-  menu->setGeometry(topLeft.x(), y, width(), height);  // the host keeps it inside the window
+  // A list narrower than its options would cut them; it widens to the left near the edge.
+  const int across = std::max(0, root->width() - 2 * margin);
+  const int wide =
+      std::max(width(), std::min(menu->fullWidth(height < menu->fullHeight()), across));
+  const int x = std::max(margin, std::min(topLeft.x(), root->width() - margin - wide));
+  menu->setGeometry(std::min(x, topLeft.x()), y, wide, height);
 }
 
 void AppSelectBase::paintEvent(QPaintEvent*) {
@@ -260,8 +302,7 @@ void AppSelectBase::paintEvent(QPaintEvent*) {
   paintBorderedBox(p, this, rect(), Qt::white, kRadius);
   const double edge = UiScale::pxF(this, 1 + kPadding);
   const double chevron = UiScale::pxF(this, kChevron);
-  const double gap = UiScale::pxF(this, kGap);
-  const QRectF text(edge, 0, std::max(0.0, width() - 2 * edge - gap - chevron), height());
+  const QRectF text = textRect();
   const QFont font = boxFont();
   p.setFont(font);
   p.setPen(tokens::color(tokens::kInk));

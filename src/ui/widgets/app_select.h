@@ -1,7 +1,9 @@
 // The shell's one-line select: a white bordered box with the current label and a chevron, and a
 // menu of labelled values that opens in the window's overlay layer, 40 pixels below the box's
-// top and as wide as the box. Choosing an item calls the owner back; dismissing calls nothing.
-// The box fills a width its parent imposes, else it is as wide as its content.
+// top, at least as wide as the box and wide enough for its longest item (within the window).
+// Choosing an item calls the owner back; dismissing calls nothing. The box fills a width its
+// parent imposes, else it is as wide as its content; a box that cuts its text ends it in an
+// ellipsis and shows the whole text as its tooltip.
 #pragma once
 
 #include <QPointer>
@@ -43,6 +45,8 @@ class AppSelectBase : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The box's width that shows its longest label in full, device pixels.
+  int widestWidth() const;
 
  protected:
   AppSelectBase(AppSelectOptions options, QWidget* parent);
@@ -58,6 +62,8 @@ class AppSelectBase : public QWidget {
  private:
   void applyScale();
   QFont boxFont() const;
+  QRectF textRect() const;
+  void refreshTip();
 
   AppSelectOptions options_;
   QStringList labels_;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 
@@ -49,7 +50,7 @@ P3Row::P3Row(const QString& label, const QString& unit, QWidget* control, double
   auto* column = new QVBoxLayout(this);
   auto* head = new QHBoxLayout;
   head->setContentsMargins(0, 0, 0, 0);
-  head->addWidget(mutedLabel(label.toUpper(), kFontPx, 600, 0.4, textScale, this), 1);
+  head->addWidget(mutedLabel(upperWords(label), kFontPx, 600, 0.4, textScale, this), 1);
   if (!unit.isEmpty()) {
     head->addWidget(mutedLabel(unit, kFontPx, 400, 0, textScale, this), 0, Qt::AlignRight);
   }
@@ -67,7 +68,7 @@ QWidget* pgt(const QString& title, double textScale) {
   box->setObjectName("pgt");
   box->setProperty("title", title);
   auto* column = new QVBoxLayout(box);
-  column->addWidget(mutedLabel(title.toUpper(), 9, 600, 1.0, textScale, box));
+  column->addWidget(mutedLabel(upperWords(title), 9, 600, 1.0, textScale, box));
   auto* rule = new Rule(box);
   UiScale::bind(rule, {.fixedHeight = 1});
   column->addWidget(rule);

@@ -19,6 +19,7 @@
 #include "screens/calculators/widgets/chip_row.h"
 #include "screens/calculators/widgets/color_swatch_bar.h"
 #include "screens/calculators/widgets/combo_field.h"
+#include "screens/calculators/widgets/elided_label.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/labeled_select.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
@@ -108,6 +109,75 @@ TEST_F(CalcInputs, NarrowGridGivesFieldsHalvesAndOthersFullRows) {
   EXPECT_EQ(bar->width(), 192);
   EXPECT_EQ(bar->geometry().bottom(), e->geometry().bottom());
   EXPECT_LT(e->geometry().top(), bar->geometry().top());
+}
+
+// No cell is narrower than a child needs to show the widest value and its unit select: the
+// wide layout gives up columns, and a field too wide for half the narrow row takes all of it.
+TEST_F(CalcInputs, CellsNeverCutAFieldBelowItsMinimum) {
+  const int comboMin = std::unique_ptr<QWidget>(combo())->minimumSizeHint().width();
+  const int fieldMin = std::unique_ptr<QWidget>(field())->minimumSizeHint().width();
+  ASSERT_GT(comboMin, 84 + 8 + 24);   // the box keeps room for a value beside the unit
+  ASSERT_GE(3 * comboMin + 31, 560);  // every case below takes the wide layout
+  const struct {
+    const char* name;
+    int columns;
+    int width;
+    int perRow;  // cells in the first row
+  } cases[] = {
+      {"roomy: all four columns", 4, 4 * comboMin + 48, 4},
+      {"one pixel short of four", 4, 4 * comboMin + 47, 3},
+      {"one pixel short of three", 4, 3 * comboMin + 31, 2},
+      {"three asked, three fit", 3, 3 * comboMin + 32, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldGrid grid(c.columns);
+    for (int i = 0; i < 4; ++i) grid.add(combo());
+    showAt(grid, c.width);
+    const WrapPlacement cells = grid.cellsFor(c.width);
+    int perRow = 0;
+    for (const QRectF& cell : cells.cells) {
+      EXPECT_GE(cell.width(), comboMin);
+      if (cell.top() == 0) ++perRow;
+    }
+    EXPECT_EQ(perRow, c.perRow);
+  }
+
+  // Narrow: half of a 2 × minimum row still holds a field; a pixel less and each takes a row.
+  for (const int width : {2 * fieldMin + 16, 2 * fieldMin + 15}) {
+    FieldGrid grid(2);
+    auto* a = grid.add(field());
+    auto* b = grid.add(field());
+    showAt(grid, width);
+    EXPECT_GE(a->width(), fieldMin) << width;
+    EXPECT_EQ(a->geometry().top() == b->geometry().top(), width == 2 * fieldMin + 16) << width;
+  }
+}
+
+// A label the column cuts ends in an ellipsis and carries its whole text as a tooltip; once it
+// fits again the tooltip goes.
+TEST_F(CalcInputs, ACutFieldLabelEndsInAnEllipsisWithItsTextAsTooltip) {
+  const QString text = "Module size (kVA, 0=auto)";
+  LabeledField f(text, "0", nullptr);
+  ElidedLabel* label = f.labelWidget();
+  f.resize(320, f.sizeHint().height());
+  f.show();
+  flushEvents();
+  EXPECT_FALSE(label->elided());
+  EXPECT_EQ(label->shownText(), text);
+  EXPECT_TRUE(label->toolTip().isEmpty());
+
+  f.resize(120, f.height());
+  flushEvents();
+  EXPECT_TRUE(label->elided());
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width());
+  EXPECT_EQ(label->toolTip(), text);
+  EXPECT_EQ(f.label(), text);  // the column still reads the whole text
+
+  f.setLabel("Qty");
+  EXPECT_TRUE(label->toolTip().isEmpty());
+  EXPECT_LT(label->minimumSizeHint().width(), 120);
 }
 
 // The number box in a window, so it can take the focus.

@@ -6,11 +6,15 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
 
 #include "calculators/calc_format.h"
+#include "screens/calculators/widgets/calc_text.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
@@ -59,6 +63,29 @@ TEST(CalcTheme, StyledTextGivesEachRoleItsStyleAndEscapesTheText) {
   EXPECT_EQ(spansToStyledText(hintText("<b>")), "&lt;b&gt;");
   EXPECT_EQ(spansToStyledText(hintBold("x")),
             "<span style=\"font-family:'Inter';font-weight:700;\">x</span>");
+}
+
+// A unit written with a slash stays on one line when its paragraph wraps.
+TEST(CalcTheme, StyledTextKeepsAUnitWithASlashOnOneLine) {
+  QTextDocument doc;
+  doc.setDefaultFont(fonts::make(tokens::kFamilyInterface, 12));
+  doc.setDocumentMargin(0);
+  doc.setHtml(spanParagraph(joinSpans({hintText("J actual "), hintBold("1.25 A/mm\u00B2")})));
+  const QString unit = QString::fromUtf8("A/\u2060mm\u00B2");
+  ASSERT_TRUE(doc.toPlainText().contains(unit));
+  // Every width from a single word up to the whole line: no line ends at the slash.
+  const double full = doc.idealWidth();
+  for (double width = 20; width <= full + 1; width += 1) {
+    doc.setTextWidth(width);
+    const QTextLayout* layout = doc.firstBlock().layout();
+    const QString text = doc.firstBlock().text();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+      EXPECT_FALSE(piece.endsWith('/')) << width << ": " << piece.toStdString();
+    }
+  }
+  EXPECT_EQ(spansToStyledText(eqPlain("I / J and 1/2")), QString::fromUtf8("I / J and 1/\u20602"));
 }
 
 TEST(DashedBorder, DashesOfFiveWithGapsOfFourAlongTheInsetOutline) {

@@ -72,6 +72,26 @@ TEST(PreprocessSvg, ClassesBecomeAttributesAndStyleAndFilterGo) {
   EXPECT_EQ(preprocessSvg("<svg><g class=\"x\"/><filter>a</filter></svg>"), "<svg><g /></svg>");
 }
 
+// Captions are set in capitals, but a capital Greek letter or micro sign would read as a Latin
+// one: only Latin letters change.
+TEST(UpperWords, LatinLettersOnlyTurnCapital) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Efficiency \u03B7", "EFFICIENCY \u03B7"},
+      {"Phase angle \u03C6", "PHASE ANGLE \u03C6"},
+      {"Resistivity \u03C1 (\u00B5\u03A9\u00B7m)", "RESISTIVITY \u03C1 (\u00B5\u03A9\u00B7M)"},
+      {"Ik\u2033 3-phase", "IK\u2033 3-PHASE"},
+      {"Stra\u00DFe \u00E9t\u00E9", "STRASSE \u00C9T\u00C9"},
+      {"kVA \U0001D70F", "KVA \U0001D70F"},  // a symbol outside the basic plane stays whole
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(upperWords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+  }
+}
+
 TEST(IsMobile, OnlyTheTestSwitchMakesTheDesktopBuildTakeThePhoneRule) {
   QWidget window;
   window.resize(500, 800);

@@ -142,6 +142,59 @@ TEST_F(ControlsWindow, SelectMenuFollowsTheBoxAtAZoom) {
   EXPECT_EQ(menu->findChildren<QWidget*>("app_select_item")[0]->height(), 50);
 }
 
+// A narrow box opens a list wide enough for its longest option, kept inside the window: it
+// grows to the right, shifts left near the right edge, and at most spans the window less its
+// margins. The box itself ends a cut label in an ellipsis and shows it whole as a tooltip.
+TEST_F(ControlsWindow, ANarrowSelectListsItsOptionsWholeInsideTheWindow) {
+  const QString longest = "C \u2014 clipped direct / tray";
+  const double needed =
+      QFontMetricsF(fonts::make(tokens::kFamilyShell, 16, 500)).horizontalAdvance(longest) + 24;
+  auto* row = new QWidget;
+  auto* select = new Select(2, {{1, "B1"}, {2, longest}}, nullptr, {40, 16, 16, 40}, row);
+  place(row)->setFixedHeight(40);
+  const struct {
+    const char* name;
+    int x;
+    int windowWidth;
+  } cases[] = {
+      {"room to the right", 0, 800},
+      {"at the right edge", 800 - 80 - 90, 800},
+      {"window narrower than the option", 0, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->resize(c.windowWidth, 600);
+    select->setGeometry(c.x, 0, 90, 40);
+    flushEvents();
+    EXPECT_EQ(select->toolTip(), longest);  // 90 wide cuts it
+    select->openMenu();
+    flushEvents();
+    QWidget* menu = select->menu();
+    ASSERT_NE(menu, nullptr);
+    const QRect shown = inRoot(menu);
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), root()->width() - 8);
+    if (needed + 16 <= c.windowWidth) {
+      EXPECT_GE(menu->width(), needed);
+      EXPECT_LE(menu->width(), needed + 2);
+    } else {
+      EXPECT_EQ(menu->width(), c.windowWidth - 16);
+    }
+    if (c.x == 0 && needed + 16 <= c.windowWidth) {
+      EXPECT_EQ(shown.left(), inRoot(select).left());
+    }
+    window->overlays()->closePopup(menu);
+    flushEvents();
+  }
+  select->setGeometry(0, 0, int(needed) + 60, 40);
+  flushEvents();
+  EXPECT_EQ(select->toolTip(), "");  // whole again: no tooltip
+  select->setValue(1);
+  select->setGeometry(0, 0, 90, 40);
+  flushEvents();
+  EXPECT_EQ(select->toolTip(), "");  // "B1" fits
+}
+
 TEST(AppSwitchTest, ATapAsksForTheOtherValueAndTheOwnerSetsIt) {
   anim::setDurationFactor(0);
   std::vector<bool> asked;

@@ -11,6 +11,9 @@ namespace korvane {
 namespace {
 
 constexpr QRgb kAmber = 0xFFFFC107;
+// The resistance sits above the lamp (centre y 40, radius 20); any lower and its digits touch
+// the lamp's outline.
+constexpr double kResistanceY = 8;
 
 QPen roundPen(const QColor& color, double width) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -85,7 +88,7 @@ std::vector<DrawingLabel> OhmCircuitViz::labels() const {
   const TextStyle value{kFamilyNumbers, 13, 700};
   const TextStyle letter{kFamilyInterface, 15, 800};
   const QColor ink = color(kInk);
-  return {centredLabel(calcText(t.resistance), value, ink, 220, 16),
+  return {centredLabel(calcText(t.resistance), value, ink, 220, kResistanceY),
           centredLabel("A", letter, color(kSkyBlue), 220, 180),
           centredLabel(calcText(t.current), value, ink, 220, 206),
           centredLabel("V", letter, color(kBrandBlue), 392, 110),

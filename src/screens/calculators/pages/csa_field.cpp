@@ -1,6 +1,7 @@
 #include "screens/calculators/pages/csa_field.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <type_traits>
 
 #include "calculators/calculations/earthing_conductor.h"
@@ -71,6 +72,13 @@ void CsaField::showUnit(const QString& unit) {
   const bool awg = unit == "awg";
   sizes_->setVisible(!awg);
   awg_->setVisible(awg);
+}
+
+QSize CsaField::minimumSizeHint() const {
+  const QSize column = FieldColumn::minimumSizeHint();
+  const int sizes = std::max(sizes_->widestWidth(), awg_->widestWidth());
+  const int row = sizes + UiScale::px(this, kSelectGap) + UiScale::px(this, kUnitWidth);
+  return {std::max(column.width(), row), column.height()};
 }
 
 bool CsaField::event(QEvent* event) {

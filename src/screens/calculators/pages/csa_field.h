@@ -1,6 +1,7 @@
 // The voltage drop page's cross-section input: its caption over a size select that takes the
 // width left and, 8 apart, a unit select. The size select offers the IEC sizes in mm²
 // or the AWG sizes by the unit; switching the unit keeps both choices and converts nothing.
+// The field never gets too narrow for the size select to show its longest size.
 #pragma once
 
 #include <QString>
@@ -35,6 +36,8 @@ class CsaField : public FieldColumn {
   AppSelect<double>* sizeSelect() const { return sizes_; }
   AppSelect<QString>* awgSelect() const { return awg_; }
   AppSelect<QString>* unitSelect() const { return unit_; }
+
+  QSize minimumSizeHint() const override;
 
  protected:
   bool event(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "screens/calculators/widgets/calc_input.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -75,6 +76,14 @@ void CalcInput::applyScale() {
   const int pad = UiScale::px(this, kPadding);
   layout()->setContentsMargins(pad, 0, pad, 0);
   edit_->setFont(UiScale::font(this, tokens::AppType::fieldIn));
+  updateGeometry();
+}
+
+QSize CalcInput::minimumSizeHint() const {
+  // The edit's cursor takes a pixel or two beyond the text.
+  const QFontMetrics metrics(edit_->font());
+  const int text = metrics.horizontalAdvance(QString::fromLatin1(kWidestValue)) + 2 * 2;
+  return {text + 2 * UiScale::px(this, kPadding), UiScale::px(this, kHeight)};
 }
 
 void CalcInput::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 // The number box of the calculator fields: one line of editable text in the numeric style, in a
 // white box 40 high with a rounded outline that is red while invalid, else bright blue while the
 // text has the focus, else line grey. Nothing filters the typing; the page judges the text.
+// The box never gets narrower than the widest value a calculator takes needs.
 #pragma once
 
 #include <QColor>
@@ -20,6 +21,8 @@ class CalcInput : public QWidget {
   static constexpr double kRadius = 8;
   static constexpr double kStroke = 1.5;
   static constexpr double kPadding = 12;  // between the outline and the text
+  // The widest value the calculators take in full: six digits ("250000", "1000.5", "0.0015").
+  static constexpr const char* kWidestValue = "000000";
 
   // `onChanged` gets the whole text after every edit by the user; a page that writes a text
   // itself (setText) recomputes on its own, so that is not reported.
@@ -37,6 +40,8 @@ class CalcInput : public QWidget {
   QColor outlineColor() const;
 
   QLineEdit* edit() const { return edit_; }
+
+  QSize minimumSizeHint() const override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,13 +3,14 @@
 #include <QVBoxLayout>
 
 #include "screens/calculators/widgets/segmented_toggle.h"
-#include "ui/widgets/wrap_layout.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/wrap_layout.h"
 
 namespace korvane {
 
 CaptionLabel::CaptionLabel(const QString& name, const tokens::TextStyle& style, QWidget* parent)
-    : QLabel(name.toUpper(), parent) {
+    : QLabel(upperWords(name), parent) {
   setObjectName("calc_caption");
   setTextFormat(Qt::PlainText);
   setStyleSheet(

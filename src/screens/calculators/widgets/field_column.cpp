@@ -1,9 +1,9 @@
 #include "screens/calculators/widgets/field_column.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "screens/calculators/calc_theme.h"
+#include "screens/calculators/widgets/elided_label.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 
@@ -11,9 +11,8 @@ namespace korvane {
 
 FieldColumn::FieldColumn(const QString& label, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  label_ = new QLabel(label, this);
+  label_ = new ElidedLabel(label, this);
   label_->setObjectName("field_label");
-  label_->setTextFormat(Qt::PlainText);
   label_->setStyleSheet(labelColorStyle(tokens::AppType::kLabelColor));
   UiScale::bind(label_, {.textStyle = tokens::AppType::label});
   auto* column = new QVBoxLayout(this);

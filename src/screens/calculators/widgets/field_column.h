@@ -1,14 +1,15 @@
 // What the labelled calculator inputs share: their label in the label style above the control,
-// in a column aligned left, 6 apart.
+// in a column aligned left, 6 apart. A label the column cuts ends in an ellipsis.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QLayout;
 
 namespace korvane {
+
+class ElidedLabel;
 
 class FieldColumn : public QWidget {
   Q_OBJECT
@@ -18,7 +19,7 @@ class FieldColumn : public QWidget {
 
   void setLabel(const QString& label);
   QString label() const;
-  QLabel* labelWidget() const { return label_; }
+  ElidedLabel* labelWidget() const { return label_; }
 
  protected:
   FieldColumn(const QString& label, QWidget* parent);
@@ -27,7 +28,7 @@ class FieldColumn : public QWidget {
   void addControl(QLayout* control);
 
  private:
-  QLabel* label_;
+  ElidedLabel* label_;
 };
 
 }  // namespace korvane

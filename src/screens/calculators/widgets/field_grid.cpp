@@ -19,18 +19,32 @@ class FieldGrid::Layout : public WrapLayout {
   double itemWidth(QLayoutItem* item, double available) const override {
     const double gap = kGap * scale();
     if (isWide(available / scale())) {
-      const int n = std::max(1, grid_->columns());
+      const int n = columnsFitting(available);
       return (available - (n - 1) * gap) / n;
     }
     QWidget* w = item->widget();
     const bool half = qobject_cast<LabeledField*>(w) || qobject_cast<HalfEligible*>(w);
-    return half ? (available - gap) / 2 : available;
+    const double halfWidth = (available - gap) / 2;
+    return half && halfWidth >= item->minimumSize().width() ? halfWidth : available;
   }
   RowAlign rowAlign(double available) const override {
     return isWide(available / scale()) ? RowAlign::top : RowAlign::bottom;
   }
 
  private:
+  // The grid's columns, fewer where a cell would cut a child's value or unit select.
+  int columnsFitting(double available) const {
+    const double gap = kGap * scale();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+      QLayoutItem* item = itemAt(i);
+      if (!item->isEmpty()) widest = std::max(widest, item->minimumSize().width());
+    }
+    int n = std::max(1, grid_->columns());
+    while (n > 1 && (available - (n - 1) * gap) / n < widest) --n;
+    return n;
+  }
+
   FieldGrid* grid_;
 };
 

@@ -3,7 +3,9 @@
 // FieldGrid lays its children out by the width it gets: from 560 logical pixels every child
 // takes one of `columns` equal cells, rows aligned at the top; below 560 a LabeledField or a
 // HalfEligible takes half the width and anything else the full width, rows aligned at the
-// bottom. 16 between children and between rows; a hidden child takes no cell.
+// bottom. 16 between children and between rows; a hidden child takes no cell. No child gets a
+// cell below its minimum width: the wide layout drops columns and a half-width child takes the
+// full width instead.
 #pragma once
 
 #include <QString>

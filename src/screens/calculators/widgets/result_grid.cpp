@@ -10,6 +10,7 @@
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/dashed_border.h"
 #include "screens/calculators/widgets/fit_text.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/widgets/widget_paint.h"
@@ -71,7 +72,7 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent) : QWidget(pa
   auto* box = new Box(this, this);
   auto* content = new QVBoxLayout(box);
 
-  auto* label = new QLabel(calcText(tile.label).toUpper(), box);
+  auto* label = new QLabel(upperWords(calcText(tile.label)), box);
   label->setObjectName("tile_label");
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);

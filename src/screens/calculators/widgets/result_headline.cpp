@@ -9,6 +9,7 @@
 
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/fit_text.h"
+#include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -27,8 +28,8 @@ ResultHeadline::ResultHeadline(const QString& label, const QString& value,
     : QWidget(parent), tone_(tone) {
   setObjectName("result_headline");
   tokens::TextStyle valueStyle{tokens::kFamilyNumbers, valueSize.value_or(kDefaultValueSize), 700};
-  label_ =
-      new FitText({{label.toUpper(), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0, this);
+  label_ = new FitText({{upperWords(label), kLabelStyle, tokens::color(tokens::kInkSecondary)}}, 0,
+                       this);
   label_->setObjectName("headline_label");
   value_ = new FitText({{value, valueStyle, valueColor()}}, kValueLineHeight, this);
   value_->setObjectName("headline_value");

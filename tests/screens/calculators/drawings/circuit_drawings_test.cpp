@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
@@ -72,7 +73,7 @@ TEST(CircuitDrawings, OhmLabelsCentreInFixedBoxesWithScaledFonts) {
   EXPECT_EQ(texts(labels), (QStringList{QString::fromUtf8("R = 24.00 Ω"), "A", "0.500 A", "V",
                                         "12.00 V", "6.00 W"}));
   const DrawingLabel& r = labels[0];
-  EXPECT_EQ(r.box, QRectF(170, 5, 100, 22));
+  EXPECT_EQ(r.box, QRectF(170, -3, 100, 22));
   EXPECT_EQ(r.color, QColor(0x07, 0x11, 0x23));
   EXPECT_EQ(r.font.family(), tokens::kFamilyNumbers);
   EXPECT_EQ(r.font.weight(), QFont::Bold);
@@ -89,6 +90,24 @@ TEST(CircuitDrawings, OhmLabelsCentreInFixedBoxesWithScaledFonts) {
   EXPECT_DOUBLE_EQ(fonts::pixelSizeF(labelWith(labels, "A").font), 7.5);
   // The boxes keep their size; only their centres move.
   EXPECT_EQ(labelWith(labels, "12.00 V").box, QRectF(196 - 50, 72 - 11, 100, 22));
+}
+
+// The resistance above the lamp keeps clear of its outline at every width.
+TEST(CircuitDrawings, OhmResistanceClearsTheLamp) {
+  OhmCircuitViz viz(12, 0.5, 24, 6, "DC");
+  for (const int width : {220, 300, 440, 540}) {
+    render(viz, width);
+    const DrawingLabel r = viz.labels()[0];
+    const QFontMetricsF metrics(r.font);
+    // Centred in its box: the line's middle on the box's middle.
+    const double baseline =
+        r.box.center().y() - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent();
+    const QRectF ink = metrics.tightBoundingRect(r.text).translated(0, baseline);
+    const double k = width / 440.0;
+    const double lampTop = (40 - 20 - 1.25) * k;  // centre, radius, half the stroke
+    EXPECT_LT(ink.bottom(), lampTop) << width;
+    EXPECT_GE(ink.top(), 0) << width;
+  }
 }
 
 TEST(CircuitDrawings, LampGlowsWithThePower) {

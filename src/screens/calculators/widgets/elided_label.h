@@ -1,0 +1,34 @@
+// A one-line plain-text label that, when its width cuts the text, ends it in an ellipsis and
+// shows the whole text as its tooltip. It may shrink to the ellipsis alone.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+namespace korvane {
+
+class ElidedLabel : public QLabel {
+  Q_OBJECT
+  Q_PROPERTY(QString shownText READ shownText)
+
+ public:
+  explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+  // Hides QLabel::setText so the tooltip follows the text.
+  void setText(const QString& text);
+  // Whether the present width cuts the text.
+  bool elided() const;
+  // The text as drawn: the whole text, or its start and an ellipsis.
+  QString shownText() const;
+
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refreshTip();
+};
+
+}  // namespace korvane
