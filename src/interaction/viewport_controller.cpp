@@ -1,7 +1,7 @@
 #include "interaction/viewport_controller.h"
 
-#include <QAbstractButton>
-#include <QChildEvent>
+#include <QGuiApplication>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -40,18 +40,6 @@ constexpr int kMousePointerId = -1;
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-bool isMouseEvent(QEvent::Type type) {
-  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-         type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
-}
-
-// A widget that takes the focus when clicked (a field, a button) keeps it: the layer only
-// asks for the focus after presses on the canvas itself.
-bool takesClickFocus(const QWidget* widget) {
-  return widget && ((widget->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus ||
-                    qobject_cast<const QAbstractButton*>(widget));
-}
-
 const Clock& systemClock() {
   static const SystemClock clock;
   return clock;
@@ -70,11 +58,12 @@ ViewportGestureLayer::ViewportGestureLayer(ViewportController& controller, QWidg
       clock_(options.clock ? *options.clock : systemClock()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_AcceptTouchEvents);
-  setMouseTracking(true);
+  // Qt tells every hovering ancestor of the widget under the mouse, tracked or not, so the layer
+  // follows the pointer over its whole area without touching the widgets inside it.
+  setAttribute(Qt::WA_Hover);
   if (child_) {
     child_->setParent(this);
     child_->setGeometry(rect());
-    watch(child_);
   }
 }
 
@@ -88,68 +77,17 @@ Point ViewportGestureLayer::toScreen(QPointF widgetPos) const {
   return {widgetPos.x() / ui, widgetPos.y() / ui};
 }
 
-Point ViewportGestureLayer::fromWidget(const QWidget* source, QPointF pos) const {
-  return toScreen(source == this ? pos : source->mapTo(this, pos));
-}
-
 Point ViewportGestureLayer::toWorld(Point screen) const {
   return controller_.viewport().state().screenToWorld(screen);
 }
 
 // --- Qt input --------------------------------------------------------------------------------
 
-void ViewportGestureLayer::watch(QWidget* widget) {
-  widget->installEventFilter(this);
-  // Moves with no button reach a widget only when it tracks the mouse; hover needs them all.
-  widget->setMouseTracking(true);
-  for (QObject* o : widget->children()) {
-    if (o->isWidgetType()) watch(static_cast<QWidget*>(o));
-  }
-}
-
-// Qt hands an ignored mouse or wheel event on to each ancestor as a fresh copy with the same
-// type, time and global position; only the first delivery counts.
-bool ViewportGestureLayer::alreadySeen(QObject* watched, QEvent* event) {
-  auto* pe = static_cast<QPointerEvent*>(event);
-  SeenEvent seen{event->type(), pe->timestamp(),
-                 pe->pointCount() > 0 ? pe->point(0).globalPosition() : QPointF(), watched};
-  const auto* receiver = qobject_cast<QWidget*>(lastSeen_.receiver.data());
-  const auto* ancestor = qobject_cast<QWidget*>(watched);
-  const bool copy = !event->spontaneous() && receiver && ancestor && seen.type == lastSeen_.type &&
-                    seen.timestamp == lastSeen_.timestamp && seen.global == lastSeen_.global &&
-                    ancestor->isAncestorOf(receiver);
-  if (!copy) lastSeen_ = seen;
-  return copy;
-}
-
-bool ViewportGestureLayer::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::ChildAdded) {
-    QObject* added = static_cast<QChildEvent*>(event)->child();
-    if (added->isWidgetType()) watch(static_cast<QWidget*>(added));
-  } else if (isMouseEvent(type) || type == QEvent::Wheel) {
-    auto* source = static_cast<QWidget*>(watched);
-    if (alreadySeen(watched, event)) return false;
-    if (source != child_) {
-      // A control over the canvas (the zoom column, the live panel): what lands on it is its
-      // own, and the copies passed on to its parents were seen above.
-      onControl(event);
-    } else if (type == QEvent::Wheel) {
-      handleWheel(source, static_cast<QWheelEvent*>(event));
-    } else {
-      handleMouse(source, static_cast<QMouseEvent*>(event));
-    }
-  }
-  return false;  // observed, never consumed
-}
-
-// The pointer moving onto a control leaves the canvas: the hover and its cursor end once.
-void ViewportGestureLayer::onControl(QEvent* event) {
-  if (event->type() != QEvent::MouseMove) return;
-  const auto* move = static_cast<QMouseEvent*>(event);
-  if (move->buttons() != Qt::NoButton || move->source() == Qt::MouseEventSynthesizedByQt) return;
-  if (!overControl_) hoverExit();
-  overControl_ = true;
+// The child's painted layers let the pointer through, so the child itself lies under every
+// point of the canvas; anything else there is a control over the canvas.
+bool ViewportGestureLayer::canvasAt(QPointF widgetPos) const {
+  const QWidget* under = childAt(widgetPos.toPoint());
+  return !under || under == child_;
 }
 
 bool ViewportGestureLayer::event(QEvent* event) {
@@ -158,13 +96,24 @@ bool ViewportGestureLayer::event(QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-      if (!alreadySeen(this, event)) handleMouse(this, static_cast<QMouseEvent*>(event));
+      // What reaches the layer is what the widgets under the point left unhandled.
+      handleMouse(static_cast<QMouseEvent*>(event));
       event->accept();
       return true;
-    case QEvent::Wheel:
-      if (!alreadySeen(this, event)) handleWheel(this, static_cast<QWheelEvent*>(event));
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (canvasAt(wheel->position())) {
+        scroll(toScreen(wheel->position()), wheel->angleDelta(), wheel->pixelDelta());
+      }
       event->accept();
       return true;
+    }
+    case QEvent::HoverMove:
+      handleHover(static_cast<QHoverEvent*>(event));
+      return true;
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+      return true;  // the layer draws nothing that hovering changes
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
@@ -176,11 +125,6 @@ bool ViewportGestureLayer::event(QEvent* event) {
     case QEvent::Leave:
       hoverExit();
       break;
-    case QEvent::ChildAdded: {
-      QObject* added = static_cast<QChildEvent*>(event)->child();
-      if (added->isWidgetType()) watch(static_cast<QWidget*>(added));
-      break;
-    }
     case QEvent::ShortcutOverride: {
       // Space, Delete and Backspace are the canvas's while it has the focus.
       auto* key = static_cast<QKeyEvent*>(event);
@@ -197,36 +141,33 @@ bool ViewportGestureLayer::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void ViewportGestureLayer::handleMouse(QWidget* source, QMouseEvent* event) {
+void ViewportGestureLayer::handleMouse(QMouseEvent* event) {
+  heldButtons_ = event->buttons();
   const QInputDevice::DeviceType device = event->device()->type();
   const PointerKind kind = device == QInputDevice::DeviceType::Stylus ||
                                    device == QInputDevice::DeviceType::Airbrush ||
                                    device == QInputDevice::DeviceType::Puck
                                ? PointerKind::stylus
                                : PointerKind::mouse;
-  // Touches arrive as touch events; the mouse events Qt makes of unhandled ones (the move to
-  // the touch point included, which comes from the core pointer) are not ours. A stylus reaches
-  // widgets only as such mouse events.
+  // Touches arrive as touch events; the mouse events Qt makes of unhandled ones are not ours. A
+  // stylus reaches widgets only as such mouse events.
   if (kind == PointerKind::mouse && (device == QInputDevice::DeviceType::TouchScreen ||
                                      event->source() == Qt::MouseEventSynthesizedByQt)) {
     return;
   }
-  const Point pos = fromWidget(source, event->position());
+  const Point pos = toScreen(event->position());
   const bool active = findPointer(kMousePointerId) != nullptr;
-  focusAllowed_ = !(source != this && takesClickFocus(source));
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // A second button joining a held one changes nothing: one pointer, down until all lift.
-      if (!active) pointerDown(kMousePointerId, pos, kind, event->buttons());
+      // A press on a control that the control left alone is still not the canvas's.
+      if (!active && canvasAt(event->position()))
+        pointerDown(kMousePointerId, pos, kind, event->buttons());
       break;
     case QEvent::MouseMove:
-      if (event->buttons() == Qt::NoButton) {
-        overControl_ = false;
-        hover(pos);
-      } else if (active) {
-        pointerMove(kMousePointerId, pos);
-      }
+      // The grab keeps a press's moves coming here wherever the pointer goes.
+      if (active && event->buttons() != Qt::NoButton) pointerMove(kMousePointerId, pos);
       break;
     case QEvent::MouseButtonRelease:
       if (active && event->buttons() == Qt::NoButton) pointerUp(kMousePointerId, pos, false);
@@ -234,11 +175,26 @@ void ViewportGestureLayer::handleMouse(QWidget* source, QMouseEvent* event) {
     default:
       break;
   }
-  focusAllowed_ = true;
 }
 
-void ViewportGestureLayer::handleWheel(QWidget* source, QWheelEvent* event) {
-  scroll(fromWidget(source, event->position()), event->angleDelta(), event->pixelDelta());
+// A hover over the canvas is the canvas's; the pointer moving onto a control leaves the canvas,
+// and the hover and its cursor end once.
+void ViewportGestureLayer::handleHover(QHoverEvent* event) {
+  const QPointF global = event->globalPosition();
+  // Qt moves the mouse to a touch it turned into clicks on a control: that is not a hover.
+  if (touchOnControlAt_ == global) return;
+  touchOnControlAt_.reset();
+  if (heldButtons_ != Qt::NoButton || QGuiApplication::mouseButtons() != Qt::NoButton ||
+      findPointer(kMousePointerId)) {
+    return;
+  }
+  if (canvasAt(event->position())) {
+    overControl_ = false;
+    hover(toScreen(event->position()));
+  } else if (!overControl_) {
+    overControl_ = true;
+    hoverExit();
+  }
 }
 
 bool ViewportGestureLayer::handleTouch(QTouchEvent* event) {
@@ -249,11 +205,12 @@ bool ViewportGestureLayer::handleTouch(QTouchEvent* event) {
     }
     return true;
   }
-  if (event->type() == QEvent::TouchBegin && event->pointCount() > 0) {
+  if (event->type() == QEvent::TouchBegin && event->pointCount() > 0 &&
+      !canvasAt(event->point(0).position())) {
     // A touch that starts on anything over the canvas (a button, a field, a panel) is left to
     // it (Qt turns it into a click there).
-    const QWidget* under = childAt(event->point(0).position().toPoint());
-    if (under && under != child_) return false;
+    touchOnControlAt_ = event->point(0).globalPosition();
+    return false;
   }
   // Every contact's new position first, so a pinch zooms once per event from where all the
   // fingers now are; then moves, new contacts and lifted ones, in that order.
@@ -310,9 +267,7 @@ void ViewportGestureLayer::resizeEvent(QResizeEvent* event) {
   if (child_) child_->setGeometry(rect());
 }
 
-void ViewportGestureLayer::requestFocus() {
-  if (focusAllowed_) setFocus(Qt::MouseFocusReason);
-}
+void ViewportGestureLayer::requestFocus() { setFocus(Qt::MouseFocusReason); }
 
 // --- The gesture rules -------------------------------------------------------------------------
 

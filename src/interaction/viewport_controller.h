@@ -17,10 +17,10 @@
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
 
+class QHoverEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QTouchEvent;
-class QWheelEvent;
 
 namespace korvane {
 
@@ -87,11 +87,12 @@ struct ViewportGestureLayerOptions {
   const Clock* clock = nullptr;
 };
 
-// The parent of the canvas stack. It watches every pointer event over its area through an event
-// filter on its descendants that never consumes one, takes touches itself, and holds the
-// keyboard focus for Space, Delete and Backspace. The canvas's input is what reaches `child`
-// itself (its painted layers let the pointer through); a press, wheel or touch that lands on a
-// widget over it (a button, a panel) is that widget's alone.
+// The parent of the canvas stack. Its mouse, stylus, wheel and touch input is what the widgets
+// inside leave unhandled, and one hit test decides whose it is: where `child` itself lies under
+// the point (its painted layers let the pointer through) it is the canvas's; a press, wheel,
+// touch or hover over a widget on top of it (a button, a panel) is that widget's alone. A press
+// decides for the moves and the release that follow it. The layer holds the keyboard focus for
+// Space, Delete and Backspace.
 class ViewportGestureLayer : public QWidget {
  public:
   static constexpr double kDragThreshold = 3;   // logical points
@@ -116,7 +117,6 @@ class ViewportGestureLayer : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -128,14 +128,11 @@ class ViewportGestureLayer : public QWidget {
     Point pos;
   };
 
-  // Qt input, translated once per event whichever widget saw it first.
-  void watch(QWidget* widget);
-  bool alreadySeen(QObject* watched, QEvent* event);
-  void onControl(QEvent* event);
-  void handleMouse(QWidget* source, QMouseEvent* event);
-  void handleWheel(QWidget* source, QWheelEvent* event);
+  // Qt input, in the layer's own pixels.
+  bool canvasAt(QPointF widgetPos) const;
+  void handleMouse(QMouseEvent* event);
+  void handleHover(QHoverEvent* event);
   bool handleTouch(QTouchEvent* event);
-  Point fromWidget(const QWidget* source, QPointF pos) const;
 
   // The gesture rules, in logical points.
   void pointerDown(int id, Point pos, PointerKind kind, Qt::MouseButtons buttons);
@@ -190,18 +187,12 @@ class ViewportGestureLayer : public QWidget {
   std::optional<TimerHandle> autoPanTicker_;
   std::optional<std::int64_t> lastTickMs_;
   std::optional<TimerHandle> longPress_;
-  // Cleared while handling a press on a widget that takes the focus itself.
-  bool focusAllowed_ = true;
   // The mouse hovers a widget over the canvas, not the canvas.
   bool overControl_ = false;
-
-  // The last pointer event handled, so a copy Qt passes on to an ancestor is not handled again.
-  struct SeenEvent {
-    int type = 0;
-    std::uint64_t timestamp = 0;
-    QPointF global;
-    QPointer<QObject> receiver;
-  } lastSeen_;
+  // The buttons of the last mouse event that reached the layer: no hover while one is held.
+  Qt::MouseButtons heldButtons_;
+  // Where a touch left to a control began (global pixels): the mouse Qt makes of it is no hover.
+  std::optional<QPointF> touchOnControlAt_;
 };
 
 }  // namespace korvane

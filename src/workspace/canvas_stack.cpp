@@ -95,8 +95,8 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
   canvas_->setObjectName("circuit_canvas");
   // The canvas lays the grid itself, so the grid view beneath never repaints under a frame.
   canvas_->setBackground([](QPainter& g, QSizeF size) { DotGridPainter::paint(g, size); });
-  // The painted layers let the pointer through to the layer the gestures read; what lands on
-  // the panel or the zoom column stays theirs.
+  // The painted layers let the pointer through, so the gesture layer's hit test finds the canvas
+  // wherever only they lie; what lands on the panel or the zoom column stays theirs.
   grid_->setAttribute(Qt::WA_TransparentForMouseEvents);
   canvas_->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (options_.showDesktopSimPanel) {

@@ -2,7 +2,6 @@
 // solves with the test's driver on the test's clock and timers, the window close asks about an
 // edited circuit, and the update check that the simulator's Open leads to asks the test's
 // checker and hands the download link to the test's launcher.
-#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <vector>
 
 #include "app/project_store_selection.h"
@@ -260,13 +258,8 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
         for (int turns = 0; turns < 40 && !wholeInView(button); ++turns) {
           // A notch down of an ordinary mouse, over the strip's middle.
           const QPoint at = strip->mapTo(app.get(), strip->rect().center());
-          QWidget* under = app->childAt(at);
-          ASSERT_TRUE(under);
-          const QPointF local = under->mapFrom(app.get(), QPointF(at));
-          QWheelEvent wheel(local, under->mapToGlobal(local), QPoint(), QPoint(0, -120),
-                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-          QSpontaneKeyEvent::setSpontaneous(&wheel);
-          QApplication::instance()->notify(under, &wheel);
+          ASSERT_TRUE(app->childAt(at));
+          testing::wheelAt(app.get(), at, QPoint(0, -120));
           flushEvents();
         }
         EXPECT_TRUE(wholeInView(button))

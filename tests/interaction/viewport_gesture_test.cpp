@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointingDevice>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "support/interaction/gesture_harness.h"
 #include "support/ui/widget_testing.h"
@@ -359,6 +362,68 @@ TEST_F(GestureLayerTest, WhatLandsOnAControlOverTheCanvasIsTheControlsAlone) {
   h->move({130, 150});
   h->click({130, 150});
   EXPECT_EQ(h->names(), (Calls{"onHover", "onPointerRelease", "onWireTap", "onSelect"}));
+}
+
+// A layer painted over the canvas that lets the pointer through is the canvas all the same, and
+// a press decides for the moves and the release that follow it: a drag carried onto a control
+// goes on and ends there without clicking it.
+TEST_F(GestureLayerTest, PaintedLayersLetInputThroughAndAPressKeepsItsMovesOverControls) {
+  auto* painted = new QWidget(h->stack);
+  painted->setAttribute(Qt::WA_TransparentForMouseEvents);
+  painted->setGeometry(h->stack->rect());
+  painted->show();
+
+  h->move({140, 120});
+  EXPECT_EQ(h->layer->cursorShape(), Qt::OpenHandCursor);
+  h->wheel({50, 50}, {0, 120});
+  EXPECT_DOUBLE_EQ(h->view().scale, 1.1);
+  h->viewport.set({});
+
+  h->press({140, 120});
+  h->move({365, 35});  // over the zoom button, short of the auto-pan bands
+  h->release({365, 35});
+  EXPECT_EQ(h->buttonClicks, 0);
+  EXPECT_EQ(h->texts(), (Calls{"onHover((140, 120))", "onSelectComponent(c1)",
+                               "onComponentPointerDown(c1, false)", "onDragStart(c1, (140, 120))",
+                               "onDragUpdate((365, 35))", "onPointerRelease()", "onDragEnd()"}));
+}
+
+// A control that scrolls takes the wheel; one that has nothing more to show passes it on, and
+// still the view stays.
+TEST_F(GestureLayerTest, AWheelOverAScrollingControlScrollsItAndNeverTheView) {
+  auto* list = new QScrollArea(h->stack);
+  auto* content = new QWidget;
+  content->setFixedSize(80, 600);
+  list->setWidget(content);
+  list->setGeometry(0, 0, 100, 100);
+  list->show();
+  QScrollBar* bar = list->verticalScrollBar();
+
+  h->wheel({50, 50}, {0, -120});
+  EXPECT_GT(bar->value(), 0);
+  bar->setValue(bar->maximum());
+  h->wheel({50, 50}, {0, -120});
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(h->view(), ViewportState{});
+  EXPECT_TRUE(h->calls.empty());
+}
+
+// A stylus reaches widgets as mouse events of its own device: decided like the mouse, and on
+// the canvas it hit-tests terminals as a stylus.
+TEST_F(GestureLayerTest, AStylusIsTheControlsOverAControlAndDrawsOnTheCanvas) {
+  const QPointingDevice pen("pen", 7, QInputDevice::DeviceType::Stylus,
+                            QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position,
+                            1, 2);
+  h->mouseDevice = &pen;
+  h->click({380, 20});
+  EXPECT_EQ(h->buttonClicks, 1);
+  EXPECT_TRUE(h->calls.empty());
+  EXPECT_TRUE(h->queries.empty());
+
+  h->click({102, 101});
+  EXPECT_EQ(h->texts(),
+            (Calls{"onTerminalDown(c1.t1)", "onPointerRelease()", "onWireComplete((102, 101))"}));
+  EXPECT_EQ(h->queries.front().text(), "hitTestTerminal((102, 101), stylus)");
 }
 
 TEST_F(GestureLayerTest, ATouchOnAButtonOfTheStackIsTheButtonsClick) {

@@ -1,6 +1,5 @@
 #include "workspace/toolbar.h"
 
-#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "state/sim_state.h"
 #include "ui/kit/ui_scale.h"
@@ -311,12 +309,7 @@ TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
   ASSERT_GT(scroll->maximum(), 0);
   const auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* under = button("btn_stop");
-    const QPointF at = under->rect().center();
-    QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(under, &wheel);
-    return wheel.isAccepted();
+    return testing::wheelOn(under, under->rect().center(), angle, modifiers);
   };
   EXPECT_TRUE(turn({0, -120}));    // down: further right
   EXPECT_EQ(scroll->value(), 30);  // 24 at 125 %

@@ -16,6 +16,7 @@
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/coming_soon_calc_screen.h"
+#include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
@@ -263,11 +264,12 @@ TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
   tiles[0]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(tiles[0]->hasFocus());
   EXPECT_EQ(tiles[0]->hoverProgress(), 1);  // the hover look while focused
-  for (std::size_t i = 1; i < 5; ++i) {
-    testing::pressKey(Qt::Key_Tab);
+  const auto stops = testing::walkTabs(4, nullptr, [&](std::size_t step, QWidget*) {
+    const std::size_t i = step + 1;
     EXPECT_TRUE(tiles[i]->hasFocus()) << i;
     EXPECT_EQ(tiles[i - 1]->hoverProgress(), 0) << i;
-  }
+  });
+  EXPECT_EQ(stops.size(), 4u);
   testing::pressKey(Qt::Key_Return);
   testing::pressKey(Qt::Key_Space);
   testing::pressKey(Qt::Key_Backtab);

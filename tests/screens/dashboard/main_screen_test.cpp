@@ -10,8 +10,8 @@
 
 #include "dashboard_fixture.h"
 #include "screens/dashboard/dashboard_widgets.h"
+#include "support/ui/tab_walk.h"
 #include "ui/theme/tokens.h"
-#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -89,17 +89,14 @@ TEST_F(MainScreenTest, TabReachesTheBellStripCardAndTilesWithARingAndEnterOrSpac
   const std::vector<QString> expected{"announcements_bell",      "status_strip",
                                       "featured_simulator_card", "quick_action_calculators",
                                       "quick_action_settings",   "quick_action_contact"};
-  std::vector<QString> reached;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    testing::pressKey(Qt::Key_Tab, Qt::NoModifier, window.get());
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << i;
-    reached.push_back(focus->objectName());
-    const KeyboardTap* tap = KeyboardTap::of(focus);
-    ASSERT_NE(tap, nullptr) << focus->objectName().toStdString();
-    EXPECT_TRUE(tap->ringShown()) << focus->objectName().toStdString();
+  const std::vector<testing::TabStop> stops = testing::walkTabs(expected.size(), window.get());
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    ASSERT_NE(stops[i].widget, nullptr) << i;
+    const std::string name = stops[i].widget->objectName().toStdString();
+    ASSERT_TRUE(stops[i].hasTap) << name;
+    EXPECT_TRUE(stops[i].ringShown) << name;
   }
-  EXPECT_EQ(reached, expected);
+  EXPECT_EQ(testing::stopNames(stops), expected);
 
   // The ring is painted: the focused tile's left edge turns to the focus colour.
   QWidget* tile = findByKey(page, "quick_action_contact");

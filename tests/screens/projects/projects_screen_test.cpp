@@ -27,11 +27,11 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
-#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -342,12 +342,14 @@ TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTap
                                        tileNamed("E")->menu(),     tileNamed("E")->badge()};
   EXPECT_EQ(tileNamed("Panel")->badge()->focusPolicy(), Qt::NoFocus);
   screen->setFocus(Qt::OtherFocusReason);
+  const std::vector<testing::TabStop> stops = testing::walkTabs(expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    testing::pressKey(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), expected[i])
-        << i << " " << QApplication::focusWidget()->objectName().toStdString() << " "
-        << QApplication::focusWidget()->metaObject()->className();
-    EXPECT_TRUE(KeyboardTap::of(expected[i])->ringShown()) << i;
+    const QWidget* focus = i < stops.size() ? stops[i].widget.data() : nullptr;
+    ASSERT_EQ(focus, expected[i]) << i << " "
+                                  << (focus ? focus->objectName().toStdString() + " " +
+                                                  focus->metaObject()->className()
+                                            : std::string("no focus"));
+    EXPECT_TRUE(stops[i].ringShown) << i;
   }
   testing::pressKey(Qt::Key_Return);
   EXPECT_EQ(toast(), "Sync failed. Will retry when online.");

@@ -21,6 +21,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/fake_auth_service.h"
+#include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
@@ -254,14 +255,11 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   // Once round the page: what Tab reaches, in order, each tap target with its ring.
   QStringList reached;
   screen->setFocus(Qt::OtherFocusReason);
-  for (int i = 0; i < 40; ++i) {
-    testing::pressKey(Qt::Key_Tab);
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    if (!reached.isEmpty() && focus->objectName() == reached.front()) break;
-    reached << focus->objectName();
-    if (const KeyboardTap* tap = KeyboardTap::of(focus)) {
-      EXPECT_TRUE(tap->ringShown()) << focus->objectName().toStdString();
+  for (const testing::TabStop& stop : testing::walkTabs(40)) {
+    ASSERT_NE(stop.widget, nullptr);
+    reached << stop.widget->objectName();
+    if (stop.hasTap) {
+      EXPECT_TRUE(stop.ringShown) << stop.widget->objectName().toStdString();
     }
   }
   QStringList rows;

@@ -6,15 +6,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "engine/number_text.h"
+#include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
 
 namespace korvane::testing {
-
-namespace {}  // namespace
 
 std::string pointText(Point p) {
   // Whole numbers without a fraction, so scripted expectations read as the points they name.
@@ -181,7 +179,7 @@ void GestureHarness::sendMouse(QEvent::Type type, Point p, Qt::MouseButton butto
   }
   QMouseEvent event(type, target->mapFrom(&host, QPointF(at)), host.mapToGlobal(QPointF(at)),
                     button, held_, QApplication::keyboardModifiers(),
-                    QPointingDevice::primaryPointingDevice());
+                    mouseDevice ? mouseDevice : QPointingDevice::primaryPointingDevice());
   event.setTimestamp(timestamp_ += 10);
   QSpontaneKeyEvent::setSpontaneous(&event);
   QApplication::instance()->notify(target, &event);
@@ -208,14 +206,7 @@ void GestureHarness::leave() {
 }
 
 void GestureHarness::wheel(Point p, QPoint angleDelta, QPoint pixelDelta) {
-  const QPoint at = layer->mapTo(&host, pixels(p));
-  QWidget* target = host.childAt(at);
-  if (!target) target = &host;
-  QWheelEvent event(target->mapFrom(&host, QPointF(at)), host.mapToGlobal(QPointF(at)), pixelDelta,
-                    angleDelta, held_, Qt::NoModifier, Qt::NoScrollPhase, false);
-  event.setTimestamp(timestamp_ += 10);
-  QSpontaneKeyEvent::setSpontaneous(&event);
-  QApplication::instance()->notify(target, &event);
+  wheelAt(&host, layer->mapTo(&host, pixels(p)), angleDelta, Qt::NoModifier, pixelDelta, held_);
 }
 
 void GestureHarness::sendKey(QEvent::Type type, Qt::Key key, bool autoRepeat) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -85,6 +86,9 @@ class GestureHarness {
   ViewportGestureLayer* layer = nullptr;
   QLineEdit* field = nullptr;  // a field of the page outside the layer
   int buttonClicks = 0;
+  // The device the mouse events come from (a stylus reaches widgets as mouse events of its own);
+  // null means the core pointer.
+  const QPointingDevice* mouseDevice = nullptr;
 
  private:
   ViewportGestureCallbacks record();

@@ -1,8 +1,11 @@
 #include "support/ui/widget_testing.h"
 
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "ui/kit/animation.h"
 
@@ -42,6 +45,22 @@ void releaseAt(QWidget* window, QPoint pos) {
   QPoint local;
   QWidget* target = targetAt(window, pos, &local);
   QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+}
+
+bool wheelOn(QWidget* target, QPointF local, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
+             QPoint pixelDelta, Qt::MouseButtons buttons) {
+  QWheelEvent wheel(local, target->mapToGlobal(local), pixelDelta, angleDelta, buttons, modifiers,
+                    Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  QApplication::instance()->notify(target, &wheel);
+  return wheel.isAccepted();
+}
+
+bool wheelAt(QWidget* window, QPoint pos, QPoint angleDelta, Qt::KeyboardModifiers modifiers,
+             QPoint pixelDelta, Qt::MouseButtons buttons) {
+  QPoint local;
+  QWidget* target = targetAt(window, pos, &local);
+  return wheelOn(target, QPointF(local), angleDelta, modifiers, pixelDelta, buttons);
 }
 
 void tapAt(QWidget* window, QPoint pos) {

@@ -30,6 +30,15 @@ void tapAt(QWidget* window, QPoint pos);
 void tap(QWidget* widget);
 void pressAt(QWidget* window, QPoint pos);
 void releaseAt(QWidget* window, QPoint pos);
+// A wheel turn at `local` of `target`, passed on to its parents while they ignore it, as the
+// window system does. Returns whether one took it.
+bool wheelOn(QWidget* target, QPointF local, QPoint angleDelta,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pixelDelta = {},
+             Qt::MouseButtons buttons = Qt::NoButton);
+// The same at `pos` of `window`, delivered to the widget under the point.
+bool wheelAt(QWidget* window, QPoint pos, QPoint angleDelta,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier, QPoint pixelDelta = {},
+             Qt::MouseButtons buttons = Qt::NoButton);
 // A key press and release sent to the application's focus widget (or `fallback` without one).
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               QWidget* fallback = nullptr);
