@@ -361,6 +361,7 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   body->setAutoFillBackground(false);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("calcs_scroll");
+  scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own, which would show no ring
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);

@@ -1,9 +1,11 @@
 #include "screens/calculators/widgets/calc_scaffold.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
@@ -298,6 +300,7 @@ CalcScaffold::CalcScaffold(const CalcMeta& meta, QWidget* body, QWidget* parent)
   auto* column = new ScaffoldColumn(crumb_, card);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("calc_scroll");
+  scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own; its fields have theirs
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
@@ -326,7 +329,21 @@ bool CalcScaffold::event(QEvent* e) {
   // The window it lands in decides the phone layout.
   if (e->type() == QEvent::Show || e->type() == QEvent::Resize || isScaleEvent(e))
     swipe_->setEnabled(compact());
+  if (e->type() == QEvent::Show) focusFirstField();
   return QWidget::event(e);
+}
+
+void CalcScaffold::focusFirstField() {
+  // Only where the focus is nowhere (the page that opened this one gave it up): a focus held
+  // elsewhere, such as a sidebar entry reached by Tab, stays where the user put it.
+  if (QApplication::focusWidget()) return;
+  for (QLineEdit* field : body_->findChildren<QLineEdit*>()) {
+    if (field->isVisibleTo(this) && field->isEnabled() && !field->isReadOnly() &&
+        (field->focusPolicy() & Qt::TabFocus)) {
+      field->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void CalcScaffold::paintEvent(QPaintEvent*) {
