@@ -520,10 +520,7 @@ TEST_F(AppShellTest, MouseOnlyNavigationShowsNoRingAnywhere) {
     SCOPED_TRACE(step);
     EXPECT_EQ(router->location(), location);
     EXPECT_EQ(shownRing(), "");
-    if (QWidget* focus = QApplication::focusWidget()) {
-      // Only a calculator page takes it, into its first field.
-      EXPECT_TRUE(qobject_cast<QLineEdit*>(focus)) << focus->objectName().toStdString();
-    }
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
   };
 
   openSimulator(false);

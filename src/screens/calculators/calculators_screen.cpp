@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -110,7 +111,12 @@ void CalcTile::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (!event->isAutoRepeat() && onTap_) onTap_();
+      if (!event->isAutoRepeat() && onTap_) {
+        QPointer<QWidget> win = window();
+        win->setProperty(kCalcOpenedByKey, true);
+        onTap_();
+        if (win) win->setProperty(kCalcOpenedByKey, QVariant());
+      }
       return;
     default:
       QWidget::keyPressEvent(event);

@@ -300,7 +300,6 @@ CalcScaffold::CalcScaffold(const CalcMeta& meta, QWidget* body, QWidget* parent)
   auto* column = new ScaffoldColumn(crumb_, card);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("calc_scroll");
-  scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own; its fields have theirs
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
@@ -334,9 +333,9 @@ bool CalcScaffold::event(QEvent* e) {
 }
 
 void CalcScaffold::focusFirstField() {
-  // Only where the focus is nowhere (the page that opened this one gave it up): a focus held
-  // elsewhere, such as a sidebar entry reached by Tab, stays where the user put it.
-  if (QApplication::focusWidget()) return;
+  // Only when a tile opened it from the keyboard, whose focus went with the index page: a focus
+  // held elsewhere, such as a sidebar entry reached by Tab, stays where the user put it.
+  if (!window()->property(kCalcOpenedByKey).toBool() || QApplication::focusWidget()) return;
   for (QLineEdit* field : body_->findChildren<QLineEdit*>()) {
     if (field->isVisibleTo(this) && field->isEnabled() && !field->isReadOnly() &&
         (field->focusPolicy() & Qt::TabFocus)) {

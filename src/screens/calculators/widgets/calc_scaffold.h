@@ -125,7 +125,7 @@ class CalcScaffold : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // A page opened from its tile (the index gave the focus up) starts in its first field.
+  // A page opened from its tile by the keyboard starts in its first field.
   void focusFirstField();
 
   const CalcMeta* meta_;
