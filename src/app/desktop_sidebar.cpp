@@ -179,7 +179,14 @@ SidebarLogoHeader::SidebarLogoHeader(std::shared_ptr<QSvgRenderer> appIcon, QWid
   logoFade_->setOpacity(1);
   logoFade_->setEnabled(false);  // drawn plainly while fully shown
   logo_->setGraphicsEffect(logoFade_);
+  // The logo takes its new size after this header has seen a change of zoom: placed again then.
+  logo_->installEventFilter(this);
   setFixedHeight(UiScale::px(this, kHeight));
+}
+
+bool SidebarLogoHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == logo_ && event->type() == QEvent::Resize) place();
+  return QAbstractButton::eventFilter(watched, event);
 }
 
 void SidebarLogoHeader::setShowLogo(bool logo, bool animate) {

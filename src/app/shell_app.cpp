@@ -23,6 +23,7 @@
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/theme/shell_style.h"
 #include "ui/theme/shell_theme.h"
 #include "ui/theme/tokens.h"
 #include "workspace/dialogs/unsaved_changes.h"
@@ -78,6 +79,7 @@ ShellApp::ShellApp(ShellAppOptions options)
   setObjectName("shell_app");
   setWindowTitle(QString());
   ShellTheme::apply(this);
+  ShellStyle::install();
   zoomRoot()->setBackground(tokens::color(tokens::kScaffold));
   auto* blank = new QWidget;
   blank->setObjectName("blank_page");

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "ui/prefs/prefs.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/keyboard_tap.h"
+#include "ui/widgets/shell_logo.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 #include "workspace/simulator_canvas_body.h"
@@ -491,6 +493,84 @@ TEST_F(AppShellTest, PicturesOfTheFrameAt100And125Percent) {
     unhover(item("sidebar_nav_calculators"));
     unhover(sidebar());
   }
+}
+
+// ---- where the focus goes when pages change ------------------------------------------------
+
+// The control whose keyboard ring shows, if any: only the focused control can show one.
+std::string shownRing() {
+  QWidget* focus = QApplication::focusWidget();
+  const KeyboardTap* tap = KeyboardTap::of(focus);
+  return tap && tap->ringShown() ? focus->objectName().toStdString() : std::string();
+}
+
+// The simulator takes the focus as it shows, as in the running program; whatever page the
+// mouse goes to next, that focus must not turn up as a ring on some other control.
+TEST_F(AppShellTest, MouseOnlyNavigationShowsNoRingAnywhere) {
+  QApplication::setActiveWindow(&window);
+  auto openSimulator = [this](bool dirty) {
+    router->go("/projects");
+    router->push("/simulator");
+    simIsDirty().setValue(dirty);
+    flushEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && router->currentPage()->isAncestorOf(focus)) << "the canvas has it";
+  };
+  auto expectNoRing = [this](const char* step, const char* location) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(router->location(), location);
+    EXPECT_EQ(shownRing(), "");
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+  };
+
+  openSimulator(false);
+  tapEntry("sidebar_nav_calculators");
+  expectNoRing("simulator, then Calculators", "/calculators");
+  testing::tap(findByKey(&window, "calc_tile_ohms_law"));
+  flushEvents();
+  expectNoRing("the Ohm's law tile", "/calculators/ohms_law");
+  tapEntry("sidebar_nav_simulator");
+  expectNoRing("back to Projects", "/projects");
+
+  openSimulator(false);
+  testing::tap(findByKey(&window, "sim_back"));
+  flushEvents();
+  expectNoRing("the simulator's back arrow", "/projects");
+
+  openSimulator(true);
+  testing::tap(findByKey(&window, "sim_back"));
+  flushEvents();
+  answer("unsaved_discard");
+  expectNoRing("Discard in the unsaved-changes question", "/projects");
+}
+
+TEST_F(AppShellTest, ACalculatorOpenedByKeyboardStartsInItsFirstField) {
+  QApplication::setActiveWindow(&window);
+  router->go("/calculators");
+  flushEvents();
+  QWidget* tile = findByKey(&window, "calc_tile_ohms_law");
+  tile->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  flushEvents();
+  ASSERT_EQ(router->location(), "/calculators/ohms_law");
+  QWidget* page = router->currentPage();
+  auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(page->isAncestorOf(focus));
+  EXPECT_EQ(focus, page->findChildren<QLineEdit*>().front()) << "the first of its fields";
+}
+
+TEST_F(AppShellTest, TheSidebarLogoStandsInTheSameSpotAfterAZoomAndBack) {
+  router->go("/projects");
+  flushEvents();
+  const QWidget* logo = sidebar()->header()->logo();
+  const QRect before = logo->geometry();
+  window.setZoom(1.25);
+  flushEvents();
+  EXPECT_EQ(logo->y(), (sidebar()->header()->height() - logo->height()) / 2) << "centred at 125 %";
+  window.setZoom(1.0);
+  flushEvents();
+  EXPECT_EQ(logo->geometry(), before);
 }
 
 // ---- the simulator page's back -------------------------------------------------------------

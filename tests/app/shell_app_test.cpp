@@ -28,6 +28,7 @@
 #include "ui/navigation/router.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/fonts.h"
+#include "ui/theme/shell_style.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 
@@ -200,6 +201,8 @@ TEST_F(ShellAppTest, ThemeGivesThePaletteAndTheBodyFont) {
   EXPECT_EQ(app->palette().color(QPalette::Highlight).rgba(), 0xFF1348D0);
   EXPECT_EQ(app->palette().color(QPalette::Base).rgba(), 0xFFFFFFFF);
   EXPECT_EQ(app->font().family(), "Manrope");
+  // Its scroll bars are the program's own: no arrows, a thumb darker than the track.
+  EXPECT_TRUE(dynamic_cast<ShellStyle*>(QApplication::style()));
 }
 
 TEST_F(ShellAppTest, LostSessionOfAnAccountExpiresOnceForFourSecondsAndLandsOnTheLandingPage) {

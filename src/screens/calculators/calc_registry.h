@@ -11,6 +11,11 @@
 
 namespace korvane {
 
+// Set on the window while a tile opens its page from the keyboard: that page starts in its first
+// field. Opened by the pointer, it takes no focus (a text caret would look like a keyboard focus
+// the user never moved).
+inline constexpr char kCalcOpenedByKey[] = "korvane_calc_opened_by_key";
+
 // Every calculator page: holds its registry entry (a reference, never a copy).
 class CalcScreen : public QWidget {
   Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -110,7 +111,12 @@ void CalcTile::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-      if (!event->isAutoRepeat() && onTap_) onTap_();
+      if (!event->isAutoRepeat() && onTap_) {
+        QPointer<QWidget> win = window();
+        win->setProperty(kCalcOpenedByKey, true);
+        onTap_();
+        if (win) win->setProperty(kCalcOpenedByKey, QVariant());
+      }
       return;
     default:
       QWidget::keyPressEvent(event);
@@ -361,6 +367,7 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   body->setAutoFillBackground(false);
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("calcs_scroll");
+  scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own, which would show no ring
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);

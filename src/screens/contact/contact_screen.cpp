@@ -55,8 +55,8 @@ constexpr tokens::TextStyle kTitleStyle{tokens::kFamilyHeading, 24, 700, -0.48};
 constexpr tokens::TextStyle kSubtitleStyle{tokens::kFamilyShell, 14, 400};
 constexpr tokens::TextStyle kSentTitleStyle{tokens::kFamilyHeading, 20, 700};
 constexpr tokens::TextStyle kSentBodyStyle{tokens::kFamilyShell, 15, 400};
-// As the fields' own error lines.
-constexpr tokens::TextStyle kNotSentStyle{tokens::kFamilyShell, 13, 500};
+// As the account pages' note above a form that cannot reach a server.
+constexpr tokens::TextStyle kNoServerStyle{tokens::kFamilyShell, 13, 400};
 
 QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 
@@ -269,6 +269,13 @@ QWidget* ContactScreen::buildForm() {
   column->setContentsMargins(0, 0, 0, 0);
   UiScale::bind(form, {.layoutSpacing = 16});
 
+  if (!hasServer()) {
+    noServer_ = makePageLabel(kContactNoServer, kNoServerStyle, tokens::kErrorRed, form);
+    noServer_->setObjectName("contact_no_server");
+    noServer_->setAlignment(Qt::AlignCenter);
+    column->addWidget(noServer_);
+  }
+
   auto* topicLabel = makePageLabel("Topic", {tokens::kFamilyShell, 14, 600}, tokens::kInk, form);
   auto* topicRow = new QHBoxLayout;
   topicRow->setContentsMargins(0, 0, 0, 0);
@@ -320,10 +327,6 @@ QWidget* ContactScreen::buildForm() {
   buttons->addWidget(send_, 1);
   column->addSpacing(4);
   column->addLayout(buttons);
-  notSent_ = makePageLabel(kContactNoServer, kNotSentStyle, tokens::kErrorRed, form);
-  notSent_->setObjectName("contact_not_sent");
-  notSent_->hide();
-  column->addWidget(notSent_);
   return form;
 }
 
@@ -362,6 +365,8 @@ void ContactScreen::setTopic(const QString& topic) {
   for (TopicButton* button : topics_) button->setSelectedValue(topic_);
 }
 
+bool ContactScreen::hasServer() const { return deps_.backend && deps_.auth->hasBackend(); }
+
 bool ContactScreen::sending() const { return send_ && send_->busy(); }
 
 void ContactScreen::showSuccess() {
@@ -373,7 +378,7 @@ void ContactScreen::showSuccess() {
   form_->deleteLater();
   form_ = nullptr;
   send_ = nullptr;
-  notSent_ = nullptr;
+  noServer_ = nullptr;
   topics_.clear();
   name_ = nullptr;
   email_ = nullptr;
@@ -396,9 +401,10 @@ QCoro::Task<void> ContactScreen::submit() {
 
   // Taken now: the page may be gone when the answer arrives.
   QPointer<OverlayHost> toasts = OverlayHost::of(this);
-  if (!deps_.backend || !deps_.auth->hasBackend()) {
-    // Said in the form, beside what was typed, which stays for a copy elsewhere.
-    notSent_->show();
+  if (!hasServer()) {
+    // Where the user looks after a press, which may be far below the note at the top; what
+    // was typed stays for a copy elsewhere.
+    KToast::showOnMessenger(toasts, kContactNotSent, KToastType::error);
     co_return;
   }
 

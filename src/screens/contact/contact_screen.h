@@ -36,7 +36,11 @@ std::optional<QString> contactMessageError(const std::optional<QString>& text);
 QString mapServerError(const std::exception_ptr& error);
 
 inline constexpr char kContactSendFailed[] = "Couldn\u2019t send your message. Please try again.";
+// Above the form from the start when there is no server, as the account pages say it.
 inline constexpr char kContactNoServer[] =
+    "This copy of Korvane has no server: messages cannot be sent from here.";
+// The toast for a send without a server.
+inline constexpr char kContactNotSent[] =
     "Your message was not sent: this copy of Korvane has no server to send it to.";
 
 struct ContactScreenDeps {
@@ -58,8 +62,8 @@ class ContactScreen : public QWidget {
   LabeledInput* nameField() const { return name_; }
   LabeledInput* emailField() const { return email_; }
   LabeledTextarea* messageField() const { return message_; }
-  // Under the buttons once a send found no server to go to; hidden otherwise.
-  QLabel* notSentMessage() const { return notSent_; }
+  // At the top of the form while there is no server to send to; none with a server.
+  QLabel* noServerNote() const { return noServer_; }
 
   // The send action ("Send message"): validates, then sends one request.
   QCoro::Task<void> submit();
@@ -73,6 +77,7 @@ class ContactScreen : public QWidget {
  private:
   QWidget* buildForm();
   QWidget* buildSuccess();
+  bool hasServer() const;
   void showSuccess();
   void applyLayoutMode();
 
@@ -85,7 +90,7 @@ class ContactScreen : public QWidget {
   LabeledInput* email_ = nullptr;
   LabeledTextarea* message_ = nullptr;
   BusyCta* send_ = nullptr;
-  QLabel* notSent_ = nullptr;
+  QLabel* noServer_ = nullptr;
   QList<TopicButton*> topics_;
   EdgeSwipeBack* swipe_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/owner_guard.h"
@@ -228,18 +229,34 @@ SRow::SRow(const QString& label, QWidget* control, QWidget* parent)
     : QWidget(parent), control_(control) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* text = makePageLabel(label, kRowLabel, tokens::kInk, this);
-  text->setObjectName("row_label");
-  auto* labelBox = new QWidget(this);
-  auto* labelColumn = new QVBoxLayout(labelBox);
+  label_ = makePageLabel(label, kRowLabel, tokens::kInk, this);
+  label_->setObjectName("row_label");
+  labelBox_ = new QWidget(this);
+  auto* labelColumn = new QVBoxLayout(labelBox_);
   labelColumn->setContentsMargins(0, 0, 0, 0);
-  labelColumn->addWidget(text);
+  labelColumn->addWidget(label_);
   labelColumn->addStretch(1);
-  UiScale::bind(labelBox, {.layoutMargins = QMarginsF(0, 8, 0, 0)});
-  row->addWidget(labelBox, 1);
+  row->addWidget(labelBox_, 1);
   control->setParent(this);
   row->addWidget(control, 0, Qt::AlignTop);
   UiScale::bind(this, {.layoutSpacing = 12});
+  alignLabel();
+}
+
+bool SRow::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest || isScaleEvent(event)) alignLabel();
+  return QWidget::event(event);
+}
+
+void SRow::alignLabel() {
+  QWidget* proper = control_;
+  if (auto* comingSoon = dynamic_cast<ComingSoonControl*>(control_)) proper = comingSoon->control();
+  const int height =
+      std::clamp(proper->sizeHint().height(), proper->minimumHeight(), proper->maximumHeight());
+  const int line = QFontMetrics(label_->font()).height();
+  const int top = std::max(0, (height - line) / 2);
+  if (labelBox_->layout()->contentsMargins().top() != top)
+    labelBox_->layout()->setContentsMargins(0, top, 0, 0);
 }
 
 ComingSoonControl::ComingSoonControl(QWidget* control, QWidget* parent)

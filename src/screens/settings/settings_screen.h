@@ -97,8 +97,17 @@ class SRow : public QWidget {
   SRow(const QString& label, QWidget* control, QWidget* parent = nullptr);
   QWidget* control() const { return control_; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  // The label's first line stands level with the middle of the control proper (a shown-only
+  // control's note under it does not count), whatever the control's height and the zoom.
+  void alignLabel();
+
   QWidget* control_;
+  QLabel* label_;
+  QWidget* labelBox_;
 };
 
 // A control shown but not in use: at 60 % opacity, taking no input, "Coming soon" under it.

@@ -1,5 +1,6 @@
 #include "ui/navigation/navigator_view.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -56,6 +57,11 @@ class NavigatorView::Cover : public QWidget {
   double t_ = 0;
 };
 
+void releaseFocusFrom(QWidget* leaving) {
+  QWidget* focus = QApplication::focusWidget();
+  if (leaving && focus && (focus == leaving || leaving->isAncestorOf(focus))) focus->clearFocus();
+}
+
 NavigatorView::NavigatorView(TimerSource& timers, QWidget* parent)
     : QWidget(parent), timers_(timers) {}
 
@@ -88,6 +94,7 @@ void NavigatorView::setPages(std::vector<Page> pages) {
       startTransition(oldTop, pages_.back().transition, true);
     }
   }
+  releaseFocusFrom(oldTop);
   for (const auto& page : pages_) page.widget->setVisible(page.widget == newTop);
   if (oldTop && oldTop != newTop && std::none_of(pages_.begin(), pages_.end(), [&](const Page& p) {
         return p.widget == oldTop;

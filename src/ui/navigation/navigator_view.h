@@ -39,6 +39,11 @@ RouteTransition tabFrame();
 RouteTransition toolkitDefault();
 }  // namespace transitions
 
+// Takes the keyboard focus off `leaving` before it is hidden. Left there, the toolkit would hand
+// it on to the next control in the Tab chain (as though Tab had been pressed: a ring after a
+// click); a page that wants the focus on showing takes it itself.
+void releaseFocusFrom(QWidget* leaving);
+
 class NavigatorView : public QWidget {
   Q_OBJECT
 

@@ -137,7 +137,11 @@ NavigatorView* NavigationShell::ensureNavigator(int index) {
 }
 
 void NavigationShell::setCurrentIndex(int index) {
-  static_cast<QStackedWidget*>(stack_.data())->setCurrentWidget(ensureNavigator(index));
+  auto* stack = static_cast<QStackedWidget*>(stack_.data());
+  NavigatorView* next = ensureNavigator(index);
+  // The stack would hand a leaving tab's focus to the incoming tab's first control.
+  if (stack->currentWidget() != next) releaseFocusFrom(stack->currentWidget());
+  stack->setCurrentWidget(next);
   if (index == current_) return;
   current_ = index;
   emit currentIndexChanged(index);
@@ -589,6 +593,7 @@ void Router::sync() {
   dropped_.clear();
   for (auto& e : dropped) {
     if (e.page) {
+      releaseFocusFrom(e.page);
       e.page->hide();
       e.page->deleteLater();
     }

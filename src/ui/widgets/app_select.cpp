@@ -15,14 +15,13 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/keyboard_tap.h"
+#include "ui/widgets/menu_row_look.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr QRgb kItemHover = 0xFFF3F6FF;
-constexpr QRgb kItemPressed = 0xFFE8EFFF;
 constexpr double kMenuVerticalPadding = 8;
 constexpr double kScreenMargin = 8;  // the menu keeps this far from the window's edges
 constexpr int kMenuItemWeight = 500;
@@ -41,15 +40,18 @@ void paintBorderedBox(QPainter& p, const QWidget* w, QRectF rect, QColor fill, d
 
 class SelectMenuItem : public QWidget {
  public:
-  SelectMenuItem(const QString& label, int index, const AppSelectOptions& o,
+  SelectMenuItem(const QString& label, int index, bool chosen, const AppSelectOptions& o,
                  std::function<void(int)> onChoose)
       : label_(label),
         index_(index),
+        chosen_(chosen),
         height_(o.itemHeight),
-        fontPx_(o.menuFontSize.value_or(o.fontSize)),
+        look_{tokens::kFamilyShell, o.menuFontSize.value_or(o.fontSize), kMenuItemWeight,
+              AppSelectBase::kPadding},
         onChoose_(std::move(onChoose)) {
     setObjectName("app_select_item");
     setProperty("label", label);
+    setProperty("chosen", chosen);
     setAttribute(Qt::WA_Hover);
     setToolTip({});  // no tooltips on the items
     KeyboardTap::attach(this, [this] { onChoose_(index_); }, {.radius = 0});
@@ -90,23 +92,16 @@ class SelectMenuItem : public QWidget {
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (pressed_ || hovered_)
-      p.fillRect(rect(), tokens::color(pressed_ ? kItemPressed : kItemHover));
-    const QFont font =
-        fonts::make(tokens::kFamilyShell, fontPx_, kMenuItemWeight, UiScale::of(this));
-    const double pad = UiScale::pxF(this, AppSelectBase::kPadding);
-    const QRectF text = QRectF(rect()).adjusted(pad, 0, -pad, 0);
-    p.setFont(font);
-    p.setPen(tokens::color(tokens::kInk));
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(font).elidedText(label_, Qt::ElideRight, text.width()));
+    paintMenuRow(p, this, look_, label_,
+                 {.chosen = chosen_, .hovered = hovered_, .pressed = pressed_});
   }
 
  private:
   QString label_;
   int index_;
+  bool chosen_;
   double height_;
-  double fontPx_;
+  MenuRowLook look_;
   std::function<void(int)> onChoose_;
   bool hovered_ = false;
   bool pressed_ = false;
@@ -116,7 +111,7 @@ class SelectMenuItem : public QWidget {
 // is too short for all of them.
 class SelectMenu : public QWidget {
  public:
-  SelectMenu(const QStringList& labels, const AppSelectOptions& o,
+  SelectMenu(const QStringList& labels, int current, const AppSelectOptions& o,
              std::function<void(int)> onChoose) {
     setObjectName("app_select_menu");
     auto* column = new QWidget;
@@ -124,7 +119,7 @@ class SelectMenu : public QWidget {
     auto* items = new QVBoxLayout(column);
     items->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
-      items_.push_back(new SelectMenuItem(labels[i], i, o, onChoose));
+      items_.push_back(new SelectMenuItem(labels[i], i, i == current, o, onChoose));
       items->addWidget(items_.back());
     }
     scroll_ = new QScrollArea(this);
@@ -269,7 +264,7 @@ void AppSelectBase::openMenu() {
   OverlayHost* host = OverlayHost::of(this);
   if (!host || menu_) return;
   QPointer<AppSelectBase> self(this);
-  auto* menu = new SelectMenu(labels_, options_, [self, host](int index) {
+  auto* menu = new SelectMenu(labels_, current_, options_, [self, host](int index) {
     if (!self) return;
     if (self->menu_) host->closePopup(self->menu_);
     self->chosen(index);

@@ -21,10 +21,12 @@ AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QColor off
   setObjectName("app_switch");
   if (onChanged_) {
     setCursor(Qt::PointingHandCursor);
-    // The ring hugs the drawn track, which sits right of and below the widget's centre.
+    // The ring hugs the drawn track, 3 outside it; the track ends at the widget's right edge.
+    const double ringX = (kWidth - kTrackWidth * kDrawScale) / 2 + kShift - 3;
+    const double ringY = (kHeight - kTrackHeight * kDrawScale) / 2 - 3;
     KeyboardTap::attach(
         this, [this] { onChanged_(!value_); },
-        {.radius = kTrackHeight * kDrawScale / 2 + 3, .inset = QMarginsF(12, 15, 0, 0)});
+        {.radius = kTrackHeight * kDrawScale / 2 + 3, .inset = QMarginsF(ringX, ringY, 0, ringY)});
   }
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   applyScale();
@@ -72,18 +74,25 @@ void AppSwitch::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const double s = UiScale::of(this);
-  // Shifted, then scaled about the switch's centre.
+  // Shifted right to end at the widget's edge (as the selects beside it do), then scaled about
+  // the widget's centre; not shifted down: a row centres its label on the widget.
   const QPointF c(width() / 2.0, height() / 2.0);
-  p.translate(kShift * s, kShift * s);
+  p.translate(kShift * s, 0);
   p.translate(c);
   p.scale(kDrawScale, kDrawScale);
   p.translate(-c);
 
+  // Off, a pale track and a white thumb would all but vanish on a white card: an outline
+  // carries the off state and fades as the switch turns on.
+  const double outline = kOffOutline * s;
+  QColor outlineColor = tokens::color(tokens::kSlate400);
+  outlineColor.setAlphaF(1 - position_);
   const QRectF track(c.x() - kTrackWidth * s / 2, c.y() - kTrackHeight * s / 2, kTrackWidth * s,
                      kTrackHeight * s);
-  p.setPen(Qt::NoPen);
+  p.setPen(outlineColor.alpha() ? QPen(outlineColor, outline) : QPen(Qt::NoPen));
   p.setBrush(trackColor());
-  p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+  const QRectF drawnTrack = track.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+  p.drawRoundedRect(drawnTrack, drawnTrack.height() / 2, drawnTrack.height() / 2);
 
   // The thumb grows from the off size to the on size as it travels.
   const double d = (kThumbOff + (kThumbOn - kThumbOff) * position_) * s;

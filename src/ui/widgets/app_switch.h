@@ -1,6 +1,8 @@
 // The shell's on/off switch, painted (no native style): a white thumb in both states, the track
-// brand blue when on and the owner's colour when off, drawn at 0.85 of the toolkit switch's size
-// and shifted 8 pixels right and 8 down. The owner sets the new value after the callback.
+// brand blue when on and the owner's colour when off, outlined while off, drawn at 0.85 of the
+// toolkit switch's size and shifted 8 pixels right, so that it ends at the widget's right edge.
+// It is centred in the widget's height, so a row's label centred on the widget stands level with
+// it. The owner sets the new value after the callback.
 #pragma once
 
 #include <QColor>
@@ -21,7 +23,8 @@ class AppSwitch : public QWidget {
   static constexpr double kThumbOn = 24;   // diameter
   static constexpr double kThumbOff = 16;  // diameter
   static constexpr double kDrawScale = 0.85;
-  static constexpr double kShift = 8;
+  static constexpr double kShift = 8;       // to the right only
+  static constexpr double kOffOutline = 2;  // the off track's outline, before the 0.85 scale
   static constexpr int kToggleMs = 200;
 
   AppSwitch(bool value, std::function<void(bool)> onChanged, QColor offTrack,

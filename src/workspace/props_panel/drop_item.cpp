@@ -9,13 +9,14 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/menu_row_look.h"
 #include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 
 namespace {
-constexpr QRgb kSelectedFill = 0xFFE8EFFF;
-constexpr QRgb kHoverFill = 0xFFF3F6FF;
+constexpr MenuRowLook kDropItemLook{tokens::kFamilyInterface, DropItem::kFontPx, 400,
+                                    DropItem::kPadX};
 }  // namespace
 
 DropItem::DropItem(QString label, bool selected, std::function<void()> onTap, QWidget* parent)
@@ -26,9 +27,7 @@ DropItem::DropItem(QString label, bool selected, std::function<void()> onTap, QW
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QFont DropItem::labelFont() const {
-  return fonts::make(tokens::kFamilyInterface, kFontPx, selected_ ? 600 : 400, UiScale::of(this));
-}
+QFont DropItem::labelFont() const { return menuRowFont(this, kDropItemLook, selected_); }
 
 QSize DropItem::minimumSizeHint() const {
   const double line = QFontMetricsF(labelFont()).height();
@@ -44,25 +43,7 @@ QSize DropItem::sizeHint() const {
 
 void DropItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  if (selected_ || hovered())
-    p.fillRect(rect(), tokens::color(selected_ ? kSelectedFill : kHoverFill));
-  const double padX = UiScale::pxF(this, kPadX);
-  const double barW = UiScale::pxF(this, kBarWidth);
-  if (selected_) {
-    const double barH = UiScale::pxF(this, kBarHeight);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tokens::color(tokens::kAccent));
-    const double r = barW / 2;
-    p.drawRoundedRect(QRectF(padX, (height() - barH) / 2, barW, barH), r, r);
-  }
-  const double left = padX + barW + UiScale::pxF(this, kBarGap);
-  const QRectF text(left, 0, std::max(0.0, width() - left - padX), height());
-  const QFont font = labelFont();
-  p.setFont(font);
-  p.setPen(tokens::color(selected_ ? tokens::kAccent : tokens::kBodyText));
-  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-             QFontMetricsF(font).elidedText(label_, Qt::ElideRight, text.width()));
+  paintMenuRow(p, this, kDropItemLook, label_, {.chosen = selected_, .hovered = hovered()});
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "ui/widgets/menu_row_look.h"
 #include "workspace/props_panel/tap_target.h"
 
 namespace korvane {
@@ -13,9 +14,9 @@ class DropItem : public TapTarget {
  public:
   static constexpr double kPadX = 10;
   static constexpr double kPadY = 8;
-  static constexpr double kBarWidth = 3;
-  static constexpr double kBarHeight = 14;
-  static constexpr double kBarGap = 8;
+  static constexpr double kBarWidth = kMenuRowBarWidth;
+  static constexpr double kBarHeight = kMenuRowBarHeight;
+  static constexpr double kBarGap = kMenuRowBarGap;
   static constexpr double kFontPx = 11;
 
   DropItem(QString label, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);

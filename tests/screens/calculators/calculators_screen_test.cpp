@@ -277,6 +277,27 @@ TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
   EXPECT_EQ(opened, (std::vector<QString>{"voltage_drop", "voltage_drop", "wire_size"}));
 }
 
+// Every Tab stop of the index is a tile, which shows where the focus is: Backtab from the first
+// tile leaves it for the last, with no silent stop on the scroll area between.
+TEST_F(CalcIndex, EveryTabStopIsATile) {
+  AppWindow window;
+  auto* screen = new CalculatorsScreen([](const QString&) {});
+  window.setPage(screen);
+  window.resize(1280, 748);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  testing::flushEvents();
+  for (QWidget* w : screen->findChildren<QWidget*>()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(screen)) {
+      EXPECT_TRUE(dynamic_cast<CalcTile*>(w)) << w->objectName().toStdString();
+    }
+  }
+  const auto& tiles = screen->grid()->tiles();
+  tiles[0]->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), tiles.back());
+}
+
 TEST_F(CalcIndex, Screenshots) {
   for (double zoom : {1.0, 1.25}) {
     const QString pct = QString::number(std::lround(zoom * 100));

@@ -226,35 +226,65 @@ TEST_F(ContactScreenTest, FailuresOutsideTheTableInterfaceShowTheGenericToast) {
   EXPECT_FALSE(screen()->sent());
 }
 
-TEST_F(ContactScreenTest, WithoutAServerTheFormSaysTheMessageWasNotSentAndKeepsIt) {
+// Without a server the page says so before anything is typed, where the form starts in view,
+// and a send answers with a toast (which stands in the window, whatever is scrolled) while the
+// form keeps what was typed.
+TEST_F(ContactScreenTest, WithoutAServerTheTopOfTheFormSaysSoAndASendToastsAndKeepsTheText) {
+  struct Size {
+    QSize window;
+    double zoom;
+  };
+  const Size sizes[] = {
+      {{956, 748}, 1.0}, {{1280, 748}, 1.0}, {{1920, 1080}, 1.0}, {{1280, 748}, 1.25}};
   auth.backendConfigured = false;
-  open();
-  EXPECT_FALSE(screen()->notSentMessage()->isVisibleTo(screen())) << "nothing said before a send";
-  fillValid();
-  tap(findByKey(screen(), "send_message"));
-  flushEvents();
-  runSync(screen()->submit());
-  QLabel* notSent = screen()->notSentMessage();
-  EXPECT_TRUE(notSent->isVisibleTo(screen()));
-  EXPECT_EQ(notSent->text(),
-            "Your message was not sent: this copy of Korvane has no server to send it to.");
-  EXPECT_TRUE(notSent->styleSheet().contains("#ea2126")) << "in the fields' error colour";
-  EXPECT_EQ(toast(), QString());
-  EXPECT_EQ(lb.fake.requests().size(), 0);
-  EXPECT_FALSE(screen()->sent());
-  EXPECT_EQ(screen()->nameField()->text(), "Ann Smith");
-  EXPECT_EQ(screen()->emailField()->text(), "ann@example.com");
-  EXPECT_EQ(screen()->messageField()->text(), "The relay never releases.");
-  EXPECT_FALSE(screen()->emailField()->errorText());
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(QString("%1x%2 at %3")
+                     .arg(size.window.width())
+                     .arg(size.window.height())
+                     .arg(size.zoom)
+                     .toStdString());
+    open(true, size.window);
+    UiScale::setFactor(window.get(), size.zoom);
+    flushEvents();
+    QLabel* note = screen()->noServerNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), kContactNoServer);
+    EXPECT_TRUE(note->styleSheet().contains("#ea2126")) << "in the account pages' red";
+    // Seen at the first look: inside the window, above the topic row.
+    const QRect inWindow(note->mapTo(window.get(), QPoint(0, 0)), note->size());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+    EXPECT_LT(inWindow.bottom(),
+              findByKey(screen(), "topic_bug")->mapTo(window.get(), QPoint(0, 0)).y());
+
+    fillValid();
+    // Scrolled to the button, as the user does where it lies below the fold.
+    QWidget* send = findByKey(screen(), "send_message");
+    findAs<QScrollArea>(screen(), "contact_scroll")->ensureWidgetVisible(send);
+    flushEvents();
+    tap(send);
+    flushEvents();
+    EXPECT_EQ(toast(), kContactNotSent);
+    EXPECT_EQ(lb.fake.requests().size(), 0);
+    EXPECT_FALSE(screen()->sent());
+    EXPECT_EQ(screen()->nameField()->text(), "Ann Smith");
+    EXPECT_EQ(screen()->emailField()->text(), "ann@example.com");
+    EXPECT_EQ(screen()->messageField()->text(), "The relay never releases.");
+    EXPECT_FALSE(screen()->emailField()->errorText());
+    testing::grabToPng(
+        window.get(),
+        QString("contact_no_server_%1_%2").arg(size.window.width()).arg(qRound(size.zoom * 100)));
+    overlays->hideToast();
+  }
 }
 
-TEST_F(ContactScreenTest, WithAServerTheNotSentLineNeverShows) {
+TEST_F(ContactScreenTest, WithAServerNoNoteShows) {
   open();
   fillValid();
   runSync(screen()->submit());
   EXPECT_TRUE(screen()->sent());
   EXPECT_EQ(sentRows(), 1);
-  EXPECT_EQ(screen()->notSentMessage(), nullptr) << "gone with the form";
+  EXPECT_EQ(screen()->noServerNote(), nullptr);
 }
 
 TEST_F(ContactScreenTest, SecondPressWhileSendingSendsNothing) {

@@ -301,6 +301,59 @@ TEST_F(SettingsScreenTest, AboutShowsTheVersionOrADash) {
   EXPECT_EQ(findAs<QLabel>(window.get(), "version_text")->text(), "\u2014");
 }
 
+// Each row's label stands level with the middle of its control proper (the version text, a
+// switch's drawn track, a select, a shown-only control above its note), at every window size and
+// at 125 %.
+TEST_F(SettingsScreenTest, RowLabelsStandLevelWithTheirControls) {
+  struct Size {
+    QSize window;
+    double zoom;
+  };
+  const Size sizes[] = {
+      {{956, 748}, 1.0}, {{1280, 748}, 1.0}, {{1920, 1080}, 1.0}, {{1280, 748}, 1.25}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(QString("%1x%2 at %3")
+                     .arg(size.window.width())
+                     .arg(size.window.height())
+                     .arg(size.zoom)
+                     .toStdString());
+    window.reset();
+    open(size.zoom, size.window);
+    std::vector<SRow*> rows;  // SRow has no meta-object of its own: findChildren cannot tell it
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (auto* row = dynamic_cast<SRow*>(w)) rows.push_back(row);
+    }
+    ASSERT_GE(rows.size(), 7u);
+    for (SRow* row : rows) {
+      auto* label = findAs<QLabel>(row, "row_label");
+      ASSERT_NE(label, nullptr);
+      SCOPED_TRACE(label->text().toStdString());
+      QWidget* proper = row->control();
+      if (auto* soon = dynamic_cast<ComingSoonControl*>(proper)) proper = soon->control();
+      const double labelMiddle =
+          label->mapTo(row, QPoint(0, 0)).y() + label->fontMetrics().height() / 2.0;
+      double controlMiddle = proper->mapTo(row, QPoint(0, 0)).y() + proper->height() / 2.0;
+      if (auto* text = qobject_cast<QLabel*>(proper)) {
+        controlMiddle = text->mapTo(row, QPoint(0, 0)).y() + text->fontMetrics().height() / 2.0;
+      }
+      EXPECT_NEAR(labelMiddle, controlMiddle, 1.0);
+    }
+  }
+}
+
+TEST_F(SettingsScreenTest, TheZoomMenuMarksTheCurrentZoom) {
+  givenStored(prefkeys::kZoomLevel, 1.15);
+  open();
+  auto* zoom = findAs<AppSelect<double>>(window.get(), "zoom_level");
+  zoom->openMenu();
+  flushEvents();
+  QStringList chosen;
+  for (QWidget* item : zoom->menu()->findChildren<QWidget*>("app_select_item")) {
+    if (item->property("chosen").toBool()) chosen << item->property("label").toString();
+  }
+  EXPECT_EQ(chosen, QStringList{"115%"});
+}
+
 TEST_F(SettingsScreenTest, TwoQuickUpdateChecksRunOne) {
   int runs = 0;
   auto gate = std::make_shared<Completion<void>>();

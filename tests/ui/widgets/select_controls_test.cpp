@@ -19,6 +19,7 @@
 #include "ui/widgets/app_switch.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/menu_row_look.h"
 
 namespace korvane {
 namespace {
@@ -193,6 +194,81 @@ TEST_F(ControlsWindow, ANarrowSelectListsItsOptionsWholeInsideTheWindow) {
   select->setGeometry(0, 0, 90, 40);
   flushEvents();
   EXPECT_EQ(select->toolTip(), "");  // "B1" fits
+}
+
+// The current choice carries the bar and the semi-bold accent label of every select's menu;
+// the other rows carry neither, whatever the zoom.
+TEST_F(ControlsWindow, SelectMenuMarksTheCurrentChoiceWithABarAndBoldText) {
+  for (double zoom : {1.0, 1.25}) {
+    SCOPED_TRACE(zoom);
+    window->setZoom(zoom);
+    QApplication::processEvents();
+    auto* select = place(
+        new Select(2, {{1, "One"}, {2, "Two"}, {3, "Three"}}, nullptr, {36, 14, std::nullopt, 34}));
+    select->openMenu();
+    flushEvents();
+    auto items = select->menu()->findChildren<QWidget*>("app_select_item");
+    ASSERT_EQ(items.size(), 3);
+    const int barX = qRound((AppSelectBase::kPadding + kMenuRowBarWidth / 2) * zoom);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const bool chosen = i == 1;
+      EXPECT_EQ(items[i]->property("chosen").toBool(), chosen);
+      const QImage shot = items[i]->grab().toImage();
+      EXPECT_EQ(
+          shot.pixelColor(barX, shot.height() / 2).rgb() == tokens::color(tokens::kAccent).rgb(),
+          chosen);
+      // Accent-coloured ink only in the chosen row's label.
+      int accentInk = 0;
+      const int textLeft =
+          qRound((AppSelectBase::kPadding + kMenuRowBarWidth + kMenuRowBarGap) * zoom);
+      for (int y = 0; y < shot.height(); ++y) {
+        for (int x = textLeft; x < shot.width(); ++x) {
+          accentInk += shot.pixelColor(x, y).rgb() == tokens::color(tokens::kAccent).rgb();
+        }
+      }
+      EXPECT_EQ(accentInk > 0, chosen);
+    }
+    EXPECT_EQ(menuRowFont(items[1], {tokens::kFamilyShell, 14, 500, 12}, true).weight(),
+              QFont::DemiBold);
+    window->overlays()->closePopup(select->menu());
+    flushEvents();
+    delete select;
+  }
+}
+
+// Off, the switch shows on a white card; its track is centred in the widget's height (where a row
+// centres its label) and ends at its right edge, at any zoom.
+TEST(AppSwitchTest, TheOffSwitchShowsOnWhiteAndItsTrackIsCentredInTheWidgetsHeight) {
+  anim::setDurationFactor(0);
+  for (double zoom : {1.0, 1.25}) {
+    SCOPED_TRACE(zoom);
+    QWidget card;
+    card.setStyleSheet("background: white;");
+    auto* sw = new AppSwitch(
+        false, [](bool) {}, QColor(0xDA, 0xED, 0xFF), &card);
+    UiScale::setFactor(&card, zoom);
+    card.resize(sw->size());
+    card.show();
+    QImage shot = card.grab().toImage();
+    // The rows and columns that carry anything darker than the pale off track.
+    int top = shot.height(), bottom = -1, left = shot.width(), right = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (qGray(shot.pixel(x, y)) < 190) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+      }
+    }
+    ASSERT_GE(bottom, 0) << "an off switch with nothing darker than its pale track";
+    EXPECT_NEAR((top + bottom) / 2.0, shot.height() / 2.0, 1.0);
+    EXPECT_NEAR(right, shot.width() - 1, 1.0) << "ends at the widget's right edge";
+    EXPECT_NEAR(bottom - top + 1, AppSwitch::kTrackHeight * AppSwitch::kDrawScale * zoom, 2.0);
+  }
+  anim::setDurationFactor(1);
 }
 
 TEST(AppSwitchTest, ATapAsksForTheOtherValueAndTheOwnerSetsIt) {

@@ -1,9 +1,11 @@
 #include "screens/calculators/widgets/calc_scaffold.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
@@ -326,7 +328,21 @@ bool CalcScaffold::event(QEvent* e) {
   // The window it lands in decides the phone layout.
   if (e->type() == QEvent::Show || e->type() == QEvent::Resize || isScaleEvent(e))
     swipe_->setEnabled(compact());
+  if (e->type() == QEvent::Show) focusFirstField();
   return QWidget::event(e);
+}
+
+void CalcScaffold::focusFirstField() {
+  // Only when a tile opened it from the keyboard, whose focus went with the index page: a focus
+  // held elsewhere, such as a sidebar entry reached by Tab, stays where the user put it.
+  if (!window()->property(kCalcOpenedByKey).toBool() || QApplication::focusWidget()) return;
+  for (QLineEdit* field : body_->findChildren<QLineEdit*>()) {
+    if (field->isVisibleTo(this) && field->isEnabled() && !field->isReadOnly() &&
+        (field->focusPolicy() & Qt::TabFocus)) {
+      field->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void CalcScaffold::paintEvent(QPaintEvent*) {

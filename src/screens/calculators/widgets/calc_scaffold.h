@@ -125,6 +125,9 @@ class CalcScaffold : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // A page opened from its tile by the keyboard starts in its first field.
+  void focusFirstField();
+
   const CalcMeta* meta_;
   QWidget* body_;
   CalcCrumb* crumb_;
