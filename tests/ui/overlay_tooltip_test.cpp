@@ -161,6 +161,8 @@ TEST_F(OverlayTooltipTest, GoesAwayOnLeavePressKeyWheelAndWhenItsWidgetGoes) {
          QApplication::sendEvent(t.window, &e);
        }},
       {"hidden", [](OverlayTooltipTest& t) { t.first->hide(); }},
+      {"moved", [](OverlayTooltipTest& t) { t.first->move(300, 300); }},
+      {"window resized", [](OverlayTooltipTest& t) { t.window->resize(1280, 748); }},
       {"deleted", [](OverlayTooltipTest& t) { delete std::exchange(t.first, nullptr); }},
   };
   for (const Case& c : cases) {

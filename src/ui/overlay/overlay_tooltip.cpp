@@ -159,10 +159,12 @@ bool OverlayTooltip::eventFilter(QObject* watched, QEvent* event) {
     return true;  // the native tooltip stays shut
   }
   if (!bubble_) return false;
-  if (endsTooltip(type) ||
-      (watched == target_ && (type == QEvent::Leave || type == QEvent::Hide))) {
-    hide();
-  }
+  // A resized window lays its pages out again: the widget may no longer lie under the bubble.
+  const bool targetGone = watched == target_ && (type == QEvent::Leave || type == QEvent::Hide ||
+                                                 type == QEvent::Move || type == QEvent::Resize);
+  const bool windowResized =
+      type == QEvent::Resize && target_ && watched == static_cast<QObject*>(target_->window());
+  if (endsTooltip(type) || targetGone || windowResized) hide();
   return false;
 }
 
