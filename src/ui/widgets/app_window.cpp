@@ -1,6 +1,7 @@
 #include "ui/widgets/app_window.h"
 
 #include "ui/overlay/overlay_host.h"
+#include "ui/overlay/overlay_tooltip.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/zoom_scale_wrapper.h"
 
@@ -11,6 +12,8 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
   zoomRoot_ = new ZoomScaleWrapper(this);
   zoomRoot_->setBackground(tokens::color(tokens::kScaffold));
   overlays_ = new OverlayHost(zoomRoot_);
+  // Tooltips of every widget in it show in its overlay layer.
+  OverlayTooltip::ensureInstalled();
 }
 
 void AppWindow::setZoom(double zoom) { zoomRoot_->setScale(zoom); }
