@@ -62,7 +62,7 @@ QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(QString n
 QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(ProjectRef project) {
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
-  auto loading = store().loadProject(project);
+  auto loading = store().load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text || !guard) co_return std::nullopt;
   co_return applyDocument(*text);
@@ -162,7 +162,7 @@ QCoro::Task<void> SimController::deleteProject(QString name) {
 
 QCoro::Task<void> SimController::deleteProject(ProjectRef project) {
   std::shared_ptr<SaveStorage> keep = storage_;
-  auto removing = store().removeProject(project);
+  auto removing = store().remove(project);
   co_await std::move(removing);
   raiseListRevision();
 }
