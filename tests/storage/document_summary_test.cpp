@@ -1,5 +1,4 @@
 #include "data/storage/document_summary.h"
-#include "engine/models/json_nesting.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "data/project_serializer.h"
+#include "engine/models/json_nesting.h"
 #include "support/bench_circuits.h"
 
 namespace korvane {

@@ -307,11 +307,10 @@ QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   const auto projectId = co_await std::move(resolving);
   // The local document goes first (with its sidecar and backups): a project that is not there
   // is reported, and then neither the queue nor the backend row is touched.
-  auto removing = local_->remove(projectId && isRecordId(*projectId)
-                                     ? ProjectRef(project.name, projectId)
-                                     : project);
+  auto removing = local_->remove(
+      projectId && isRecordId(*projectId) ? ProjectRef(project.name, projectId) : project);
   co_await std::move(removing);
-  if (projectId) forgetRemoved(*projectId);
+  if (projectId && isRecordId(*projectId)) forgetRemoved(*projectId);
 }
 
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {

@@ -41,13 +41,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-using project_files::kDocumentSuffix;
 using project_files::anyBackupTime;
 using project_files::backupName;
 using project_files::backupTimeOf;
 using project_files::documentName;
 using project_files::isBackupOf;
 using project_files::isDocumentName;
+using project_files::kDocumentSuffix;
 using project_files::kTrashFolder;
 using project_files::trashTimeOf;
 
@@ -175,8 +175,8 @@ void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) 
 #else
   // Opened once, refusing a link, and walked from that descriptor: a trash swapped for a link
   // after it was looked at is never entered.
-  const PosixFd folder(
-      ::open(QFile::encodeName(trash).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const PosixFd folder(::open(QFile::encodeName(trash).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.get() < 0) {
     if (errno == ELOOP || errno == ENOTDIR) {
       logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") +
@@ -283,11 +283,11 @@ FolderScan scanFolder(const QString& folder) {
   for (const QString& fileName : listFileNames(folder)) {
     if (!isDocumentName(fileName)) continue;
     const QString path = join(folder, fileName);
-    RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+    RegularFileRead read =
+        readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
     if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
     if (!read.ok()) continue;
-    auto summary =
-        readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
+    auto summary = readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
     if (!summary) continue;
     std::optional<UtcTime> savedAt;
     if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
@@ -342,10 +342,9 @@ bool normalizeScan(const QString& folder, const FolderScan& scan) {
       misfits.push_back(&document);
     }
   }
-  std::stable_sort(misfits.begin(), misfits.end(),
-                   [](const ScannedDocument* a, const ScannedDocument* b) {
-                     return a->savedAt > b->savedAt;
-                   });
+  std::stable_sort(
+      misfits.begin(), misfits.end(),
+      [](const ScannedDocument* a, const ScannedDocument* b) { return a->savedAt > b->savedAt; });
   bool changed = false;
   for (const ScannedDocument* document : misfits) {
     const QString path = join(folder, document->fileName);
@@ -386,7 +385,8 @@ std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
   // A file put there by hand may claim another id: it is not this project until the next
   // listing gives it a name of its own.
   const auto id = doc->find("projectId");
-  if (id == doc->end() || !id->is_string() || id->get_ref<const std::string&>() != projectId.toStdString()) {
+  if (id == doc->end() || !id->is_string() ||
+      id->get_ref<const std::string&>() != projectId.toStdString()) {
     return std::nullopt;
   }
   return FoundProject{path, std::move(*doc), std::move(bytes)};
@@ -605,8 +605,7 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   refuseLinkedFolder(entry, root);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   if (keptText) {
-    const QString backup =
-        join(entry, backupName(projectId, now));
+    const QString backup = join(entry, backupName(projectId, now));
     renameReplacing(writeTempFile(backup, keptText->toUtf8()), backup);
   }
   for (const QString& path : paths) {

@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -63,7 +64,14 @@ struct ProjectRef {
   static ProjectRef of(const ProjectMeta& row) { return {row.name, row.projectId}; }
   static ProjectRef byId(QString projectId) { return {QString(), std::move(projectId)}; }
 
-  friend bool operator==(const ProjectRef&, const ProjectRef&) = default;
+  // The document as the check before opening read it, handed on to the open so that opening a
+  // project reads its file once; filled by that check, taken by the open. Copies share it, and
+  // it is no part of which project the reference names.
+  std::shared_ptr<std::optional<QString>> readOnce;
+
+  friend bool operator==(const ProjectRef& a, const ProjectRef& b) {
+    return a.name == b.name && a.projectId == b.projectId;
+  }
 };
 
 // projectId -> sync state; republished as a whole new map when a state changes.

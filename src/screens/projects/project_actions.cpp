@@ -129,10 +129,11 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
       co_return;
     }
     const ProjectMeta other = others.first();
-    auto asking = confirm(self, {.title = "Overwrite existing project?",
-                                 .confirmLabel = "Overwrite",
-                                 .message = "A project named \"" + other.name + "\" already exists.",
-                                 .closeCross = false});
+    auto asking =
+        confirm(self, {.title = "Overwrite existing project?",
+                       .confirmLabel = "Overwrite",
+                       .message = "A project named \"" + other.name + "\" already exists.",
+                       .closeCross = false});
     const std::optional<bool> overwrite = co_await std::move(asking);
     if (!self || !ctx.isOpen() || overwrite != true) {
       if (self) self->setBusy(false);

@@ -286,6 +286,9 @@ void ProjectsScreen::openProject(const ProjectRef& project) {
 }
 
 QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, ProjectRef project) {
+  // The check reads the document, and the page that opens takes that text instead of reading
+  // the file again.
+  project.readOnce = std::make_shared<std::optional<QString>>();
   auto checking = self->options_.validate(self, activeStorageNotifier().value(), project);
   const bool ok = co_await std::move(checking);
   if (!ok || !self) co_return;

@@ -371,6 +371,7 @@ QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr
   auto loading = store->load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text) co_return true;
+  if (project.readOnce) *project.readOnce = text;  // the open that follows takes it
 
   MigrationReport report;
   LoadFailure failure = LoadFailure::none;

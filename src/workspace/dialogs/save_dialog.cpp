@@ -146,14 +146,13 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
       co_return;
     } else {
       const ProjectMeta existing = named.first();
-      auto asking =
-          confirm(self->ctx_.widget(), {.title = QStringLiteral("Overwrite existing project?"),
-                                        .confirmLabel = QStringLiteral("Overwrite"),
-                                        .message = QStringLiteral("A project named \"") +
-                                                   existing.name +
-                                                   QStringLiteral("\" already exists."),
-                                        .cancelLabel = QStringLiteral("Cancel"),
-                                        .primary = false});
+      auto asking = confirm(self->ctx_.widget(),
+                            {.title = QStringLiteral("Overwrite existing project?"),
+                             .confirmLabel = QStringLiteral("Overwrite"),
+                             .message = QStringLiteral("A project named \"") + existing.name +
+                                        QStringLiteral("\" already exists."),
+                             .cancelLabel = QStringLiteral("Cancel"),
+                             .primary = false});
       const std::optional<bool> answer = co_await std::move(asking);
       if (!alive(self)) co_return;
       if (answer != true || !controller) {

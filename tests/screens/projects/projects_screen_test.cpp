@@ -571,6 +571,18 @@ TEST_F(RenameTest, OnlyTheRenameDialogHasACloseCross) {
   EXPECT_TRUE(store->removed.isEmpty());
 }
 
+// Overwriting one of several projects of the name would pick one the user cannot tell apart.
+TEST_F(RenameTest, ANameSeveralOtherProjectsBearOverwritesNone) {
+  store->rows.prepend(row("demo"));  // read by the clash check, not shown
+  RenameModal* modal = startRename("My Project");
+  typeAndSubmit(modal, "Demo");
+  EXPECT_EQ(modal->errorText(), "Several projects are named \"Demo\": choose another name.");
+  EXPECT_EQ(modalCard()->findChild<RenameModal*>("rename_modal_body"), modal) << "no question";
+  EXPECT_TRUE(store->removed.isEmpty());
+  EXPECT_TRUE(store->renamed.isEmpty());
+  EXPECT_FALSE(modal->busy());
+}
+
 TEST_F(RenameTest, ClashCancelledKeepsBothAndTheDialogOpen) {
   RenameModal* modal = startRename("My Project");
   typeAndSubmit(modal, "Demo");
@@ -860,6 +872,24 @@ class SameNameTilesTest : public ProjectsScreenTest {
   std::shared_ptr<CompositeSaveStorage> composite;
   int saves = 0;
 };
+
+TEST_F(SameNameTilesTest, ADocumentSkippedAsTooLargeIsNamedOnThePage) {
+  givenProjects("Panel", 1);
+  QFile huge(local->dir() + "/huge.korvan");  // sparse: it costs no disk
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(LocalSaveStorage::kMaxDocumentBytes + 1));
+  huge.close();
+  open();
+  ASSERT_TRUE(testing::waitUntil([&] { return !screen->loading() && !screen->listing(); }));
+  EXPECT_EQ(shownNames(), QStringList{"Panel"});
+  EXPECT_FALSE(screen->tooLargeLine()->isHidden());
+  EXPECT_EQ(screen->tooLargeLine()->text(),
+            "Too large to open (over 32 MB), so not listed: huge.korvan");
+  QFile::remove(huge.fileName());
+  screen->load();
+  ASSERT_TRUE(testing::waitUntil([&] { return !screen->listing(); }));
+  EXPECT_TRUE(screen->tooLargeLine()->isHidden());
+}
 
 TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
   open();
