@@ -98,6 +98,26 @@ void BM_ListFiveHundredProjects(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFiveHundredProjects)->Unit(benchmark::kMillisecond);
 
+// Opening one project of the 500: its file is named after its id, so the store reads that file
+// alone, then the document is decoded as the check before opening does. The CPU column is the UI
+// thread's share: 30 ms at most.
+void BM_OpenOneOfFiveHundredProjects(benchmark::State& state) {
+  Partition& large = largePartition();
+  int i = 0;
+  for (auto _ : state) {
+    const QString id = QStringLiteral("project-%1").arg(i++ % large.projects());
+    const std::optional<QString> text = QCoro::waitFor(large.store().load(ProjectRef::byId(id)));
+    if (!text) {
+      state.SkipWithError("not found");
+      break;
+    }
+    const ProjectData project = ProjectSerializer::decode(text->toStdString());
+    if (project.comps.size() != 200) state.SkipWithError("wrong project");
+    benchmark::DoNotOptimize(project);
+  }
+}
+BENCHMARK(BM_OpenOneOfFiveHundredProjects)->Unit(benchmark::kMillisecond);
+
 // What list() would cost if each document were decoded whole: the reference for the row reader.
 void BM_ListByWholeParse(benchmark::State& state) {
   const QString folder = partition().store().dir();

@@ -7,6 +7,7 @@
 
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
+#include "data/storage/project_files.h"
 #include "engine/errors.h"
 #include "fuzz_support.h"
 
@@ -15,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [nameBytes, body] = fuzz::firstLine(fuzz::bytes(data, size));
   const QString name = QString::fromUtf8(nameBytes);
   const QString projectId = name.section(u'.', 0, 0);
-  if (const auto time = backupTimeOf(name, projectId)) {
+  if (const auto time = project_files::backupTimeOf(name, projectId)) {
     FUZZ_CHECK(*time >= 0);
     FUZZ_CHECK(name.startsWith(projectId + QStringLiteral(".local-backup-")));
     FUZZ_CHECK(name.endsWith(QStringLiteral(".json")));
   }
-  FUZZ_CHECK(!backupTimeOf(name, projectId + QStringLiteral("x")) ||
+  FUZZ_CHECK(!project_files::backupTimeOf(name, projectId + QStringLiteral("x")) ||
              name.startsWith(projectId + QStringLiteral("x")));
 
   const auto object = parseJsonObject(body);

@@ -101,6 +101,12 @@ bool makeOwnerOnlyPath(const QString& path) {
 
 bool removeWithoutFollowingLinks(const QString& path) { return removeTree(path); }
 
+#ifndef Q_OS_WIN
+bool removeEntryWithoutFollowingLinks(int parentFd, const std::string& name) {
+  return removeEntry(parentFd, name, QFile::decodeName(name.c_str()));
+}
+#endif
+
 void setBeforeFolderWalkHookForTests(void (*hook)(const QString& folder)) {
   beforeFolderWalkHook = hook;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace korvane {
 
@@ -18,6 +19,12 @@ bool makeOwnerOnlyPath(const QString& path);
 // it, each level checked again so that no link inside is ever walked through. Nothing there is
 // success. False when anything could not be deleted (the rest is still deleted).
 bool removeWithoutFollowingLinks(const QString& path);
+
+#ifndef Q_OS_WIN
+// The same for the entry name of the folder open as parentFd, which is not looked up by path
+// again: a folder walked from its own descriptor stays that folder.
+bool removeEntryWithoutFollowingLinks(int parentFd, const std::string& name);
+#endif
 
 // Test-only: called with each folder's path after it was found to be a folder and before it is
 // opened and walked, so a test can swap it for a link in between. None by default.

@@ -2,6 +2,7 @@
 // and discard of a newer local backup of it.
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <utility>
 
 #include "core/log.h"
 #include "core/owner_guard.h"
@@ -55,15 +56,16 @@ LocalSaveStorage* SimController::localStore() const {
 
 // ---- opening --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(QString name) {
-  return loadProject(ProjectRef(std::move(name)));
-}
-
 QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(ProjectRef project) {
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
-  auto loading = store().loadProject(project);
-  const std::optional<QString> text = co_await std::move(loading);
+  std::optional<QString> text;
+  if (project.readOnce && *project.readOnce) {
+    text = std::exchange(*project.readOnce, std::nullopt);  // read by the check just before
+  } else {
+    auto loading = store().load(project);
+    text = co_await std::move(loading);
+  }
   if (!text || !guard) co_return std::nullopt;
   co_return applyDocument(*text);
 }
@@ -156,13 +158,9 @@ QCoro::Task<QList<ProjectMeta>> SimController::listAllProjects() {
   co_return co_await std::move(listing);
 }
 
-QCoro::Task<void> SimController::deleteProject(QString name) {
-  return deleteProject(ProjectRef(std::move(name)));
-}
-
 QCoro::Task<void> SimController::deleteProject(ProjectRef project) {
   std::shared_ptr<SaveStorage> keep = storage_;
-  auto removing = store().removeProject(project);
+  auto removing = store().remove(project);
   co_await std::move(removing);
   raiseListRevision();
 }

@@ -194,7 +194,6 @@ class SimController : public QObject {
 
   // None, and nothing changes, when the store has no such project. What was picked from a list
   // goes by the row's ref (its id, when it has one): another project may bear its name.
-  QCoro::Task<std::optional<MigrationReport>> loadProject(QString name);
   QCoro::Task<std::optional<MigrationReport>> loadProject(ProjectRef project);
   QCoro::Task<MigrationReport> loadFromJson(QString text);
   // Saves under the name with the open project's id. A failing store leaves the project dirty
@@ -211,7 +210,6 @@ class SimController : public QObject {
   // Every stored project, for name-clash checks that must not miss an older one.
   QCoro::Task<QList<ProjectMeta>> listAllProjects();
   // Leaves the open circuit alone, even when it is the deleted project.
-  QCoro::Task<void> deleteProject(QString name);
   QCoro::Task<void> deleteProject(ProjectRef project);
   // Opens the offered backup in place of the project. Never fails: an error is logged and
   // reported to the error hooks, and what the steps before it did remains.

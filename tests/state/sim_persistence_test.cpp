@@ -33,20 +33,14 @@ class FailingStore final : public SaveStorage {
 
   QCoro::Task<QList<ProjectMeta>> list() override { return local_->list(); }
   QCoro::Task<QList<ProjectMeta>> listAll() override { return local_->listAll(); }
-  QCoro::Task<std::optional<QString>> load(QString name) override { return local_->load(name); }
+  QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
   QCoro::Task<void> save(QString, QString) override {
     throw StorageError("Cannot write: disk full");
     co_return;
   }
-  QCoro::Task<void> remove(QString name) override { return local_->remove(name); }
-  QCoro::Task<void> rename(QString from, QString to) override { return local_->rename(from, to); }
-  QCoro::Task<QString> duplicate(QString name) override { return local_->duplicate(name); }
-  QCoro::Task<std::optional<QString>> loadById(QString id) override { return local_->loadById(id); }
-  QCoro::Task<void> removeById(QString id) override { return local_->removeById(id); }
-  QCoro::Task<void> renameById(QString id, QString to) override {
-    return local_->renameById(id, to);
-  }
-  QCoro::Task<QString> duplicateById(QString id) override { return local_->duplicateById(id); }
+  QCoro::Task<void> remove(ProjectRef p) override { return local_->remove(p); }
+  QCoro::Task<void> rename(ProjectRef p, QString to) override { return local_->rename(p, to); }
+  QCoro::Task<QString> duplicate(ProjectRef p) override { return local_->duplicate(p); }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
     return local_->syncStatusNotifier();
   }
@@ -142,6 +136,19 @@ TEST_F(SimPersistenceTest, ADocumentWithoutIdLoadsDirtyAndItsFirstSaveGivesItOne
     EXPECT_FALSE(sim->isDirty());
     EXPECT_EQ(sim->overwriteProjectId(), id);
   }
+}
+
+// The check before opening read the document: the open takes that text, once, and reads the
+// store only when nothing was handed on.
+TEST_F(SimPersistenceTest, AnOpenTakesTheTextTheCheckBeforeItRead) {
+  givenTheProjectSaved();
+  ProjectRef ref = ProjectRef::byId("p-1");
+  ref.readOnce = std::make_shared<std::optional<QString>>(document("Handed on", "p-1"));
+  runSync(sim->loadProject(ref));
+  EXPECT_EQ(sim->projectName(), QString("Handed on"));
+  EXPECT_EQ(*ref.readOnce, std::nullopt) << "taken";
+  runSync(sim->loadProject(ref));
+  EXPECT_EQ(sim->projectName(), QString("A")) << "the file, read when nothing is handed on";
 }
 
 TEST_F(SimPersistenceTest, ALoadStopsEmptiesTheHistoryAndKeepsOnlyTheWireSelection) {

@@ -178,18 +178,22 @@ TEST_F(CloudActivationTest, ALocalProjectTheBackendLacksIsUploadedOrDeletedByIts
   EXPECT_EQ(count("unexpected_queued_entry_during_pull"), 0);
 }
 
-TEST_F(CloudActivationTest, ADocumentWithoutIdIsUploadedUnderANewIdAndItsFileKeepsItsText) {
+TEST_F(CloudActivationTest, ADocumentWithoutIdGetsItsOwnFileAndIsUploadedUnderThatId) {
   const QByteArray legacy = R"({"name":"Legacy","comps":{},"wires":[]})";
   writeFile("legacy.korvan", legacy, folder());
 
   activate();
 
-  EXPECT_EQ(readFile("legacy.korvan", folder()), legacy);
   const auto rows = backend.fake.rows("projects");
   ASSERT_EQ(rows.size(), 1u);
+  const QString id = QString::fromStdString(rows[0]["id"]);
   EXPECT_EQ(rows[0]["body"]["projectId"], rows[0]["id"]);
   EXPECT_EQ(rows[0]["body"]["name"], "Legacy");
-  EXPECT_EQ(QString::fromStdString(rows[0]["id"]).size(), 36);
+  EXPECT_EQ(id.size(), 36);
+  // the file the rows act on holds that id, its members otherwise as they were
+  EXPECT_FALSE(exists("legacy.korvan", folder()));
+  EXPECT_EQ(readFile(fileOf(id), folder()),
+            R"({"name":"Legacy","comps":{},"wires":[],"projectId":")" + id.toUtf8() + R"("})");
 }
 
 TEST_F(CloudActivationTest, AFailingBackendListQueuesEveryLocalProjectAndStartsNoDrain) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/project_serializer.h"
+#include "engine/models/json_nesting.h"
 #include "support/bench_circuits.h"
 
 namespace korvane {
@@ -58,7 +59,15 @@ TEST(DocumentSummary, TheLastOfRepeatedMembersWins) {
   EXPECT_EQ(s->name, "B");
   EXPECT_EQ(s->components, 0) << "the earlier stats object is gone";
   EXPECT_EQ(s->wires, 2);
-  EXPECT_FALSE(readDocumentSummary(R"({"stats":{},"name":"A","stats":[]})"));
+  const auto array = readDocumentSummary(R"({"stats":{"wires":4},"name":"A","stats":[]})");
+  ASSERT_TRUE(array);
+  EXPECT_EQ(array->wires, 0) << "stats that ends as no object counts nothing";
+}
+
+std::string describe(const std::optional<DocumentSummary>& s) {
+  if (!s) return "none";
+  return s->name + "|" + s->savedAt.value_or("-") + "|" + s->projectId.value_or("-") + "|" +
+         std::to_string(s->components) + "|" + std::to_string(s->wires);
 }
 
 TEST(DocumentSummary, RefusesWhatARowCannotBeMadeFrom) {
@@ -75,23 +84,43 @@ TEST(DocumentSummary, RefusesWhatARowCannotBeMadeFrom) {
       R"({})",                         // no name
       R"({"name":null})",
       R"({"name":["A"]})",
-      R"({"name":"A","savedAt":12})",
-      R"({"name":"A","savedAt":{}})",
-      R"({"name":"A","projectId":5})",
-      R"({"name":"A","projectId":false})",
-      R"({"name":"A","stats":[]})",
-      R"({"name":"A","stats":"x"})",
-      R"({"name":"A","stats":{"components":"3"}})",
-      R"({"name":"A","stats":{"wires":true}})",
-      R"({"name":"A","stats":{"wires":{}}})",
   };
   for (const char* text : cases) EXPECT_FALSE(readDocumentSummary(text)) << text;
 }
 
-std::string describe(const std::optional<DocumentSummary>& s) {
-  if (!s) return "none";
-  return s->name + "|" + s->savedAt.value_or("-") + "|" + s->projectId.value_or("-") + "|" +
-         std::to_string(s->components) + "|" + std::to_string(s->wires);
+// A document the loader opens is listed: a member of the wrong kind falls back as the row does
+// (no time, no id, zero counts) instead of hiding the document.
+TEST(DocumentSummary, MembersOfTheWrongKindFallBackInsteadOfHidingTheDocument) {
+  const struct {
+    const char* text;
+    const char* expected;  // name|savedAt|projectId|components|wires
+  } cases[] = {
+      {R"({"name":"A","savedAt":12})", "A|-|-|0|0"},
+      {R"({"name":"A","savedAt":{}})", "A|-|-|0|0"},
+      {R"({"name":"A","projectId":5})", "A|-|-|0|0"},
+      {R"({"name":"A","projectId":false})", "A|-|-|0|0"},
+      {R"({"name":"A","stats":[]})", "A|-|-|0|0"},
+      {R"({"name":"A","stats":"x"})", "A|-|-|0|0"},
+      {R"({"name":"A","stats":{"components":"3","wires":2}})", "A|-|-|0|2"},
+      {R"({"name":"A","stats":{"wires":true,"components":4}})", "A|-|-|4|0"},
+      {R"({"name":"A","stats":{"wires":{}}})", "A|-|-|0|0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describe(readDocumentSummary(c.text)), c.expected) << c.text;
+    EXPECT_EQ(describe(readDocumentSummaryByFullParse(c.text)), c.expected) << c.text;
+  }
+}
+
+// One nesting limit for every reader: a document the loader refuses is not listed either.
+TEST(DocumentSummary, ADocumentNestedBeyondTheLoadersLimitIsNone) {
+  const auto nested = [](std::size_t depth) {
+    // The top object counts as one level.
+    return R"({"name":"A","comps":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') +
+           "}";
+  };
+  EXPECT_TRUE(readDocumentSummary(nested(kMaxJsonNesting)));
+  EXPECT_FALSE(readDocumentSummary(nested(kMaxJsonNesting + 1)));
+  EXPECT_FALSE(readDocumentSummaryByFullParse(nested(kMaxJsonNesting + 1)));
 }
 
 // The quick check walks the whole text but parses only the row members: it must answer exactly as

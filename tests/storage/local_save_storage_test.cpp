@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/log.h"
+#include "data/storage/composite_save_storage.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 
@@ -215,10 +216,6 @@ TEST_F(LocalStoreTest, ListSkipsWhatIsNoUsableDocument) {
   writeFile("array.korvan", R"([{"name":"Array"}])");
   writeFile("no-name.korvan", R"({"projectId":"x"})");
   writeFile("bad-utf8.korvan", "{\"name\":\"Bad \xff\"}");
-  writeFile("saved-number.korvan", R"({"name":"SavedNumber","savedAt":5})");
-  writeFile("stats-array.korvan", R"({"name":"StatsArray","stats":[]})");
-  writeFile("id-number.korvan", R"({"name":"IdNumber","projectId":3})");
-  writeFile("count-text.korvan", R"({"name":"CountText","stats":{"wires":"2"}})");
   writeDoc("temp.korvan.tmp", doc("Temp", "temp"));
   writeDoc("p.sync", doc("Sidecar", "p"));
   writeDoc("p.local-backup-1.json", doc("Backup", "p"));
@@ -295,7 +292,7 @@ TEST_F(LocalStoreTest, ListFallsBackToTheFileTimeAndToZeroCounts) {
             (QStringList{"Zoned", "Floats", "NoSavedAt", "NullSavedAt", "Unparsable"}));
   EXPECT_EQ(rows[2].components, 0);
   EXPECT_EQ(rows[2].wires, 0);
-  EXPECT_EQ(rows[3].projectId, std::nullopt);
+  EXPECT_TRUE(rows[3].projectId) << "the listing gave the document an id of its own";
   EXPECT_EQ(rows[1].components, 3);
   EXPECT_EQ(rows[1].wires, -1);
 }
@@ -397,13 +394,13 @@ TEST_F(LocalStoreTest, RemoveTakesTheDocumentSidecarAndBackupsOfThatProjectOnly)
   // then
   EXPECT_EQ(files(), (QStringList{"keep-p1.local-backup-5.json.bak", "xp1.korvan",
                                   backupName("xp1", kNowMs), "xp1.sync"}));
-  // and a name nobody has is no error
-  EXPECT_NO_THROW(runSync(store().remove("Panel")));
+  // and a project that is not there is said to be missing
+  EXPECT_THROW(runSync(store().remove("Panel")), ArgumentError);
 }
 
-// A document someone wrote with an id of another form (upper case, QUuid's braces) stays usable:
-// listed and opened by its name, never written or found under that id.
-TEST_F(LocalStoreTest, ADocumentWithAnIdOfAnotherFormIsOneWithoutAnId) {
+// A document someone wrote with an id of another form (upper case, QUuid's braces) gets an id of
+// its own at the next listing; the other project's files and the backups stay as they are.
+TEST_F(LocalStoreTest, ADocumentWithAnIdOfAnotherFormGetsItsOwnIdWhenListed) {
   writeDoc("hand.korvan", doc("Hand", "P1"));
   writeDoc("braced.korvan", doc("Braced", "{3f2b8c1e-0a4d-4c2e-9b1a-7d6e5f4a3b2c}"));
   writeDoc("p1.korvan", doc("Own", "p1"));
@@ -412,33 +409,15 @@ TEST_F(LocalStoreTest, ADocumentWithAnIdOfAnotherFormIsOneWithoutAnId) {
   const auto rows = runSync(store().list());
   ASSERT_EQ(rows.size(), 3);
   for (const auto& row : rows) {
-    EXPECT_EQ(row.projectId.has_value(), row.name == "Own") << row.name.toStdString();
+    ASSERT_TRUE(row.projectId) << row.name.toStdString();
+    EXPECT_EQ(row.projectId == "p1", row.name == "Own") << row.name.toStdString();
+    EXPECT_EQ(nameFromJson(*runSync(store().load(ProjectRef::of(row)))), row.name);
   }
-  EXPECT_EQ(runSync(store().load("Hand")), doc("Hand", "P1"));
-  EXPECT_EQ(runSync(store().loadById("P1")), std::nullopt);
-  EXPECT_THROW(runSync(store().rename("Hand", "Renamed")), StateError);
-  runSync(store().moveToTrashById("P1"));
-  EXPECT_FALSE(QFileInfo::exists(store().trashDir()));
-
-  // deleting it by name takes its document only, never the other project's files
-  runSync(store().remove("Hand"));
-  EXPECT_EQ(files(), (QStringList{"P1.local-backup-1.json", "braced.korvan", "p1.korvan"}));
-}
-
-TEST_F(LocalStoreTest, RemoveOfADocumentWithoutProjectIdTakesOnlyTheDocument) {
-  writeFile("legacy.korvan", R"({"name":"Legacy"})");
-  writeDoc("legacy.sync", "{}");
-  runSync(store().remove("Legacy"));
-  EXPECT_EQ(files(), QStringList{"legacy.sync"});
-}
-
-TEST_F(LocalStoreTest, DeleteFileTakesOnlyTheDocument) {
-  writeDoc("p1.korvan", doc("Panel", "p1"));
-  writeDoc("p1.sync", "{}");
-  writeDoc(backupName("p1", kNowMs), doc("Panel", "p1"));
-  runSync(store().deleteFile("Panel"));
-  runSync(store().deleteFile("Nobody"));
-  EXPECT_EQ(files(), (QStringList{backupName("p1", kNowMs), "p1.sync"}));
+  EXPECT_EQ(runSync(store().load(ProjectRef::byId("P1"))), std::nullopt);
+  EXPECT_EQ(readFile("p1.korvan"), doc("Own", "p1").toUtf8());
+  EXPECT_TRUE(QFileInfo::exists(partition() + "/P1.local-backup-1.json"));
+  EXPECT_FALSE(QFileInfo::exists(partition() + "/hand.korvan"));
+  EXPECT_EQ(files().filter(".korvan").size(), 3);
 }
 
 TEST_F(LocalStoreTest, OperationsFailWhenThePartitionFolderCannotBeMade) {
@@ -455,7 +434,6 @@ TEST_F(LocalStoreTest, OperationsFailWhenThePartitionFolderCannotBeMade) {
   EXPECT_THROW(runSync(broken.remove("A")), StorageError);
   EXPECT_THROW(runSync(broken.rename("A", "B")), StorageError);
   EXPECT_THROW(runSync(broken.duplicate("A")), StorageError);
-  EXPECT_THROW(runSync(broken.deleteFile("A")), StorageError);
 }
 
 }  // namespace

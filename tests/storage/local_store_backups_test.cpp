@@ -242,28 +242,28 @@ TEST_F(LocalStoreTest, MigrateToUuidNamingGivesEachDocumentAnIdAndItsFileName) {
   const QByteArray named = readFile("p-1.korvan");
   // when
   EXPECT_TRUE(runSync(LocalSaveStorage::migrateToUuidNaming(partition())));
-  // then the legacy document has an id after its members and a file named after it
-  QStringList left = files();
-  left.removeAll("p-1.korvan");
-  left.removeAll("p-2.korvan");
-  left.removeAll("taken.korvan");
-  left.removeAll("broken.korvan");
-  left.removeAll("numeric.korvan");
-  left.removeAll("unsafe.korvan");
-  ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
-  const QString newFile = left[0];
-  const Json migrated = Json::parse(readFile(newFile).toStdString());
-  const QString newId = QString::fromStdString(migrated["projectId"].get<std::string>());
-  EXPECT_EQ(newFile, newId + ".korvan");
-  EXPECT_EQ(readFile(newFile), R"({"name":"Legacy","savedAt":"2020-01-01T00:00:00.000Z",)"
-                               R"("projectId":")" +
-                                   newId.toUtf8() + R"("})");
-  // and the others stay as they were
+  // then the file named after its id keeps it, a misnamed one takes its id's name, and every
+  // other document has a fresh id after its members and a file named after it
   EXPECT_EQ(readFile("p-1.korvan"), named);
   EXPECT_EQ(readFile("p-2.korvan"), doc("Misnamed", "p-2").toUtf8());
-  EXPECT_EQ(readFile("taken.korvan"), doc("Taken", "p-1").toUtf8());
   EXPECT_EQ(readFile("broken.korvan"), "{ nope");
-  EXPECT_EQ(readFile("unsafe.korvan"), R"({"name":"U","projectId":"../up"})");
+  QStringList fresh = files();
+  for (const char* kept : {"p-1.korvan", "p-2.korvan", "broken.korvan"}) fresh.removeAll(kept);
+  ASSERT_EQ(fresh.size(), 4) << fresh.join(", ").toStdString();
+  QStringList names;
+  for (const QString& file : fresh) {
+    const Json migrated = Json::parse(readFile(file).toStdString());
+    const QString newId = QString::fromStdString(migrated["projectId"].get<std::string>());
+    EXPECT_EQ(file, newId + ".korvan");
+    names << QString::fromStdString(migrated["name"].get<std::string>());
+    if (names.back() == "Legacy") {
+      EXPECT_EQ(readFile(file), R"({"name":"Legacy","savedAt":"2020-01-01T00:00:00.000Z",)"
+                                R"("projectId":")" +
+                                    newId.toUtf8() + R"("})");
+    }
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Legacy", "N", "Taken", "U"}));
   EXPECT_FALSE(QFileInfo::exists(root() + "/up.korvan"));
 }
 

@@ -131,11 +131,11 @@ TEST_F(LocalStoreLinksTest, DeletingAPartitionNeverWalksThroughALinkInside) {
 TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
   // given the user's own projects outside the store, and links to them planted in the partition
   givenPreciousFiles();
-  writeDoc("by-id.korvan", doc("By id", "linked-1"), precious());
+  writeDoc("linked-1.korvan", doc("By id", "linked-1"), precious());
   writeDoc("by-name.korvan", doc("By name", "linked-2"), precious());
   ASSERT_TRUE(QDir().mkpath(partition()));
   std::error_code ec;
-  for (const char* name : {"by-id.korvan", "by-name.korvan"}) {
+  for (const char* name : {"linked-1.korvan", "by-name.korvan"}) {
     fs::create_symlink((precious() + "/" + name).toStdString(),
                        (partition() + "/" + name).toStdString(), ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -147,16 +147,16 @@ TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
   setModified(partition() + "/" + backup, kNowMs - 40 * kDayMs);
 
   // when the store starts (its clean-up runs) and both documents are deleted
-  runSync(store().removeById("linked-1"));
+  runSync(store().remove(ProjectRef::byId("linked-1")));
   runSync(store().remove("By name"));
 
   // then the links are gone and their targets stay whole
   for (const QString& name :
-       {QStringLiteral("by-id.korvan"), QStringLiteral("by-name.korvan"), backup}) {
+       {QStringLiteral("linked-1.korvan"), QStringLiteral("by-name.korvan"), backup}) {
     EXPECT_FALSE(QFileInfo(partition() + "/" + name).isSymLink()) << name.toStdString();
   }
   expectPreciousFilesUntouched();
-  EXPECT_EQ(readFile("by-id.korvan", precious()), doc("By id", "linked-1").toUtf8());
+  EXPECT_EQ(readFile("linked-1.korvan", precious()), doc("By id", "linked-1").toUtf8());
   EXPECT_EQ(readFile("by-name.korvan", precious()), doc("By name", "linked-2").toUtf8());
 }
 

@@ -79,25 +79,25 @@ TEST_F(SameNameTest, EachActionOnEachRowReachesOnlyThatRowsProject) {
 
         switch (action) {
           case Action::load: {
-            const auto text = runSync(store->loadProject(picked));
+            const auto text = runSync(store->load(picked));
             ASSERT_TRUE(text);
             EXPECT_EQ(idFrom(*text), id);
             break;
           }
           case Action::remove:
-            runSync(store->removeProject(picked));
+            runSync(store->remove(picked));
             EXPECT_TRUE(allGone(id));
             EXPECT_TRUE(testing::waitUntil([&] { return !cloudRow(id); }));
             EXPECT_EQ(deletesSent(), QStringList{id});
             break;
           case Action::rename:
-            runSync(store->renameProject(picked, "Renamed " + name));
+            runSync(store->rename(picked, "Renamed " + name));
             EXPECT_EQ(localDoc(id)["name"], ("Renamed " + name).toStdString());
             EXPECT_EQ((*cloudRow(id))["name"], ("Renamed " + name).toStdString());
             EXPECT_FALSE(uploadsOf(id).empty());
             break;
           case Action::duplicate: {
-            const QString copyName = runSync(store->duplicateProject(picked));
+            const QString copyName = runSync(store->duplicate(picked));
             EXPECT_EQ(copyName, name + " (2)");
             const auto copy = runSync(store->load(copyName));
             ASSERT_TRUE(copy);

@@ -192,6 +192,21 @@ TEST_F(SaveDialogTest, AConfirmedOverwriteTakesTheStoredProjectsIdAndName) {
   }
 }
 
+// Overwriting one of several projects of the name would pick one the user cannot tell apart.
+TEST_F(SaveDialogTest, ANameSeveralProjectsBearOverwritesNone) {
+  givenStored("Report", "A", 1);
+  givenStored("report", "B", 2);
+  const auto before = store->docs;
+  givenNewCircuit();
+  show(true);
+  saveAs("REPORT");
+  EXPECT_EQ(question(), nullptr);
+  EXPECT_EQ(messageShown(), "Several projects are named \"REPORT\": choose another name.");
+  EXPECT_FALSE(state()->saving());
+  EXPECT_EQ(store->docs, before);
+  EXPECT_TRUE(sim().isDirty());
+}
+
 TEST_F(SaveDialogTest, DecliningTheOverwriteKeepsTheDialogWithTheTypedName) {
   givenStored("Pump Station", "P");
   givenNewCircuit();

@@ -54,9 +54,10 @@ class MemoryStore final : public SaveStorage {
     co_return rows;
   }
   QCoro::Task<QList<ProjectMeta>> listAll() override { co_return readRows(); }
-  QCoro::Task<std::optional<QString>> load(QString name) override {
+  QCoro::Task<std::optional<QString>> load(ProjectRef project) override {
     ++loads;
     if (failLoad) throw StorageError("Cannot read: device not ready");
+    const QString name = nameFor(project);
     if (!docs.contains(name)) co_return std::nullopt;
     co_return docs.value(name);
   }
@@ -72,26 +73,16 @@ class MemoryStore final : public SaveStorage {
     }
     docs.insert(name, text);
   }
-  QCoro::Task<void> remove(QString name) override {
+  QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("Cannot delete: read-only");
-    docs.remove(name);
+    docs.remove(nameFor(project));
     co_return;
   }
-  QCoro::Task<void> rename(QString, QString) override { co_return; }
-  QCoro::Task<QString> duplicate(QString name) override { co_return name; }
-  QCoro::Task<std::optional<QString>> loadById(QString projectId) override {
-    auto loading = load(nameOf(projectId).value_or(QString()));
-    co_return co_await std::move(loading);
-  }
-  QCoro::Task<void> removeById(QString projectId) override {
-    if (const auto name = nameOf(projectId)) {
-      auto removing = remove(*name);
-      co_await std::move(removing);
-    }
-  }
-  QCoro::Task<void> renameById(QString, QString) override { co_return; }
-  QCoro::Task<QString> duplicateById(QString projectId) override {
-    co_return nameOf(projectId).value_or(QString());
+  QCoro::Task<void> rename(ProjectRef, QString) override { co_return; }
+  QCoro::Task<QString> duplicate(ProjectRef project) override { co_return nameFor(project); }
+  // The key a project is kept under: by its id when the reference has one.
+  QString nameFor(const ProjectRef& project) const {
+    return project.projectId ? nameOf(*project.projectId).value_or(QString()) : project.name;
   }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
 

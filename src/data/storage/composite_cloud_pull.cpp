@@ -109,7 +109,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   } catch (...) {
   }
   if (!activationLive(cloud, epoch)) co_return;
-  auto reading = local_->list();
+  // Every local project, not the newest a list shows: an older one changed offline must meet
+  // its backend row here, or the pull would replace it.
+  auto reading = local_->listAll();
   const QList<ProjectMeta> localRows = co_await std::move(reading);
   if (!rows) {
     // The next trigger uploads them; no pull and no drain now.
@@ -132,7 +134,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
     const ProjectRef ref = ProjectRef::of(row);
-    auto loading = local_->loadProject(ref);
+    auto loading = local_->load(ref);
     auto text = co_await std::move(loading);
     if (!text) continue;
     const auto id = idFrom(*text);
@@ -146,9 +148,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       // Another project holds the name in the backend: this one uploads as its own row.
       name = computeDuplicateName(row.name, names);
       names.append(name);
-      auto renaming = local_->renameProject(ref, name);
+      auto renaming = local_->rename(ref, name);
       co_await std::move(renaming);
-      auto reloading = local_->loadProject(ProjectRef(name, ref.projectId));
+      auto reloading = local_->load(ProjectRef(name, ref.projectId));
       text = co_await std::move(reloading);
       if (!text) continue;
     }
@@ -166,7 +168,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
 
 QCoro::Task<void> CompositeSaveStorage::queueLocalRows(QList<ProjectMeta> rows) {
   for (const ProjectMeta& row : rows) {
-    auto loading = local_->loadProject(ProjectRef::of(row));
+    auto loading = local_->load(ProjectRef::of(row));
     const auto text = co_await std::move(loading);
     if (text) queueLocalText(row.name, *text);
   }
@@ -191,7 +193,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   if (synced && *synced > row.updatedAt) co_return;  // uploaded or pulled since the list
 
   // Read now, after the last wait, so no save of this session can slip in between.
-  auto reading = local_->loadById(row.id);
+  auto reading = local_->load(ProjectRef::byId(row.id));
   const auto text = co_await std::move(reading);
   if (!text) co_return;
   if (!remote || idFrom(*remote) != row.id) {
@@ -244,7 +246,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   }
   if (cloud_ != cloud) co_return;
 
-  auto reading = local_->list();
+  auto reading = local_->listAll();
   const QList<ProjectMeta> localRows = co_await std::move(reading);
   QSet<QString> localIds;
   for (const auto& row : localRows) {
@@ -296,6 +298,12 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     if (synced && *synced > row.updatedAt) co_return;
     // The file is chosen by the document's own id: another project's must not be overwritten.
     if (idFrom(*remote) != row.id) co_return;
+    // A local text that differs (a restored backup, an edit of an older version) is kept as a
+    // backup before the backend's replaces it; without one it stays.
+    auto reading = local_->load(ProjectRef::byId(row.id));
+    const auto current = co_await std::move(reading);
+    if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;
+    if (current && !sameDocument(*current, *remote) && !writeBackup(row.id, *current)) co_return;
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt);

@@ -13,6 +13,7 @@
 #include "data/storage/cloud_save_storage.h"
 #include "data/storage/file_write.h"
 #include "data/storage/local_save_storage.h"
+#include "data/storage/project_files.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
 #include "engine/errors.h"
@@ -274,8 +275,8 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() { return listWit
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
 
-QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(QString name) {
-  return local_->load(std::move(name));
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef project) {
+  return local_->load(std::move(project));
 }
 
 QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
@@ -293,69 +294,54 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   co_await std::move(upload);
 }
 
-QCoro::Task<void> CompositeSaveStorage::remove(QString name) {
-  auto self = shared_from_this();
-  auto loading = local_->load(name);
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::idOf(ProjectRef project) {
+  if (project.projectId) co_return project.projectId;
+  auto loading = local_->load(project);
   const auto text = co_await std::move(loading);
-  const auto projectId = text ? idFrom(*text) : std::nullopt;
-  if (projectId) forgetRemoved(*projectId);
-  auto removing = local_->remove(name);
-  co_await std::move(removing);
+  co_return text ? idFrom(*text) : std::nullopt;
 }
 
-QCoro::Task<void> CompositeSaveStorage::removeById(QString projectId) {
+QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
-  forgetRemoved(projectId);
-  auto removing = local_->removeById(projectId);
+  auto resolving = idOf(project);
+  const auto projectId = co_await std::move(resolving);
+  // The local document goes first (with its sidecar and backups): a project that is not there
+  // is reported, and then neither the queue nor the backend row is touched.
+  auto removing = local_->remove(
+      projectId && isRecordId(*projectId) ? ProjectRef(project.name, projectId) : project);
   co_await std::move(removing);
+  if (projectId && isRecordId(*projectId)) forgetRemoved(*projectId);
 }
 
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
   queue_.remove(projectId);
   forgetProject(projectId);
   if (cloud_) fireAndForget(removeInOrder(cloud_, projectId));
-  deleteSidecar(projectId);
 }
 
-QCoro::Task<void> CompositeSaveStorage::rename(QString oldName, QString newName) {
+QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
-  auto loading = local_->load(oldName);
-  const auto text = co_await std::move(loading);
-  const auto projectId = text ? idFrom(*text) : std::nullopt;
-  auto renaming = local_->rename(oldName, newName);
+  auto resolving = idOf(project);
+  const auto projectId = co_await std::move(resolving);
+  auto renaming = local_->rename(project, newName);
   co_await std::move(renaming);
   if (!projectId) co_return;
   auto upload = uploadRenamed(*projectId, newName);
   co_await std::move(upload);
 }
 
-QCoro::Task<void> CompositeSaveStorage::renameById(QString projectId, QString newName) {
-  auto self = shared_from_this();
-  auto renaming = local_->renameById(projectId, newName);
-  co_await std::move(renaming);
-  auto upload = uploadRenamed(projectId, newName);
-  co_await std::move(upload);
-}
-
 QCoro::Task<void> CompositeSaveStorage::uploadRenamed(QString projectId, QString newName) {
   if (!cloud_) co_return;
-  auto reloading = local_->loadById(projectId);
+  auto reloading = local_->load(ProjectRef::byId(projectId));
   const auto renamed = co_await std::move(reloading);
   if (!renamed) co_return;
   auto upload = uploadDirect(projectId, newName, *renamed, false);
   co_await std::move(upload);
 }
 
-QCoro::Task<QString> CompositeSaveStorage::duplicate(QString name) {
-  return uploadCopy(local_->duplicate(std::move(name)));
-}
-
-QCoro::Task<QString> CompositeSaveStorage::duplicateById(QString projectId) {
-  return uploadCopy(local_->duplicateById(std::move(projectId)));
-}
-
-QCoro::Task<QString> CompositeSaveStorage::uploadCopy(QCoro::Task<QString> copying) {
+QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
+  auto copying = local_->duplicate(std::move(project));
   const QString newName = co_await std::move(copying);
   if (!cloud_) co_return newName;
   // The new name is one no project bore, so it finds the copy.
@@ -367,10 +353,6 @@ QCoro::Task<QString> CompositeSaveStorage::uploadCopy(QCoro::Task<QString> copyi
     co_await std::move(upload);
   }
   co_return newName;
-}
-
-QCoro::Task<std::optional<QString>> CompositeSaveStorage::loadById(QString projectId) {
-  return local_->loadById(std::move(projectId));
 }
 
 // ---- direct uploads ----
@@ -632,7 +614,7 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   // The local file holds this device's latest save: mostly the queued body, but a later save
   // whose upload failed for good leaves an older body queued. The latest is the edit to keep;
   // without a backup of it the local text would be lost, so it stays queued for the next pass.
-  auto reading = local_->loadById(entry.projectId);
+  auto reading = local_->load(ProjectRef::byId(entry.projectId));
   const auto current = co_await std::move(reading);
   const QString mine = current ? *current : entry.body;
   if (remote && sameDocument(mine, *remote)) {
@@ -725,7 +707,7 @@ void CompositeSaveStorage::dispose() {
 QString CompositeSaveStorage::sidecarFile(const QString& projectId) const {
   if (!isRecordId(projectId)) return {};
   try {
-    return local_->dir() + u'/' + projectId + QStringLiteral(".sync");
+    return local_->dir() + u'/' + project_files::sidecarName(projectId);
   } catch (const StorageError&) {
     return {};
   }
@@ -765,8 +747,8 @@ void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
 QString CompositeSaveStorage::backupFile(const QString& projectId) const {
   if (!isRecordId(projectId)) return {};
   try {
-    return local_->dir() + u'/' + projectId + QStringLiteral(".local-backup-") +
-           QString::number(UtcTime::now(*clock_).millis()) + QStringLiteral(".json");
+    return local_->dir() + u'/' +
+           project_files::backupName(projectId, UtcTime::now(*clock_).millis());
   } catch (const StorageError&) {
     return {};
   }

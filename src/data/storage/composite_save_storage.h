@@ -167,18 +167,15 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QList<ProjectMeta>> list() override;
   // As list(), over every local project.
   QCoro::Task<QList<ProjectMeta>> listAll() override;
-  QCoro::Task<std::optional<QString>> load(QString name) override;
+  QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   // With a cloud store: StateError "projectId must be assigned by SimController before save"
   // for a document without one (nothing written); then the local save, then the upload.
   QCoro::Task<void> save(QString name, QString text) override;
-  QCoro::Task<void> remove(QString name) override;
-  QCoro::Task<void> rename(QString oldName, QString newName) override;
-  QCoro::Task<QString> duplicate(QString name) override;
-  // By id: the backend's delete and upload carry that id, whatever other projects bear its name.
-  QCoro::Task<std::optional<QString>> loadById(QString projectId) override;
-  QCoro::Task<void> removeById(QString projectId) override;
-  QCoro::Task<void> renameById(QString projectId, QString newName) override;
-  QCoro::Task<QString> duplicateById(QString projectId) override;
+  // The backend's delete and upload carry the project's id, whatever other projects bear its
+  // name; a delete reaches the backend only once the local document was found and removed.
+  QCoro::Task<void> remove(ProjectRef project) override;
+  QCoro::Task<void> rename(ProjectRef project, QString newName) override;
+  QCoro::Task<QString> duplicate(ProjectRef project) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
@@ -195,7 +192,7 @@ class CompositeSaveStorage final : public SaveStorage,
   void dispose();
 
   // ---- activation
-  // Attaches the cloud store and brings the local projects (the 50 newest) and the backend's
+  // Attaches the cloud store and brings every local project and the backend's
   // rows together: a project the backend holds takes its document (a local save the backend
   // lacks is uploaded or kept as a conflict backup), a name clash renames the local project,
   // the rest are queued; then the pull and a drain (waited for 30 s at most). A failing backend
@@ -229,12 +226,12 @@ class CompositeSaveStorage final : public SaveStorage,
   struct ListOrder;
 
   QCoro::Task<QList<ProjectMeta>> listWith(bool all);
-  // Drops the project's queue entry, statuses, backend row and sidecar (not its local files).
+  // The project's id: the reference's own, else its document's.
+  QCoro::Task<std::optional<QString>> idOf(ProjectRef project);
+  // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
   // Uploads the project's renamed document (read by id: another project may bear the name).
   QCoro::Task<void> uploadRenamed(QString projectId, QString newName);
-  // Uploads the copy that the local duplicate makes; gives its new name.
-  QCoro::Task<QString> uploadCopy(QCoro::Task<QString> copying);
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/models/json_nesting.h"
+
 namespace korvane {
 namespace {
 
@@ -21,12 +23,6 @@ struct Member {
     kind = k;
     text.clear();
     count = 0;
-  }
-  bool textOrNone() const {
-    return kind == Kind::absent || kind == Kind::null || kind == Kind::text;
-  }
-  bool countOrNone() const {
-    return kind == Kind::absent || kind == Kind::null || kind == Kind::number;
   }
   std::optional<std::string> optionalText() const {
     if (kind == Kind::text) return text;
@@ -105,21 +101,19 @@ class SummarySax {
     return false;
   }
 
+  // A member of the wrong kind falls back as a row does (no "savedAt": the file's time; no id:
+  // the document gets one; counts: 0), so the loader and the list never disagree on whether a
+  // document exists. Only a root that is no object, or a name that is no text, is no document.
   std::optional<DocumentSummary> result() const {
     if (!rootIsObject_ || name_.kind != Kind::text) return std::nullopt;
-    if (!savedAt_.textOrNone() || !projectId_.textOrNone()) return std::nullopt;
     const bool statsObject = stats_.kind == Kind::other && statsIsObject_;
-    if (!statsObject && stats_.kind != Kind::absent && stats_.kind != Kind::null) {
-      return std::nullopt;
-    }
-    if (statsObject && (!components_.countOrNone() || !wires_.countOrNone())) return std::nullopt;
     DocumentSummary summary;
     summary.name = name_.text;
     summary.savedAt = savedAt_.optionalText();
     summary.projectId = projectId_.optionalText();
     if (statsObject) {
-      summary.components = components_.count;
-      summary.wires = wires_.count;
+      summary.components = components_.kind == Kind::number ? components_.count : 0;
+      summary.wires = wires_.kind == Kind::number ? wires_.count : 0;
     }
     return summary;
   }
@@ -355,6 +349,8 @@ class SummaryScan {
       switch (*p_) {
         case '{':
           ++p_;
+          // This one nests open.size() + 2 deep; the full parse refuses beyond the limit.
+          if (open.size() + 2 > kMaxJsonNesting) return false;
           skipSpace();
           if (take('}')) break;
           open.push_back('}');
@@ -362,6 +358,8 @@ class SummaryScan {
           continue;
         case '[':
           ++p_;
+          // This one nests open.size() + 2 deep; the full parse refuses beyond the limit.
+          if (open.size() + 2 > kMaxJsonNesting) return false;
           skipSpace();
           if (take(']')) break;
           open.push_back(']');
@@ -409,6 +407,8 @@ class SummaryScan {
 }  // namespace
 
 std::optional<DocumentSummary> readDocumentSummaryByFullParse(std::string_view text) {
+  // The same limit as every other reader of a document: one the loader refuses is not listed.
+  if (!jsonNestingWithin(text)) return std::nullopt;
   SummarySax sax;
   if (!Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json, true)) {
     return std::nullopt;

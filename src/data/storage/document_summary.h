@@ -20,10 +20,10 @@ struct DocumentSummary {
   std::int64_t wires = 0;
 };
 
-// None when the text is not JSON, not an object, or a member a row needs has the wrong kind:
-// "name" not text, "savedAt" neither text nor null, "projectId" neither text nor null, "stats"
-// neither an object nor null, a count neither a number nor null. As in a full decode, the last of
-// repeated members wins.
+// None when the text is not JSON, not an object, nests deeper than kMaxJsonNesting or has a
+// "name" that is not text. Any other member of the wrong kind reads as absent ("savedAt",
+// "projectId") or 0 (a count, or every count when "stats" is no object). As in a full decode,
+// the last of repeated members wins.
 std::optional<DocumentSummary> readDocumentSummary(std::string_view text);
 
 // The same answer from a parse of the whole text as JSON: the reference the quick path above is

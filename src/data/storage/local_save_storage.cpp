@@ -13,7 +13,12 @@
 #include <vector>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/posix_fd.h"
 #endif
 
 #include "core/log.h"
@@ -26,6 +31,7 @@
 #include "data/storage/digit_text.h"
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
+#include "data/storage/project_files.h"
 #include "engine/clock.h"
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
@@ -35,13 +41,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
+using project_files::anyBackupTime;
+using project_files::backupName;
+using project_files::backupTimeOf;
+using project_files::documentName;
+using project_files::isBackupOf;
+using project_files::isDocumentName;
+using project_files::kDocumentSuffix;
+using project_files::kTrashFolder;
+using project_files::trashTimeOf;
 
-const QString kDocumentSuffix = QStringLiteral(".korvan");
-const QString kSidecarSuffix = QStringLiteral(".sync");
-const QString kBackupMark = QStringLiteral(".local-backup-");
-const QString kBackupSuffix = QStringLiteral(".json");
 const QString kGuestPartition = QStringLiteral("_guest");
-const QString kTrashFolder = QStringLiteral("trash");
 const QString kLogTag = QStringLiteral("local_store");
 
 const char* const kInvalidJson = "save() received invalid JSON";
@@ -103,39 +113,11 @@ std::optional<Json> readObject(const QString& path, QByteArray* bytesOut = nullp
 
 QByteArray encode(const Json& doc) { return QByteArray::fromStdString(doc.dump()); }
 
-// "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
-bool isBackupOf(const QString& fileName, const QString& projectId) {
-  return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
-}
-
-// The time in the name of a backup of any project: ".local-backup-", digits, ".json" at the end.
-// None when the digits do not fit 64 bits.
-std::optional<std::int64_t> anyBackupTime(const QString& fileName) {
-  if (!fileName.endsWith(kBackupSuffix)) return std::nullopt;
-  const QStringView stem = QStringView(fileName).chopped(kBackupSuffix.size());
-  qsizetype firstDigit = stem.size();
-  while (firstDigit > 0 && stem[firstDigit - 1] >= u'0' && stem[firstDigit - 1] <= u'9') {
-    --firstDigit;
-  }
-  if (firstDigit == stem.size() || !stem.first(firstDigit).endsWith(kBackupMark)) {
-    return std::nullopt;
-  }
-  return storage_text::readDigitRun(stem.mid(firstDigit));
-}
-
 // Deletes every backup of projectId in the folder; a file that cannot be deleted is left.
 void deleteBackupFiles(const QString& folder, const QString& projectId) {
   for (const QString& fileName : listFileNames(folder)) {
     if (isBackupOf(fileName, projectId)) QFile::remove(join(folder, fileName));
   }
-}
-
-// The time in a trash entry's folder name "<epoch ms>-<projectId>"; none for any other name.
-std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
-  const qsizetype dash = folderName.indexOf(u'-');
-  const QStringView digits = QStringView(folderName).left(dash);
-  if (dash <= 0 || !storage_text::allAsciiDigits(digits)) return std::nullopt;
-  return storage_text::readDigitRun(digits);
 }
 
 // The entry's own modification time in epoch ms (a link's own, not its target's); none when the
@@ -171,6 +153,7 @@ QString shownPath(const QString& root, const QString& path) {
 // that is a link goes as a link, and a trash that is itself a link is not touched: this store
 // made neither.
 void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) {
+#ifdef Q_OS_WIN
   if (isLink(trash)) {
     logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") +
                          shownPath(root, trash));
@@ -189,6 +172,33 @@ void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) 
       logLine(kLogTag, QStringLiteral("A trash entry could not be deleted in full: ") + name);
     }
   }
+#else
+  // Opened once, refusing a link, and walked from that descriptor: a trash swapped for a link
+  // after it was looked at is never entered.
+  const PosixFd folder(::open(QFile::encodeName(trash).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() < 0) {
+    if (errno == ELOOP || errno == ENOTDIR) {
+      logLine(kLogTag, QStringLiteral("The trash folder is a link; it is not purged: ") +
+                           shownPath(root, trash));
+    }
+    return;
+  }
+  for (const std::string& entry : entryNamesOf(folder.get())) {
+    const QString name = QFile::decodeName(entry.c_str());
+    const auto time = trashTimeOf(name);
+    struct stat info {};
+    if (!time || *time >= cutoff ||
+        ::fstatat(folder.get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    const bool old = static_cast<std::int64_t>(info.st_mtime) * 1000 < cutoff;
+    if (!old || !(S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+    if (!removeEntryWithoutFollowingLinks(folder.get(), entry)) {
+      logLine(kLogTag, QStringLiteral("A trash entry could not be deleted in full: ") + name);
+    }
+  }
+#endif
 }
 
 // A folder of the store that is a link leads outside the program's own folders: nothing is
@@ -207,17 +217,6 @@ std::optional<Json> parseJsonObject(const QByteArray& bytes) {
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) return std::nullopt;
   return doc;
-}
-
-std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId) {
-  const qsizetype start = projectId.size() + kBackupMark.size();
-  if (!isBackupOf(fileName, projectId) || fileName.size() < start + kBackupSuffix.size()) {
-    return std::nullopt;
-  }
-  const QStringView digits =
-      QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
-  if (!storage_text::allAsciiDigits(digits)) return std::nullopt;
-  return storage_text::readDigitRun(digits).value_or(0);
 }
 
 struct LocalSaveStorage::FoundProject {
@@ -252,54 +251,193 @@ QString LocalSaveStorage::dir() const {
 
 // ---- documents ----------------------------------------------------------------------------
 
-std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::findFileByName(
-    const QString& name) const {
-  return findFileBy("name", name);
+namespace {
+
+// One document file of a partition as a listing reads it.
+struct ScannedDocument {
+  QString fileName;
+  DocumentSummary summary;
+  UtcTime savedAt;
+
+  // The id the document holds when it follows the id rule; none for any other.
+  std::optional<QString> ruleId() const {
+    if (!summary.projectId) return std::nullopt;
+    const QString id = QString::fromStdString(*summary.projectId);
+    if (!isRecordId(id)) return std::nullopt;
+    return id;
+  }
+  // In the one form every by-id operation relies on: "<id>.korvan" holding that id.
+  bool named() const {
+    const auto id = ruleId();
+    return id && fileName == documentName(*id);
+  }
+};
+
+struct FolderScan {
+  std::vector<ScannedDocument> documents;
+  QStringList tooLarge;  // file names skipped as larger than the cap
+};
+
+FolderScan scanFolder(const QString& folder) {
+  FolderScan scan;
+  for (const QString& fileName : listFileNames(folder)) {
+    if (!isDocumentName(fileName)) continue;
+    const QString path = join(folder, fileName);
+    RegularFileRead read =
+        readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+    if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
+    if (!read.ok()) continue;
+    auto summary = readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
+    if (!summary) continue;
+    std::optional<UtcTime> savedAt;
+    if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
+    if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
+    scan.documents.push_back({fileName, std::move(*summary), *savedAt});
+  }
+  return scan;
 }
 
-std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::findFileBy(
-    const char* key, const QString& value) const {
-  const QString folder = dir();
-  const std::string wanted = value.toStdString();
-  for (const QString& fileName : listFileNames(folder)) {
-    if (!fileName.endsWith(kDocumentSuffix)) continue;
-    const QString path = join(folder, fileName);
-    QByteArray bytes;
-    auto doc = readObject(path, &bytes);
-    if (!doc) continue;
-    const auto it = doc->find(key);
-    if (it != doc->end() && it->is_string() && it->get_ref<const std::string&>() == wanted) {
-      return FoundProject{path, std::move(*doc), std::move(bytes)};
+// Moves the file to a new name; false when the name is taken or the move fails. QFile::rename
+// never replaces an existing file.
+bool moveToFreeName(const QString& from, const QString& to) {
+  return !QFileInfo::exists(to) && QFile::rename(from, to);
+}
+
+// Gives the document a fresh id in a file of its own; its content otherwise stays. Moved first,
+// then rewritten: a failure between the two leaves one file that the next pass picks up again,
+// never a second copy.
+bool giveFreshId(const QString& folder, const ScannedDocument& document) {
+  const QString path = join(folder, document.fileName);
+  auto bytes = readBytes(path);
+  auto doc = bytes ? parseJsonObject(*bytes) : std::nullopt;
+  if (!doc) return false;
+  const QString id = newUuidV4();
+  const QString target = join(folder, documentName(id));
+  // A document without "savedAt" is listed by its file's time: the new file keeps it.
+  const QDateTime modified = QFileInfo(path).lastModified();
+  if (!moveToFreeName(path, target)) return false;
+  (*doc)["projectId"] = id.toStdString();
+  renameReplacing(writeTempFile(target, encode(*doc)), target);
+  QFile file(target);
+  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+  }
+  logLine(kLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
+                       QStringLiteral(" -> ") + documentName(id));
+  return true;
+}
+
+// Brings every document of the scan into the form "<id>.korvan" holding a rule-following id
+// that no other file holds: the file already so named keeps its id, else the newest document
+// holding it; every other document (no id, an id outside the rule, or one another file holds)
+// gets a fresh id and its own file. Nothing is deleted; a link is left alone (this store did not
+// make it). Whether any file changed.
+bool normalizeScan(const QString& folder, const FolderScan& scan) {
+  QSet<QString> held;
+  std::vector<const ScannedDocument*> misfits;
+  for (const ScannedDocument& document : scan.documents) {
+    if (document.named()) {
+      held.insert(*document.ruleId());
+    } else {
+      misfits.push_back(&document);
     }
   }
-  return std::nullopt;
+  std::stable_sort(
+      misfits.begin(), misfits.end(),
+      [](const ScannedDocument* a, const ScannedDocument* b) { return a->savedAt > b->savedAt; });
+  bool changed = false;
+  for (const ScannedDocument* document : misfits) {
+    const QString path = join(folder, document->fileName);
+    if (isLink(path)) continue;
+    try {
+      const auto id = document->ruleId();
+      if (id && !held.contains(*id) && moveToFreeName(path, join(folder, documentName(*id)))) {
+        held.insert(*id);
+        logLine(kLogTag, QStringLiteral("A document was named after its id: ") +
+                             document->fileName + QStringLiteral(" -> ") + documentName(*id));
+        changed = true;
+        continue;
+      }
+      changed = giveFreshId(folder, *document) || changed;
+    } catch (const StorageError&) {
+      // This file stays as it is; the next listing tries again.
+    }
+  }
+  return changed;
+}
+
+// The name a document holds; none when "name" is not text.
+std::optional<QString> nameOf(const Json& doc) {
+  const auto it = doc.find("name");
+  if (it == doc.end() || !it->is_string()) return std::nullopt;
+  return QString::fromStdString(it->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
+    const QString& projectId) const {
+  if (!isRecordId(projectId)) return std::nullopt;
+  const QString path = join(dir(), documentName(projectId));
+  QByteArray bytes;
+  auto doc = readObject(path, &bytes);
+  if (!doc) return std::nullopt;
+  // A file put there by hand may claim another id: it is not this project until the next
+  // listing gives it a name of its own.
+  const auto id = doc->find("projectId");
+  if (id == doc->end() || !id->is_string() ||
+      id->get_ref<const std::string&>() != projectId.toStdString()) {
+    return std::nullopt;
+  }
+  return FoundProject{path, std::move(*doc), std::move(bytes)};
+}
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openByName(
+    const QString& name) const {
+  const QString folder = dir();
+  const std::string wanted = name.toStdString();
+  std::optional<QString> match;
+  for (const ScannedDocument& document : scanFolder(folder).documents) {
+    if (document.summary.name != wanted) continue;
+    if (match) throw ArgumentError(severalNamedMessage(name).toStdString());
+    match = join(folder, document.fileName);
+  }
+  if (!match) return std::nullopt;
+  QByteArray bytes;
+  auto doc = readObject(*match, &bytes);
+  if (!doc) return std::nullopt;
+  return FoundProject{*match, std::move(*doc), std::move(bytes)};
+}
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(
+    const ProjectRef& project) const {
+  return project.projectId ? openById(*project.projectId) : openByName(project.name);
+}
+
+LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& project) const {
+  auto found = open(project);
+  if (!found) throw ArgumentError(notFound(project.projectId.value_or(project.name)).toStdString());
+  return std::move(*found);
 }
 
 QList<ProjectMeta> LocalSaveStorage::readRows() const {
   const QString folder = dir();
+  FolderScan scan = scanFolder(folder);
+  // Files that appeared since the last listing (a copy, a pull of an older version, a file
+  // written by hand) get their own id before any row can act on them.
+  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
+  tooLarge_ = scan.tooLarge;
+  tooLarge_.sort();
+
   QList<ProjectMeta> rows;
-  for (const QString& fileName : listFileNames(folder)) {
-    if (!fileName.endsWith(kDocumentSuffix)) continue;
-    const QString path = join(folder, fileName);
-    const auto bytes = readBytes(path);
-    if (!bytes) continue;
-    const auto summary = readDocumentSummary(std::string_view(bytes->constData(), bytes->size()));
-    if (!summary) continue;
-
-    std::optional<UtcTime> savedAt;
-    if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
-    if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
-
+  for (ScannedDocument& document : scan.documents) {
     ProjectMeta row;
-    row.name = QString::fromStdString(summary->name);
-    row.savedAt = *savedAt;
-    row.components = summary->components;
-    row.wires = summary->wires;
-    // An id of another form names no file: the row is one of a document without an id.
-    if (summary->projectId) {
-      const QString id = QString::fromStdString(*summary->projectId);
-      if (isRecordId(id)) row.projectId = id;
-    }
+    row.name = QString::fromStdString(document.summary.name);
+    row.savedAt = document.savedAt;
+    row.components = document.summary.components;
+    row.wires = document.summary.wires;
+    // A document that could not be brought into form (a link) acts by its name.
+    if (document.named()) row.projectId = document.ruleId();
     rows.append(std::move(row));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
@@ -316,8 +454,8 @@ QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
 
 QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() { co_return readRows(); }
 
-QCoro::Task<std::optional<QString>> LocalSaveStorage::load(QString name) {
-  auto found = findFileByName(name);
+QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
+  auto found = open(project);
   if (!found) co_return std::nullopt;
   co_return QString::fromUtf8(found->bytes);
 }
@@ -331,8 +469,15 @@ void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
   // An id that would reach outside the partition folder names no document.
   if (!isRecordId(projectId)) throw StateError(kMissingProjectId);
+  // A listing skips a larger file: written, the project would vanish from every list.
+  if (bytes.size() > kMaxDocumentBytes) {
+    throw StorageError(QStringLiteral("The project is too large to save (%1 MB; at most %2 MB)")
+                           .arg((bytes.size() + (1 << 20) - 1) >> 20)
+                           .arg(kMaxDocumentBytes >> 20)
+                           .toStdString());
+  }
 
-  const QString target = join(dir(), projectId + kDocumentSuffix);
+  const QString target = join(dir(), documentName(projectId));
   const QString temp = writeTempFile(target, bytes);
   replaceFile(temp, target);
 }
@@ -350,13 +495,8 @@ QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
   co_return;
 }
 
-QCoro::Task<void> LocalSaveStorage::remove(QString name) {
-  if (const auto found = findFileByName(name)) removeFound(*found);
-  co_return;
-}
-
-QCoro::Task<void> LocalSaveStorage::removeById(QString projectId) {
-  if (const auto found = findFileBy("projectId", projectId)) removeFound(*found);
+QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
+  removeFound(openOrThrow(project));
   co_return;
 }
 
@@ -369,82 +509,35 @@ void LocalSaveStorage::removeFound(const FoundProject& found) {
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
   if (!isRecordId(projectId)) return;  // no side file can carry such an id
   const QString folder = QFileInfo(found.path).path();
-  const QString sidecar = join(folder, projectId + kSidecarSuffix);
+  const QString sidecar = join(folder, project_files::sidecarName(projectId));
   if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
     fail(QStringLiteral("Cannot delete"), sidecar);
   }
   deleteBackupFiles(folder, projectId);
 }
 
-QCoro::Task<void> LocalSaveStorage::rename(QString oldName, QString newName) {
-  auto found = findFileByName(oldName);
-  if (!found) throw ArgumentError(notFound(oldName).toStdString());
-  renameFound(std::move(*found), newName);
-  co_return;
-}
-
-QCoro::Task<void> LocalSaveStorage::renameById(QString projectId, QString newName) {
-  auto found = findFileBy("projectId", projectId);
-  if (!found) throw ArgumentError(notFound(projectId).toStdString());
-  renameFound(std::move(*found), newName);
-  co_return;
-}
-
-void LocalSaveStorage::renameFound(FoundProject found, const QString& newName) {
+QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) {
+  FoundProject found = openOrThrow(project);
   found.doc["name"] = newName.toStdString();
   writeDocument(encode(found.doc), found.doc);
+  co_return;
 }
 
-QCoro::Task<QString> LocalSaveStorage::duplicate(QString name) {
-  auto found = findFileByName(name);
-  if (!found) throw ArgumentError(notFound(name).toStdString());
-  co_return duplicateFound(std::move(*found), name);
-}
-
-QCoro::Task<QString> LocalSaveStorage::duplicateById(QString projectId) {
-  auto found = findFileBy("projectId", projectId);
-  if (!found) throw ArgumentError(notFound(projectId).toStdString());
-  const auto name = found->doc.find("name");
-  const QString current = name != found->doc.end() && name->is_string()
-                              ? QString::fromStdString(name->get_ref<const std::string&>())
-                              : QString();
-  co_return duplicateFound(std::move(*found), current);
-}
-
-QString LocalSaveStorage::duplicateFound(FoundProject found, const QString& name) {
+QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
+  FoundProject found = openOrThrow(project);
   QStringList names;
   for (const ProjectMeta& row : readRows()) names.append(row.name);
-  const QString newName = computeDuplicateName(name, names);
+  const QString newName = computeDuplicateName(nameOf(found.doc).value_or(project.name), names);
 
   Json& doc = found.doc;
   doc["name"] = newName.toStdString();
   doc["projectId"] = newUuidV4().toStdString();
   doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
   writeDocument(encode(doc), doc);
-  return newName;
+  co_return newName;
 }
 
-QCoro::Task<void> LocalSaveStorage::deleteFile(QString name) {
-  const auto found = findFileByName(name);
-  if (found && (beforeFileOperation(), !QFile::remove(found->path)))
-    fail(QStringLiteral("Cannot delete"), found->path);
-  co_return;
-}
-
-QCoro::Task<std::optional<QString>> LocalSaveStorage::loadById(QString projectId) {
-  if (!isRecordId(projectId)) co_return std::nullopt;
-  auto found = findFileBy("projectId", projectId);
-  if (!found) co_return std::nullopt;
-  co_return QString::fromUtf8(found->bytes);
-}
-
-QCoro::Task<void> LocalSaveStorage::deleteFileById(QString projectId) {
-  if (!isRecordId(projectId)) co_return;
-  const auto found = findFileBy("projectId", projectId);
-  if (found && (beforeFileOperation(), !QFile::remove(found->path)))
-    fail(QStringLiteral("Cannot delete"), found->path);
-  co_return;
-}
+QStringList LocalSaveStorage::tooLargeDocuments() const { return tooLarge_; }
 
 // ---- conflict backups ---------------------------------------------------------------------
 
@@ -492,7 +585,7 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
 QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
                                                     std::optional<QString> keptText) {
   if (!isRecordId(projectId)) co_return;  // no file can carry such an id
-  const auto found = findFileBy("projectId", projectId);
+  const auto found = openById(projectId);
   const QString folder = partitionPath();
   std::vector<QString> paths;
   if (found) paths.push_back(found->path);
@@ -512,8 +605,7 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   refuseLinkedFolder(entry, root);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   if (keptText) {
-    const QString backup =
-        join(entry, projectId + kBackupMark + QString::number(now) + kBackupSuffix);
+    const QString backup = join(entry, backupName(projectId, now));
     renameReplacing(writeTempFile(backup, keptText->toUtf8()), backup);
   }
   for (const QString& path : paths) {
@@ -572,7 +664,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
   const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
   bool moved = false;
   for (const QString& fileName : listFileNames(root)) {
-    if (!fileName.endsWith(kDocumentSuffix) && !fileName.endsWith(kSidecarSuffix)) continue;
+    if (!isDocumentName(fileName) && !project_files::isSidecarName(fileName)) continue;
     if (!moved && !makeOwnerOnlyPath(target)) {
       fail(QStringLiteral("Cannot create the folder"), target);
     }
@@ -588,8 +680,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
     const bool rootIsNewer = ownModifiedMs(from).value_or(0) > ownModifiedMs(to).value_or(0);
     if (fileName.endsWith(kDocumentSuffix)) {
       const QString stem = fileName.chopped(kDocumentSuffix.size());
-      const QString backup =
-          join(target, stem + kBackupMark + QString::number(now) + kBackupSuffix);
+      const QString backup = join(target, backupName(stem, now));
       renameReplacing(rootIsNewer ? to : from, backup);
       if (rootIsNewer) renameReplacing(from, to);
       moved = true;
@@ -604,38 +695,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
 
 QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
   if (!folderExists(folder)) co_return false;
-  bool anyChanged = false;
-  for (const QString& fileName : listFileNames(folder)) {
-    if (!fileName.endsWith(kDocumentSuffix)) continue;
-    const QString path = join(folder, fileName);
-    try {
-      auto doc = readObject(path);
-      if (!doc) continue;
-      auto id = doc->find("projectId");
-      const bool hasId = id != doc->end() && !id->is_null();
-      if (hasId && !id->is_string()) continue;
-
-      bool changed = false;
-      if (!hasId) {
-        (*doc)["projectId"] = newUuidV4().toStdString();
-        renameReplacing(writeTempFile(path, encode(*doc)), path);
-        changed = true;
-      }
-      const QString projectId = QString::fromStdString((*doc)["projectId"].get<std::string>());
-      const QString wantedName = projectId + kDocumentSuffix;
-      if (fileName != wantedName) {
-        changed = true;
-        const QString target = join(folder, wantedName);
-        if (isRecordId(projectId) && !QFileInfo::exists(target)) {
-          renameReplacing(path, target);
-        }
-      }
-      anyChanged = anyChanged || changed;
-    } catch (const StorageError&) {
-      // This file stays as it is (with its new id when that was written); the walk goes on.
-    }
-  }
-  co_return anyChanged;
+  co_return normalizeScan(folder, scanFolder(folder));
 }
 
 QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,

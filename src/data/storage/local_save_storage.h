@@ -13,10 +13,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/storage/project_files.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
@@ -32,9 +34,6 @@ struct LocalStoreOptions {
 
 // A file's bytes decoded as a JSON object; none for anything else.
 std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
-// The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
-// ".json"; none for any other name. Digits too long for 64 bits read as 0.
-std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId);
 
 // A conflict backup offered for restore.
 struct BackupFound {
@@ -68,23 +67,17 @@ class LocalSaveStorage : public SaveStorage {
 
   QCoro::Task<QList<ProjectMeta>> list() override;
   QCoro::Task<QList<ProjectMeta>> listAll() override;
-  QCoro::Task<std::optional<QString>> load(QString name) override;
   QCoro::Task<void> save(QString name, QString text) override;
-  QCoro::Task<void> remove(QString name) override;
-  QCoro::Task<void> rename(QString oldName, QString newName) override;
-  QCoro::Task<QString> duplicate(QString name) override;
-  QCoro::Task<std::optional<QString>> loadById(QString projectId) override;
-  QCoro::Task<void> removeById(QString projectId) override;
-  QCoro::Task<void> renameById(QString projectId, QString newName) override;
-  QCoro::Task<QString> duplicateById(QString projectId) override;
+  QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
+  QCoro::Task<void> remove(ProjectRef project) override;
+  QCoro::Task<void> rename(ProjectRef project, QString newName) override;
+  QCoro::Task<QString> duplicate(ProjectRef project) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
-  // Deletes only the document file of the project with that name (no sidecar, no backups);
-  // nothing when there is none.
-  QCoro::Task<void> deleteFile(QString name);
-  // The same by the document's "projectId" instead of its name.
-  QCoro::Task<void> deleteFileById(QString projectId);
+  // The file names of the documents the last listing skipped as larger than kMaxDocumentBytes,
+  // sorted; the projects page names them.
+  QStringList tooLargeDocuments() const;
 
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails or the documents folder is unknown.
@@ -121,8 +114,10 @@ class LocalSaveStorage : public SaveStorage {
   // the system clock).
   static QCoro::Task<bool> migrateToPartition(QString root, QString userId,
                                               const Clock* clock = nullptr);
-  // Gives every document of the folder a "projectId" and the file name that goes with it;
-  // whether any file changed.
+  // Brings every document of the folder into the form "<id>.korvan" holding a rule-following id
+  // no other file holds, as each listing does: the file already so named keeps its id, else the
+  // newest document holding it; every other one gets a fresh id and its own file, its content
+  // otherwise unchanged. Nothing is deleted. Whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
   // Narrows the program's folders that an older version left open to other users to 0700: the
   // folder above the root ("korvan"), the root, every partition and its trash. A link among them
@@ -147,14 +142,16 @@ class LocalSaveStorage : public SaveStorage {
  private:
   struct FoundProject;
 
-  std::optional<FoundProject> findFileByName(const QString& name) const;
-  // The first document whose text member key equals value.
-  std::optional<FoundProject> findFileBy(const char* key, const QString& value) const;
+  // The project's one file "<id>.korvan" when it holds that id.
+  std::optional<FoundProject> openById(const QString& projectId) const;
+  // The one document bearing the name; ArgumentError when several do.
+  std::optional<FoundProject> openByName(const QString& name) const;
+  std::optional<FoundProject> open(const ProjectRef& project) const;
+  // ArgumentError "Project not found: <id or name>" when there is none.
+  FoundProject openOrThrow(const ProjectRef& project) const;
   // The document with its sidecar and backups.
   void removeFound(const FoundProject& found);
-  void renameFound(FoundProject found, const QString& newName);
-  // The copy is named after `name`.
-  QString duplicateFound(FoundProject found, const QString& name);
+  // Also brings files that appeared meanwhile into form.
   QList<ProjectMeta> readRows() const;
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
@@ -167,6 +164,7 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> userId_;
   QString root_;
   const Clock* clock_;
+  mutable QStringList tooLarge_;
 };
 
 }  // namespace korvane

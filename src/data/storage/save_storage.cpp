@@ -25,23 +25,6 @@ qsizetype numberSuffixStart(QStringView text) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> SaveStorage::loadProject(const ProjectRef& ref) {
-  return ref.projectId ? loadById(*ref.projectId) : load(ref.name);
-}
-
-QCoro::Task<void> SaveStorage::removeProject(const ProjectRef& ref) {
-  return ref.projectId ? removeById(*ref.projectId) : remove(ref.name);
-}
-
-QCoro::Task<void> SaveStorage::renameProject(const ProjectRef& ref, QString newName) {
-  return ref.projectId ? renameById(*ref.projectId, std::move(newName))
-                       : rename(ref.name, std::move(newName));
-}
-
-QCoro::Task<QString> SaveStorage::duplicateProject(const ProjectRef& ref) {
-  return ref.projectId ? duplicateById(*ref.projectId) : duplicate(ref.name);
-}
-
 QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
   const qsizetype suffix = numberSuffixStart(name);
   const QString base = suffix < 0 ? name : name.left(suffix);
@@ -65,6 +48,20 @@ std::optional<QString> findExistingNameCaseInsensitive(const QString& name,
     if (candidate.trimmed().toLower() == wanted) return candidate;
   }
   return std::nullopt;
+}
+
+QString severalNamedMessage(const QString& name) {
+  return QStringLiteral("Several projects are named \"") + name +
+         QStringLiteral("\": choose another name.");
+}
+
+QList<ProjectMeta> rowsNamedCaseInsensitive(const QString& name, const QList<ProjectMeta>& rows) {
+  const QString wanted = name.trimmed().toLower();
+  QList<ProjectMeta> named;
+  for (const ProjectMeta& row : rows) {
+    if (row.name.trimmed().toLower() == wanted) named.append(row);
+  }
+  return named;
 }
 
 int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b) {

@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -59,15 +60,25 @@ struct ProjectRef {
   ProjectRef() = default;
   ProjectRef(QString name, std::optional<QString> projectId = std::nullopt)  // NOLINT: by name
       : name(std::move(name)), projectId(std::move(projectId)) {}
+  ProjectRef(const char* name) : name(QString::fromUtf8(name)) {}  // NOLINT: by name
   static ProjectRef of(const ProjectMeta& row) { return {row.name, row.projectId}; }
+  static ProjectRef byId(QString projectId) { return {QString(), std::move(projectId)}; }
 
-  friend bool operator==(const ProjectRef&, const ProjectRef&) = default;
+  // The document as the check before opening read it, handed on to the open so that opening a
+  // project reads its file once; filled by that check, taken by the open. Copies share it, and
+  // it is no part of which project the reference names.
+  std::shared_ptr<std::optional<QString>> readOnce;
+
+  friend bool operator==(const ProjectRef& a, const ProjectRef& b) {
+    return a.name == b.name && a.projectId == b.projectId;
+  }
 };
 
 // projectId -> sync state; republished as a whole new map when a state changes.
 using SyncStatusMap = QMap<QString, SyncStatus>;
 
-// Errors: ArgumentError for a text that is not a JSON object and for "Project not found: <name>",
+// Errors: ArgumentError for a text that is not a JSON object, for "Project not found: <name>"
+// and for a name several projects bear,
 // StateError for a document without a usable "projectId", FormatError for a "projectId" that is
 // not text, StorageError for the disk. Operations started together may interleave.
 class SaveStorage {
@@ -80,33 +91,24 @@ class SaveStorage {
   // Every project, in list()'s order and rows. Name-clash checks (Save, Save As, rename,
   // duplicate) use this, so a name an older project holds is never missed.
   virtual QCoro::Task<QList<ProjectMeta>> listAll() = 0;
-  // The stored text of the project with that name, unchanged; none when no project has it.
-  virtual QCoro::Task<std::optional<QString>> load(QString name) = 0;
   // Stores the document under the "projectId" it holds, creating or replacing that project's
   // file. The name argument does not choose the file: the document's own "name" is what later
   // look-ups find.
   virtual QCoro::Task<void> save(QString name, QString text) = 0;
-  // Removes the project with that name and its side files; no such project is no error.
-  virtual QCoro::Task<void> remove(QString name) = 0;
+
+  // The four operations on one project: by its id when the reference has one, whatever other
+  // projects bear its name; else by its name, refused (ArgumentError, severalNamedMessage) when
+  // several projects bear that name, so folder order never picks one.
+  // The stored text, unchanged; none when there is no such project.
+  virtual QCoro::Task<std::optional<QString>> load(ProjectRef project) = 0;
+  // Removes the project and its side files; ArgumentError "Project not found: <id or name>" when
+  // there is none, and then nothing else (a backend row, a sidecar) is touched either.
+  virtual QCoro::Task<void> remove(ProjectRef project) = 0;
   // Sets the document's "name"; every other member keeps its value and place.
-  virtual QCoro::Task<void> rename(QString oldName, QString newName) = 0;
+  virtual QCoro::Task<void> rename(ProjectRef project, QString newName) = 0;
   // Stores a copy under computeDuplicateName over listAll()'s names, with a new "projectId" and
   // "savedAt" = now; gives the new name.
-  virtual QCoro::Task<QString> duplicate(QString name) = 0;
-
-  // The same four for the project whose document holds that "projectId", whatever other
-  // projects bear its name. No such project: none, no error, and "Project not found: <id>"
-  // (ArgumentError) from rename and duplicate.
-  virtual QCoro::Task<std::optional<QString>> loadById(QString projectId) = 0;
-  virtual QCoro::Task<void> removeById(QString projectId) = 0;
-  virtual QCoro::Task<void> renameById(QString projectId, QString newName) = 0;
-  virtual QCoro::Task<QString> duplicateById(QString projectId) = 0;
-
-  // The four for a row's project: by its id when it has one, else by its name.
-  QCoro::Task<std::optional<QString>> loadProject(const ProjectRef& ref);
-  QCoro::Task<void> removeProject(const ProjectRef& ref);
-  QCoro::Task<void> renameProject(const ProjectRef& ref, QString newName);
-  QCoro::Task<QString> duplicateProject(const ProjectRef& ref);
+  virtual QCoro::Task<QString> duplicate(ProjectRef project) = 0;
 
   // Always empty for a plain local store.
   virtual ValueNotifier<SyncStatusMap>& syncStatusNotifier() = 0;
@@ -127,6 +129,11 @@ QString computeDuplicateName(const QString& name, const QStringList& existingNam
 // when there is none.
 std::optional<QString> findExistingNameCaseInsensitive(const QString& name,
                                                        const QStringList& names);
+
+// "Several projects are named "<name>": choose another name."
+QString severalNamedMessage(const QString& name);
+// The rows whose name equals name once both are trimmed and lower-cased.
+QList<ProjectMeta> rowsNamedCaseInsensitive(const QString& name, const QList<ProjectMeta>& rows);
 
 // < 0 when a comes first: the later savedAt first, equal times by the lower-cased names (not
 // trimmed) in UTF-16 code-unit order; 0 when both keys are equal.

@@ -111,31 +111,37 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
     auto listing = store->listAll();
     const QList<ProjectMeta> rows = co_await std::move(listing);
     if (!self || !ctx.isOpen()) co_return;
-    QStringList names;
-    for (const ProjectMeta& row : rows) names << row.name;
-    const std::optional<QString> match = findExistingNameCaseInsensitive(newName, names);
-    if (!match || *match == current) {
-      auto renaming = store->renameProject(project, newName);
+    // The other projects bearing the name (this one may bear it in another case).
+    QList<ProjectMeta> others = rowsNamedCaseInsensitive(newName, rows);
+    others.removeIf([&](const ProjectMeta& row) {
+      return project.projectId ? row.projectId == project.projectId : row.name == current;
+    });
+    if (others.isEmpty()) {
+      auto renaming = store->rename(project, newName);
       co_await std::move(renaming);
       ctx.close(true);
       co_return;
     }
-    auto asking = confirm(self, {.title = "Overwrite existing project?",
-                                 .confirmLabel = "Overwrite",
-                                 .message = "A project named \"" + *match + "\" already exists.",
-                                 .closeCross = false});
+    // Overwriting one of several would pick one the user cannot tell apart.
+    if (others.size() > 1) {
+      self->setError(severalNamedMessage(newName));
+      self->setBusy(false);
+      co_return;
+    }
+    const ProjectMeta other = others.first();
+    auto asking =
+        confirm(self, {.title = "Overwrite existing project?",
+                       .confirmLabel = "Overwrite",
+                       .message = "A project named \"" + other.name + "\" already exists.",
+                       .closeCross = false});
     const std::optional<bool> overwrite = co_await std::move(asking);
     if (!self || !ctx.isOpen() || overwrite != true) {
       if (self) self->setBusy(false);
       co_return;
     }
-    // The row that bears the name exactly (this project bears another): that project goes.
-    const auto other = std::find_if(rows.begin(), rows.end(),
-                                    [&](const ProjectMeta& row) { return row.name == *match; });
-    auto removing =
-        store->removeProject(other != rows.end() ? ProjectRef::of(*other) : ProjectRef(*match));
+    auto removing = store->remove(ProjectRef::of(other));
     co_await std::move(removing);
-    auto renaming = store->renameProject(project, *match);
+    auto renaming = store->rename(project, other.name);
     co_await std::move(renaming);
     ctx.close(true);
     co_return;
@@ -199,7 +205,7 @@ QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage
 }
 
 QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, ProjectRef project) {
-  auto duplicating = store->duplicateProject(project);
+  auto duplicating = store->duplicate(project);
   co_await std::move(duplicating);
   auto& revision = projectListRevision();
   revision.setValue(revision.value() + 1);

@@ -9,6 +9,7 @@
 #include "core/error_hooks.h"
 #include "core/task_helpers.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/local_save_storage.h"
 #include "engine/clock.h"
 #include "screens/calculators/scroll_column.h"
 #include "screens/projects/project_actions.h"
@@ -58,8 +59,9 @@ class Spinner : public QWidget {
   }
 };
 
-// "Your workspace" over "My Projects".
-QWidget* makeHeader() {
+// "Your workspace" over "My Projects", and under them the line naming documents too large to
+// list (hidden while there are none).
+QWidget* makeHeader(QLabel* skipped) {
   auto* header = new QWidget;
   header->setObjectName("projects_header");
   auto* column = new QVBoxLayout(header);
@@ -74,6 +76,14 @@ QWidget* makeHeader() {
   UiScale::bind(title, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, 28, 700, -0.56}});
   column->addWidget(small);
   column->addWidget(title);
+  skipped->setParent(header);
+  skipped->setObjectName("projects_too_large");
+  skipped->setTextFormat(Qt::PlainText);
+  skipped->setWordWrap(true);
+  skipped->setStyleSheet("color: #596475;");
+  UiScale::bind(skipped, {.textStyle = tokens::kBodySmall});
+  skipped->hide();
+  column->addWidget(skipped);
   UiScale::bind(header, {.layoutSpacing = 4});
   return header;
 }
@@ -99,7 +109,9 @@ class ProjectsBody : public ScrollColumn {
                                             width - 2 * UiScale::px(this, kSidePadding)));
     const int x0 = (width - column) / 2;
     const int top = qRound(spacing.topBottom * s);
-    const int headerH = header_->sizeHint().height();
+    // The too-large line wraps: its height follows the column's width.
+    const int headerH = header_->hasHeightForWidth() ? header_->heightForWidth(column)
+                                                     : header_->sizeHint().height();
     const int contentTop = top + headerH + qRound(spacing.headerGap * s);
     int contentH = 0;
     if (spinner_->isVisibleTo(this)) {
@@ -137,7 +149,8 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   spinner_->setObjectName("projects_spinner");
   grid_ = new ProjectGrid(options_.clock ? *options_.clock : systemClock());
   grid_->hide();
-  auto* body = new ProjectsBody(makeHeader(), spinner_, grid_);
+  tooLarge_ = new QLabel;
+  auto* body = new ProjectsBody(makeHeader(tooLarge_), spinner_, grid_);
   body->setObjectName("projects_body");
   scroll_ = new QScrollArea(this);
   // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
@@ -210,6 +223,8 @@ QCoro::Task<void> ProjectsScreen::runLoads(QPointer<ProjectsScreen> self) {
       auto listing = store->list();
       QList<ProjectMeta> rows = co_await std::move(listing);
       if (!self) co_return;
+      self->showTooLarge(store->localStore() ? store->localStore()->tooLargeDocuments()
+                                             : QStringList());
       self->showRows(std::move(rows));
     } catch (...) {
       if (!self) co_return;
@@ -224,6 +239,13 @@ void ProjectsScreen::showRows(QList<ProjectMeta> rows) {
   rows_ = std::move(rows);
   loading_ = false;
   rebuild();
+}
+
+void ProjectsScreen::showTooLarge(const QStringList& fileNames) {
+  tooLarge_->setVisible(!fileNames.isEmpty());
+  tooLarge_->setText(QStringLiteral("Too large to open (over %1 MB), so not listed: %2")
+                         .arg(LocalSaveStorage::kMaxDocumentBytes >> 20)
+                         .arg(fileNames.join(QStringLiteral(", "))));
 }
 
 void ProjectsScreen::showFailure(const QString& prefix, std::exception_ptr error) {
@@ -264,6 +286,9 @@ void ProjectsScreen::openProject(const ProjectRef& project) {
 }
 
 QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, ProjectRef project) {
+  // The check reads the document, and the page that opens takes that text instead of reading
+  // the file again.
+  project.readOnce = std::make_shared<std::optional<QString>>();
   auto checking = self->options_.validate(self, activeStorageNotifier().value(), project);
   const bool ok = co_await std::move(checking);
   if (!ok || !self) co_return;
@@ -310,7 +335,7 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
       co_return;
     }
     if (choice != DeleteChoice::remove) co_return;
-    auto removing = store->removeProject(ProjectRef::of(row));
+    auto removing = store->remove(ProjectRef::of(row));
     co_await std::move(removing);
     if (self) self->load();
   } catch (...) {

@@ -48,6 +48,7 @@ class ProjectsScreen : public QWidget {
 
   bool loading() const { return loading_; }
   const QList<ProjectMeta>& rows() const { return rows_; }
+  QLabel* tooLargeLine() const { return tooLarge_; }
   ProjectGrid* grid() const { return grid_; }
   // How many listings have started; a test reads it to see the coalescing.
   int loadsStarted() const { return loadsStarted_; }
@@ -74,6 +75,8 @@ class ProjectsScreen : public QWidget {
 
   void followStore();
   void showRows(QList<ProjectMeta> rows);
+  // The line naming the documents a listing skipped as too large; hidden for none.
+  void showTooLarge(const QStringList& fileNames);
   void showFailure(const QString& prefix, std::exception_ptr error);
   void rebuild();
 
@@ -90,6 +93,7 @@ class ProjectsScreen : public QWidget {
   TimerHandle refresh_;
   QScrollArea* scroll_ = nullptr;
   QWidget* spinner_ = nullptr;
+  QLabel* tooLarge_ = nullptr;
   ProjectGrid* grid_ = nullptr;
 };
 

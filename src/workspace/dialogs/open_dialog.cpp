@@ -368,9 +368,10 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
                                                ProjectRef project, UpdateFlowOptions flow) {
   const QPointer<QWidget> caller(context);
-  auto loading = store->loadProject(project);
+  auto loading = store->load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text) co_return true;
+  if (project.readOnce) *project.readOnce = text;  // the open that follows takes it
 
   MigrationReport report;
   LoadFailure failure = LoadFailure::none;

@@ -106,7 +106,8 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
                                           ProjectRef project, UpdateFlowOptions flow = {});
 
 // Whether the projects screen may open the project on the simulator page: false for a newer
-// document, an unreadable one, or a load report the user did not proceed from.
+// document, an unreadable one, or a load report the user did not proceed from. The text it read
+// is left in project.readOnce, when the caller gave one, for the open that follows.
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
                                                ProjectRef project, UpdateFlowOptions flow = {});
 

@@ -135,20 +135,24 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
     const QList<ProjectMeta> projects = co_await std::move(listing);
     if (!alive(self) || !controller) co_return;
 
-    QStringList names;
-    for (const ProjectMeta& row : projects) names << row.name;
-    const std::optional<QString> existing = findExistingNameCaseInsensitive(name, names);
-    if (!existing) {
+    const QList<ProjectMeta> named = rowsNamedCaseInsensitive(name, projects);
+    if (named.isEmpty()) {
       auto saving = saveAs ? controller->saveProjectAsNew(name) : controller->saveProject(name);
       co_await std::move(saving);
+    } else if (named.size() > 1) {
+      // Overwriting one of several would pick one the user cannot tell apart.
+      self->setMessage(severalNamedMessage(name));
+      self->setSaving(false);
+      co_return;
     } else {
-      auto asking =
-          confirm(self->ctx_.widget(), {.title = QStringLiteral("Overwrite existing project?"),
-                                        .confirmLabel = QStringLiteral("Overwrite"),
-                                        .message = QStringLiteral("A project named \"") +
-                                                   *existing + QStringLiteral("\" already exists."),
-                                        .cancelLabel = QStringLiteral("Cancel"),
-                                        .primary = false});
+      const ProjectMeta existing = named.first();
+      auto asking = confirm(self->ctx_.widget(),
+                            {.title = QStringLiteral("Overwrite existing project?"),
+                             .confirmLabel = QStringLiteral("Overwrite"),
+                             .message = QStringLiteral("A project named \"") + existing.name +
+                                        QStringLiteral("\" already exists."),
+                             .cancelLabel = QStringLiteral("Cancel"),
+                             .primary = false});
       const std::optional<bool> answer = co_await std::move(asking);
       if (!alive(self)) co_return;
       if (answer != true || !controller) {
@@ -156,14 +160,7 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
         co_return;
       }
       // The circuit takes over the listed project's id and its name as the store spells it.
-      std::optional<QString> projectId;
-      for (const ProjectMeta& row : projects) {
-        if (row.name == *existing) {
-          projectId = row.projectId;
-          break;
-        }
-      }
-      auto saving = controller->saveProjectAsNew(*existing, projectId);
+      auto saving = controller->saveProjectAsNew(existing.name, existing.projectId);
       co_await std::move(saving);
     }
     if (alive(self)) self->ctx_.close(true);

@@ -88,40 +88,33 @@ class ScriptedStore final : public SaveStorage {
     QList<ProjectMeta> copy = rows;  // a bare member would be moved out
     co_return copy;
   }
-  QCoro::Task<std::optional<QString>> load(QString) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> load(ProjectRef) override { co_return std::nullopt; }
   QCoro::Task<void> save(QString, QString) override { co_return; }
-  QCoro::Task<void> remove(QString name) override {
+  // By id: the steps act on the row holding the id, recorded under its name.
+  QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("read-only");
+    const QString name = nameFor(project);
     removed << name;
     rows.removeIf([&](const ProjectMeta& r) { return r.name == name; });
     co_return;
   }
-  QCoro::Task<void> rename(QString from, QString to) override {
+  QCoro::Task<void> rename(ProjectRef project, QString to) override {
     if (failRename) throw StorageError("disk full");
+    const QString from = nameFor(project);
     renamed.append({from, to});
     for (ProjectMeta& r : rows) {
       if (r.name == from) r.name = to;
     }
     co_return;
   }
-  QCoro::Task<QString> duplicate(QString name) override {
+  QCoro::Task<QString> duplicate(ProjectRef project) override {
+    const QString name = nameFor(project);
     if (failDuplicate) throw ArgumentError("Project not found: " + name.toStdString());
     duplicated << name;
     co_return name + " (2)";
   }
-  // By id: the same steps on the row holding the id, recorded under its name.
-  QCoro::Task<std::optional<QString>> loadById(QString) override { co_return std::nullopt; }
-  QCoro::Task<void> removeById(QString id) override {
-    auto removing = remove(nameOf(id));
-    co_await std::move(removing);
-  }
-  QCoro::Task<void> renameById(QString id, QString to) override {
-    auto renaming = rename(nameOf(id), to);
-    co_await std::move(renaming);
-  }
-  QCoro::Task<QString> duplicateById(QString id) override {
-    auto duplicating = duplicate(nameOf(id));
-    co_return co_await std::move(duplicating);
+  QString nameFor(const ProjectRef& project) const {
+    return project.projectId ? nameOf(*project.projectId) : project.name;
   }
   QString nameOf(const QString& id) const {
     for (const ProjectMeta& r : rows) {
@@ -583,6 +576,18 @@ TEST_F(RenameTest, OnlyTheRenameDialogHasACloseCross) {
   EXPECT_TRUE(store->removed.isEmpty());
 }
 
+// Overwriting one of several projects of the name would pick one the user cannot tell apart.
+TEST_F(RenameTest, ANameSeveralOtherProjectsBearOverwritesNone) {
+  store->rows.prepend(row("demo"));  // read by the clash check, not shown
+  RenameModal* modal = startRename("My Project");
+  typeAndSubmit(modal, "Demo");
+  EXPECT_EQ(modal->errorText(), "Several projects are named \"Demo\": choose another name.");
+  EXPECT_EQ(modalCard()->findChild<RenameModal*>("rename_modal_body"), modal) << "no question";
+  EXPECT_TRUE(store->removed.isEmpty());
+  EXPECT_TRUE(store->renamed.isEmpty());
+  EXPECT_FALSE(modal->busy());
+}
+
 TEST_F(RenameTest, ClashCancelledKeepsBothAndTheDialogOpen) {
   RenameModal* modal = startRename("My Project");
   typeAndSubmit(modal, "Demo");
@@ -830,7 +835,7 @@ class SameNameTilesTest : public ProjectsScreenTest {
     return QFile::exists(local->dir() + "/" + id + ".korvan");
   }
   QString nameOf(const QString& id) const {
-    const auto text = runSync(local->loadById(id));
+    const auto text = runSync(local->load(ProjectRef::byId(id)));
     return text ? nameFromJson(*text).value_or("") : QString();
   }
   bool hasSideFiles(const QString& id) const {
@@ -872,6 +877,24 @@ class SameNameTilesTest : public ProjectsScreenTest {
   std::shared_ptr<CompositeSaveStorage> composite;
   int saves = 0;
 };
+
+TEST_F(SameNameTilesTest, ADocumentSkippedAsTooLargeIsNamedOnThePage) {
+  givenProjects("Panel", 1);
+  QFile huge(local->dir() + "/huge.korvan");  // sparse: it costs no disk
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(LocalSaveStorage::kMaxDocumentBytes + 1));
+  huge.close();
+  open();
+  ASSERT_TRUE(testing::waitUntil([&] { return !screen->loading() && !screen->listing(); }));
+  EXPECT_EQ(shownNames(), QStringList{"Panel"});
+  EXPECT_FALSE(screen->tooLargeLine()->isHidden());
+  EXPECT_EQ(screen->tooLargeLine()->text(),
+            "Too large to open (over 32 MB), so not listed: huge.korvan");
+  QFile::remove(huge.fileName());
+  screen->load();
+  ASSERT_TRUE(testing::waitUntil([&] { return !screen->listing(); }));
+  EXPECT_TRUE(screen->tooLargeLine()->isHidden());
+}
 
 TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
   open();

@@ -1,0 +1,68 @@
+#include "data/storage/project_files.h"
+
+#include "data/storage/digit_text.h"
+
+namespace korvane::project_files {
+namespace {
+
+const QString kSidecarSuffix = QStringLiteral(".sync");
+const QString kBackupMark = QStringLiteral(".local-backup-");
+const QString kBackupSuffix = QStringLiteral(".json");
+
+}  // namespace
+
+QString documentName(const QString& projectId) { return projectId + kDocumentSuffix; }
+
+QString sidecarName(const QString& projectId) { return projectId + kSidecarSuffix; }
+
+QString backupName(const QString& projectId, std::int64_t epochMs) {
+  return projectId + kBackupMark + QString::number(epochMs) + kBackupSuffix;
+}
+
+QString trashEntryName(std::int64_t epochMs, const QString& projectId) {
+  return QString::number(epochMs) + u'-' + projectId;
+}
+
+bool isSidecarName(QStringView fileName) { return fileName.endsWith(kSidecarSuffix); }
+
+bool isDocumentName(QStringView fileName) { return fileName.endsWith(kDocumentSuffix); }
+
+std::optional<QString> idOfDocumentName(const QString& fileName) {
+  if (!isDocumentName(fileName)) return std::nullopt;
+  return fileName.chopped(kDocumentSuffix.size());
+}
+
+bool isBackupOf(const QString& fileName, const QString& projectId) {
+  return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
+}
+
+std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId) {
+  const qsizetype start = projectId.size() + kBackupMark.size();
+  if (!isBackupOf(fileName, projectId) || fileName.size() < start + kBackupSuffix.size()) {
+    return std::nullopt;
+  }
+  const QStringView digits =
+      QStringView(fileName).mid(start, fileName.size() - start - kBackupSuffix.size());
+  if (!storage_text::allAsciiDigits(digits)) return std::nullopt;
+  return storage_text::readDigitRun(digits).value_or(0);
+}
+
+std::optional<std::int64_t> anyBackupTime(const QString& fileName) {
+  if (!fileName.endsWith(kBackupSuffix)) return std::nullopt;
+  const QStringView stem = QStringView(fileName).chopped(kBackupSuffix.size());
+  qsizetype firstDigit = stem.size();
+  while (firstDigit > 0 && storage_text::isAsciiDigit(stem[firstDigit - 1])) --firstDigit;
+  if (firstDigit == stem.size() || !stem.first(firstDigit).endsWith(kBackupMark)) {
+    return std::nullopt;
+  }
+  return storage_text::readDigitRun(stem.mid(firstDigit));
+}
+
+std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
+  const qsizetype dash = folderName.indexOf(u'-');
+  const QStringView digits = QStringView(folderName).left(dash);
+  if (dash <= 0 || !storage_text::allAsciiDigits(digits)) return std::nullopt;
+  return storage_text::readDigitRun(digits);
+}
+
+}  // namespace korvane::project_files

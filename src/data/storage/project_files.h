@@ -1,0 +1,40 @@
+// The one place that names a project's files in its partition folder, so the local store, the
+// cloud-mirrored store and the trash never spell a suffix of their own:
+//   <projectId>.korvan                          the document
+//   <projectId>.sync                            the cloud-mirrored store's sidecar
+//   <projectId>.local-backup-<epoch ms>.json    a conflict backup
+//   trash/<epoch ms>-<projectId>/               a project deleted by sync
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <optional>
+
+namespace korvane::project_files {
+
+inline const QString kDocumentSuffix = QStringLiteral(".korvan");
+inline const QString kTrashFolder = QStringLiteral("trash");
+
+QString documentName(const QString& projectId);
+QString sidecarName(const QString& projectId);
+QString backupName(const QString& projectId, std::int64_t epochMs);
+QString trashEntryName(std::int64_t epochMs, const QString& projectId);
+
+// Whether the file name is one of a sidecar (any stem).
+bool isSidecarName(QStringView fileName);
+// Whether the file name is one of a document (any stem).
+bool isDocumentName(QStringView fileName);
+// The id a document's file name carries: the stem of "<stem>.korvan"; none for another name.
+std::optional<QString> idOfDocumentName(const QString& fileName);
+// "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
+bool isBackupOf(const QString& fileName, const QString& projectId);
+// The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
+// ".json"; none for any other name. Digits too long for 64 bits read as 0.
+std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString& projectId);
+// The time in the name of a backup of any project; none when the digits do not fit 64 bits.
+std::optional<std::int64_t> anyBackupTime(const QString& fileName);
+// The time in a trash entry's folder name "<epoch ms>-<projectId>"; none for any other name.
+std::optional<std::int64_t> trashTimeOf(const QString& folderName);
+
+}  // namespace korvane::project_files

@@ -1,0 +1,489 @@
+// Seeded random partitions and row actions against the cloud-mirrored store and the loopback fake
+// backend. A partition holds documents with shared names, without an id, with ids of another
+// form, one id in two files, copies, and odd files (a FIFO, a huge sparse file, a document nested
+// too deep); the steps open, save, Save As, rename, duplicate and delete a listed row, edit files
+// offline, plant copies, write rows from another device and pull. After every step: an action
+// touched only the picked row's project (its files and its backend row), no document's text is
+// gone without a copy (a backup, the trash, or a file of its own), and every readable document is
+// listed exactly once, each row with an id of its own. KORVANE_STORE_RUNS sets the number of
+// sequences (200 by default), KORVANE_STORE_SEED the first seed; a failure prints the seed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "core/safe_path.h"
+#include "data/storage/composite_save_storage.h"
+#include "data/storage/document_summary.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/supabase_cloud_storage.h"
+#include "data/storage/sync_telemetry.h"
+#include "engine/models/json_nesting.h"
+#include "support/qt/loopback_backend.h"
+#include "support/qt/run_sync.h"
+
+namespace korvane {
+namespace {
+
+using testing::LoopbackAuth;
+using testing::runSync;
+using Json = nlohmann::ordered_json;
+
+constexpr int kSteps = 12;
+const char* const kNames[] = {"Report", "report", "Panel", "Report "};
+// More than a list shows is not needed here: the 50-row cut has its own test.
+
+int storeEnvInt(const char* name, int fallback) {
+  bool ok = false;
+  const int value = qgetenv(name).toInt(&ok);
+  return ok ? value : fallback;
+}
+
+// Every file under the partition (the trash included) by its path relative to it; the odd files
+// are left out by kind and size.
+std::map<QString, QByteArray> snapshotOf(const QString& folder) {
+  std::map<QString, QByteArray> files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() > 1024 * 1024) continue;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) files[QDir(folder).relativeFilePath(path)] = file.readAll();
+  }
+  return files;
+}
+
+// A document's content without its id (which the listing may give it afresh): the text a user
+// would miss.
+std::optional<std::string> contentKey(const QByteArray& bytes) {
+  const auto doc = parseJsonObject(bytes);
+  if (!doc || !doc->contains("name")) return std::nullopt;
+  Json copy = *doc;
+  copy.erase("projectId");
+  return copy.dump();
+}
+
+// The project a file of the partition belongs to, by its name; empty for none.
+QString projectOfFile(const QString& relative) {
+  const QString name = QFileInfo(relative).fileName();
+  for (const QString& suffix : {QStringLiteral(".korvan"), QStringLiteral(".sync")}) {
+    if (name.endsWith(suffix)) return name.chopped(suffix.size());
+  }
+  const qsizetype backup = name.indexOf(QStringLiteral(".local-backup-"));
+  return backup > 0 ? name.left(backup) : QString();
+}
+
+class StoreSequence {
+ public:
+  explicit StoreSequence(std::uint64_t seed) : rng_(seed) {
+    backend_.clock.setNowUs(1'714'557'600'123'456);
+    userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
+    SyncTelemetry::resetForTests();
+    cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
+    otherSessions_.signIn(backend_.fake.mintSession(userId_));
+    otherClient_ =
+        std::make_unique<BackendClient>(backend_.fake.config(), otherSessions_, backend_.timers);
+    otherDevice_ = std::make_unique<SupabaseCloudStorage>(*otherClient_);
+  }
+
+  ~StoreSequence() {
+    if (store_) store_->deactivateCloud();
+    store_.reset();
+    SyncTelemetry::resetForTests();
+  }
+
+  std::string run() {
+    plantPartition();
+    plantBackendRows();
+    local_ = std::make_shared<LocalSaveStorage>(
+        userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
+    store_ = std::make_shared<CompositeSaveStorage>(
+        nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
+    guarded("activation", [&] { runSync(store_->activateCloud(cloud_)); }, {});
+    for (int step = 0; step < kSteps && failure_.empty(); ++step) randomStep();
+    return failure_.empty() ? std::string() : log_.str() + "\n" + failure_;
+  }
+
+ private:
+  QString folder() const { return tmp_.path() + "/projects/" + userId_; }
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  QString randomName() { return QString::fromUtf8(kNames[pick(std::size(kNames))]); }
+  QString freshId() {
+    return QStringLiteral("%1-0000-4000-8000-000000000000").arg(++ids_, 8, 10, QChar('0'));
+  }
+  void note(const std::string& text) {
+    if (failure_.empty()) failure_ = text;
+  }
+
+  void write(const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(folder());
+    QFile file(folder() + "/" + name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+  }
+  QByteArray document(const QString& name, const std::optional<QString>& id) {
+    Json doc = Json::object();
+    doc["name"] = name.toStdString();
+    if (id) doc["projectId"] = id->toStdString();
+    doc["savedAt"] =
+        QStringLiteral("2024-04-%1T10:00:00Z").arg(1 + pick(28), 2, 10, QChar('0')).toStdString();
+    doc["comps"] = Json{{"c", ++edits_}};
+    return QByteArray::fromStdString(doc.dump());
+  }
+
+  void plantPartition() {
+    const int count = 2 + pick(6);
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+      const QString id = freshId();
+      const QString name = randomName();
+      switch (pick(6)) {
+        case 0:  // the usual form
+          write(id + ".korvan", document(name, id));
+          ids << id;
+          break;
+        case 1:  // no id
+          write(QStringLiteral("legacy %1.korvan").arg(i), document(name, std::nullopt));
+          break;
+        case 2:  // an id of another form
+          write(QStringLiteral("hand %1.korvan").arg(i), document(name, QStringLiteral("Hand-") + id));
+          break;
+        case 3:  // a copy of another project, by a file manager
+          if (!ids.isEmpty()) {
+            const QString of = ids[pick(ids.size())];
+            QFile::copy(folder() + "/" + of + ".korvan",
+                        folder() + "/" + QStringLiteral("%1 copy.korvan").arg(of));
+          }
+          break;
+        case 4:  // a misnamed file whose id another holds, or none does
+          write(QStringLiteral("misnamed %1.korvan").arg(i),
+                document(name, ids.isEmpty() || pick(2) ? id : ids[pick(ids.size())]));
+          break;
+        default:
+          write(id + ".korvan", document(name, id));
+          write(id + ".sync", QByteArray(R"({"projectId":")") + id.toUtf8() +
+                                  R"(","serverUpdatedAt":"2024-01-01T00:00:00Z"})");
+          ids << id;
+      }
+    }
+    if (pick(3) == 0) {
+      ::mkfifo(QFile::encodeName(folder() + "/fifo.korvan").constData(), 0600);
+    }
+    if (pick(3) == 0) {
+      QFile huge(folder() + "/huge.korvan");
+      if (huge.open(QIODevice::WriteOnly)) huge.resize(LocalSaveStorage::kMaxDocumentBytes + 1);
+    }
+    if (pick(3) == 0) {
+      write("deep.korvan",
+            R"({"name":"Report","comps":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}");
+    }
+    log_ << "partition: " << files().join(", ").toStdString() << "\n";
+  }
+
+  void plantBackendRows() {
+    for (int i = pick(3); i > 0; --i) otherDeviceWrites();
+  }
+  void otherDeviceWrites() {
+    const QString id = freshId();
+    runSync(otherDevice_->upsert(id, QString::fromUtf8(document(randomName(), id))));
+    log_ << "other device writes " << id.toStdString() << "\n";
+  }
+
+  QStringList files() const {
+    QStringList names = QDir(folder()).entryList(QDir::Files | QDir::System);
+    names.sort();
+    return names;
+  }
+  std::map<QString, std::string> backendRows() const {
+    std::map<QString, std::string> rows;
+    for (const auto& row : backend_.fake.rows("projects")) {
+      rows[QString::fromStdString(row["id"].get<std::string>())] = row.dump();
+    }
+    return rows;
+  }
+
+  // The rows a user sees; checks that every readable document is listed once, with its own id.
+  QList<ProjectMeta> listChecked() {
+    QList<ProjectMeta> rows;
+    guarded("list", [&] { rows = runSync(store_->listAll()); }, {});
+    int readable = 0;
+    for (const QString& name : files()) {
+      const QFileInfo info(folder() + "/" + name);
+      if (!name.endsWith(".korvan") || !info.isFile() ||
+          info.size() > LocalSaveStorage::kMaxDocumentBytes) {
+        continue;
+      }
+      QFile file(info.filePath());
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QByteArray bytes = file.readAll();
+      if (readDocumentSummary(std::string_view(bytes.constData(), bytes.size()))) ++readable;
+    }
+    std::set<QString> ids;
+    for (const ProjectMeta& row : rows) {
+      if (!row.projectId || !isRecordId(*row.projectId)) note("a row without a usable id");
+      if (row.projectId && !ids.insert(*row.projectId).second) note("an id listed twice");
+    }
+    if (rows.size() != readable) {
+      note("listed " + std::to_string(rows.size()) + " of " + std::to_string(readable) +
+           " readable documents: " + files().join(", ").toStdString());
+    }
+    return rows;
+  }
+
+  // Runs the step; a refusal the store explains is no failure, anything else the test does not
+  // expect is.
+  template <typename Step>
+  void guarded(const char* what, Step step, const std::set<std::string>& allowed) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      const std::string text = e.what();
+      bool ok = false;
+      for (const std::string& prefix : allowed) ok = ok || text.rfind(prefix, 0) == 0;
+      if (!ok) note(std::string(what) + " threw: " + text);
+      log_ << "  refused: " << text << "\n";
+    }
+  }
+
+  // Runs the loopback's answers until pred holds (a delete is sent without being awaited).
+  template <typename Pred>
+  void waitUntil(Pred pred) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!pred() && elapsed.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  void randomStep() {
+    const auto beforeList = snapshotOf(folder());
+    const QList<ProjectMeta> rows = listChecked();
+    checkNoTextLost(beforeList, QString());
+    if (!failure_.empty()) return;
+    const int kind = pick(10);
+    if (kind >= 7 || rows.isEmpty()) {
+      backgroundStep(kind);
+      return;
+    }
+    const ProjectMeta row = rows[pick(rows.size())];
+    const ProjectRef ref = ProjectRef::of(row);
+    const auto filesBefore = snapshotOf(folder());
+    const auto rowsBefore = backendRows();
+    std::set<QString> touched{*row.projectId};
+    bool replacesPicked = false;  // the user asked for its text to change or go
+    static const char* kActions[] = {"open",      "open+save", "save as",  "rename",
+                                     "duplicate", "delete",    "open+save"};
+    log_ << kActions[kind] << " " << row.projectId->toStdString() << " \"" << row.name.toStdString()
+         << "\"\n";
+    const std::set<std::string> notFound{"Project not found"};
+    switch (kind) {
+      case 0:
+        guarded("open",
+                [&] {
+                  const auto text = runSync(store_->load(ref));
+                  const QByteArray onDisk = filesBefore.count(*row.projectId + ".korvan")
+                                                ? filesBefore.at(*row.projectId + ".korvan")
+                                                : QByteArray();
+                  if (!text || text->toUtf8() != onDisk)
+                    note("open gave another text than the row's file");
+                },
+                {});
+        break;
+      case 1:
+      case 6:
+        replacesPicked = true;
+        guarded("open+save",
+                [&] {
+                  const auto text = runSync(store_->load(ref));
+                  if (!text) return note("the row's project did not open");
+                  Json doc = *parseJsonObject(text->toUtf8());
+                  doc["comps"] = Json{{"c", ++edits_}};
+                  runSync(store_->save(row.name, QString::fromStdString(doc.dump())));
+                },
+                {});
+        break;
+      case 2: {
+        // As the Save As dialog does: a name several projects bear overwrites none of them.
+        const QString name = randomName();
+        const QList<ProjectMeta> named = rowsNamedCaseInsensitive(name, rows);
+        if (named.size() > 1) {
+          log_ << "  several named " << name.toStdString() << "\n";
+          touched.clear();
+          break;
+        }
+        const QString id = named.isEmpty() ? freshId() : *named.first().projectId;
+        touched = {id};
+        replacesPicked = !named.isEmpty();
+        Json doc = *parseJsonObject(*contentKeySource(filesBefore, *row.projectId));
+        doc["name"] = (named.isEmpty() ? name : named.first().name).toStdString();
+        doc["projectId"] = id.toStdString();
+        guarded("save as", [&] { runSync(store_->save(name, QString::fromStdString(doc.dump()))); },
+                {});
+        if (replacesPicked && touched.count(*row.projectId) == 0) {
+          // The overwritten project is the one touched; the open one stays as it was.
+          replacesPickedId_ = id;
+        }
+        break;
+      }
+      case 3:
+        replacesPicked = true;
+        guarded(
+            "rename", [&] { runSync(store_->rename(ref, randomName())); }, notFound);
+        break;
+      case 4:
+        guarded(
+            "duplicate", [&] { runSync(store_->duplicate(ref)); }, notFound);
+        break;
+      default:
+        replacesPicked = true;
+        guarded(
+            "delete", [&] { runSync(store_->remove(ref)); }, notFound);
+        waitUntil([&] { return backendRows().count(*row.projectId) == 0; });
+        break;
+    }
+    const QString replaced = replacesPickedId_.isEmpty() ? *row.projectId : replacesPickedId_;
+    replacesPickedId_.clear();
+    checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
+    checkNoTextLost(filesBefore, replacesPicked ? replaced : QString());
+  }
+
+  static std::optional<QByteArray> contentKeySource(const std::map<QString, QByteArray>& files,
+                                                    const QString& id) {
+    const auto it = files.find(id + ".korvan");
+    if (it == files.end()) return QByteArray("{}");
+    return it->second;
+  }
+
+  void backgroundStep(int kind) {
+    const auto filesBefore = snapshotOf(folder());
+    switch (kind % 4) {
+      case 0: {
+        // An edit made offline or by an older version, straight to a file.
+        const QStringList docs = files().filter(QRegularExpression("^[0-9a-f-]+\\.korvan$"));
+        if (docs.isEmpty()) return;
+        const QString name = docs[pick(docs.size())];
+        auto doc = parseJsonObject(filesBefore.count(name) ? filesBefore.at(name) : QByteArray());
+        if (!doc) return;
+        (*doc)["comps"] = Json{{"c", ++edits_}};
+        write(name, QByteArray::fromStdString(doc->dump()));
+        log_ << "offline edit " << name.toStdString() << "\n";
+        return;  // the user's own change: no text of the store's doing to check
+      }
+      case 1: {
+        const QStringList docs = files().filter(".korvan");
+        if (docs.isEmpty()) return;
+        const QString name = docs[pick(docs.size())];
+        if (!QFileInfo(folder() + "/" + name).isFile() || name == "huge.korvan") return;
+        QFile::copy(folder() + "/" + name,
+                    folder() + QStringLiteral("/copy %1.korvan").arg(++edits_));
+        log_ << "copy " << name.toStdString() << "\n";
+        break;
+      }
+      case 2:
+        otherDeviceWrites();
+        break;
+      default:
+        log_ << "pull\n";
+        guarded("pull", [&] { runSync(store_->list()); }, {});
+        break;
+    }
+    checkNoTextLost(filesBefore, QString());
+  }
+
+  // Only the touched projects' files changed, besides a new project's own files (a duplicate).
+  void checkOnlyTouched(const std::map<QString, QByteArray>& before,
+                        const std::map<QString, std::string>& rowsBefore,
+                        const std::set<QString>& touched, bool allowsNewProject) {
+    const auto after = snapshotOf(folder());
+    std::set<QString> changed;
+    for (const auto& [path, bytes] : before) {
+      const auto it = after.find(path);
+      if (it == after.end() || it->second != bytes) changed.insert(path);
+    }
+    for (const auto& [path, bytes] : after) {
+      if (!before.count(path)) changed.insert(path);
+    }
+    std::set<QString> newProjects;
+    for (const QString& path : changed) {
+      const QString project = projectOfFile(path);
+      if (touched.count(project)) continue;
+      if (allowsNewProject && !before.count(path) && path.endsWith(".korvan") &&
+          newProjects.empty()) {
+        newProjects.insert(project);
+        continue;
+      }
+      if (allowsNewProject && newProjects.count(project)) continue;
+      note("the action changed " + path.toStdString() + ", not the picked project's");
+    }
+    const auto rowsAfter = backendRows();
+    for (const auto& [id, row] : rowsBefore) {
+      const auto it = rowsAfter.find(id);
+      if ((it == rowsAfter.end() || it->second != row) && !touched.count(id)) {
+        note("the action changed the backend row " + id.toStdString());
+      }
+    }
+    for (const auto& [id, row] : rowsAfter) {
+      if (!rowsBefore.count(id) && !touched.count(id) && !newProjects.count(id)) {
+        note("the action wrote a backend row " + id.toStdString());
+      }
+    }
+  }
+
+  // Every document text there before is still somewhere: a document, a backup, the trash. The
+  // picked project's own text may go when the user asked for it.
+  void checkNoTextLost(const std::map<QString, QByteArray>& before, const QString& replaced) {
+    std::set<std::string> present;
+    for (const auto& [path, bytes] : snapshotOf(folder())) {
+      if (const auto key = contentKey(bytes)) present.insert(*key);
+    }
+    for (const auto& [path, bytes] : before) {
+      if (!path.endsWith(".korvan") || path.contains('/')) continue;
+      if (!replaced.isEmpty() && path == replaced + ".korvan") continue;
+      const auto key = contentKey(bytes);
+      if (key && !present.count(*key)) {
+        note("the text of " + path.toStdString() + " is gone without a backup: " + *key);
+      }
+    }
+  }
+
+  LoopbackAuth backend_;
+  QString userId_;
+  std::mt19937_64 rng_;
+  QTemporaryDir tmp_;
+  testing::FakeSessionSource otherSessions_;
+  std::unique_ptr<BackendClient> otherClient_;
+  std::unique_ptr<SupabaseCloudStorage> otherDevice_;
+  std::shared_ptr<SupabaseCloudStorage> cloud_;
+  std::shared_ptr<LocalSaveStorage> local_;
+  std::shared_ptr<CompositeSaveStorage> store_;
+  QString replacesPickedId_;
+  int ids_ = 0;
+  int edits_ = 0;
+  std::ostringstream log_;
+  std::string failure_;
+};
+
+TEST(StoreIdentityPropertyTest, RowActionsTouchOnlyThePickedProjectAndLoseNoText) {
+  const int runs = storeEnvInt("KORVANE_STORE_RUNS", 200);
+  const std::uint64_t first = storeEnvInt("KORVANE_STORE_SEED", 1);
+  for (std::uint64_t seed = first; seed < first + runs; ++seed) {
+    StoreSequence sequence(seed);
+    const std::string failure = sequence.run();
+    if (!failure.empty()) {
+      ADD_FAILURE() << "seed " << seed << " (replay: KORVANE_STORE_SEED=" << seed
+                    << " KORVANE_STORE_RUNS=1)\n"
+                    << failure;
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane
