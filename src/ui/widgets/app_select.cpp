@@ -59,10 +59,11 @@ class SelectMenuItem : public QWidget {
   }
   QString label() const { return label_; }
   void applyScale() { setFixedHeight(UiScale::px(this, height_)); }
-  double labelWidth() const {
-    const QFont font =
-        fonts::make(tokens::kFamilyShell, fontPx_, kMenuItemWeight, UiScale::of(this));
-    return QFontMetricsF(font).horizontalAdvance(label_);
+  // The row's width that shows its label whole: the bar's room, the label, the padding after it.
+  double fullWidth() const {
+    const QFontMetricsF metrics(menuRowFont(this, look_, chosen_));
+    return menuRowTextLeft(this, look_) + metrics.horizontalAdvance(label_) +
+           UiScale::pxF(this, look_.padX);
   }
 
  protected:
@@ -154,9 +155,9 @@ class SelectMenu : public QWidget {
   // The width that shows every item's label in full, with the scroll bar when `scrolls`.
   int fullWidth(bool scrolls) const {
     double widest = 0;
-    for (auto* item : items_) widest = std::max(widest, item->labelWidth());
+    for (auto* item : items_) widest = std::max(widest, item->fullWidth());
     const int bar = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
-    return int(std::ceil(widest + 2 * UiScale::pxF(this, AppSelectBase::kPadding))) + bar;
+    return int(std::ceil(widest)) + bar;
   }
 
  protected:

@@ -148,8 +148,12 @@ TEST_F(ControlsWindow, SelectMenuFollowsTheBoxAtAZoom) {
 // margins. The box itself ends a cut label in an ellipsis and shows it whole as a tooltip.
 TEST_F(ControlsWindow, ANarrowSelectListsItsOptionsWholeInsideTheWindow) {
   const QString longest = "C \u2014 clipped direct / tray";
+  // The chosen row's label is semi-bold and starts after the bar's room.
+  const QWidget unscaled;
   const double needed =
-      QFontMetricsF(fonts::make(tokens::kFamilyShell, 16, 500)).horizontalAdvance(longest) + 24;
+      QFontMetricsF(menuRowFont(&unscaled, {tokens::kFamilyShell, 16, 500, 12}, true))
+          .horizontalAdvance(longest) +
+      2 * AppSelectBase::kPadding + kMenuRowBarWidth + kMenuRowBarGap;
   auto* row = new QWidget;
   auto* select = new Select(2, {{1, "B1"}, {2, longest}}, nullptr, {40, 16, 16, 40}, row);
   place(row)->setFixedHeight(40);
