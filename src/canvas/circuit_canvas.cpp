@@ -153,9 +153,6 @@ void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
 }
 
 void CircuitCanvas::updateFrame() {
-  // The view shows the last zoom's frame scaled, its dashes held, until the new zoom is made:
-  // a frame of the clock would draw the same, and take its time from making it.
-  if (cache_.refining()) return;
   const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
   if (!covered) {
     update();
@@ -302,6 +299,38 @@ const QImage* CircuitCanvas::backgroundImage() {
     backgroundScale_ = ui * dpr;
   }
   return &background_;
+}
+
+std::optional<QImage> CircuitCanvas::blurredCut(QRect region, double sigma,
+                                                double resolution) const {
+  if (!sources_.viewport) return std::nullopt;
+  const double ui = uiScale();
+  const double dpr = devicePixelRatioF();
+  // The region with what its blur reaches into, in device pixels.
+  const int reach = static_cast<int>(std::ceil(3 * sigma * ui * dpr)) + 4;
+  const QRect view(0, 0, static_cast<int>(std::ceil(width() * dpr)),
+                   static_cast<int>(std::ceil(height() * dpr)));
+  const QRect area = QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr)
+                         .toAlignedRect()
+                         .adjusted(-reach, -reach, reach, reach) &
+                     view;
+  if (area.isEmpty()) return std::nullopt;
+  const std::optional<QImage> part = cache_.cutOfView(area, sources_.viewport->state());
+  if (!part) return std::nullopt;
+  const double k = resolution / dpr;
+  QImage small = part->scaled(std::max(1, int(std::ceil(area.width() * k))),
+                              std::max(1, int(std::ceil(area.height() * k))), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+  boxBlur(small, sigma * ui * resolution);
+  QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter up(&picture);
+  up.setRenderHint(QPainter::SmoothPixmapTransform);
+  up.drawImage(
+      QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
+      small);
+  up.end();
+  return picture;
 }
 
 void CircuitCanvas::paintFrame(QPainter& p) {

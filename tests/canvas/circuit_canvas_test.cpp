@@ -322,9 +322,9 @@ void paintDots(QPainter& p, QSizeF size) {
 
 TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndDrawsNoneWhole) {
   // Over a background and with the clock running: while the new zoom is made, the clock's frames
-  // are left out (the view shows the last frame scaled, its dashes held); its still pictures are
-  // made in bands over the timer turns, so the frame once they are all made only lays them. It
-  // is the frame of a canvas opened at that zoom.
+  // keep coming (the last zoom's frames scaled, their dashes moving on); its still pictures are
+  // made in bands over the timer turns between them, so the frame once they are all made only
+  // lays them. It is the frame of a canvas opened at that zoom.
   delete canvas;
   canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
   canvas->resize(400, 300);
@@ -351,8 +351,11 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
     testing::flushEvents();
     ASSERT_LT(++turns, 200);
   }
-  EXPECT_GT(canvas->clock(), clock);               // the clock's frames fell due meanwhile
-  EXPECT_EQ(canvas->framesPainted(), frames + 1);  // the sharp frame alone
+  EXPECT_GT(canvas->clock(), clock);  // the clock's frames fell due meanwhile
+  // One a display frame, and the sharp frame.
+  const int due = turns * 4 / 17;
+  EXPECT_GE(canvas->framesPainted() - frames, due) << turns << " turns";
+  EXPECT_GT(canvas->framesPainted() - frames, 1);
   EXPECT_GE(cache.stillBands() - bands, 2);
   EXPECT_EQ(cache.stillRenders(), stills);
 
