@@ -86,7 +86,13 @@ void CircuitCanvas::subscribe() {
   simSub_ = sources_.sim ? sources_.sim->addListener([this] { onSceneChanged(); }) : Subscription();
   viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] {
     clockRegion_.reset();
-    update();
+    // While the clock's frames run, a moved view waits for the next one: a drag or a wheel spin
+    // then repaints at the display's rate rather than at the rate its events come.
+    if (frameTicker_) {
+      viewMoved_ = true;
+    } else {
+      update();
+    }
   })
                                    : Subscription();
   hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
@@ -208,10 +214,19 @@ void CircuitCanvas::updateTicker() {
   if (want) {
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
-      updateFrame();
+      if (viewMoved_) {
+        viewMoved_ = false;
+        update();
+      } else {
+        updateFrame();
+      }
     });
   } else {
     frameTicker_.reset();
+    if (viewMoved_) {
+      viewMoved_ = false;
+      update();
+    }
     clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
     tickerMs_ = 0;
   }

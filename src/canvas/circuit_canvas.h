@@ -182,6 +182,7 @@ class CircuitCanvas : public QWidget {
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
+  bool viewMoved_ = false;  // the view moved since the last frame of the clock
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
   int refineBatch_;

@@ -930,8 +930,12 @@ MovingDashes CircuitPainter::movingDashes(const Frame& f,
   const QTransform& m = f.toDevice;
   auto& cache = *f.cache;
   if (cache.dashPixelsPerUnit != m.m11()) {
-    const double kept = cache.dashPixelsPerUnit;
-    std::erase_if(cache.dashSets, [&](const auto& e) { return std::get<0>(e.first) != kept; });
+    // This zoom's and the last one asked for stay.
+    const double last = cache.dashPixelsPerUnit;
+    std::erase_if(cache.dashSets, [&](const auto& e) {
+      const double zoom = std::get<0>(e.first);
+      return zoom != last && zoom != m.m11();
+    });
     cache.dashPixelsPerUnit = m.m11();
   }
   const PanFrame pan = panFrame(m, kDashSteps);

@@ -341,6 +341,7 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   const int bands = cache.stillBands();
 
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  timers.advance(17);  // the step shows with the clock's next frame
   testing::flushEvents();
   ASSERT_TRUE(canvas->refining());
   const int frames = canvas->framesPainted();
@@ -366,6 +367,35 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   opened.freezeClock(1.5);
   EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
   EXPECT_EQ(cache.stillRenders(), stills);
+}
+
+TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
+  // A drag's events come faster than a display shows frames: the view repaints once a frame.
+  // With the clock stopped it repaints at once.
+  sim.update(lampRow());
+  window.show();
+  testing::flushEvents();
+  timers.advance(40);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->ticking());
+  const int frames = canvas->framesPainted();
+  auto pan = [&] {
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+  };
+  for (int i = 0; i < 5; ++i) pan();
+  EXPECT_EQ(canvas->framesPainted(), frames);
+  timers.advance(17);
+  testing::flushEvents();
+  EXPECT_EQ(canvas->framesPainted(), frames + 1);
+
+  canvas->freezeClock(1.5);
+  testing::flushEvents();
+  const int frozen = canvas->framesPainted();
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), frozen + 1);
 }
 
 TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore) {
