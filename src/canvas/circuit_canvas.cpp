@@ -76,6 +76,7 @@ CircuitCanvas::~CircuitCanvas() {
   hoverSub_.reset();
   growthSub_.reset();
   frameTicker_.reset();
+  paceTicker_.reset();
   minuteTimer_.reset();
   refineTimer_.reset();
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
@@ -84,20 +85,31 @@ CircuitCanvas::~CircuitCanvas() {
 void CircuitCanvas::subscribe() {
   auto repaint = [this] { update(); };
   simSub_ = sources_.sim ? sources_.sim->addListener([this] { onSceneChanged(); }) : Subscription();
-  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] {
-    clockRegion_.reset();
-    // While the clock's frames run, a moved view waits for the next one: a drag or a wheel spin
-    // then repaints at the display's rate rather than at the rate its events come.
-    if (frameTicker_) {
-      viewMoved_ = true;
-    } else {
-      update();
-    }
-  })
+  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] { onViewMoved(); })
                                    : Subscription();
   hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
   pendingSub_ = sources_.pending ? sources_.pending->addListener([this] { onPendingChanged(); })
                                  : Subscription();
+}
+
+void CircuitCanvas::onViewMoved() {
+  clockRegion_.reset();
+  // A drag or a wheel spin sends events faster than a display shows frames: a moved view
+  // repaints once a display frame, with the clock's frame while it runs, else on a ticker of
+  // its own that the first move starts with a frame at once and a frame without a move ends.
+  if (frameTicker_ || paceTicker_) {
+    viewMoved_ = true;
+    return;
+  }
+  update();
+  paceTicker_ = timers_.ticker([this](std::int64_t) {
+    if (viewMoved_) {
+      viewMoved_ = false;
+      update();
+    } else {
+      paceTicker_.reset();
+    }
+  });
 }
 
 void CircuitCanvas::setSources(CanvasSources sources) {
@@ -191,6 +203,7 @@ double CircuitCanvas::clock() const {
 void CircuitCanvas::freezeClock(double t) {
   frozen_ = true;
   frameTicker_.reset();
+  viewMoved_ = false;  // the repaint below shows it
   tickerMs_ = 0;
   clockBaseMs_ = std::llround(std::fmod(std::max(0.0, t), kClockPeriodS) * 1000.0);
   update();
@@ -212,6 +225,7 @@ void CircuitCanvas::updateTicker() {
   const bool want = seen && !clockAreas_.empty();
   if (want == frameTicker_.has_value()) return;
   if (want) {
+    paceTicker_.reset();  // the clock's frames carry a moved view from now on
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
       if (viewMoved_) {

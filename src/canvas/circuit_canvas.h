@@ -159,6 +159,7 @@ class CircuitCanvas : public QWidget {
   void subscribe();
   void onSceneChanged();
   void onPendingChanged();
+  void onViewMoved();
   void updateTicker();
   void waitForMinute();
   // The widget pixels that these world rectangles cover, on whole tiles.
@@ -182,7 +183,8 @@ class CircuitCanvas : public QWidget {
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
-  bool viewMoved_ = false;  // the view moved since the last frame of the clock
+  std::optional<TimerHandle> paceTicker_;  // a moved view's frames while the clock stands
+  bool viewMoved_ = false;                 // the view moved since the last frame of either ticker
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
   int refineBatch_;

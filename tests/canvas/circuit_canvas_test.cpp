@@ -398,6 +398,42 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   EXPECT_EQ(canvas->framesPainted(), frozen + 1);
 }
 
+TEST_F(CircuitCanvasTest, WithTheClockStoppedADragRepaintsOnceADisplayFrame) {
+  // Mouse moves at 250 Hz over a stopped circuit: the first shows at once, the rest on a 60 Hz
+  // grid, and the view is current once the drag stops.
+  sim.update(lampCircuit(Flow::stopped));
+  window.show();
+  testing::flushEvents();
+  ASSERT_FALSE(canvas->ticking());
+  const int frames = canvas->framesPainted();
+  auto pan = [&] {
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+  };
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), frames + 1);
+  for (int i = 0; i < 50; ++i) {  // 200 ms
+    timers.advance(4);
+    pan();
+  }
+  const int dragged = canvas->framesPainted() - frames;
+  EXPECT_GE(dragged, 11);
+  EXPECT_LE(dragged, 14);  // 200 ms at 60 Hz, and the first
+  timers.advance(17);  // the last move shows with the next frame
+  testing::flushEvents();
+  EXPECT_EQ(canvas->framesPainted(), frames + dragged + 1);
+
+  // Still for a frame, the pacing ends and the next move shows at once again.
+  timers.advance(40);
+  testing::flushEvents();
+  EXPECT_EQ(timers.pendingCount(), 0);
+  const int still = canvas->framesPainted();
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), still + 1);
+}
+
 TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore) {
   canvas->freezeClock(1.5);
   sim.update(lampRow());
