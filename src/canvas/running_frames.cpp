@@ -78,15 +78,24 @@ QTransform toPicture(const StillSetting& s) {
 // Lays the picture down where the paint is let through and it has pixels, a rectangle at a
 // time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
 // against one it blends whole rows.
+// The parts lie within the system clip already, so at one device pixel per pixel it is lifted
+// meanwhile: each rectangle clip is otherwise cut from it again, and a window's repaint of
+// flowing wires is a clip of hundreds of tiles. (At other ratios the engine keeps the clip
+// scaled, and it could not be given back as it was.)
 void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
-  const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
+  QPaintEngine* engine = p.paintEngine();
+  const QRegion exposed = engine ? engine->systemClip() : QRegion();
   const QRegion painted = still.painted.translated(topLeft);
+  const QRegion parts = exposed.isEmpty() ? painted : painted & exposed;
+  const bool lift = !exposed.isEmpty() && p.device()->devicePixelRatio() == 1;
   p.save();
+  if (lift) engine->setSystemClip(QRegion());
   p.setWorldTransform(deviceMatrix(p).inverted());
-  for (const QRect& part : exposed.isEmpty() ? painted : painted& exposed) {
-    p.setClipRect(part);  // the system clip still applies, and is this rectangle there
+  for (const QRect& part : parts) {
+    p.setClipRect(part);
     p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
   }
+  if (lift) engine->setSystemClip(exposed);
   p.restore();
 }
 
