@@ -8,7 +8,9 @@
 // - pan: the view dragged by 3 pixels a frame (median and worst of 120 frames);
 // - zoom: one wheel step in, then one out, ten of each: the repaint that shows the step first
 //   ("first_ms", its worst over the steps) and the costliest event until the new zoom is drawn
-//   sharp ("worst_ms"), and how long that took on the wall clock ("sharp_ms").
+//   sharp ("worst_ms"), how long that took on the wall clock ("sharp_ms"), and the longest wall
+//   time between two repaints from the step until a frame after it is sharp ("gap_ms", the
+//   worst step): the flowing dashes stand still that long. Within two frames, 33 ms.
 // Every one should stay within a frame of 60 Hz, 16 ms; a worse figure is labelled
 // "OVER BUDGET".
 #include <benchmark/benchmark.h>
@@ -44,10 +46,14 @@ class PassTimes : public QObject {
   void start() {
     ms_.clear();
     repaints_.clear();
+    shown_.clear();
+    wall_.start();
     on_ = true;
   }
   // The repaints alone, of the last run.
   const std::vector<double>& repaints() const { return repaints_; }
+  // When each repaint of the last run ended, in wall ms from its start.
+  const std::vector<double>& shown() const { return shown_; }
   std::vector<double> stop() {
     on_ = false;
     return ms_;
@@ -62,7 +68,10 @@ class PassTimes : public QObject {
     const double start = threadCpuSeconds();
     QCoreApplication::sendEvent(watched, event);
     ms_.push_back(1000 * (threadCpuSeconds() - start));
-    if (event->type() == QEvent::UpdateRequest) repaints_.push_back(ms_.back());
+    if (event->type() == QEvent::UpdateRequest) {
+      repaints_.push_back(ms_.back());
+      shown_.push_back(wall_.nsecsElapsed() / 1e6);
+    }
     inside_ = false;
     return true;
   }
@@ -70,7 +79,8 @@ class PassTimes : public QObject {
  private:
   bool on_ = false;
   bool inside_ = false;
-  std::vector<double> ms_, repaints_;
+  std::vector<double> ms_, repaints_, shown_;
+  QElapsedTimer wall_;
 };
 
 double median(std::vector<double> v) {
@@ -129,7 +139,7 @@ void BM_WheelZoomStep(benchmark::State& state) {
   SimulatorPageState& page = open.page->state();
   CircuitCanvas* canvas = open.page->canvasStack()->canvas();
   PassTimes times;
-  std::vector<double> firsts, all, sharp;
+  std::vector<double> firsts, all, sharp, gaps;
   for (auto _ : state) {
     QElapsedTimer wall;
     wall.start();
@@ -145,6 +155,14 @@ void BM_WheelZoomStep(benchmark::State& state) {
       runFor(50);
       const std::vector<double> passes = times.stop();
       if (!times.repaints().empty()) firsts.push_back(times.repaints().front());
+      // From the step (the start of the run) to the first repaint past the sharp frame.
+      double gap = 0, last = 0;
+      for (const double at : times.shown()) {
+        gap = std::max(gap, at - last);
+        last = at;
+        if (at > sharp.back()) break;
+      }
+      gaps.push_back(gap);
       all.insert(all.end(), passes.begin(), passes.end());
     }
     state.SetIterationTime(wall.nsecsElapsed() / 1e9);
@@ -153,7 +171,11 @@ void BM_WheelZoomStep(benchmark::State& state) {
   state.counters["worst_ms"] = worst(all);
   state.counters["median_ms"] = median(all);
   state.counters["sharp_ms"] = median(sharp);
-  if (worst(all) > kFrameBudgetMs) state.SetLabel("OVER BUDGET");
+  state.counters["gap_ms"] = worst(gaps);
+  state.counters["median_gap_ms"] = median(gaps);
+  if (worst(all) > kFrameBudgetMs || worst(gaps) > 2 * kFrameBudgetMs + 1) {
+    state.SetLabel("OVER BUDGET");
+  }
 }
 
 #define KORVANE_FRAME_COST_BENCH(fn) \

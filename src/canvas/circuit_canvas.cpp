@@ -76,6 +76,7 @@ CircuitCanvas::~CircuitCanvas() {
   hoverSub_.reset();
   growthSub_.reset();
   frameTicker_.reset();
+  paceTicker_.reset();
   minuteTimer_.reset();
   refineTimer_.reset();
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
@@ -84,14 +85,31 @@ CircuitCanvas::~CircuitCanvas() {
 void CircuitCanvas::subscribe() {
   auto repaint = [this] { update(); };
   simSub_ = sources_.sim ? sources_.sim->addListener([this] { onSceneChanged(); }) : Subscription();
-  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] {
-    clockRegion_.reset();
-    update();
-  })
+  viewportSub_ = sources_.viewport ? sources_.viewport->addListener([this] { onViewMoved(); })
                                    : Subscription();
   hoverSub_ = sources_.hover ? sources_.hover->addListener(repaint) : Subscription();
   pendingSub_ = sources_.pending ? sources_.pending->addListener([this] { onPendingChanged(); })
                                  : Subscription();
+}
+
+void CircuitCanvas::onViewMoved() {
+  clockRegion_.reset();
+  // A drag or a wheel spin sends events faster than a display shows frames: a moved view
+  // repaints once a display frame, with the clock's frame while it runs, else on a ticker of
+  // its own that the first move starts with a frame at once and a frame without a move ends.
+  if (frameTicker_ || paceTicker_) {
+    viewMoved_ = true;
+    return;
+  }
+  update();
+  paceTicker_ = timers_.ticker([this](std::int64_t) {
+    if (viewMoved_) {
+      viewMoved_ = false;
+      update();
+    } else {
+      paceTicker_.reset();
+    }
+  });
 }
 
 void CircuitCanvas::setSources(CanvasSources sources) {
@@ -153,9 +171,6 @@ void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
 }
 
 void CircuitCanvas::updateFrame() {
-  // The view shows the last zoom's frame scaled, its dashes held, until the new zoom is made:
-  // a frame of the clock would draw the same, and take its time from making it.
-  if (cache_.refining()) return;
   const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
   if (!covered) {
     update();
@@ -188,6 +203,7 @@ double CircuitCanvas::clock() const {
 void CircuitCanvas::freezeClock(double t) {
   frozen_ = true;
   frameTicker_.reset();
+  viewMoved_ = false;  // the repaint below shows it
   tickerMs_ = 0;
   clockBaseMs_ = std::llround(std::fmod(std::max(0.0, t), kClockPeriodS) * 1000.0);
   update();
@@ -209,12 +225,22 @@ void CircuitCanvas::updateTicker() {
   const bool want = seen && !clockAreas_.empty();
   if (want == frameTicker_.has_value()) return;
   if (want) {
+    paceTicker_.reset();  // the clock's frames carry a moved view from now on
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
-      updateFrame();
+      if (viewMoved_) {
+        viewMoved_ = false;
+        update();
+      } else {
+        updateFrame();
+      }
     });
   } else {
     frameTicker_.reset();
+    if (viewMoved_) {
+      viewMoved_ = false;
+      update();
+    }
     clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
     tickerMs_ = 0;
   }
@@ -302,6 +328,38 @@ const QImage* CircuitCanvas::backgroundImage() {
     backgroundScale_ = ui * dpr;
   }
   return &background_;
+}
+
+std::optional<QImage> CircuitCanvas::blurredCut(QRect region, double sigma,
+                                                double resolution) const {
+  if (!sources_.viewport) return std::nullopt;
+  const double ui = uiScale();
+  const double dpr = devicePixelRatioF();
+  // The region with what its blur reaches into, in device pixels.
+  const int reach = static_cast<int>(std::ceil(3 * sigma * ui * dpr)) + 4;
+  const QRect view(0, 0, static_cast<int>(std::ceil(width() * dpr)),
+                   static_cast<int>(std::ceil(height() * dpr)));
+  const QRect area = QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr)
+                         .toAlignedRect()
+                         .adjusted(-reach, -reach, reach, reach) &
+                     view;
+  if (area.isEmpty()) return std::nullopt;
+  const std::optional<QImage> part = cache_.cutOfView(area, sources_.viewport->state());
+  if (!part) return std::nullopt;
+  const double k = resolution / dpr;
+  QImage small = part->scaled(std::max(1, int(std::ceil(area.width() * k))),
+                              std::max(1, int(std::ceil(area.height() * k))), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+  boxBlur(small, sigma * ui * resolution);
+  QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter up(&picture);
+  up.setRenderHint(QPainter::SmoothPixmapTransform);
+  up.drawImage(
+      QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
+      small);
+  up.end();
+  return picture;
 }
 
 void CircuitCanvas::paintFrame(QPainter& p) {

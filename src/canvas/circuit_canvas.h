@@ -135,9 +135,14 @@ class CircuitCanvas : public QWidget {
   // Whether the view shows the pictures of the last zoom, scaled, while those of the new one are
   // made over the next frames.
   bool refining() const { return cache_.refining(); }
-  // The kept pictures of a running view (see CircuitPaintCache::stillView); none while the view
-  // keeps none or refines a new zoom.
+  // The view whose pictures a running view keeps (see CircuitPaintCache::stillView); none while
+  // it keeps none or refines a new zoom.
   std::optional<CircuitPaintCache::StillView> stillView() const { return cache_.stillView(); }
+  // What the view shows under `region` (its own pixels), the flowing dashes left out, taken at
+  // `resolution` of its pixels, blurred by `sigma` logical pixels and brought back to the
+  // region's size: a picture of its own. None when the last frame did not show the current view
+  // from kept pictures (not running, or not painted since the view moved).
+  std::optional<QImage> blurredCut(QRect region, double sigma, double resolution) const;
   const CircuitPaintCache& paintCache() const { return cache_; }
 
   // The clock's period: every animation drawn on the canvas repeats a whole number of times.
@@ -154,6 +159,7 @@ class CircuitCanvas : public QWidget {
   void subscribe();
   void onSceneChanged();
   void onPendingChanged();
+  void onViewMoved();
   void updateTicker();
   void waitForMinute();
   // The widget pixels that these world rectangles cover, on whole tiles.
@@ -177,6 +183,8 @@ class CircuitCanvas : public QWidget {
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time
   bool frozen_ = false;
   std::optional<TimerHandle> frameTicker_;
+  std::optional<TimerHandle> paceTicker_;  // a moved view's frames while the clock stands
+  bool viewMoved_ = false;                 // the view moved since the last frame of either ticker
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
   int refineBatch_;

@@ -3,13 +3,11 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -19,6 +17,7 @@
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
 #include "canvas/dash_raster.h"
+#include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
 #include "canvas/wire_painter.h"
 
@@ -50,43 +49,6 @@ constexpr double kPendingOpacity = 0.7;
 constexpr double kCullMargin = 16;
 
 QColor argb(QRgb c) { return QColor::fromRgba(c); }
-
-// The painter's device transform without its world part: where logical pixels land.
-QTransform deviceMatrix(const QPainter& p) {
-  return p.worldTransform().inverted() * p.deviceTransform();
-}
-
-// Draws `image` so that its pixel (0, 0) lands on device pixel `topLeft`, one to one.
-void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
-  p.save();
-  p.setWorldTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()) *
-                      deviceMatrix(p).inverted());
-  p.drawImage(QPointF(0, 0), image);
-  p.restore();
-}
-
-// A kept picture of the whole view, with the tiles where it is not transparent (elsewhere it
-// adds nothing to what lies beneath).
-struct StillPicture {
-  static constexpr int kTile = 32;
-  QImage image;
-  QRegion painted;
-};
-
-// Lays the picture down where the paint is let through and it has pixels, a rectangle at a
-// time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
-// against one it blends whole rows.
-void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
-  const QRegion exposed = p.paintEngine() ? p.paintEngine()->systemClip() : QRegion();
-  const QRegion painted = still.painted.translated(topLeft);
-  p.save();
-  p.setWorldTransform(deviceMatrix(p).inverted());
-  for (const QRect& part : exposed.isEmpty() ? painted : painted& exposed) {
-    p.setClipRect(part);  // the system clip still applies, and is this rectangle there
-    p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
-  }
-  p.restore();
-}
 
 // A device point as a whole pixel and a phase within it in `steps` steps each way: stamped
 // pictures are made once per phase, and land within half a step of where they belong.
@@ -125,12 +87,6 @@ constexpr int kDashSteps = 8;
 constexpr int kGlowSteps = 4;
 // The most phases whose dash pixels are kept at once.
 constexpr std::size_t kDashSetsKept = 16;
-
-// Running frames kept by the dashes' phase: a period of the canvas clock's frames (18) with room
-// to spare, within a memory budget.
-constexpr std::size_t kKeptFramesMost = 24;
-constexpr std::size_t kKeptFrameBytes = std::size_t{128} << 20;
-constexpr std::int64_t kPhaseSteps = 1000;
 
 // How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
 constexpr int kPanMargin = 4 * kDashTile;
@@ -265,145 +221,11 @@ struct CircuitPaintCache::Impl {
     QImage image;
   } wireLayer;
 
-  // While only the clock moves anything (running, dashes flowing), everything but the dashes is
-  // kept as two pictures of the whole view, what lies under the dashes and what lies over them,
-  // so a frame lays down the one, the dashes, then the other. Kept while the view, the hover,
-  // the labels switch and what the scene draws stay the same.
-  struct StillSetting {
-    ViewportState view;
-    std::optional<WireEnd> hover;
-    double growth = 0;
-    bool labels = true;
-    QTransform toDevice;
-    QRect deviceView;
-    qint64 background = 0;  // the background picture's cache key
-    friend bool operator==(const StillSetting&, const StillSetting&) = default;
-  };
-  struct Still {
-    std::shared_ptr<const Scene> scene;
-    StillSetting setting;
-    StillPicture under, over;
-    StillPicture layer;  // under a background: what is laid over it
-    std::uint64_t serial = 0;
-    // The last frame of these pictures whole, for a new zoom to show scaled.
-    QImage preview;
-    std::uint64_t previewSerial = 0;
-  } still;
-  static StillSetting settingOf(const CircuitPaintInputs& in, const QTransform& toDevice,
-                                QRect deviceView) {
-    return {in.viewport,
-            in.hover,
-            in.growth,
-            in.showLabels,
-            toDevice,
-            deviceView,
-            in.background ? in.background->cacheKey() : 0};
-  }
-  // Whether pictures drawn from `before` hold for `after`.
-  static bool drawsAlike(const std::shared_ptr<const Scene>& before,
-                         const std::shared_ptr<const Scene>& after) {
-    if (!before || !after) return false;
-    if (before == after) return true;
-    const auto changed = changedAreas(*before, *after);
-    return changed && changed->empty();
-  }
-
-  // The still pictures of a new zoom, made by refine() a band of rows at a time while the paints
-  // lay the kept ones scaled; a paint of the view they were made for takes them once all bands
-  // are made. Dropped when the view or what they are drawn from changes, but for a change of live
-  // state, which makes again only the bands it reaches.
-  struct NextStill {
-    std::shared_ptr<const Scene> scene;
-    StillSetting setting;
-    StillPicture under, over, layer;
-    std::vector<bool> made;  // by strip of rows
-    bool stamped = false;    // refine() found every stamped picture made
-    double nsPerRow = 0;     // what the last band cost
-    bool complete() const { return std::find(made.begin(), made.end(), false) == made.end(); }
-    // Whether the pictures hold for a paint of `s`: made for the same view (the device pixels'
-    // origin aside, and within rounding, as the paint's transform is composed in another order).
-    bool fits(const StillSetting& s) const {
-      const StillSetting& m = setting;
-      if (!(m.view == s.view && m.hover == s.hover && m.growth == s.growth &&
-            m.labels == s.labels && m.background == s.background &&
-            m.deviceView.size() == s.deviceView.size())) {
-        return false;
-      }
-      auto local = [](const StillSetting& x) {
-        return x.toDevice * QTransform::fromTranslate(-x.deviceView.x(), -x.deviceView.y());
-      };
-      const QTransform a = local(m), b = local(s);
-      if (a.type() > QTransform::TxScale || b.type() > QTransform::TxScale) return false;
-      constexpr double kSame = 1e-9;
-      auto near = [](double u, double v) { return std::abs(u - v) <= kSame * (1 + std::abs(v)); };
-      return near(a.m11(), b.m11()) && near(a.m22(), b.m22()) && near(a.dx(), b.dx()) &&
-             near(a.dy(), b.dy());
-    }
-  };
-  std::optional<NextStill> next;
-  // Pictures of the view's size that the kept ones left when the next took their place, for the
-  // next after them: a picture this size costs more to map in than to draw.
-  std::vector<QImage> spare;
-  // A picture of this size and format, its pixels undefined (each band clears or fills its own,
-  // so a fresh one is mapped in a band at a time). Spares of another size go.
-  QImage reuse(QSize size, QImage::Format format) {
-    std::erase_if(spare, [&](const QImage& image) { return image.size() != size; });
-    const auto it = std::find_if(spare.begin(), spare.end(), [&](const QImage& image) {
-      return image.size() == size && image.format() == format && image.isDetached();
-    });
-    if (it == spare.end()) return QImage(size, format);
-    QImage image = std::move(*it);
-    spare.erase(it);
-    return image;
-  }
-  void keepSpare(QImage image) {
-    constexpr std::size_t kSpares = 3;
-    if (image.isNull()) return;
-    spare.push_back(std::move(image));
-    if (spare.size() > kSpares) spare.erase(spare.begin());
-  }
-  // Running frames over an opaque background, by where the dashes stand (KeptFrames above).
-  using DashPhases = std::vector<std::int64_t>;
-  struct KeptFrame {
-    QImage image;
-    std::uint64_t used = 0;
-  };
-  struct KeptFrames {
-    std::uint64_t serial = 0;
-    QSize size;
-    QPoint origin;
-    std::vector<const DashTrack*> tracks;
-    int builds = -1;
-    std::map<DashPhases, KeptFrame> frames;
-    std::vector<QImage> spare;  // pictures of frames let go, for new ones
-  } frames;
-  bool keepsFrames = true;
-  // A picture of a kept running frame given up for another use, or none of that size and form.
-  QImage spareFrame(QSize size, QImage::Format format) {
-    auto fits = [&](const QImage& image) {
-      return image.size() == size && image.format() == format;
-    };
-    for (auto it = frames.spare.begin(); it != frames.spare.end(); ++it) {
-      if (fits(*it)) {
-        QImage image = std::move(*it);
-        frames.spare.erase(it);
-        return image;
-      }
-    }
-    for (auto it = frames.frames.begin(); it != frames.frames.end(); ++it) {
-      if (fits(it->second.image)) {
-        QImage image = std::move(it->second.image);
-        frames.frames.erase(it);
-        return image;
-      }
-    }
-    return {};
-  }
-  // A new zoom may lay the kept pictures scaled (refining) until refine() has made the pictures
-  // of the new one (refined).
-  bool progressive = false;
-  bool refining = false;
-  std::optional<double> refinedPpu;
+  // The pictures a running view keeps between frames.
+  RunningFrames running;
+  // Moves on whenever a dash track is built: a set's last build tells its tracks apart from
+  // those a set made before held at the same place.
+  std::uint64_t trackBuilds = 0;
 
   // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
   // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
@@ -418,9 +240,12 @@ struct CircuitPaintCache::Impl {
     QRect clip;  // the pixels its tracks cover, in the set's frame
     std::unordered_map<std::string, DashWire> wires;
     std::uint64_t used = 0;
+    std::uint64_t built = 0;  // trackBuilds at its last build
   };
+  // Two zooms' sets at most: while a wheel step's pictures are made, the frames still show the
+  // last zoom's dashes.
   double dashPixelsPerUnit = 0;
-  std::map<std::pair<int, int>, DashSet> dashSets;  // by phase
+  std::map<std::tuple<double, int, int>, DashSet> dashSets;  // by zoom and phase
 
   // Label chips by text and quarter-pixel phase, at one zoom.
   struct ChipKey {
@@ -549,21 +374,24 @@ struct CircuitPaintCache::Impl {
 CircuitPaintCache::CircuitPaintCache() : impl_(std::make_unique<Impl>()) {}
 CircuitPaintCache::~CircuitPaintCache() = default;
 
-void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->progressive = on; }
-void CircuitPaintCache::setKeptFrames(bool on) { impl_->keepsFrames = on; }
-void CircuitPaintCache::dropKeptFrames() {
-  impl_->frames.frames.clear();
-  impl_->frames.spare.clear();
-}
-
-bool CircuitPaintCache::refining() const { return impl_->refining; }
+void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->running.setProgressiveZoom(on); }
+void CircuitPaintCache::setKeptFrames(bool on) { impl_->running.setKeptFrames(on); }
+void CircuitPaintCache::dropKeptFrames() { impl_->running.dropKeptFrames(); }
+bool CircuitPaintCache::refining() const { return impl_->running.refining(); }
 
 std::optional<CircuitPaintCache::StillView> CircuitPaintCache::stillView() const {
-  const auto& still = impl_->still;
-  if (!still.scene || impl_->refining || still.under.image.isNull()) return std::nullopt;
-  return StillView{&still.under.image, &still.over.image, still.setting.deviceView,
-                   still.setting.view, still.serial};
+  return impl_->running.shown();
 }
+
+std::optional<QImage> CircuitPaintCache::cutOfView(QRect part, const ViewportState& view) const {
+  return impl_->running.cut(part, view);
+}
+
+int CircuitPaintCache::stillRenders() const { return impl_->running.stillRenders(); }
+int CircuitPaintCache::stillBands() const { return impl_->running.stillBands(); }
+int CircuitPaintCache::previewPaints() const { return impl_->running.previewPaints(); }
+int CircuitPaintCache::stillShifts() const { return impl_->running.stillShifts(); }
+int CircuitPaintCache::keptFrameRenders() const { return impl_->running.keptFrameRenders(); }
 
 // ---- one paint ----
 
@@ -641,13 +469,6 @@ struct CircuitPainter::DrawnWire {
   WireStyle style;
 };
 
-struct CircuitPainter::MovingDashes {
-  std::vector<DashStroke> strokes;
-  QPoint origin;  // the device pixel of the tiles' (0, 0)
-  QSize clip;
-  QRect seen;  // the view, from the tiles' (0, 0)
-};
-
 CircuitPainter::CircuitPainter(const SimNotifier& sim, double clock,
                                const ViewportNotifier& viewport, const PendingWireNotifier& pending,
                                const HoverNotifier& hover, double growth, bool showLabels,
@@ -692,19 +513,13 @@ void CircuitPainter::paint(QPainter& p, QSizeF size) const {
     ++f.cache->generation;
   }
 
-  if (stillLayers(f)) {
-    paintOverStill(p, f);
+  if (running(f)) {
+    f.cache->running.paint(p, runningFrame(f), drawingFor(f));
     p.restore();
     return;
   }
   // Drawn whole: nothing waits for refine() (the run may have stopped while it made a zoom's).
-  if (f.cache) {
-    f.cache->refining = false;
-    f.cache->next.reset();
-  }
-  if (f.cache && (!f.cache->frames.frames.empty() || !f.cache->frames.spare.empty())) {
-    cache_->dropKeptFrames();
-  }
+  if (f.cache) f.cache->running.stop();
   if (inputs_.background) drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
   if (inputs_.showLabels) paintLabels(p, f);
   paintBodies(p, f);
@@ -730,98 +545,14 @@ bool CircuitPainter::refine(const QTransform& toDevice, QSizeF size, int budget,
   f.spent = &spent;
   f.maxNs = maxNs;
   bool done = false;
-  if (stillLayers(f)) {
-    done = makeNextStill(f, budget);
+  if (running(f)) {
+    done = f.cache->running.makeNext(runningFrame(f), drawingFor(f), budget, spent, maxNs);
   } else {
-    f.cache->next.reset();
     done = !missingPictures(f, budget);
   }
   // A paint at this zoom that the pictures made do not fit draws it whole rather than waiting.
-  if (done) f.cache->refinedPpu = f.pixelsPerUnit;
+  if (done) f.cache->running.markRefined(f.pixelsPerUnit);
   return done;
-}
-
-namespace {
-
-// The next still pictures are made in bands of whole strips of rows, on the tiles of the pictures'
-// painted regions.
-constexpr int kStillStrip = StillPicture::kTile;
-// A band while the cost of a row is not known yet, or every band without a time limit.
-constexpr int kBandStrips = 2;
-// How far past a part of the view a picture culled from it may still reach, in device pixels.
-constexpr int kPartReach = 8;
-
-}  // namespace
-
-bool CircuitPainter::makeNextStill(const Frame& f, int& budget) const {
-  auto& cache = *f.cache;
-  auto& next = cache.next;
-  const auto setting = CircuitPaintCache::Impl::settingOf(inputs_, f.toDevice, f.deviceView);
-  const QRect whole(QPoint(0, 0), f.deviceView.size());
-  const int strips = (whole.height() + kStillStrip - 1) / kStillStrip;
-  if (next && next->setting != setting) next.reset();
-  if (next && next->scene != keep_) {
-    // A new state of the same circuit: only the bands where it draws differently go.
-    const auto changed = changedAreas(*next->scene, *keep_);
-    if (!changed) {
-      next.reset();
-    } else if (!changed->empty()) {
-      const QTransform toPicture =
-          f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
-      for (const QRectF& area : *changed) {
-        const QRect reach = toPicture.mapRect(area).toAlignedRect().adjusted(
-                                -kPartReach, -kPartReach, kPartReach, kPartReach) &
-                            whole;
-        if (reach.isEmpty()) continue;
-        for (int strip = reach.top() / kStillStrip; strip <= reach.bottom() / kStillStrip;) {
-          next->made[static_cast<std::size_t>(strip++)] = false;
-        }
-      }
-      next->stamped = false;
-    }
-    if (next) next->scene = keep_;
-  }
-  if (!next) {
-    next.emplace();
-    next->scene = keep_;
-    next->setting = setting;
-    next->made.assign(static_cast<std::size_t>(strips), false);
-    constexpr auto kArgb = QImage::Format_ARGB32_Premultiplied;
-    (inputs_.background ? next->layer : next->under).image = cache.reuse(whole.size(), kArgb);
-    next->over.image = cache.reuse(whole.size(), kArgb);
-    if (inputs_.background) next->under.image = cache.reuse(whole.size(), QImage::Format_RGB32);
-  }
-  if (!next->stamped) {
-    if (missingPictures(f, budget)) return false;
-    next->stamped = true;
-  }
-  for (int bands = 0;; ++bands) {
-    const auto first = std::find(next->made.begin(), next->made.end(), false);
-    if (first == next->made.end()) return true;
-    if (budget <= 0 || (f.maxNs > 0 && f.spent->nsecsElapsed() >= f.maxNs)) return false;
-    // A run of strips to make, as many as the time left holds (one at least a step).
-    int count = static_cast<int>(std::find(first, next->made.end(), true) - first);
-    if (next->nsPerRow == 0 || f.maxNs <= 0) {
-      count = std::min(count, kBandStrips);
-    } else {
-      // As the last band cost a row: a larger one costs less a row, so bands grow to the slice.
-      const double stripNs = next->nsPerRow * kStillStrip;
-      const double left = double(f.maxNs - f.spent->nsecsElapsed());
-      const int fits = static_cast<int>(left / stripNs);
-      if (fits < 1 && bands > 0) return false;
-      count = std::clamp(fits, 1, count);
-    }
-    const int top = static_cast<int>(first - next->made.begin()) * kStillStrip;
-    const QRect part = QRect(0, top, whole.width(), count * kStillStrip) & whole;
-    QElapsedTimer took;
-    took.start();
-    renderStill(f, part, StillSet::next);
-    layUnderOnBackground(f, part, StillSet::next);
-    next->nsPerRow = double(took.nsecsElapsed()) / part.height();
-    std::fill(first, first + count, true);
-    --budget;
-    ++cache_->stillBands_;
-  }
 }
 
 bool CircuitPainter::missingPictures(const Frame& f, int& budget) const {
@@ -849,7 +580,7 @@ void CircuitPainter::sweepCache(const Frame& f) const {
   }
 }
 
-bool CircuitPainter::stillLayers(const Frame& f) const {
+bool CircuitPainter::running(const Frame& f) const {
   if (!f.cache || !keep_ || inputs_.pending || !f.scene.running) return false;
   const QTransform& m = f.toDevice;
   if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
@@ -858,364 +589,49 @@ bool CircuitPainter::stillLayers(const Frame& f) const {
                       [](const CompInstance& c) { return bodyMoves(c); });
 }
 
-namespace {
+RunningFrame CircuitPainter::runningFrame(const Frame& f) const {
+  return {keep_,
+          {inputs_.viewport, inputs_.hover, inputs_.growth, inputs_.showLabels, f.toDevice,
+           f.deviceView, inputs_.background ? inputs_.background->cacheKey() : 0},
+          inputs_.background,
+          f.pixelsPerUnit};
+}
 
-// Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
-// caller to draw.
-void shiftPixels(QImage& image, QPoint d) {
-  const int w = image.width(), h = image.height();
-  if (std::abs(d.x()) >= w || std::abs(d.y()) >= h) return;
-  const qsizetype bpl = image.bytesPerLine();
-  const int bytes = (w - std::abs(d.x())) * 4;
-  const int from = std::max(0, -d.x()) * 4, to = std::max(0, d.x()) * 4;
-  uchar* bits = image.bits();
-  auto row = [&](int y) {
-    std::memmove(bits + (y + d.y()) * bpl + to, bits + y * bpl + from, bytes);
+FrameDrawing CircuitPainter::drawingFor(const Frame& f) const {
+  FrameDrawing d;
+  d.still = [this, &f](QPainter& p, StillLayer layer, QRect part) {
+    // Drawn as the view would be, shifted to the pictures' own origin; a part holds what the
+    // whole view draws there.
+    Frame g = f;
+    g.deviceView = part;
+    g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
+    if (part != QRect(QPoint(0, 0), f.deviceView.size())) {
+      g.partView = g.toDevice.inverted().mapRect(QRectF(
+          part.adjusted(-kStillPartReach, -kStillPartReach, kStillPartReach, kStillPartReach)));
+    }
+    if (layer == StillLayer::under) {
+      if (inputs_.showLabels) paintLabels(p, g);
+      paintBodies(p, g);
+      paintWires(p, g, WirePass::still);
+    } else {
+      paintSelectedWire(p, g);
+      paintBorders(p, g);
+      paintTerminalDots(p, g);
+      paintMarks(p, g);
+    }
   };
-  if (d.y() > 0) {
-    for (int y = h - 1 - d.y(); y >= 0; --y) row(y);
-  } else {
-    for (int y = -d.y(); y < h; ++y) row(y);
-  }
-}
-
-void clearPixels(QImage& image, QRect part) {
-  part &= image.rect();
-  for (int y = part.top(); y <= part.bottom(); ++y) {
-    std::memset(image.scanLine(y) + part.left() * 4, 0, static_cast<std::size_t>(part.width()) * 4);
-  }
-}
-
-// The whole-pixel move from one view transform to another that differs from it only by that.
-std::optional<QPoint> wholePixelMove(const QTransform& from, const QTransform& to) {
-  if (from.type() > QTransform::TxScale || to.type() > QTransform::TxScale) return std::nullopt;
-  if (from.m11() != to.m11() || from.m22() != to.m22()) return std::nullopt;
-  const double dx = to.dx() - from.dx(), dy = to.dy() - from.dy();
-  const QPoint d(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
-  constexpr double kExact = 1e-6;
-  if (std::abs(dx - d.x()) > kExact || std::abs(dy - d.y()) > kExact) return std::nullopt;
+  d.dashes = [this, &f](const StillSetting* at) {
+    if (!at) return movingDashes(f, drawnWires(f));
+    Frame g = f;
+    g.deviceView = at->deviceView;
+    g.toDevice = at->toDevice;
+    g.pixelsPerUnit = std::sqrt(std::abs(g.toDevice.determinant()));
+    g.worldView = g.toDevice.inverted().mapRect(QRectF(g.deviceView));
+    return movingDashes(g, drawnWires(g));
+  };
+  d.stamped = [this, &f](int& budget) { return !missingPictures(f, budget); };
+  d.sweep = [this, &f] { sweepCache(f); };
   return d;
-}
-
-}  // namespace
-
-void CircuitPainter::paintOverStill(QPainter& p, const Frame& f) const {
-  auto& cache = *f.cache;
-  auto& still = cache.still;
-  const auto setting = CircuitPaintCache::Impl::settingOf(inputs_, f.toDevice, f.deviceView);
-  const bool sameSetting = still.scene && still.setting == setting;
-  const bool sameScene = CircuitPaintCache::Impl::drawsAlike(still.scene, keep_);
-  cache.refining = false;
-  auto& next = cache.next;
-  // Back at the kept view before the next one was made: what was made for that one goes.
-  if (sameSetting && sameScene) next.reset();
-  if ((!sameSetting || !sameScene) && next && next->complete() && next->fits(setting) &&
-      CircuitPaintCache::Impl::drawsAlike(next->scene, keep_)) {
-    // refine() made the pictures of this view: this frame only lays them.
-    for (StillPicture* picture : {&still.under, &still.over, &still.layer}) {
-      cache.keepSpare(std::move(picture->image));
-    }
-    still.under = std::move(next->under);
-    still.over = std::move(next->over);
-    still.layer = std::move(next->layer);
-    next.reset();
-    cache.refinedPpu.reset();
-    still.setting = setting;
-    ++still.serial;
-  } else if (!sameSetting || !sameScene) {
-    const auto& kept = still.setting;
-    // What else the pictures are drawn from stays: only the view moved.
-    const bool viewOnly = sameScene && kept.hover == setting.hover &&
-                          kept.growth == setting.growth && kept.labels == setting.labels &&
-                          kept.deviceView == setting.deviceView &&
-                          kept.background == setting.background;
-    const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
-    const QRect whole(QPoint(0, 0), f.deviceView.size());
-    const bool zoomed = viewOnly && kept.toDevice.type() <= QTransform::TxScale &&
-                        kept.toDevice.m11() != setting.toDevice.m11();
-    if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
-      // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
-      // (The background stays where it is: what lies over it moves.)
-      const QRect moved = whole.translated(*move) & whole;
-      for (StillPicture* picture :
-           {inputs_.background ? &still.layer : &still.under, &still.over}) {
-        shiftPixels(picture->image, *move);
-        picture->painted = picture->painted.translated(*move) & moved;
-      }
-      for (const QRect& part : QRegion(whole) - moved) renderStill(f, part);
-      layUnderOnBackground(f);
-      ++cache_->stillShifts_;
-    } else if (zoomed && cache.progressive &&
-               !(cache.refinedPpu &&
-                 std::abs(*cache.refinedPpu - f.pixelsPerUnit) <= 1e-9 * f.pixelsPerUnit)) {
-      // A new zoom whose pictures are not made yet: the kept ones, scaled, until refine() has
-      // made them (what it missed, a paint at the zoom it made them for makes).
-      paintPreview(p, f);
-      cache.refining = true;
-      return;
-    } else {
-      renderStill(f, whole);
-      layUnderOnBackground(f);
-      const QImage& under = still.under.image;
-      if (cache.progressive &&
-          (still.preview.size() != under.size() || still.preview.format() != under.format())) {
-        // The picture a wheel step shows first, mapped in with those it is taken from: a fresh
-        // one this size would cost that step's frame more than the rest of it.
-        still.preview = QImage(under.size(), under.format());
-        still.preview.fill(0);
-      }
-    }
-    next.reset();
-    cache.refinedPpu.reset();
-    still.setting = setting;
-    ++still.serial;
-  }
-  still.scene = keep_;
-  if (paintKeptFrame(p, f)) return;
-  drawStill(p, still.under, f.deviceView.topLeft());
-  paintWires(p, f, WirePass::moving);
-  drawStill(p, still.over, f.deviceView.topLeft());
-}
-
-// Every flowing wire moves at one speed, so the dashes stand where they stood a pattern's period
-// earlier (0.3 s, 18 frames of the canvas clock): over an opaque background each frame is kept by
-// where the dashes stand in their patterns, and once a period is drawn a frame is only copied.
-// Kept while the still pictures, the tracks and where they lie stay the same.
-bool CircuitPainter::paintKeptFrame(QPainter& p, const Frame& f) const {
-  auto& cache = *f.cache;
-  auto& still = cache.still;
-  const QImage& under = still.under.image;
-  const QSize size = f.deviceView.size();
-  if (!cache.keepsFrames || !inputs_.background || under.format() != QImage::Format_RGB32 ||
-      under.size() != size) {
-    return false;
-  }
-  const QTransform& m = f.toDevice;
-  if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
-  const MovingDashes dashes = movingDashes(f, drawnWires(f));
-  auto& kept = cache.frames;
-  std::vector<const DashTrack*> tracks;
-  CircuitPaintCache::Impl::DashPhases phases;
-  tracks.reserve(dashes.strokes.size());
-  phases.reserve(dashes.strokes.size() * 2);
-  for (const DashStroke& s : dashes.strokes) {
-    tracks.push_back(s.track);
-    // In thousandths of a period: frames of the canvas clock fall on eighteenths, well clear of
-    // where rounding could tell one phase apart from itself.
-    const double period = s.pattern[0] + s.pattern[1];
-    const double phase = period > 0 ? floorMod(s.offset, period) / period : 0;
-    phases.push_back(std::llround(phase * kPhaseSteps) % kPhaseSteps);
-    phases.push_back(s.color);
-  }
-  // The dashes of this frame on the device itself, as a frame not laid from the kept ones.
-  auto layDashes = [&](QPainter& to, QPoint at) {
-    blendDashTiles(
-        dashes.strokes, dashes.clip,
-        [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
-  };
-  if (kept.serial != still.serial || kept.size != size || kept.origin != dashes.origin ||
-      kept.tracks != tracks || kept.builds != cache_->dashTrackBuilds_) {
-    // The pictures stay for the frames to come: letting some hundred megabytes go and taking
-    // them back costs more than a frame's time.
-    if (kept.size != size) kept.spare.clear();
-    for (auto& [key, frame] : kept.frames) kept.spare.push_back(std::move(frame.image));
-    kept.frames.clear();
-    kept.serial = still.serial;
-    kept.size = size;
-    kept.origin = dashes.origin;
-    kept.tracks = std::move(tracks);
-    kept.builds = cache_->dashTrackBuilds_;
-    // While the view pans or zooms no frame comes back: frames are kept from the second alike,
-    // and this one goes straight to the device.
-    drawStill(p, still.under, f.deviceView.topLeft());
-    p.save();
-    p.setWorldTransform(deviceMatrix(p).inverted());
-    layDashes(p, dashes.origin);
-    p.restore();
-    drawStill(p, still.over, f.deviceView.topLeft());
-    return true;
-  }
-  auto it = kept.frames.find(phases);
-  if (it == kept.frames.end()) {
-    // Within a budget of memory: past it the least recently shown frame gives up its picture.
-    const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
-    const std::size_t most = std::clamp<std::size_t>(kKeptFrameBytes / bytes, 1, kKeptFramesMost);
-    QImage frame;
-    if (kept.frames.size() >= most) {
-      const auto oldest = std::min_element(
-          kept.frames.begin(), kept.frames.end(),
-          [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
-      frame = std::move(oldest->second.image);
-      kept.frames.erase(oldest);
-    } else if (!kept.spare.empty()) {
-      frame = std::move(kept.spare.back());
-      kept.spare.pop_back();
-    } else {
-      frame = QImage(size, QImage::Format_RGB32);
-    }
-    QPainter fp(&frame);
-    fp.setCompositionMode(QPainter::CompositionMode_Source);
-    fp.drawImage(QPoint(0, 0), under);
-    fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    layDashes(fp, dashes.origin - f.deviceView.topLeft());
-    for (const QRect& part : still.over.painted) {
-      fp.drawImage(part.topLeft(), still.over.image, part);
-    }
-    fp.end();
-    it =
-        kept.frames.emplace(std::move(phases), CircuitPaintCache::Impl::KeptFrame{std::move(frame)})
-            .first;
-    ++cache_->keptFrameRenders_;
-  }
-  it->second.used = cache.generation;
-  drawStill(p, {it->second.image, QRegion(QRect(QPoint(0, 0), size))}, f.deviceView.topLeft());
-  return true;
-}
-
-// Draws `part` of the still pictures (in their own pixels, from the view's top-left) afresh.
-void CircuitPainter::renderStill(const Frame& f, QRect part, StillSet set) const {
-  auto& cache = *f.cache;
-  const bool kept = set == StillSet::kept;
-  StillPicture& lower = kept ? (inputs_.background ? cache.still.layer : cache.still.under)
-                             : (inputs_.background ? cache.next->layer : cache.next->under);
-  StillPicture& over = kept ? cache.still.over : cache.next->over;
-  const QSize size = f.deviceView.size();
-  const bool whole = part == QRect(QPoint(0, 0), size);
-  // The pictures are drawn as the view would be, shifted to their own origin; a part holds what
-  // the whole view draws there.
-  Frame g = f;
-  g.deviceView = part;
-  g.toDevice = f.toDevice * QTransform::fromTranslate(-f.deviceView.x(), -f.deviceView.y());
-  if (!whole) {
-    g.partView = g.toDevice.inverted().mapRect(
-        QRectF(part.adjusted(-kPartReach, -kPartReach, kPartReach, kPartReach)));
-  }
-  auto draw = [&](QImage& image, const auto& steps) {
-    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) {
-      image = transparentImage(size);
-    } else {
-      clearPixels(image, part);
-    }
-    QPainter lp(&image);
-    lp.setClipRect(part);
-    lp.setRenderHint(QPainter::Antialiasing);
-    lp.setTransform(g.toDevice);
-    steps(lp);
-  };
-  auto paintedIn = [&](StillPicture& picture) {
-    if (whole) {
-      picture.painted = paintedTiles(picture.image, StillPicture::kTile);
-    } else {
-      // Read in place: a copy of a large part costs more to map in than to look through.
-      const QImage& image = picture.image;
-      const QImage inPart(image.constScanLine(part.top()) + part.left() * 4, part.width(),
-                          part.height(), image.bytesPerLine(), image.format());
-      picture.painted = (picture.painted - part) +
-                        paintedTiles(inPart, StillPicture::kTile).translated(part.topLeft());
-    }
-  };
-  draw(lower.image, [&](QPainter& lp) {
-    if (inputs_.showLabels) paintLabels(lp, g);
-    paintBodies(lp, g);
-    paintWires(lp, g, WirePass::still);
-  });
-  paintedIn(lower);
-  draw(over.image, [&](QPainter& lp) {
-    paintSelectedWire(lp, g);
-    paintBorders(lp, g);
-    paintTerminalDots(lp, g);
-    paintMarks(lp, g);
-  });
-  paintedIn(over);
-  if (!kept) return;
-  // A strip drawn while panning uses only part of what the view holds.
-  if (whole) sweepCache(g);
-  ++cache_->stillRenders_;
-}
-
-// Under a background, the lower picture is what lies over it laid on it, once here rather than
-// every frame: an opaque picture is only copied, where one with alpha is blended pixel by pixel.
-void CircuitPainter::layUnderOnBackground(const Frame& f, QRect part, StillSet set) const {
-  if (!inputs_.background) return;
-  auto& cache = *f.cache;
-  StillPicture& layer = set == StillSet::kept ? cache.still.layer : cache.next->layer;
-  StillPicture& under = set == StillSet::kept ? cache.still.under : cache.next->under;
-  const QRect whole(QPoint(0, 0), f.deviceView.size());
-  if (part.isNull()) part = whole;
-  if (under.image.size() != whole.size() || under.image.format() != QImage::Format_RGB32) {
-    under.image = QImage(whole.size(), QImage::Format_RGB32);
-    under.painted = QRegion();
-  }
-  QPainter up(&under.image);
-  up.setCompositionMode(QPainter::CompositionMode_Source);
-  up.drawImage(part.topLeft(), *inputs_.background, part);
-  up.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  for (const QRect& tiles : layer.painted& part) {
-    up.drawImage(tiles.topLeft(), layer.image, tiles);
-  }
-  up.end();
-  under.painted += part;
-}
-
-// The kept still pictures, made at another zoom, laid scaled to this view with the dashes of this
-// one between them.
-void CircuitPainter::paintPreview(QPainter& p, const Frame& f) const {
-  auto& still = f.cache->still;
-  const QRect keptView = still.setting.deviceView;
-  const QTransform keptToDevice =
-      (still.setting.toDevice * QTransform::fromTranslate(-keptView.x(), -keptView.y()))
-          .inverted() *
-      f.toDevice;
-  const QRect covered = keptToDevice.mapRect(QRectF(still.under.image.rect())).toAlignedRect();
-  if (inputs_.background && !covered.contains(f.deviceView)) {
-    drawDeviceImage(p, *inputs_.background, f.deviceView.topLeft());
-  }
-  if (still.previewSerial != still.serial || still.preview.isNull()) {
-    // The last frame whole, its dashes held where they stood: the dashes of the new zoom wait
-    // for refine() too.
-    // Into the picture kept from the last step: a fresh one of this size costs more to map in
-    // than to fill.
-    const QImage& under = still.under.image;
-    if (still.preview.size() != under.size() || still.preview.format() != under.format()) {
-      // A kept running frame's picture, when there is one to spare: the first touch of a new
-      // picture this size costs more than a frame.
-      still.preview = f.cache->spareFrame(under.size(), under.format());
-    }
-    if (still.preview.isNull()) {
-      still.preview = under.copy();
-    } else {
-      std::memcpy(still.preview.bits(), under.constBits(),
-                  static_cast<std::size_t>(under.sizeInBytes()));
-    }
-    QPainter pp(&still.preview);
-    pp.setRenderHint(QPainter::Antialiasing);
-    // In the device pixels the last frames used, so their dash tracks serve as they are.
-    Frame kept = f;
-    kept.deviceView = keptView;
-    kept.toDevice = still.setting.toDevice;
-    kept.pixelsPerUnit = std::sqrt(std::abs(kept.toDevice.determinant()));
-    kept.worldView = kept.toDevice.inverted().mapRect(QRectF(kept.deviceView));
-    const MovingDashes dashes = movingDashes(kept, drawnWires(kept));
-    blendDashTiles(
-        dashes.strokes, dashes.clip,
-        [&](const QImage& tile, QPoint at) {
-          pp.drawImage(dashes.origin - keptView.topLeft() + at, tile);
-        },
-        dashes.seen);
-    for (const QRect& part : still.over.painted) {
-      pp.drawImage(part.topLeft(), still.over.image, part);
-    }
-    pp.end();
-    still.previewSerial = still.serial;
-  }
-  p.save();
-  // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
-  p.drawImage(QPointF(0, 0), still.preview);
-  p.restore();
-  ++cache_->previewPaints_;
 }
 
 void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
@@ -1509,16 +925,21 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
   p.restore();
 }
 
-CircuitPainter::MovingDashes CircuitPainter::movingDashes(
-    const Frame& f, const std::vector<DrawnWire>& wires) const {
+MovingDashes CircuitPainter::movingDashes(const Frame& f,
+                                          const std::vector<DrawnWire>& wires) const {
   const QTransform& m = f.toDevice;
   auto& cache = *f.cache;
   if (cache.dashPixelsPerUnit != m.m11()) {
-    cache.dashSets.clear();
+    // This zoom's and the last one asked for stay.
+    const double last = cache.dashPixelsPerUnit;
+    std::erase_if(cache.dashSets, [&](const auto& e) {
+      const double zoom = std::get<0>(e.first);
+      return zoom != last && zoom != m.m11();
+    });
     cache.dashPixelsPerUnit = m.m11();
   }
   const PanFrame pan = panFrame(m, kDashSteps);
-  auto& set = cache.dashSets[{pan.qx, pan.qy}];
+  auto& set = cache.dashSets[{m.m11(), pan.qx, pan.qy}];
   set.used = cache.generation;
   cache.capDashSets(kDashSetsKept);
   const QRect seen = f.deviceView.translated(-pan.shift);
@@ -1538,6 +959,7 @@ CircuitPainter::MovingDashes CircuitPainter::movingDashes(
       for (const QPointF& q : world) points.push_back(pan.local.map(q));
       entry = {d.a, d.b, d.style.width,
                buildDashTrack(points, d.style.width * m.m11() / 2, set.clip)};
+      set.built = ++cache.trackBuilds;
       ++cache_->dashTrackBuilds_;
     }
     entry.used = cache.generation;
@@ -1550,6 +972,7 @@ CircuitPainter::MovingDashes CircuitPainter::movingDashes(
   out.origin = set.clip.topLeft() + pan.shift;
   out.clip = set.clip.size();
   out.seen = seen.translated(-set.clip.topLeft());
+  out.trackBuilds = set.built;
   return out;
 }
 

@@ -25,6 +25,7 @@
 #include "canvas/hover_notifier.h"
 #include "canvas/path_geometry.h"
 #include "canvas/pending_wire.h"
+#include "canvas/running_frames.h"
 #include "canvas/viewport.h"
 #include "state/sim_notifier.h"
 
@@ -95,17 +96,13 @@ class CircuitPaintCache {
   // Whether the last paint laid scaled pictures and waits for refine().
   bool refining() const;
 
-  // The kept pictures of a running view, in device pixels from the view's top-left: what lies
-  // under the moving dashes (the background included when there is one) and what lies over
-  // them. None while the view keeps none or while they wait to be refined.
-  struct StillView {
-    const QImage* under = nullptr;
-    const QImage* over = nullptr;
-    QRect deviceView;
-    ViewportState view;
-    std::uint64_t serial = 0;  // moves on whenever the pictures change
-  };
+  // The view whose still pictures a running view keeps; none while it keeps none or while they
+  // wait to be refined.
+  using StillView = RunningFrames::Shown;
   std::optional<StillView> stillView() const;
+  // What the last running paint showed of `view` at `part` (device pixels from the view's
+  // top-left) without the flowing dashes, over white; none when it showed no such thing.
+  std::optional<QImage> cutOfView(QRect part, const ViewportState& view) const;
 
   // Test-only counters: pictures drawn afresh since the cache was made.
   int glowRenders() const { return glowRenders_; }
@@ -113,12 +110,12 @@ class CircuitPaintCache {
   int wireLayerRenders() const { return wireLayerRenders_; }
   int bodyRenders() const { return bodyRenders_; }
   int dashTrackBuilds() const { return dashTrackBuilds_; }
-  int stillRenders() const { return stillRenders_; }
+  int stillRenders() const;
   // Bands of the still pictures of a new zoom made by refine().
-  int stillBands() const { return stillBands_; }
-  int previewPaints() const { return previewPaints_; }
-  int stillShifts() const { return stillShifts_; }
-  int keptFrameRenders() const { return keptFrameRenders_; }
+  int stillBands() const;
+  int previewPaints() const;
+  int stillShifts() const;
+  int keptFrameRenders() const;
 
  private:
   friend class CircuitPainter;
@@ -129,11 +126,6 @@ class CircuitPaintCache {
   int wireLayerRenders_ = 0;
   int bodyRenders_ = 0;
   int dashTrackBuilds_ = 0;
-  int stillRenders_ = 0;
-  int stillBands_ = 0;
-  int previewPaints_ = 0;
-  int stillShifts_ = 0;
-  int keptFrameRenders_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -187,22 +179,13 @@ class CircuitPainter {
   struct DrawnWire;
   // The wires in view with their looks.
   std::vector<DrawnWire> drawnWires(const Frame& f) const;
-  struct MovingDashes;
   // The flowing wires' dash strokes in device pixels, their tracks kept in the cache.
   MovingDashes movingDashes(const Frame& f, const std::vector<DrawnWire>& wires) const;
-  bool paintKeptFrame(QPainter& p, const Frame& f) const;
-  // Whether this frame is laid down from the kept still pictures with the dashes between them.
-  bool stillLayers(const Frame& f) const;
-  void paintOverStill(QPainter& p, const Frame& f) const;
-  // The still pictures laid every frame, or those refine() makes for a new zoom.
-  enum class StillSet { kept, next };
-  void renderStill(const Frame& f, QRect part, StillSet set = StillSet::kept) const;
-  // A null `part`: the whole view.
-  void layUnderOnBackground(const Frame& f, QRect part = {}, StillSet set = StillSet::kept) const;
-  // Makes bands of the next still pictures of the frame, within `budget` and the frame's time;
-  // true once all are made.
-  bool makeNextStill(const Frame& f, int& budget) const;
-  void paintPreview(QPainter& p, const Frame& f) const;
+  // Whether this frame is one of the running frames, made from kept pictures.
+  bool running(const Frame& f) const;
+  RunningFrame runningFrame(const Frame& f) const;
+  // What the running frames draw through, for the frame `f`.
+  FrameDrawing drawingFor(const Frame& f) const;
   // Sets the painter up for a paint of `size` and gives the frame.
   Frame frameFor(QPainter& p, QSizeF size) const;
   // Whether pictures a paint of the frame stamps are missing after making up to `budget` (what

@@ -12,11 +12,13 @@ void CanvasBackdrop::setCanvas(CircuitCanvas* canvas) {
   canvas_ = canvas;
   image_ = QImage();
   scene_.reset();
+  provisional_ = false;
 }
 
 bool CanvasBackdrop::stale(const Scene& scene, const ViewportState& view, QRect region,
                            double ui) const {
   if (image_.isNull() || !scene_ || view != view_ || region != region_ || ui != scale_) return true;
+  if (provisional_ && !canvas_->refining()) return true;
   if (&scene == scene_.get()) return false;
   const auto changed = changedAreas(*scene_, scene);
   if (!changed) return true;
@@ -40,16 +42,12 @@ const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect)
   std::shared_ptr<const Scene> scene = src.sim->sharedScene();
   const ViewportState& view = src.viewport->state();
   if (stale(*scene, view, region, ui)) {
-    const auto kept = canvas_->stillView();
-    const bool held = !image_.isNull() && region == region_ && ui == scale_;
-    if (kept && kept->view == view) {
-      fromKeptPictures(*kept, region, ui);
-    } else if (held && (canvas_->refining() || kept)) {
-      // The canvas shows another zoom scaled while it makes the new one's pictures (or has not
-      // painted this view yet): the picture waits for them.
-      return &image_;
+    if (std::optional<QImage> cut = canvas_->blurredCut(region, sigma_, kResolution)) {
+      image_ = std::move(*cut);
+      provisional_ = canvas_->refining();
     } else {
       fromCircuit(region, ui);
+      provisional_ = false;
     }
     ++renders_;
   }
@@ -85,45 +83,6 @@ void CanvasBackdrop::fromCircuit(QRect region, double ui) {
   up.drawImage(QRectF(QPointF(0, 0), QSizeF(region.size())), small);
   up.end();
   ++circuitPaints_;
-}
-
-void CanvasBackdrop::fromKeptPictures(const CircuitPaintCache::StillView& kept, QRect region,
-                                      double ui) {
-  const double dpr = canvas_->devicePixelRatioF();
-  // The region with what its blur reaches into, in the pictures' pixels.
-  const int reach = static_cast<int>(std::ceil(3 * sigma_ * ui * dpr)) + 4;
-  const QRect area = QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr)
-                         .toAlignedRect()
-                         .adjusted(-reach, -reach, reach, reach) &
-                     QRect(QPoint(0, 0), kept.deviceView.size());
-  // Into the pictures of the last cut where they fit: one of this size costs more to map in than
-  // to fill, and a wheel step's sharp frame makes this one.
-  auto reuse = [](QImage& image, QSize size) {
-    if (image.size() != size || !image.isDetached()) {
-      image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    }
-  };
-  reuse(image_, region.size());
-  image_.fill(Qt::transparent);
-  if (area.isEmpty()) return;
-  reuse(cut_, area.size());
-  QImage& part = cut_;
-  part.fill(Qt::white);
-  QPainter pp(&part);
-  pp.drawImage(QPoint(0, 0), *kept.under, area);
-  pp.drawImage(QPoint(0, 0), *kept.over, area);
-  pp.end();
-  // At a quarter of the region's resolution, as the picture drawn from the circuit.
-  const double k = kResolution / dpr;
-  QImage small = part.scaled(std::max(1, int(std::ceil(area.width() * k))),
-                             std::max(1, int(std::ceil(area.height() * k))), Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
-  boxBlur(small, sigma_ * ui * kResolution);
-  QPainter up(&image_);
-  up.setRenderHint(QPainter::SmoothPixmapTransform);
-  up.drawImage(
-      QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
-      small);
 }
 
 }  // namespace korvane

@@ -1,9 +1,9 @@
 // The blurred picture of the circuit under a panel that floats over the canvas: Widgets have no
 // backdrop filter, so the region is taken at a quarter of its resolution, blurred, brought to the
 // region's size, and kept until what lies under it changes: the view, the region, or what a new
-// scene draws there. While the canvas keeps pictures of its view (running), the region is cut
-// from them, so a pan paints nothing again; otherwise it is painted again. The flowing dashes are
-// left out (or stay as they were frozen), unseen under the blur and the panel's fill.
+// scene draws there. While the canvas shows its view from kept pictures (running), it hands the
+// blurred cut itself, so a pan paints nothing again; otherwise the region is painted again. The
+// flowing dashes are left out, unseen under the blur and the panel's fill.
 #pragma once
 
 #include <QImage>
@@ -45,14 +45,12 @@ class CanvasBackdrop {
   bool stale(const Scene& scene, const ViewportState& view, QRect region, double ui) const;
   // The region painted again at a quarter of its resolution and blurred.
   void fromCircuit(QRect region, double ui);
-  // The region cut from the canvas's kept pictures of the same view, brought to a quarter of its
-  // resolution and blurred: nothing is painted again.
-  void fromKeptPictures(const CircuitPaintCache::StillView& kept, QRect region, double ui);
 
   QPointer<CircuitCanvas> canvas_;
   double sigma_;
   QImage image_;  // the blurred picture at the region's size
-  QImage cut_;    // the region cut from the kept pictures, before it is made small
+  // Cut from the last zoom's pictures shown scaled: made again once the canvas has the new ones.
+  bool provisional_ = false;
   std::shared_ptr<const Scene> scene_;
   ViewportState view_;
   QRect region_;

@@ -218,10 +218,12 @@ void SimPanel::runTo(double target) {
 }
 
 void SimPanel::applyProgress() {
-  // In place the effect lets the panel paint straight through; fading or sliding, it draws the
-  // panel into a picture first.
+  // Fading or sliding, the effect draws the panel into a picture first. In place it is off: an
+  // enabled effect repaints its widget over the whole bounding rectangle of what changed there,
+  // so the canvas's frames touching two of its corners repainted every row of the panel.
   const bool moving = t_ < 1;
   effect_->set(moving ? opacity() : 1.0, moving ? slideOffset() : 0.0);
+  effect_->setEnabled(moving);
 }
 
 void SimPanel::setCollapsed(bool collapsed) {

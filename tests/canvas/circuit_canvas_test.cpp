@@ -322,9 +322,9 @@ void paintDots(QPainter& p, QSizeF size) {
 
 TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndDrawsNoneWhole) {
   // Over a background and with the clock running: while the new zoom is made, the clock's frames
-  // are left out (the view shows the last frame scaled, its dashes held); its still pictures are
-  // made in bands over the timer turns, so the frame once they are all made only lays them. It
-  // is the frame of a canvas opened at that zoom.
+  // keep coming (the last zoom's frames scaled, their dashes moving on); its still pictures are
+  // made in bands over the timer turns between them, so the frame once they are all made only
+  // lays them. It is the frame of a canvas opened at that zoom.
   delete canvas;
   canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
   canvas->resize(400, 300);
@@ -341,6 +341,7 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   const int bands = cache.stillBands();
 
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  timers.advance(17);  // the step shows with the clock's next frame
   testing::flushEvents();
   ASSERT_TRUE(canvas->refining());
   const int frames = canvas->framesPainted();
@@ -351,8 +352,11 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
     testing::flushEvents();
     ASSERT_LT(++turns, 200);
   }
-  EXPECT_GT(canvas->clock(), clock);               // the clock's frames fell due meanwhile
-  EXPECT_EQ(canvas->framesPainted(), frames + 1);  // the sharp frame alone
+  EXPECT_GT(canvas->clock(), clock);  // the clock's frames fell due meanwhile
+  // One a display frame, and the sharp frame.
+  const int due = turns * 4 / 17;
+  EXPECT_GE(canvas->framesPainted() - frames, due) << turns << " turns";
+  EXPECT_GT(canvas->framesPainted() - frames, 1);
   EXPECT_GE(cache.stillBands() - bands, 2);
   EXPECT_EQ(cache.stillRenders(), stills);
 
@@ -363,6 +367,71 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   opened.freezeClock(1.5);
   EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
   EXPECT_EQ(cache.stillRenders(), stills);
+}
+
+TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
+  // A drag's events come faster than a display shows frames: the view repaints once a frame.
+  // With the clock stopped it repaints at once.
+  sim.update(lampRow());
+  window.show();
+  testing::flushEvents();
+  timers.advance(40);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->ticking());
+  const int frames = canvas->framesPainted();
+  auto pan = [&] {
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+  };
+  for (int i = 0; i < 5; ++i) pan();
+  EXPECT_EQ(canvas->framesPainted(), frames);
+  timers.advance(17);
+  testing::flushEvents();
+  EXPECT_EQ(canvas->framesPainted(), frames + 1);
+
+  canvas->freezeClock(1.5);
+  testing::flushEvents();
+  const int frozen = canvas->framesPainted();
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), frozen + 1);
+}
+
+TEST_F(CircuitCanvasTest, WithTheClockStoppedADragRepaintsOnceADisplayFrame) {
+  // Mouse moves at 250 Hz over a stopped circuit: the first shows at once, the rest on a 60 Hz
+  // grid, and the view is current once the drag stops.
+  sim.update(lampCircuit(Flow::stopped));
+  window.show();
+  testing::flushEvents();
+  ASSERT_FALSE(canvas->ticking());
+  const int frames = canvas->framesPainted();
+  auto pan = [&] {
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+  };
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), frames + 1);
+  for (int i = 0; i < 50; ++i) {  // 200 ms
+    timers.advance(4);
+    pan();
+  }
+  const int dragged = canvas->framesPainted() - frames;
+  EXPECT_GE(dragged, 11);
+  EXPECT_LE(dragged, 14);  // 200 ms at 60 Hz, and the first
+  timers.advance(17);  // the last move shows with the next frame
+  testing::flushEvents();
+  EXPECT_EQ(canvas->framesPainted(), frames + dragged + 1);
+
+  // Still for a frame, the pacing ends and the next move shows at once again.
+  timers.advance(40);
+  testing::flushEvents();
+  EXPECT_EQ(timers.pendingCount(), 0);
+  const int still = canvas->framesPainted();
+  pan();
+  EXPECT_EQ(canvas->framesPainted(), still + 1);
 }
 
 TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore) {

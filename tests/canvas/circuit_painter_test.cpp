@@ -687,6 +687,39 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   EXPECT_EQ(cache.bodyRenders(), refined);  // the sharp frame only stamps them
 }
 
+TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
+  // The frames between refine()'s steps show the last zoom scaled with its dashes moving on, and
+  // neither zoom's dash tracks are built again as the two take turns.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start, 0.29);
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  const int builds = cache.dashTrackBuilds();
+  QImage last = run.paint(cache, zoomed, 0.29);
+  ASSERT_TRUE(cache.refining());
+  CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
+  ASSERT_FALSE(painter.refine(QTransform(), QSizeF(300, 300), 1));
+  const int bodies = cache.bodyRenders();
+  int frame = 18;
+  for (; frame < 60 && cache.refining(); ++frame) {
+    const QImage shown = run.paint(cache, zoomed, frame / 60.0);
+    if (!cache.refining()) break;
+    EXPECT_NE(shown, last) << frame;  // the dashes moved
+    last = shown;
+    painter.refine(QTransform(), QSizeF(300, 300), 1);
+  }
+  EXPECT_LT(frame, 60);
+  EXPECT_FALSE(cache.refining());
+  EXPECT_GT(cache.bodyRenders(), bodies);
+  // The new zoom's five flowing wires, once each.
+  EXPECT_LE(cache.dashTrackBuilds() - builds, 5);
+  const auto [mean, worst] = difference(run.paint(cache, zoomed, 1.0), run.fresh(zoomed, 1.0));
+  EXPECT_EQ(worst, 0) << mean;
+}
+
 TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWholeViewDraws) {
   // refine() makes the still pictures of a new zoom a band of rows at a time, and the frame after
   // it only lays them: no paint of the wheel steps draws them whole, and each sharp frame is the

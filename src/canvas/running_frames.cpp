@@ -1,0 +1,593 @@
+// While only the canvas clock moves anything (running, dashes flowing, the view's transform a
+// plain scale), everything but the dashes is kept as two pictures of the whole view, the still
+// set: what lies under the dashes (over the background, when there is one) and what lies over
+// them. A frame is then made one of these ways:
+//
+// way        taken when            reads              keeps                 ends when
+// ===============================================================================================
+// kept frame the still set holds,  where the dashes   whole frames by       the still set, the
+//            an opaque background  stand              that, 128 MB at most  tracks or their place
+//            lies beneath                                                   change
+// -----------------------------------------------------------------------------------------------
+// still      the still set holds,  the still set,     nothing new           the still set changes
+//            no background         the dashes
+// -----------------------------------------------------------------------------------------------
+// pan shift  only the view moved,  the still set      it, moved, the strips the next frame
+//            by whole pixels                          come into view drawn
+// -----------------------------------------------------------------------------------------------
+// wheel      a new zoom, not made  the preview: the   that picture          the next set is made,
+// preview    yet (progressive)     last frame whole,                        or the zoom refined
+//                                  dashes held
+// -----------------------------------------------------------------------------------------------
+// next set   the next set is made  the next set       it, as the still set  taken at once
+//            for this very view
+// -----------------------------------------------------------------------------------------------
+// redrawn    anything else the     the painter,       a new still set       the still set changes
+//            still set is drawn    whole view
+//            from changed
+//
+// The next set is made by makeNext() between frames, a band of rows at a time; a change of live
+// state meanwhile makes again only the bands it reaches, any other change drops it. Frames that
+// are not running (or whose bodies move with the clock) are drawn whole by the painter and stop
+// everything here. Every view-sized picture comes from and goes back to one pool.
+#include "canvas/running_frames.h"
+
+#include <QPaintEngine>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "canvas/device_pixels.h"
+#include "canvas/frame_areas.h"
+#include "canvas/path_geometry.h"
+
+namespace korvane {
+
+namespace {
+
+// Running frames kept by the dashes' phase: a period of the canvas clock's frames (18) with room
+// to spare, within a memory budget.
+constexpr std::size_t kKeptFramesMost = 24;
+constexpr std::size_t kKeptFrameBytes = std::size_t{128} << 20;
+constexpr std::int64_t kPhaseSteps = 1000;
+// Spare pictures beyond those of the kept frames: a still set and its preview.
+constexpr std::size_t kSparePictures = 4;
+
+// The next still pictures are made in bands of whole strips of rows, on the tiles of the
+// pictures' painted regions.
+constexpr int kStillStrip = StillPicture::kTile;
+// A band while the cost of a row is not known yet, or every band without a time limit.
+constexpr int kBandStrips = 2;
+
+constexpr auto kArgb = QImage::Format_ARGB32_Premultiplied;
+
+// Whether pictures drawn from `before` hold for `after`.
+bool drawsAlike(const std::shared_ptr<const Scene>& before,
+                const std::shared_ptr<const Scene>& after) {
+  if (!before || !after) return false;
+  if (before == after) return true;
+  const auto changed = changedAreas(*before, *after);
+  return changed && changed->empty();
+}
+
+// The view transform moved to the pictures' own origin, the view's top-left device pixel.
+QTransform toPicture(const StillSetting& s) {
+  return s.toDevice * QTransform::fromTranslate(-s.deviceView.x(), -s.deviceView.y());
+}
+
+// Lays the picture down where the paint is let through and it has pixels, a rectangle at a
+// time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
+// against one it blends whole rows.
+// The parts lie within the system clip already, so at one device pixel per pixel it is lifted
+// meanwhile: each rectangle clip is otherwise cut from it again, and a window's repaint of
+// flowing wires is a clip of hundreds of tiles. (At other ratios the engine keeps the clip
+// scaled, and it could not be given back as it was.)
+void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
+  QPaintEngine* engine = p.paintEngine();
+  const QRegion exposed = engine ? engine->systemClip() : QRegion();
+  const QRegion painted = still.painted.translated(topLeft);
+  const QRegion parts = exposed.isEmpty() ? painted : painted & exposed;
+  const bool lift = !exposed.isEmpty() && p.device()->devicePixelRatio() == 1;
+  p.save();
+  if (lift) engine->setSystemClip(QRegion());
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  for (const QRect& part : parts) {
+    p.setClipRect(part);
+    p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
+  }
+  if (lift) engine->setSystemClip(exposed);
+  p.restore();
+}
+
+void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at) {
+  blendDashTiles(
+      dashes.strokes, dashes.clip,
+      [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
+}
+
+// Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
+// caller to draw.
+void shiftPixels(QImage& image, QPoint d) {
+  const int w = image.width(), h = image.height();
+  if (std::abs(d.x()) >= w || std::abs(d.y()) >= h) return;
+  const qsizetype bpl = image.bytesPerLine();
+  const int bytes = (w - std::abs(d.x())) * 4;
+  const int from = std::max(0, -d.x()) * 4, to = std::max(0, d.x()) * 4;
+  uchar* bits = image.bits();
+  auto row = [&](int y) {
+    std::memmove(bits + (y + d.y()) * bpl + to, bits + y * bpl + from, bytes);
+  };
+  if (d.y() > 0) {
+    for (int y = h - 1 - d.y(); y >= 0; --y) row(y);
+  } else {
+    for (int y = -d.y(); y < h; ++y) row(y);
+  }
+}
+
+void clearPixels(QImage& image, QRect part) {
+  part &= image.rect();
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    std::memset(image.scanLine(y) + part.left() * 4, 0, static_cast<std::size_t>(part.width()) * 4);
+  }
+}
+
+// The whole-pixel move from one view transform to another that differs from it only by that.
+std::optional<QPoint> wholePixelMove(const QTransform& from, const QTransform& to) {
+  if (from.type() > QTransform::TxScale || to.type() > QTransform::TxScale) return std::nullopt;
+  if (from.m11() != to.m11() || from.m22() != to.m22()) return std::nullopt;
+  const double dx = to.dx() - from.dx(), dy = to.dy() - from.dy();
+  const QPoint d(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+  constexpr double kExact = 1e-6;
+  if (std::abs(dx - d.x()) > kExact || std::abs(dy - d.y()) > kExact) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+// ---- pool ----
+
+QImage RunningFrames::ImagePool::take(QSize size, QImage::Format format) {
+  // Pictures of another size will not serve again: the view was resized.
+  std::erase_if(images_, [&](const QImage& image) { return image.size() != size; });
+  const auto it = std::find_if(images_.begin(), images_.end(),
+                               [](const QImage& image) { return image.isDetached(); });
+  if (it == images_.end()) return QImage(size, format);
+  QImage image = std::move(*it);
+  images_.erase(it);
+  // Every format kept here has four bytes a pixel: only how they are read changes.
+  image.reinterpretAsFormat(format);
+  return image;
+}
+
+void RunningFrames::ImagePool::give(QImage image) {
+  if (image.isNull() || image.depth() != 32) return;
+  if (!images_.empty() && images_.front().size() != image.size()) images_.clear();
+  images_.push_back(std::move(image));
+  const auto bytes = static_cast<std::size_t>(images_.back().sizeInBytes());
+  const std::size_t most =
+      std::clamp<std::size_t>(kKeptFrameBytes / bytes, 1, kKeptFramesMost) + kSparePictures;
+  while (images_.size() > most) images_.pop_front();
+}
+
+// ---- the still set ----
+
+RunningFrames::RunningFrames() = default;
+RunningFrames::~RunningFrames() = default;
+
+bool RunningFrames::Next::complete() const {
+  return std::find(made.begin(), made.end(), false) == made.end();
+}
+
+// Made for the same view: the device pixels' origin aside, and within rounding, as the paint's
+// transform is composed in another order than refining's.
+bool RunningFrames::Next::fits(const StillSetting& s) const {
+  const StillSetting& m = setting;
+  if (!(m.view == s.view && m.hover == s.hover && m.growth == s.growth && m.labels == s.labels &&
+        m.background == s.background && m.deviceView.size() == s.deviceView.size())) {
+    return false;
+  }
+  const QTransform a = toPicture(m), b = toPicture(s);
+  if (a.type() > QTransform::TxScale || b.type() > QTransform::TxScale) return false;
+  constexpr double kSame = 1e-9;
+  auto near = [](double u, double v) { return std::abs(u - v) <= kSame * (1 + std::abs(v)); };
+  return near(a.m11(), b.m11()) && near(a.m22(), b.m22()) && near(a.dx(), b.dx()) &&
+         near(a.dy(), b.dy());
+}
+
+void RunningFrames::dropNext() {
+  if (!next_) return;
+  for (StillPicture* picture : {&next_->under, &next_->over, &next_->layer}) {
+    pool_.give(std::move(picture->image));
+  }
+  next_.reset();
+}
+
+void RunningFrames::releaseKeptFrames() {
+  for (auto& [phases, frame] : kept_.frames) pool_.give(std::move(frame.image));
+  kept_.frames.clear();
+}
+
+void RunningFrames::dropKeptFrames() {
+  kept_.frames.clear();
+  pool_.clear();
+}
+
+void RunningFrames::stop() {
+  refining_ = false;
+  next_.reset();
+  lastShown_.reset();
+  dropKeptFrames();
+}
+
+std::optional<RunningFrames::Shown> RunningFrames::shown() const {
+  if (!still_.scene || refining_ || !lastShown_ || still_.under.image.isNull()) {
+    return std::nullopt;
+  }
+  return Shown{still_.setting.deviceView, still_.setting.view, still_.serial};
+}
+
+void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing& draw) {
+  ++frameCount_;
+  const StillSetting& setting = f.setting;
+  const bool sameSetting = still_.scene && still_.setting == setting;
+  const bool sameScene = drawsAlike(still_.scene, f.scene);
+  refining_ = false;
+  // Back at the kept view before the next one was made: what was made for that one goes.
+  if (sameSetting && sameScene) dropNext();
+  if ((!sameSetting || !sameScene) && next_ && next_->complete() && next_->fits(setting) &&
+      drawsAlike(next_->scene, f.scene)) {
+    // makeNext() made the pictures of this view: this frame only lays them.
+    for (StillPicture* picture : {&still_.under, &still_.over, &still_.layer}) {
+      pool_.give(std::move(picture->image));
+    }
+    still_.under = std::move(next_->under);
+    still_.over = std::move(next_->over);
+    still_.layer = std::move(next_->layer);
+    next_.reset();
+    refinedPpu_.reset();
+    still_.setting = setting;
+    ++still_.serial;
+  } else if (!sameSetting || !sameScene) {
+    const StillSetting& kept = still_.setting;
+    // What else the pictures are drawn from stays: only the view moved.
+    const bool viewOnly = sameScene && kept.hover == setting.hover &&
+                          kept.growth == setting.growth && kept.labels == setting.labels &&
+                          kept.deviceView == setting.deviceView &&
+                          kept.background == setting.background;
+    const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
+    const QRect whole(QPoint(0, 0), setting.deviceView.size());
+    const bool zoomed = viewOnly && kept.toDevice.type() <= QTransform::TxScale &&
+                        kept.toDevice.m11() != setting.toDevice.m11();
+    if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
+      // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
+      // (The background stays where it is: what lies over it moves.)
+      const QRect moved = whole.translated(*move) & whole;
+      for (StillPicture* picture : {f.background ? &still_.layer : &still_.under, &still_.over}) {
+        shiftPixels(picture->image, *move);
+        picture->painted = picture->painted.translated(*move) & moved;
+      }
+      for (const QRect& part : QRegion(whole) - moved) renderStill(f, draw, part, true);
+      layUnderOnBackground(f, {}, true);
+      ++stillShifts_;
+    } else if (zoomed && progressive_ &&
+               !(refinedPpu_ &&
+                 std::abs(*refinedPpu_ - f.pixelsPerUnit) <= 1e-9 * f.pixelsPerUnit)) {
+      // A new zoom whose pictures are not made yet: the kept ones, scaled, until makeNext() has
+      // made them (what it missed, a paint at the zoom it made them for makes).
+      paintPreview(p, f, draw);
+      refining_ = true;
+      lastShown_ = setting;
+      return;
+    } else {
+      renderStill(f, draw, whole, true);
+      layUnderOnBackground(f, {}, true);
+      const QImage& under = still_.under.image;
+      if (progressive_ &&
+          (preview_.size() != under.size() || preview_.format() != under.format())) {
+        // The picture a wheel step shows first, mapped in with those it is taken from: a fresh
+        // one this size would cost that step's frame more than the rest of it.
+        pool_.give(std::move(preview_));
+        preview_ = pool_.take(under.size(), under.format());
+        preview_.fill(0);
+      }
+    }
+    dropNext();
+    refinedPpu_.reset();
+    still_.setting = setting;
+    ++still_.serial;
+  }
+  still_.scene = f.scene;
+  lastShown_ = setting;
+  if (paintKeptFrame(p, f, draw)) return;
+  const QPoint topLeft = setting.deviceView.topLeft();
+  drawStill(p, still_.under, topLeft);
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  const MovingDashes dashes = draw.dashes(nullptr);
+  layDashes(p, dashes, dashes.origin);
+  p.restore();
+  drawStill(p, still_.over, topLeft);
+}
+
+// Every flowing wire moves at one speed, so the dashes stand where they stood a pattern's period
+// earlier (0.3 s, 18 frames of the canvas clock): over an opaque background each frame is kept by
+// where the dashes stand in their patterns, and once a period is drawn a frame is only copied.
+bool RunningFrames::paintKeptFrame(QPainter& p, const RunningFrame& f, const FrameDrawing& draw) {
+  const QSize size = f.setting.deviceView.size();
+  const QPoint topLeft = f.setting.deviceView.topLeft();
+  if (!keepsFrames(f, size)) return false;
+  const MovingDashes dashes = draw.dashes(nullptr);
+  if (const QImage* frame = keptFrame(dashes, size, topLeft, true)) {
+    drawStill(p, {*frame, QRegion(QRect(QPoint(0, 0), size))}, topLeft);
+    return true;
+  }
+  // While the view pans or zooms no frame comes back: frames are kept from the second alike,
+  // and this one goes straight to the device.
+  drawStill(p, still_.under, topLeft);
+  p.save();
+  p.setWorldTransform(deviceMatrix(p).inverted());
+  layDashes(p, dashes, dashes.origin);
+  p.restore();
+  drawStill(p, still_.over, topLeft);
+  return true;
+}
+
+bool RunningFrames::keepsFrames(const RunningFrame& f, QSize size) const {
+  const QImage& under = still_.under.image;
+  return keepsFrames_ && f.background && under.format() == QImage::Format_RGB32 &&
+         under.size() == size;
+}
+
+const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft,
+                                       bool restart) {
+  std::vector<const DashTrack*> tracks;
+  DashPhases phases;
+  tracks.reserve(dashes.strokes.size());
+  phases.reserve(dashes.strokes.size() * 2);
+  for (const DashStroke& s : dashes.strokes) {
+    tracks.push_back(s.track);
+    // In thousandths of a period: frames of the canvas clock fall on eighteenths, well clear of
+    // where rounding could tell one phase apart from itself.
+    const double period = s.pattern[0] + s.pattern[1];
+    const double phase = period > 0 ? floorMod(s.offset, period) / period : 0;
+    phases.push_back(std::llround(phase * kPhaseSteps) % kPhaseSteps);
+    phases.push_back(s.color);
+  }
+  auto& kept = kept_;
+  if (kept.serial != still_.serial || kept.size != size || kept.origin != dashes.origin ||
+      kept.tracks != tracks || kept.trackBuilds != dashes.trackBuilds) {
+    if (!restart) return nullptr;
+    // The pictures stay in the pool for the frames to come: letting some hundred megabytes go
+    // and taking them back costs more than a frame's time.
+    releaseKeptFrames();
+    kept.serial = still_.serial;
+    kept.size = size;
+    kept.origin = dashes.origin;
+    kept.tracks = std::move(tracks);
+    kept.trackBuilds = dashes.trackBuilds;
+    return nullptr;
+  }
+  auto it = kept.frames.find(phases);
+  if (it == kept.frames.end()) {
+    // Within a budget of memory: past it the least recently shown frame gives up its picture.
+    const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    const std::size_t most = std::clamp<std::size_t>(kKeptFrameBytes / bytes, 1, kKeptFramesMost);
+    QImage frame;
+    if (kept.frames.size() >= most) {
+      const auto oldest = std::min_element(
+          kept.frames.begin(), kept.frames.end(),
+          [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
+      frame = std::move(oldest->second.image);
+      kept.frames.erase(oldest);
+    } else {
+      frame = pool_.take(size, QImage::Format_RGB32);
+    }
+    composeFrame(frame, dashes, dashes.origin - topLeft);
+    it = kept.frames.emplace(std::move(phases), KeptFrame{std::move(frame)}).first;
+    ++keptFrameRenders_;
+  }
+  it->second.used = frameCount_;
+  return &it->second.image;
+}
+
+void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at) const {
+  QPainter fp(&into);
+  fp.setCompositionMode(QPainter::CompositionMode_Source);
+  fp.drawImage(QPoint(0, 0), still_.under.image);
+  fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  layDashes(fp, dashes, at);
+  for (const QRect& part : still_.over.painted) {
+    fp.drawImage(part.topLeft(), still_.over.image, part);
+  }
+}
+
+void RunningFrames::renderStill(const RunningFrame& f, const FrameDrawing& draw, QRect part,
+                                bool kept) {
+  StillPicture& lower = kept ? (f.background ? still_.layer : still_.under)
+                             : (f.background ? next_->layer : next_->under);
+  StillPicture& over = kept ? still_.over : next_->over;
+  const QSize size = f.setting.deviceView.size();
+  const bool whole = part == QRect(QPoint(0, 0), size);
+  const QTransform picture = toPicture(f.setting);
+  auto drawLayer = [&](StillPicture& into, StillLayer layer) {
+    QImage& image = into.image;
+    if (image.size() != size || image.format() != kArgb) {
+      pool_.give(std::move(image));
+      image = pool_.take(size, kArgb);
+      image.fill(Qt::transparent);
+    } else {
+      clearPixels(image, part);
+    }
+    QPainter lp(&image);
+    lp.setClipRect(part);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setTransform(picture);
+    draw.still(lp, layer, part);
+    lp.end();
+    if (whole) {
+      into.painted = paintedTiles(image, StillPicture::kTile);
+    } else {
+      // Read in place: a copy of a large part costs more to map in than to look through.
+      const QImage inPart(image.constScanLine(part.top()) + part.left() * 4, part.width(),
+                          part.height(), image.bytesPerLine(), image.format());
+      into.painted = (into.painted - part) +
+                     paintedTiles(inPart, StillPicture::kTile).translated(part.topLeft());
+    }
+  };
+  drawLayer(lower, StillLayer::under);
+  drawLayer(over, StillLayer::over);
+  if (!kept) return;
+  // A strip drawn while panning uses only part of what the view holds.
+  if (whole) draw.sweep();
+  ++stillRenders_;
+}
+
+// Under a background, the lower picture is what lies over it laid on it, once here rather than
+// every frame: an opaque picture is only copied, where one with alpha is blended pixel by pixel.
+void RunningFrames::layUnderOnBackground(const RunningFrame& f, QRect part, bool kept) {
+  if (!f.background) return;
+  StillPicture& layer = kept ? still_.layer : next_->layer;
+  StillPicture& under = kept ? still_.under : next_->under;
+  const QRect whole(QPoint(0, 0), f.setting.deviceView.size());
+  if (part.isNull()) part = whole;
+  if (under.image.size() != whole.size() || under.image.format() != QImage::Format_RGB32) {
+    pool_.give(std::move(under.image));
+    under.image = pool_.take(whole.size(), QImage::Format_RGB32);
+    under.painted = QRegion();
+  }
+  QPainter up(&under.image);
+  up.setCompositionMode(QPainter::CompositionMode_Source);
+  up.drawImage(part.topLeft(), *f.background, part);
+  up.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  for (const QRect& tiles : layer.painted& part) {
+    up.drawImage(tiles.topLeft(), layer.image, tiles);
+  }
+  up.end();
+  under.painted += part;
+}
+
+bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, int& budget,
+                             const QElapsedTimer& spent, std::int64_t maxNs) {
+  const StillSetting& setting = f.setting;
+  const QRect whole(QPoint(0, 0), setting.deviceView.size());
+  const int strips = (whole.height() + kStillStrip - 1) / kStillStrip;
+  if (next_ && next_->setting != setting) dropNext();
+  if (next_ && next_->scene != f.scene) {
+    // A new state of the same circuit: only the bands where it draws differently go.
+    const auto changed = changedAreas(*next_->scene, *f.scene);
+    if (!changed) {
+      dropNext();
+    } else if (!changed->empty()) {
+      const QTransform picture = toPicture(setting);
+      for (const QRectF& area : *changed) {
+        const QRect reach =
+            picture.mapRect(area).toAlignedRect().adjusted(-kStillPartReach, -kStillPartReach,
+                                                           kStillPartReach, kStillPartReach) &
+            whole;
+        if (reach.isEmpty()) continue;
+        for (int strip = reach.top() / kStillStrip; strip <= reach.bottom() / kStillStrip;) {
+          next_->made[static_cast<std::size_t>(strip++)] = false;
+        }
+      }
+      next_->stamped = false;
+    }
+    if (next_) next_->scene = f.scene;
+  }
+  if (!next_) {
+    next_.emplace();
+    next_->scene = f.scene;
+    next_->setting = setting;
+    next_->made.assign(static_cast<std::size_t>(strips), false);
+    (f.background ? next_->layer : next_->under).image = pool_.take(whole.size(), kArgb);
+    next_->over.image = pool_.take(whole.size(), kArgb);
+    if (f.background) next_->under.image = pool_.take(whole.size(), QImage::Format_RGB32);
+  }
+  if (!next_->stamped) {
+    if (!draw.stamped(budget)) return false;
+    next_->stamped = true;
+  }
+  for (int bands = 0;; ++bands) {
+    const auto first = std::find(next_->made.begin(), next_->made.end(), false);
+    if (first == next_->made.end()) return true;
+    if (budget <= 0 || (maxNs > 0 && spent.nsecsElapsed() >= maxNs)) return false;
+    // A run of strips to make, as many as the time left holds (one at least a step).
+    int count = static_cast<int>(std::find(first, next_->made.end(), true) - first);
+    if (next_->nsPerRow == 0 || maxNs <= 0) {
+      count = std::min(count, kBandStrips);
+    } else {
+      // As the last band cost a row: a larger one costs less a row, so bands grow to the slice.
+      const double stripNs = next_->nsPerRow * kStillStrip;
+      const double left = double(maxNs - spent.nsecsElapsed());
+      const int fits = static_cast<int>(left / stripNs);
+      if (fits < 1 && bands > 0) return false;
+      count = std::clamp(fits, 1, count);
+    }
+    const int top = static_cast<int>(first - next_->made.begin()) * kStillStrip;
+    const QRect part = QRect(0, top, whole.width(), count * kStillStrip) & whole;
+    QElapsedTimer took;
+    took.start();
+    renderStill(f, draw, part, false);
+    layUnderOnBackground(f, part, false);
+    next_->nsPerRow = double(took.nsecsElapsed()) / part.height();
+    std::fill(first, first + count, true);
+    --budget;
+    ++stillBands_;
+  }
+}
+
+// ---- the wheel preview ----
+
+// The frame of the kept still pictures, made at another zoom, laid scaled to this view. Its
+// dashes move on at the last zoom, where their tracks are made (the dashes of the new zoom wait
+// for the next set too): the frames keep coming while the next set is made.
+void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const FrameDrawing& draw) {
+  const StillSetting& kept = still_.setting;
+  const QTransform keptToDevice = toPicture(kept).inverted() * f.setting.toDevice;
+  const QRect covered = keptToDevice.mapRect(QRectF(still_.under.image.rect())).toAlignedRect();
+  if (f.background && !covered.contains(f.setting.deviceView)) {
+    drawDeviceImage(p, *f.background, f.setting.deviceView.topLeft());
+  }
+  // In the device pixels the last frames used, so their dash tracks and frames serve as they are.
+  const MovingDashes dashes = draw.dashes(&kept);
+  const QImage& under = still_.under.image;
+  const QImage* frame = keepsFrames(f, under.size())
+                            ? keptFrame(dashes, under.size(), kept.deviceView.topLeft(), false)
+                            : nullptr;
+  if (!frame) {
+    if (preview_.size() != under.size() || preview_.format() != under.format()) {
+      pool_.give(std::move(preview_));
+      preview_ = pool_.take(under.size(), under.format());
+    }
+    composeFrame(preview_, dashes, dashes.origin - kept.deviceView.topLeft());
+    frame = &preview_;
+  }
+  p.save();
+  // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
+  p.drawImage(QPointF(0, 0), *frame);
+  p.restore();
+  ++previewPaints_;
+}
+
+// ---- what the view shows ----
+
+std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view) const {
+  if (!still_.scene || !lastShown_ || lastShown_->view != view || still_.under.image.isNull()) {
+    return std::nullopt;
+  }
+  QImage out(part.size(), kArgb);
+  out.fill(Qt::white);
+  QPainter cp(&out);
+  // The still pictures as the last frame laid them: scaled while a new zoom is made.
+  const QPoint origin = lastShown_->deviceView.topLeft() + part.topLeft();
+  cp.setWorldTransform(toPicture(still_.setting).inverted() * lastShown_->toDevice *
+                       QTransform::fromTranslate(-origin.x(), -origin.y()));
+  cp.drawImage(QPointF(0, 0), still_.under.image);
+  cp.drawImage(QPointF(0, 0), still_.over.image);
+  cp.end();
+  return out;
+}
+
+}  // namespace korvane

@@ -1,0 +1,218 @@
+// The pictures a running view keeps from frame to frame, and which way each running frame is
+// made from them. The table of those ways heads running_frames.cpp. The pictures' content comes
+// from the painter, through FrameDrawing; this unit only keeps, moves, scales and lays pictures.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QTransform>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "canvas/dash_raster.h"
+#include "canvas/hover_notifier.h"
+#include "canvas/viewport.h"
+#include "state/sim_notifier.h"
+
+namespace korvane {
+
+// A kept picture of the whole view, with the tiles where it is not transparent (elsewhere it
+// adds nothing to what lies beneath).
+struct StillPicture {
+  static constexpr int kTile = 32;
+  QImage image;
+  QRegion painted;
+};
+
+// How far past a part of the view a picture culled from it may still reach, in device pixels.
+inline constexpr int kStillPartReach = 8;
+
+// The flowing dashes of one frame in device pixels, for blendDashTiles.
+struct MovingDashes {
+  std::vector<DashStroke> strokes;
+  QPoint origin;  // the device pixel of the tiles' (0, 0)
+  QSize clip;
+  QRect seen;  // the view, from the tiles' (0, 0)
+  // Moves on whenever a track is built: the same tracks may then hold other pixels.
+  std::uint64_t trackBuilds = 0;
+};
+
+// Everything besides the scene that the still pictures of a running view are drawn from.
+struct StillSetting {
+  ViewportState view;
+  std::optional<WireEnd> hover;
+  double growth = 0;
+  bool labels = true;
+  QTransform toDevice;    // world units to device pixels
+  QRect deviceView;       // the visible device pixels
+  qint64 background = 0;  // the background picture's cache key, 0 without one
+  friend bool operator==(const StillSetting&, const StillSetting&) = default;
+};
+
+// One running frame: what it shows and over what.
+struct RunningFrame {
+  std::shared_ptr<const Scene> scene;
+  StillSetting setting;
+  // Opaque, in device pixels from the view's top-left; null: nothing lies beneath.
+  const QImage* background = nullptr;
+  double pixelsPerUnit = 1;
+};
+
+// Which of the two still pictures a band is drawn into.
+enum class StillLayer { under, over };
+
+// What the running frames ask of the painter, for the frame they are given with.
+struct FrameDrawing {
+  // Draws `part` of a still layer (device pixels from the view's top-left) into `p`, which maps
+  // world units to the picture's pixels and is clipped to the part.
+  std::function<void(QPainter& p, StillLayer layer, QRect part)> still;
+  // The flowing dashes of the frame, or with `at` of the view it describes.
+  std::function<MovingDashes(const StillSetting* at)> dashes;
+  // Makes up to `budget` of the small stamped pictures the bands use (what is left of it stays
+  // there); true once none is missing.
+  std::function<bool(int& budget)> stamped;
+  // Drops from the painter's caches what the frame did not use (after a whole still set).
+  std::function<void()> sweep;
+};
+
+// The running frames of one view; see running_frames.cpp for the ways a frame is made.
+class RunningFrames {
+ public:
+  RunningFrames();
+  ~RunningFrames();
+  RunningFrames(const RunningFrames&) = delete;
+  RunningFrames& operator=(const RunningFrames&) = delete;
+
+  // Off by default: a new zoom is drawn sharp at once rather than shown scaled first.
+  void setProgressiveZoom(bool on) { progressive_ = on; }
+  bool progressiveZoom() const { return progressive_; }
+  // On by default: over an opaque background, frames are kept by where the dashes stand.
+  void setKeptFrames(bool on) { keepsFrames_ = on; }
+  // Lets the kept frames and spare pictures go.
+  void dropKeptFrames();
+  // Whether the last frame laid the last zoom's pictures scaled and waits for makeNext().
+  bool refining() const { return refining_; }
+
+  // Paints one running frame with `p` mapping the view's logical units as the frame says.
+  void paint(QPainter& p, const RunningFrame& frame, const FrameDrawing& draw);
+  // Makes bands of the still pictures of `frame` while `budget` and `maxNs` of `spent` last
+  // (no time limit at 0), for a later paint of it to take whole; true once all are made.
+  bool makeNext(const RunningFrame& frame, const FrameDrawing& draw, int& budget,
+                const QElapsedTimer& spent, std::int64_t maxNs);
+  // makeNext() or the painter made everything a paint at this zoom uses.
+  void markRefined(double pixelsPerUnit) { refinedPpu_ = pixelsPerUnit; }
+  // The frame is drawn whole: nothing waits for refining and no running frame is kept.
+  void stop();
+
+  // The view the kept still pictures show; none while they wait to be refined.
+  struct Shown {
+    QRect deviceView;
+    ViewportState view;
+    std::uint64_t serial = 0;  // moves on whenever the pictures change
+  };
+  std::optional<Shown> shown() const;
+  // What the last frame showed at `part` (device pixels from the view's top-left) without the
+  // flowing dashes, over white, as a new picture; none when it did not show `view` from kept
+  // pictures.
+  std::optional<QImage> cut(QRect part, const ViewportState& view) const;
+
+  // Test-only counters.
+  int stillRenders() const { return stillRenders_; }
+  int stillBands() const { return stillBands_; }
+  int previewPaints() const { return previewPaints_; }
+  int stillShifts() const { return stillShifts_; }
+  int keptFrameRenders() const { return keptFrameRenders_; }
+
+ private:
+  // View-sized pictures given up, for the next one: a fresh picture that size costs more to map
+  // in than to draw. One pool for every picture this unit keeps; its pixels are undefined.
+  class ImagePool {
+   public:
+    QImage take(QSize size, QImage::Format format);
+    void give(QImage image);
+    void clear() { images_.clear(); }
+
+   private:
+    std::deque<QImage> images_;
+  };
+
+  struct Still {
+    std::shared_ptr<const Scene> scene;
+    StillSetting setting;
+    StillPicture under, over;
+    StillPicture layer;  // under a background: what is laid over it
+    std::uint64_t serial = 0;
+  };
+  struct Next {
+    std::shared_ptr<const Scene> scene;
+    StillSetting setting;
+    StillPicture under, over, layer;
+    std::vector<bool> made;  // by strip of rows
+    bool stamped = false;    // the painter has every stamped picture made
+    double nsPerRow = 0;     // what the last band cost
+    bool complete() const;
+    bool fits(const StillSetting& s) const;
+  };
+  using DashPhases = std::vector<std::int64_t>;
+  struct KeptFrame {
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  struct KeptFrames {
+    std::uint64_t serial = 0;
+    QSize size;
+    QPoint origin;
+    std::vector<const DashTrack*> tracks;
+    std::uint64_t trackBuilds = 0;
+    std::map<DashPhases, KeptFrame> frames;
+  };
+
+  bool paintKeptFrame(QPainter& p, const RunningFrame& f, const FrameDrawing& draw);
+  // Whether frames of this size over the frame's background are kept.
+  bool keepsFrames(const RunningFrame& f, QSize size) const;
+  // The kept frame of the still set with these dashes (made at `topLeft`), made when missing;
+  // null when the kept frames are of other pictures or tracks (with `restart`, they go and
+  // frames of these are kept from the next alike).
+  const QImage* keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft, bool restart);
+  // The still set with the dashes laid `at` between its two pictures, into a view-sized picture.
+  void composeFrame(QImage& into, const MovingDashes& dashes, QPoint at) const;
+  void paintPreview(QPainter& p, const RunningFrame& f, const FrameDrawing& draw);
+  // Draws `part` of a still set afresh (kept: the one laid every frame; else the next).
+  void renderStill(const RunningFrame& f, const FrameDrawing& draw, QRect part, bool kept);
+  // A null `part`: the whole view.
+  void layUnderOnBackground(const RunningFrame& f, QRect part, bool kept);
+  void dropNext();
+  void releaseKeptFrames();
+
+  bool progressive_ = false;
+  bool keepsFrames_ = true;
+  bool refining_ = false;
+  std::optional<double> refinedPpu_;
+  Still still_;
+  std::optional<Next> next_;
+  KeptFrames kept_;
+  // The frame a new zoom shows scaled, where no kept frame serves.
+  QImage preview_;
+  // The setting of the last frame laid from the still pictures or the preview.
+  std::optional<StillSetting> lastShown_;
+  std::uint64_t frameCount_ = 0;
+  ImagePool pool_;
+
+  int stillRenders_ = 0;
+  int stillBands_ = 0;
+  int previewPaints_ = 0;
+  int stillShifts_ = 0;
+  int keptFrameRenders_ = 0;
+};
+
+}  // namespace korvane
