@@ -31,11 +31,6 @@ std::unique_ptr<AuthService>& instanceSlot() {
   return slot;
 }
 
-QString errorText(const std::exception& error) {
-  if (const auto* backend = dynamic_cast<const BackendError*>(&error)) return backend->message();
-  return QString::fromUtf8(error.what());
-}
-
 // The id of the process-wide crash reporters' user; none clears it.
 QCoro::Task<void> setProcessCrashUser(std::optional<QString> id) {
   auto mobile = CrashReporter::instance().setUserId(id);
@@ -291,7 +286,7 @@ QCoro::Task<void> AuthService::ensureAnonymousSession() {
     });
     co_await std::move(creating);
   } catch (const std::exception& error) {
-    logLine(kTagEnsure, QStringLiteral("failed (offline?): ") + errorText(error));
+    logLine(kTagEnsure, QStringLiteral("failed (offline?): ") + loggableError(error));
   }
 }
 
@@ -302,7 +297,7 @@ QCoro::Task<bool> AuthService::restoredSessionIsDead() {
     const std::optional<AuthUser> user = co_await std::move(asking);
     co_return !user.has_value();
   } catch (const AuthRetryableFetchError& error) {
-    logLine(kTagDead, QStringLiteral("network — keep session: ") + error.message());
+    logLine(kTagDead, QStringLiteral("network — keep session: ") + loggableError(error));
     co_return false;
   } catch (const AuthError& error) {
     const QString code = error.code().toLower();
@@ -313,7 +308,7 @@ QCoro::Task<bool> AuthService::restoredSessionIsDead() {
                 .arg(status, code, gone ? QStringLiteral("true") : QStringLiteral("false")));
     co_return gone;
   } catch (const std::exception& error) {
-    logLine(kTagDead, QStringLiteral("non-auth error — keep: ") + errorText(error));
+    logLine(kTagDead, QStringLiteral("non-auth error — keep: ") + loggableError(error));
     co_return false;
   }
 }
@@ -389,7 +384,7 @@ QCoro::Task<bool> AuthService::restoreStashedGuest() {
       keepToken = std::current_exception();
     } else {
       logLine(kTagReturn, QStringLiteral("stashed guest token dead (%1) → minting a fresh guest")
-                              .arg(error.message()));
+                              .arg(loggableError(error)));
     }
   }
   if (keepToken) {
@@ -427,7 +422,7 @@ QCoro::Task<void> AuthService::completeSessionFromUrl(QUrl link) {
     if (!after || (!changed && signInEvents_ == eventsBefore)) throw;
     logLine(kTagLink, QStringLiteral("exchange failed but a session is established (the client "
                                      "had already used the code): ") +
-                          errorText(error));
+                          loggableError(error));
   }
 }
 
