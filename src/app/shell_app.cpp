@@ -10,7 +10,7 @@
 #include "core/owner_guard.h"
 #include "core/task_helpers.h"
 #include "data/storage/sync_telemetry.h"
-#include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/deep_link_source.h"
 #include "services/auth_service.h"

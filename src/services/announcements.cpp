@@ -12,7 +12,7 @@
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/key_value_store.h"
 #include "services/crash_reporter.h"
 #include "services/update_checker.h"

@@ -17,6 +17,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "services/auth_service.h"

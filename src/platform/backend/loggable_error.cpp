@@ -1,6 +1,8 @@
-#include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 
 #include <QStringList>
+
+#include "platform/backend/backend_errors.h"
 
 namespace korvane {
 

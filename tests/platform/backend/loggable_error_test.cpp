@@ -1,4 +1,4 @@
-#include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/backend_errors.h"
 
 namespace korvane {
 namespace {
