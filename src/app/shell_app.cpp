@@ -6,11 +6,11 @@
 #include <QUrlQuery>
 
 #include "app/router_config.h"
-#include "core/error_hooks.h"
 #include "core/log.h"
 #include "core/owner_guard.h"
 #include "core/task_helpers.h"
 #include "data/storage/sync_telemetry.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/deep_link_source.h"
 #include "services/auth_service.h"
@@ -274,8 +274,8 @@ QCoro::Task<void> ShellApp::handleDeepLinkUri(std::optional<QUrl> link) {
   }
   // On success the account service notifies and the redirects lead on.
   if (!failure) co_return;
-  logLine(kDeepLinkTag, "Windows session exchange failed (no session established): " +
-                            describeException(failure));
+  logLine(kDeepLinkTag,
+          "Windows session exchange failed (no session established): " + loggableError(failure));
   if (guard && guard.get()->navigationUsable())
     guard.get()->showErrorToast("Could not complete sign-in. Please try again.");
 }

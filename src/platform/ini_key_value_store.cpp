@@ -39,6 +39,9 @@ QString IniKeyValueStore::defaultPath() {
 }
 
 IniKeyValueStore::IniKeyValueStore(QString path) : path_(std::move(path)) {
+  // An older version made the folder readable by everyone too; the program's other folders are
+  // narrowed the same way at start. A link in its place is not followed.
+  narrowFoldersToOwnerOnly(QFileInfo(path_).path(), {});
   // QSettings reads the file as it is made, blocking on a FIFO and filling the memory from a
   // device, and later renames its own file over it: such a file is left alone.
   // (A folder there only fails QSettings' writes, which say so; they succeed once it is gone.)

@@ -3,6 +3,7 @@
 // failed write the value still reads back in this session and goes to the file with the next
 // write that succeeds. A file there that is not a regular file, or is too large, is never read
 // or replaced: the preferences then start from their defaults and live in memory only.
+// The file's folder is the program's own: it and the file are narrowed to the user at start.
 #pragma once
 
 #include <QMap>

@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/key_value_store.h"
 #include "services/crash_reporter.h"
 #include "services/update_checker.h"
@@ -69,16 +70,6 @@ const Announcement* newest(const AnnouncementList& list) {
 QCoro::Task<void> reportToCrashReporter(std::exception_ptr error, QString stack) {
   auto report = CrashReporter::instance().recordError(std::move(error), std::move(stack));
   co_await std::move(report);
-}
-
-QString describe(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 }  // namespace
@@ -156,7 +147,8 @@ QCoro::Task<void> AnnouncementsService::hydrate() {
     announcements_.setValue(std::move(list));
     co_return;
   }
-  logLine(kLogTag, QStringLiteral("The cached announcements do not decode: ") + describe(failure));
+  logLine(kLogTag,
+          QStringLiteral("The cached announcements do not decode: ") + loggableError(failure));
   auto report = options_.reportError ? options_.reportError(failure, QString())
                                      : reportToCrashReporter(failure, QString());
   co_await std::move(report);
@@ -185,7 +177,7 @@ QCoro::Task<void> AnnouncementsService::maybeRefresh(Transform transform, bool f
     if (generation != generation_) co_return;
     announcements_.setValue(std::move(list));
   } catch (...) {
-    logLine(kLogTag, QStringLiteral("Refresh failed: ") + describe(std::current_exception()));
+    logLine(kLogTag, QStringLiteral("Refresh failed: ") + loggableError(std::current_exception()));
   }
 }
 

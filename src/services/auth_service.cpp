@@ -11,6 +11,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "services/crash_reporter.h"
@@ -29,11 +30,6 @@ const QString kTagSignOutToGuest = QStringLiteral("auth.signOutToGuest");
 std::unique_ptr<AuthService>& instanceSlot() {
   static std::unique_ptr<AuthService> slot;
   return slot;
-}
-
-QString errorText(const std::exception& error) {
-  if (const auto* backend = dynamic_cast<const BackendError*>(&error)) return backend->message();
-  return QString::fromUtf8(error.what());
 }
 
 // The id of the process-wide crash reporters' user; none clears it.
@@ -291,7 +287,7 @@ QCoro::Task<void> AuthService::ensureAnonymousSession() {
     });
     co_await std::move(creating);
   } catch (const std::exception& error) {
-    logLine(kTagEnsure, QStringLiteral("failed (offline?): ") + errorText(error));
+    logLine(kTagEnsure, QStringLiteral("failed (offline?): ") + loggableError(error));
   }
 }
 
@@ -302,7 +298,7 @@ QCoro::Task<bool> AuthService::restoredSessionIsDead() {
     const std::optional<AuthUser> user = co_await std::move(asking);
     co_return !user.has_value();
   } catch (const AuthRetryableFetchError& error) {
-    logLine(kTagDead, QStringLiteral("network — keep session: ") + error.message());
+    logLine(kTagDead, QStringLiteral("network — keep session: ") + loggableError(error));
     co_return false;
   } catch (const AuthError& error) {
     const QString code = error.code().toLower();
@@ -313,7 +309,7 @@ QCoro::Task<bool> AuthService::restoredSessionIsDead() {
                 .arg(status, code, gone ? QStringLiteral("true") : QStringLiteral("false")));
     co_return gone;
   } catch (const std::exception& error) {
-    logLine(kTagDead, QStringLiteral("non-auth error — keep: ") + errorText(error));
+    logLine(kTagDead, QStringLiteral("non-auth error — keep: ") + loggableError(error));
     co_return false;
   }
 }
@@ -389,7 +385,7 @@ QCoro::Task<bool> AuthService::restoreStashedGuest() {
       keepToken = std::current_exception();
     } else {
       logLine(kTagReturn, QStringLiteral("stashed guest token dead (%1) → minting a fresh guest")
-                              .arg(error.message()));
+                              .arg(loggableError(error)));
     }
   }
   if (keepToken) {
@@ -427,7 +423,7 @@ QCoro::Task<void> AuthService::completeSessionFromUrl(QUrl link) {
     if (!after || (!changed && signInEvents_ == eventsBefore)) throw;
     logLine(kTagLink, QStringLiteral("exchange failed but a session is established (the client "
                                      "had already used the code): ") +
-                          errorText(error));
+                          loggableError(error));
   }
 }
 

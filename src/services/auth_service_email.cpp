@@ -1,14 +1,11 @@
 // The e-mail account operations of the account service: sign-in, sign-up and the guest upgrade,
 // the address waiting for its verification, the resend cooldown, password reset and change,
 // the display name and the deletion of the account.
-#include <cxxabi.h>
 
 #include <QStringList>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <regex>
-#include <typeinfo>
 #include <utility>
 
 #include "core/log.h"
@@ -20,6 +17,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
+#include "platform/backend/loggable_error.h"
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "services/auth_service.h"
@@ -56,15 +54,6 @@ const QStringList kNetworkWords = {
 };
 
 QString textOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-// The error's class name without the namespace, as the resend log names it.
-QString typeNameOf(const std::exception& error) {
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> readable(
-      abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), &std::free);
-  QString name = QString::fromUtf8(status == 0 && readable ? readable.get() : typeid(error).name());
-  return name.mid(name.lastIndexOf(u':') + 1);
-}
 
 const Clock& systemClock() {
   static const SystemClock clock;
@@ -169,7 +158,7 @@ void AuthService::recordPendingEmail(const QString& email) {
           prefs->writeText(QString::fromLatin1(authkeys::kPendingVerificationEmail), address);
       co_await std::move(writing);
     } catch (const std::exception& error) {
-      logLine(kTagPending, QStringLiteral("could not store the address: ") + textOf(error));
+      logLine(kTagPending, QStringLiteral("could not store the address: ") + loggableError(error));
     }
   }(deps_.prefs, email));
 }
@@ -223,14 +212,14 @@ QCoro::Task<void> AuthService::resendVerificationEmail(QString email) {
     co_await std::move(sending);
   } catch (const AuthError& error) {
     if (!isRateLimit(error)) {
-      logLine(kTagResend, typeNameOf(error) + QStringLiteral(": ") + error.message());
+      logLine(kTagResend, loggableError(error));
       throw;
     }
     logLine(kTagResend, QStringLiteral("429 rate-limit → starting cooldown"));
     if (*alive) startResendCooldown();
     throw ResendCooldownException(*alive ? resendCooldownSecs() : 0, true);
   } catch (const std::exception& error) {
-    logLine(kTagResend, QStringLiteral("unexpected error: ") + textOf(error));
+    logLine(kTagResend, QStringLiteral("unexpected error: ") + loggableError(error));
     throw;
   }
   logLine(kTagResend, QStringLiteral("success → starting 60s cooldown"));
@@ -320,7 +309,7 @@ QCoro::Task<std::optional<QString>> AuthService::updateDisplayName(QString name)
     auto updating = client.updateUser(std::move(attributes));
     co_await std::move(updating);
   } catch (const std::exception& error) {
-    logLine(kTagDisplayName, QStringLiteral("auth.updateUser failed: ") + textOf(error));
+    logLine(kTagDisplayName, QStringLiteral("auth.updateUser failed: ") + loggableError(error));
     co_return kSaveFailed;
   }
   BackendJson rows;
@@ -335,7 +324,7 @@ QCoro::Task<std::optional<QString>> AuthService::updateDisplayName(QString name)
     rows = co_await std::move(writing);
   } catch (const std::exception& error) {
     logLine(kTagDisplayName,
-            QStringLiteral("profiles write failed after auth succeeded: ") + textOf(error));
+            QStringLiteral("profiles write failed after auth succeeded: ") + loggableError(error));
     co_return kSaveFailed;
   }
   logLine(kTagDisplayName,
@@ -363,7 +352,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount() {
     auto deleting = deps_.rest->rpc(QStringLiteral("delete_own_account"));
     co_await std::move(deleting);
   } catch (const std::exception& error) {
-    logLine(kTagDelete, QStringLiteral("server delete failed: ") + textOf(error));
+    logLine(kTagDelete, QStringLiteral("server delete failed: ") + loggableError(error));
     co_return kDeleteFailed;
   }
   if (!*alive) co_return std::nullopt;
@@ -398,7 +387,7 @@ QCoro::Task<void> AuthService::cleanUpDeletedAccount(QString userId) {
       auto running = step.run();
       co_await std::move(running);
     } catch (const std::exception& error) {
-      logLine(kTagDelete, QString::fromUtf8(step.failure) + textOf(error));
+      logLine(kTagDelete, QString::fromUtf8(step.failure) + loggableError(error));
     }
   }
 }

@@ -53,7 +53,16 @@ void writeIfChanged(const QString& path, const QByteArray& bytes) {
 constexpr std::pair<char, const char*> kStringEscapes[] = {
     {'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}};
 
-bool isGroupHeader(const QByteArray& line) { return line.trimmed().startsWith('['); }
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The line as a reader of the list takes it: a byte order mark before the first line belongs to
+// the file, not to that line.
+QByteArray mimeAppsLine(const QByteArrayList& lines, qsizetype i) {
+  const QByteArray& line = lines[i];
+  return (i == 0 && line.startsWith(kUtf8Bom) ? line.mid(kUtf8Bom.size()) : line).trimmed();
+}
+
+bool isGroupHeader(const QByteArray& line) { return line.startsWith('['); }
 
 }  // namespace
 
@@ -143,26 +152,33 @@ QByteArray DesktopSchemeRegistrar::withDefaultApplication(const QByteArray& mime
   QByteArrayList lines = mimeApps.split('\n');
   if (lines.last().isEmpty()) lines.removeLast();  // the final line break
 
-  const auto group = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) {
-    return line.trimmed() == kDefaultGroup;
-  });
-  if (group == lines.end()) {
-    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QByteArray());
+  // Readers merge groups of one name, a later key winning: the key is set wherever it stands.
+  QList<qsizetype> groups;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (mimeAppsLine(lines, i) == kDefaultGroup) groups.append(i);
+  }
+  if (groups.isEmpty()) {
+    if (!lines.isEmpty() && !mimeAppsLine(lines, lines.size() - 1).isEmpty()) {
+      lines.append(QByteArray());
+    }
     lines.append(kDefaultGroup);
     lines.append(entry);
     return lines.join('\n') + '\n';
   }
 
-  qsizetype insertAt = group - lines.begin() + 1;  // after the group's last non-empty line
+  qsizetype insertAt = groups.first() + 1;  // after the first group's last non-empty line
   bool found = false;
-  for (qsizetype i = insertAt; i < lines.size() && !isGroupHeader(lines[i]); ++i) {
-    const QByteArray& line = lines[i];
-    const qsizetype equals = line.indexOf('=');
-    if (equals >= 0 && line.left(equals).trimmed() == key) {
-      lines[i] = entry;
-      found = true;
+  for (const qsizetype group : groups) {
+    for (qsizetype i = group + 1; i < lines.size(); ++i) {
+      const QByteArray line = mimeAppsLine(lines, i);
+      if (isGroupHeader(line)) break;
+      const qsizetype equals = line.indexOf('=');
+      if (equals >= 0 && line.left(equals).trimmed() == key) {
+        lines[i] = entry;
+        found = true;
+      }
+      if (group == groups.first() && !line.isEmpty()) insertAt = i + 1;
     }
-    if (!line.trimmed().isEmpty()) insertAt = i + 1;
   }
   if (!found) lines.insert(insertAt, entry);
   return lines.join('\n') + '\n';

@@ -32,8 +32,9 @@ class DesktopSchemeRegistrar final : public SchemeRegistrar {
   static QString desktopEntry(const QString& programPath);
   // One argument of an Exec line, quoted and escaped by the desktop-entry rules.
   static QString quoteExecArgument(const QString& argument);
-  // mimeapps.list with the key in [Default Applications] set to the value; every other line stays
-  // as it was, byte for byte, whatever its encoding.
+  // mimeapps.list with the key in [Default Applications] set to the value: in every such group
+  // that holds it, else added to the first one. Every other line stays as it was, byte for byte,
+  // whatever its encoding (a byte order mark included).
   static QByteArray withDefaultApplication(const QByteArray& mimeApps, const QByteArray& key,
                                            const QByteArray& value);
 

@@ -323,8 +323,9 @@ TEST_F(ShellAppTest, FailedExchangeIsLoggedAndToastedAndNotTriedAgain) {
   flushEvents();
   EXPECT_TRUE(
       log.contains("[deep-link] Windows session exchange failed (no session "
-                   "established): invalid flow state"))
+                   "established): AuthError: status 404, code flow_state_not_found"))
       << log.lines().join('\n').toStdString();
+  EXPECT_FALSE(log.contains("invalid flow state")) << "the server's own words stay out";
   EXPECT_FALSE(log.contains("abc123")) << "the one-time code stays out of the log";
   EXPECT_EQ(toast(), "Could not complete sign-in. Please try again.");
 

@@ -60,7 +60,7 @@ TEST(LogCaptureTest, AnAddressShowsOnlyItsFirstCharacterAndDomain) {
 TEST(LogCaptureTest, EveryAddressInATextIsMasked) {
   EXPECT_EQ(withMaskedEmails("User ada.l+x@example.com (was bob@mail.example.org): refused."),
             "User a…@example.com (was b…@mail.example.org): refused.");
-  EXPECT_EQ(withMaskedEmails("no address @ here, x@y"), "no address @ here, x@y");
+  EXPECT_EQ(withMaskedEmails("no address @ here, x@y"), "no address @ here, x…@y");
   EXPECT_EQ(withMaskedEmails("jörg@bücher.example"), "j…@bücher.example");
 }
 

@@ -180,6 +180,37 @@ TEST_F(IniKeyValueStoreTest, AWiderFileIsNarrowedToTheUserAtStart) {
   EXPECT_EQ(store.readText("user_name"), "Ada");
 }
 
+// An upgraded home keeps the 0755 folder an older version made, as it keeps the file.
+TEST_F(IniKeyValueStoreTest, AWiderFolderIsNarrowedToTheUserAtStartButNotThroughALink) {
+  const auto modeOf = [](const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  // given ~/.config and ~/.config/Korvane at 0755 with the preferences in it
+  const QString config = pathOf("config");
+  const QString folder = config + "/Korvane";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  {
+    QFile file(folder + "/korvane.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nuser_name=Ada\n");
+  }
+  for (const QString& wide : {config, folder}) ASSERT_EQ(::chmod(qPrintable(wide), 0755), 0);
+  // and, elsewhere, a link standing for the folder
+  const QString other = pathOf("other");
+  ASSERT_TRUE(QDir().mkpath(other));
+  ASSERT_EQ(::chmod(qPrintable(other), 0755), 0);
+  std::filesystem::create_symlink(other.toStdString(), pathOf("linked").toStdString());
+
+  const IniKeyValueStore store(folder + "/korvane.ini");
+  const IniKeyValueStore linked(pathOf("linked/korvane.ini"));
+
+  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_EQ(modeOf(config), 0755u) << "the shared configuration folder is not the program's";
+  EXPECT_EQ(modeOf(other), 0755u) << "a link is not followed";
+  EXPECT_EQ(store.readText("user_name"), "Ada");
+}
+
 // Something else in the file's place (a FIFO would block QSettings' read for good, a device
 // would fill the memory, a huge file take minutes): left alone, the program runs on defaults.
 TEST_F(IniKeyValueStoreTest, AFileThatIsNoRegularFileIsLeftAloneAndValuesLiveInMemory) {

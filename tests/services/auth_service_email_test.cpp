@@ -342,19 +342,19 @@ TEST_F(AuthEmailTest, TheBackendsRateLimitStartsTheCooldown) {
 }
 
 TEST_F(AuthEmailTest, OtherResendFailuresReachTheCallerWithoutACooldown) {
-  // The server's message names the address: the log line shows it masked.
+  // The server's message names the address: the log line tells the status and code alone.
   backend.fake.failNext(
       400,
       R"({"error_code":"validation_failed","msg":"Email address \"alice.smith@example.org\" is invalid"})");
   EXPECT_THROW(runSync(service->resendVerificationEmail(kEmail)), AuthError);
-  EXPECT_TRUE(
-      log.contains("[auth_service.resend] AuthError: Email address \"a…@example.org\" is invalid"));
+  EXPECT_TRUE(log.contains("[auth_service.resend] AuthError: status 400, code validation_failed"));
   EXPECT_FALSE(log.contains("alice"));
+  EXPECT_FALSE(log.contains("is invalid"));
   EXPECT_FALSE(service->inResendCooldown());
 
   backend.fake.setOffline(true);
   EXPECT_THROW(runSync(service->resendVerificationEmail(kEmail)), AuthRetryableFetchError);
-  EXPECT_TRUE(log.contains("[auth_service.resend] AuthRetryableFetchError: "));
+  EXPECT_TRUE(log.contains("[auth_service.resend] AuthRetryableFetchError: no answer"));
   EXPECT_FALSE(service->inResendCooldown());
 }
 
@@ -492,7 +492,8 @@ TEST_F(AuthEmailTest, NoUserOrAFailedWriteGivesAMessage) {
   EXPECT_EQ(runSync(service->updateDisplayName(QStringLiteral("B"))),
             QStringLiteral("Failed to save. Try again."));
   EXPECT_EQ(service->displayName(), QStringLiteral("Ada"));
-  EXPECT_TRUE(log.contains("[auth_service.updateDisplayName] auth.updateUser failed: boom"));
+  EXPECT_TRUE(log.contains(
+      "[auth_service.updateDisplayName] auth.updateUser failed: AuthError: status 500"));
   EXPECT_EQ(requestsTo("/rest/v1/profiles"), 1);  // the row was not touched
 
   // The profile write fails after the metadata went through.
@@ -506,7 +507,9 @@ TEST_F(AuthEmailTest, NoUserOrAFailedWriteGivesAMessage) {
   EXPECT_EQ(runSync(service->updateDisplayName(QStringLiteral("C"))),
             QStringLiteral("Failed to save. Try again."));
   EXPECT_TRUE(log.contains(
-      "[auth_service.updateDisplayName] profiles write failed after auth succeeded: boom"));
+      "[auth_service.updateDisplayName] profiles write failed after auth succeeded: RestError: "
+      "status 500, code XX000"));
+  EXPECT_FALSE(log.contains("boom"));
   EXPECT_NE(service->displayName(), QStringLiteral("C"));
   EXPECT_EQ(profileOf(id)["display_name"], "Ada");
 }
@@ -579,7 +582,8 @@ TEST_F(AuthDeleteTest, AFailingProcedureChangesNothing) {
   EXPECT_TRUE(QFileInfo::exists(partition(user)));
   EXPECT_TRUE(wipedIds.empty());
   EXPECT_FALSE(service->isDeletingAccount());
-  EXPECT_TRUE(log.contains("[auth.deleteAccount] server delete failed: boom"));
+  EXPECT_TRUE(
+      log.contains("[auth.deleteAccount] server delete failed: RestError: status 500, code XX000"));
 }
 
 TEST_F(AuthDeleteTest, TheAccountGoesWithItsPartitionAndCrashReportsBackToTheGuest) {

@@ -229,5 +229,56 @@ TEST_F(DesktopSchemeRegistrarTest, BytesThatAreNoUtf8InOtherLinesAreKeptAsTheyWe
                                        "x-scheme-handler/app.korvan.simulator=korvane.desktop\n"));
 }
 
+// A byte order mark before the first group, or a second [Default Applications] group (which
+// readers merge into the first, its keys winning), must neither add a third group nor leave an
+// older handler in force.
+TEST_F(DesktopSchemeRegistrarTest, AByteOrderMarkAndASecondDefaultGroupAreRead) {
+  const QByteArray ours =
+      "x-scheme-handler/korvan=korvane.desktop\n"
+      "x-scheme-handler/app.korvan.simulator=korvane.desktop\n";
+  const struct {
+    const char* label;
+    QByteArray before;
+    QByteArray after;
+  } cases[] = {
+      {"mark before the group", "\xEF\xBB\xBF[Default Applications]\ntext/html=firefox.desktop\n",
+       "\xEF\xBB\xBF[Default Applications]\ntext/html=firefox.desktop\n" + ours},
+      {"mark before the group, key set there",
+       "\xEF\xBB\xBF[Default Applications]\nx-scheme-handler/korvan=old.desktop\n",
+       "\xEF\xBB\xBF[Default Applications]\n" + ours},
+      {"mark before another group", "\xEF\xBB\xBF[Added Associations]\nimage/png=gimp.desktop\n",
+       "\xEF\xBB\xBF[Added Associations]\nimage/png=gimp.desktop\n\n[Default Applications]\n" +
+           ours},
+      {"mark alone", "\xEF\xBB\xBF", "\xEF\xBB\xBF\n[Default Applications]\n" + ours},
+      {"key in the second group only",
+       "[Default Applications]\ntext/html=firefox.desktop\n\n"
+       "[Added Associations]\nimage/png=gimp.desktop\n\n"
+       "[Default Applications]\nx-scheme-handler/korvan=old.desktop\n",
+       "[Default Applications]\ntext/html=firefox.desktop\n"
+       "x-scheme-handler/app.korvan.simulator=korvane.desktop\n\n"
+       "[Added Associations]\nimage/png=gimp.desktop\n\n"
+       "[Default Applications]\nx-scheme-handler/korvan=korvane.desktop\n"},
+      {"key in both groups",
+       "\xEF\xBB\xBF[Default Applications]\nx-scheme-handler/korvan=old.desktop\n\n"
+       "[Default Applications]\r\nx-scheme-handler/korvan = older.desktop\r\n",
+       "\xEF\xBB\xBF[Default Applications]\nx-scheme-handler/korvan=korvane.desktop\n"
+       "x-scheme-handler/app.korvan.simulator=korvane.desktop\n\n"
+       "[Default Applications]\r\nx-scheme-handler/korvan=korvane.desktop\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      QDir().mkpath(home_.filePath("config"));
+      QFile file(mimeApps());
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(c.before);
+    }
+    registrar().registerSchemes();
+    QFile file(mimeApps());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace korvane

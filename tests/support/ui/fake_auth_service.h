@@ -12,6 +12,7 @@
 
 #include "core/completion.h"
 #include "core/utc_time.h"
+#include "platform/backend/backend_errors.h"
 #include "services/auth_service.h"
 
 namespace korvane::testing {
@@ -74,7 +75,7 @@ class FakeAuthService : public AuthService {
   }
   QCoro::Task<void> completeSessionFromUrl(QUrl link) override {
     calls << "completeSessionFromUrl " + link.toString();
-    if (failExchange) throw std::runtime_error("invalid flow state");
+    if (failExchange) throw AuthError("invalid flow state", 404, "flow_state_not_found");
     co_return;
   }
   QCoro::Task<void> signOut() override {
