@@ -143,7 +143,9 @@ TEST_F(LocalStoreTest, ADocumentTheListSummaryOnceRefusedIsListedAndOpened) {
   ASSERT_EQ(rows.size(), 2);
   for (const auto& row : rows) {
     EXPECT_TRUE(runSync(store().load(ProjectRef::of(row)))) << row.name.toStdString();
-    if (row.name == "Counted") EXPECT_EQ(row.wires, 1);
+    if (row.name == "Counted") {
+      EXPECT_EQ(row.wires, 1);
+    }
   }
 }
 
