@@ -15,6 +15,7 @@
 #include "app/shell_navigation.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
+#include "guest_shell_fixture.h"
 #include "state/sim_session.h"
 #include "state/sim_state.h"
 #include "support/qt/fake_key_value_store.h"
@@ -54,30 +55,15 @@ class SignOutAuth final : public testing::FakeAuthService {
   }
 };
 
-// The application's router with the tab frame in a window with overlays, for a guest who has
-// finished onboarding; animations land at once and the sidebar's delay runs on fake time.
-class AppShellTest : public testing::WidgetTest {
+// The guest's shell at a desktop size, whose sidebar's delay runs on the fake timers and whose
+// sign-out can be made to fail.
+class AppShellTest : public testing::GuestShellTest<SignOutAuth> {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    resetSimSessionForTests(dir.path());
-    auth.givenGuest();
-    prefs = runSync(AppPrefsNotifier::load(store));
-    runSync(prefs->completeOnboarding(AccountState::guest));
-    window.overlays()->setTimerSource(timers);
-    router = buildRouter(*prefs, auth, {.timers = &timers});
-    window.setPage(router->view());
-    window.resize(1200, 800);
-    window.show();
-  }
+  AppShellTest() : GuestShellTest(QSize(1200, 800)) {}
 
   void TearDown() override {
-    router.reset();
-    flushEvents();
+    GuestShellTest::TearDown();
     unsavedChangesPresenter() = showUnsavedChangesDialog;
-    resetSimSessionForTests();
-    WidgetTest::TearDown();
   }
 
   DesktopShell* desktop() { return findByKey<DesktopShell>(&window, "desktop_shell"); }
@@ -116,14 +102,6 @@ class AppShellTest : public testing::WidgetTest {
     flushEvents();
     return router->currentPage();
   }
-
-  QTemporaryDir dir;
-  testing::FakeKeyValueStore store;
-  std::unique_ptr<AppPrefsNotifier> prefs;
-  SignOutAuth auth;
-  testing::FakeTimerSource timers;
-  AppWindow window;
-  std::unique_ptr<Router> router;
 };
 
 TEST_F(AppShellTest, EntriesHaveTheirGlyphsAndPathsAndTheTabsEntryIsSelected) {

@@ -7,20 +7,12 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
-#include "app/router_config.h"
 #include "calculators/calc_registry.h"
+#include "guest_shell_fixture.h"
 #include "screens/calculators/widgets/calc_input.h"
-#include "state/sim_session.h"
-#include "support/qt/fake_key_value_store.h"
-#include "support/qt/fake_timer_source.h"
-#include "support/qt/run_sync.h"
-#include "support/ui/fake_auth_service.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
-#include "ui/overlay/overlay_host.h"
-#include "ui/prefs/prefs.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/app_select.h"
@@ -30,7 +22,6 @@ namespace korvane {
 namespace {
 
 using testing::flushEvents;
-using testing::runSync;
 
 // Six digits: "250000", "1000.5" and "0.0015" are no wider.
 constexpr const char* kWidestValue = "000000";
@@ -49,28 +40,8 @@ constexpr WindowCase kWindows[] = {
     {"1280x748 at 125 %", {1280, 748}, 1.25},
 };
 
-class CalculatorFitTest : public testing::WidgetTest {
+class CalculatorFitTest : public testing::GuestShellTest<> {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    resetSimSessionForTests(dir.path());
-    auth.givenGuest();
-    prefs = runSync(AppPrefsNotifier::load(store));
-    runSync(prefs->completeOnboarding(AccountState::guest));
-    window.overlays()->setTimerSource(timers);
-    router = buildRouter(*prefs, auth, {.timers = &timers});
-    window.setPage(router->view());
-    window.show();
-  }
-
-  void TearDown() override {
-    router.reset();
-    flushEvents();
-    resetSimSessionForTests();
-    WidgetTest::TearDown();
-  }
-
   void openAt(const WindowCase& w, std::string_view id) {
     window.setZoom(w.zoom);
     window.resize(w.size);
@@ -89,14 +60,6 @@ class CalculatorFitTest : public testing::WidgetTest {
     }
     return out;
   }
-
-  QTemporaryDir dir;
-  testing::FakeKeyValueStore store;
-  std::unique_ptr<AppPrefsNotifier> prefs;
-  testing::FakeAuthService auth;
-  testing::FakeTimerSource timers;
-  AppWindow window;
-  std::unique_ptr<Router> router;
 };
 
 // A value field's text area holds the widest value the calculators take ("2000" once read "I0").

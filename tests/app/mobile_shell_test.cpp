@@ -11,6 +11,7 @@
 #include "app/app_shell.h"
 #include "app/mobile_nav_bar.h"
 #include "app/router_config.h"
+#include "guest_shell_fixture.h"
 #include "state/sim_session.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
@@ -31,29 +32,18 @@ using testing::findByKey;
 using testing::flushEvents;
 using testing::runSync;
 
-class MobileShellTest : public testing::WidgetTest {
+class MobileShellTest : public testing::GuestShellTest<> {
  protected:
+  MobileShellTest() : GuestShellTest(QSize(390, 844)) {}
+
   void SetUp() override {
-    WidgetTest::SetUp();
     setForcePhoneLayoutForTesting(phone());
-    ASSERT_TRUE(dir.isValid());
-    resetSimSessionForTests(dir.path());
-    auth.givenGuest();
-    prefs = runSync(AppPrefsNotifier::load(store));
-    runSync(prefs->completeOnboarding(AccountState::guest));
-    window.overlays()->setTimerSource(timers);
-    router = buildRouter(*prefs, auth, {.timers = &timers});
-    window.setPage(router->view());
-    window.resize(390, 844);
-    window.show();
+    GuestShellTest::SetUp();
   }
   void TearDown() override {
-    router.reset();
-    flushEvents();
-    resetSimSessionForTests();
+    GuestShellTest::TearDown();
     setForcePhoneLayoutForTesting(false);
     setBottomSystemInsetForTesting(0);
-    WidgetTest::TearDown();
   }
   virtual bool phone() const { return true; }
 
@@ -63,14 +53,6 @@ class MobileShellTest : public testing::WidgetTest {
     router->go(location);
     flushEvents();
   }
-
-  QTemporaryDir dir;
-  testing::FakeKeyValueStore store;
-  std::unique_ptr<AppPrefsNotifier> prefs;
-  testing::FakeAuthService auth;
-  testing::FakeTimerSource timers;
-  AppWindow window;
-  std::unique_ptr<Router> router;
 };
 
 TEST_F(MobileShellTest, HeaderBarAndAdSlotOffTheSimulatorNoneOnIt) {

@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "data/storage/sync_telemetry.h"
+#include "guest_shell_fixture.h"
 #include "services/scheme_registrar.h"
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
@@ -90,14 +91,11 @@ class CountingRegistrar final : public SchemeRegistrar {
 
 // The root view over fakes: a guest by default, the router's animations at once (WidgetTest),
 // the toasts' timers and the launch link's frame on a fake timer source.
-class ShellAppTest : public testing::WidgetTest {
+class ShellAppTest : public testing::GuestSessionTest<> {
  protected:
   void SetUp() override {
-    WidgetTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    resetSimSessionForTests(dir.path());
+    GuestSessionTest::SetUp();
     SyncTelemetry::resetForTests();
-    auth.givenGuest();
   }
 
   void TearDown() override {
@@ -105,8 +103,7 @@ class ShellAppTest : public testing::WidgetTest {
     flushEvents();
     unsavedChangesPresenter() = showUnsavedChangesDialog;
     WindowsSingleInstance::instance().resetForTesting();
-    resetSimSessionForTests();
-    WidgetTest::TearDown();
+    GuestSessionTest::TearDown();
   }
 
   // The shell before its preferences have loaded.
@@ -154,9 +151,7 @@ class ShellAppTest : public testing::WidgetTest {
     return n;
   }
 
-  QTemporaryDir dir;
   testing::FakeKeyValueStore store;
-  FakeAuthService auth;
   testing::FakeTimerSource timers;
   std::unique_ptr<testing::FakeDeepLinkSource> links;
   testing::FakeConnectivityMonitor connectivity;

@@ -17,6 +17,7 @@
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/tick_orchestrator.h"
+#include "guest_shell_fixture.h"
 #include "state/pending_placement.h"
 #include "state/sim_session.h"
 #include "state/sim_state.h"
@@ -61,13 +62,11 @@ class RecordingDriver final : public SolveDriver {
 };
 
 // A guest on a local store in a temporary folder; every other service is the test's.
-class WholeAppTest : public testing::WidgetTest {
+class WholeAppTest : public testing::GuestSessionTest<> {
  protected:
   void SetUp() override {
-    WidgetTest::SetUp();
-    ASSERT_TRUE(dir.isValid());
-    resetSimSessionForTests(dir.path());
-    auth.givenGuest();
+    GuestSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     reader.version = {"1.4.0", "12"};
     app = std::make_unique<ShellApp>(
         ShellAppOptions{.prefsStore = &prefs,
@@ -95,8 +94,7 @@ class WholeAppTest : public testing::WidgetTest {
     for (ModalRoute* route : app->overlays()->modals()) route->pop();
     app.reset();
     flushEvents();
-    resetSimSessionForTests();
-    WidgetTest::TearDown();
+    GuestSessionTest::TearDown();
   }
 
   // The new-circuit simulator page, past its first frame.
@@ -142,9 +140,7 @@ class WholeAppTest : public testing::WidgetTest {
     return label ? label->text() : QString();
   }
 
-  QTemporaryDir dir;
   testing::FakeKeyValueStore prefs;
-  testing::FakeAuthService auth;
   testing::FakeClock clock;
   testing::FakeTimerSource timers{&clock};
   AppLifecycle lifecycle;

@@ -93,6 +93,24 @@ Scene lampCircuit(Flow flow) {
   return scene;
 }
 
+// Ten lamps in a row fed by flowing wires, running.
+Scene lampRow() {
+  Scene scene = lampCircuit(Flow::flowing);
+  SolveResultFields fields;
+  fields.wireEnergy.set("w1", WireEnergy{.live = true, .v = 220, .flowing = true});
+  for (int i = 0; i < 10; ++i) {
+    CompInstance lamp = createComponent("bulb", 20 + 37.3 * i, 180);
+    lamp.id = "L" + std::to_string(i);
+    lamp.name = lamp.id;
+    scene.components.push_back(lamp);
+    const std::string wire = "v" + std::to_string(i);
+    scene.wires.push_back(WireData{wire, {"S", "L"}, {lamp.id, "L"}});
+    fields.wireEnergy.set(wire, WireEnergy{.live = true, .v = 220, .flowing = true});
+  }
+  scene.result = SolveResult(std::move(fields));
+  return scene;
+}
+
 class CircuitCanvasTest : public testing::WidgetTest {
  protected:
   void SetUp() override {
@@ -102,6 +120,21 @@ class CircuitCanvasTest : public testing::WidgetTest {
     canvas->resize(400, 300);
   }
   CanvasSources sources() { return {&sim, &viewport, &pending, &hover}; }
+  // The lamp row on show, its clock running past the first frames.
+  void showRunningLampRow() {
+    sim.update(lampRow());
+    window.show();
+    testing::flushEvents();
+    timers.advance(40);
+    testing::flushEvents();
+  }
+  // One step of a drag: the view moves three pixels and the events it posts are handled.
+  void panRight() {
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+  }
 
   FakeTimerSource timers;
   SimNotifier sim{Scene{}};
@@ -257,24 +290,6 @@ TEST_F(CircuitCanvasTest, TheSubscriptionsFollowNewSources) {
   EXPECT_EQ(canvas->growth(), 1);
 }
 
-// Ten lamps in a row fed by flowing wires, running.
-Scene lampRow() {
-  Scene scene = lampCircuit(Flow::flowing);
-  SolveResultFields fields;
-  fields.wireEnergy.set("w1", WireEnergy{.live = true, .v = 220, .flowing = true});
-  for (int i = 0; i < 10; ++i) {
-    CompInstance lamp = createComponent("bulb", 20 + 37.3 * i, 180);
-    lamp.id = "L" + std::to_string(i);
-    lamp.name = lamp.id;
-    scene.components.push_back(lamp);
-    const std::string wire = "v" + std::to_string(i);
-    scene.wires.push_back(WireData{wire, {"S", "L"}, {lamp.id, "L"}});
-    fields.wireEnergy.set(wire, WireEnergy{.live = true, .v = 220, .flowing = true});
-  }
-  scene.result = SolveResult(std::move(fields));
-  return scene;
-}
-
 TEST_F(CircuitCanvasTest, AWheelStepDrawsNoFrameOfEveryBodyAndSettlesOnTheSharpFrame) {
   // A running canvas that makes two pictures a step: the step's first frame lays the last
   // zoom's pictures scaled, the bodies of the new zoom are drawn a few per timer turn, and the
@@ -329,11 +344,7 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
   canvas->resize(400, 300);
   canvas->setBackground(paintDots);
-  sim.update(lampRow());
-  window.show();
-  testing::flushEvents();
-  timers.advance(40);
-  testing::flushEvents();
+  showRunningLampRow();
   ASSERT_TRUE(canvas->ticking());
   ASSERT_TRUE(canvas->stillView());
   const CircuitPaintCache& cache = canvas->paintCache();
@@ -372,20 +383,10 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   // A drag's events come faster than a display shows frames: the view repaints once a frame.
   // With the clock stopped it repaints at once.
-  sim.update(lampRow());
-  window.show();
-  testing::flushEvents();
-  timers.advance(40);
-  testing::flushEvents();
+  showRunningLampRow();
   ASSERT_TRUE(canvas->ticking());
   const int frames = canvas->framesPainted();
-  auto pan = [&] {
-    ViewportState v = viewport.state();
-    v.offsetX += 3;
-    viewport.set(v);
-    testing::flushEvents();
-  };
-  for (int i = 0; i < 5; ++i) pan();
+  for (int i = 0; i < 5; ++i) panRight();
   EXPECT_EQ(canvas->framesPainted(), frames);
   timers.advance(17);
   testing::flushEvents();
@@ -394,7 +395,7 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   canvas->freezeClock(1.5);
   testing::flushEvents();
   const int frozen = canvas->framesPainted();
-  pan();
+  panRight();
   EXPECT_EQ(canvas->framesPainted(), frozen + 1);
 }
 
@@ -406,22 +407,16 @@ TEST_F(CircuitCanvasTest, WithTheClockStoppedADragRepaintsOnceADisplayFrame) {
   testing::flushEvents();
   ASSERT_FALSE(canvas->ticking());
   const int frames = canvas->framesPainted();
-  auto pan = [&] {
-    ViewportState v = viewport.state();
-    v.offsetX += 3;
-    viewport.set(v);
-    testing::flushEvents();
-  };
-  pan();
+  panRight();
   EXPECT_EQ(canvas->framesPainted(), frames + 1);
   for (int i = 0; i < 50; ++i) {  // 200 ms
     timers.advance(4);
-    pan();
+    panRight();
   }
   const int dragged = canvas->framesPainted() - frames;
   EXPECT_GE(dragged, 11);
   EXPECT_LE(dragged, 14);  // 200 ms at 60 Hz, and the first
-  timers.advance(17);  // the last move shows with the next frame
+  timers.advance(17);      // the last move shows with the next frame
   testing::flushEvents();
   EXPECT_EQ(canvas->framesPainted(), frames + dragged + 1);
 
@@ -430,7 +425,7 @@ TEST_F(CircuitCanvasTest, WithTheClockStoppedADragRepaintsOnceADisplayFrame) {
   testing::flushEvents();
   EXPECT_EQ(timers.pendingCount(), 0);
   const int still = canvas->framesPainted();
-  pan();
+  panRight();
   EXPECT_EQ(canvas->framesPainted(), still + 1);
 }
 

@@ -13,6 +13,7 @@
 #include "screens/contact/contact_fields.h"
 #include "support/qt/fake_app_version_reader.h"
 #include "support/qt/loopback_backend.h"
+#include "support/ui/window_sizes.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/busy_cta.h"
 #include "ui/widgets/gradient_cta.h"
@@ -230,19 +231,9 @@ TEST_F(ContactScreenTest, FailuresOutsideTheTableInterfaceShowTheGenericToast) {
 // and a send answers with a toast (which stands in the window, whatever is scrolled) while the
 // form keeps what was typed.
 TEST_F(ContactScreenTest, WithoutAServerTheTopOfTheFormSaysSoAndASendToastsAndKeepsTheText) {
-  struct Size {
-    QSize window;
-    double zoom;
-  };
-  const Size sizes[] = {
-      {{956, 748}, 1.0}, {{1280, 748}, 1.0}, {{1920, 1080}, 1.0}, {{1280, 748}, 1.25}};
   auth.backendConfigured = false;
-  for (const Size& size : sizes) {
-    SCOPED_TRACE(QString("%1x%2 at %3")
-                     .arg(size.window.width())
-                     .arg(size.window.height())
-                     .arg(size.zoom)
-                     .toStdString());
+  for (const testing::WindowSize& size : testing::kCheckedWindowSizes) {
+    SCOPED_TRACE(size.trace());
     open(true, size.window);
     UiScale::setFactor(window.get(), size.zoom);
     flushEvents();

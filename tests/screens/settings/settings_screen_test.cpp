@@ -23,6 +23,7 @@
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_sizes.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
@@ -305,18 +306,8 @@ TEST_F(SettingsScreenTest, AboutShowsTheVersionOrADash) {
 // switch's drawn track, a select, a shown-only control above its note), at every window size and
 // at 125 %.
 TEST_F(SettingsScreenTest, RowLabelsStandLevelWithTheirControls) {
-  struct Size {
-    QSize window;
-    double zoom;
-  };
-  const Size sizes[] = {
-      {{956, 748}, 1.0}, {{1280, 748}, 1.0}, {{1920, 1080}, 1.0}, {{1280, 748}, 1.25}};
-  for (const Size& size : sizes) {
-    SCOPED_TRACE(QString("%1x%2 at %3")
-                     .arg(size.window.width())
-                     .arg(size.window.height())
-                     .arg(size.zoom)
-                     .toStdString());
+  for (const testing::WindowSize& size : testing::kCheckedWindowSizes) {
+    SCOPED_TRACE(size.trace());
     window.reset();
     open(size.zoom, size.window);
     std::vector<SRow*> rows;  // SRow has no meta-object of its own: findChildren cannot tell it
