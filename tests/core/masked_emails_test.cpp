@@ -9,6 +9,7 @@
 #include <random>
 
 #include "core/log.h"
+#include "support/env_int.h"
 
 namespace korvane {
 namespace {
@@ -122,15 +123,9 @@ class AddressLineMaker {
   std::mt19937 random_;
 };
 
-unsigned fuzzSeed() {
-  const char* seed = std::getenv("KORVANE_MASK_SEED");
-  return seed ? unsigned(std::strtoul(seed, nullptr, 10)) : 20261215u;
-}
+unsigned fuzzSeed() { return unsigned(testing::envInt("KORVANE_MASK_SEED", 20261215)); }
 
-int fuzzLines() {
-  const char* count = std::getenv("KORVANE_MASK_LINES");
-  return count ? std::atoi(count) : 20000;
-}
+int fuzzLines() { return int(testing::envInt("KORVANE_MASK_LINES", 20000)); }
 
 TEST(MaskedEmailsTest, AFuzzedLineNeverKeepsAnAddressReadable) {
   // Whatever is left before an at sign is the mask's "…", the at sign before it, or a

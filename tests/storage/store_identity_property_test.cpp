@@ -26,6 +26,7 @@
 #include "data/storage/supabase_cloud_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/models/json_nesting.h"
+#include "support/env_int.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 
@@ -39,12 +40,6 @@ using Json = nlohmann::ordered_json;
 constexpr int kSteps = 12;
 const char* const kNames[] = {"Report", "report", "Panel", "Report "};
 // More than a list shows is not needed here: the 50-row cut has its own test.
-
-int storeEnvInt(const char* name, int fallback) {
-  bool ok = false;
-  const int value = qgetenv(name).toInt(&ok);
-  return ok ? value : fallback;
-}
 
 // Every file under the partition (the trash included) by its path relative to it; the odd files
 // are left out by kind and size.
@@ -153,7 +148,8 @@ class StoreSequence {
           write(QStringLiteral("legacy %1.korvan").arg(i), document(name, std::nullopt));
           break;
         case 2:  // an id of another form
-          write(QStringLiteral("hand %1.korvan").arg(i), document(name, QStringLiteral("Hand-") + id));
+          write(QStringLiteral("hand %1.korvan").arg(i),
+                document(name, QStringLiteral("Hand-") + id));
           break;
         case 3:  // a copy of another project, by a file manager
           if (!ids.isEmpty()) {
@@ -471,8 +467,8 @@ class StoreSequence {
 };
 
 TEST(StoreIdentityPropertyTest, RowActionsTouchOnlyThePickedProjectAndLoseNoText) {
-  const int runs = storeEnvInt("KORVANE_STORE_RUNS", 200);
-  const std::uint64_t first = storeEnvInt("KORVANE_STORE_SEED", 1);
+  const int runs = int(testing::envInt("KORVANE_STORE_RUNS", 200));
+  const std::uint64_t first = testing::envInt("KORVANE_STORE_SEED", 1);
   for (std::uint64_t seed = first; seed < first + runs; ++seed) {
     StoreSequence sequence(seed);
     const std::string failure = sequence.run();

@@ -24,6 +24,7 @@
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
 #include "data/storage/sync_telemetry.h"
+#include "support/env_int.h"
 #include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
@@ -43,13 +44,6 @@ constexpr int kStepsPerRun = 10;
 // The order of answers and the moments another device's writes land come from a second stream,
 // so the steps a seed picks stay those it picked before that stream existed.
 constexpr std::uint64_t kTimingSalt = 0x9e3779b97f4a7c15ULL;
-
-int envInt(const char* name, int fallback) {
-  const QByteArray value = qgetenv(name);
-  bool ok = false;
-  const int parsed = value.toInt(&ok);
-  return ok ? parsed : fallback;
-}
 
 // A running operation; what it throws is the operation's business, not the test's.
 struct Running {
@@ -533,8 +527,8 @@ std::string replayHint(std::uint64_t seed) {
 }
 
 TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
-  const int runs = envInt("KORVANE_SYNC_RUNS", 1000);
-  const std::uint64_t first = envInt("KORVANE_SYNC_SEED", 1);
+  const int runs = testing::envInt("KORVANE_SYNC_RUNS", 1000);
+  const std::uint64_t first = testing::envInt("KORVANE_SYNC_SEED", 1);
   std::vector<std::uint64_t> seeds(std::begin(kKeptSeeds), std::end(kKeptSeeds));
   for (int i = 0; i < runs; ++i) seeds.push_back(first + i);
   for (const std::uint64_t seed : seeds) {
@@ -542,14 +536,14 @@ TEST(SyncPropertyTest, RandomSequencesKeepEveryEditAndSettleOnceFaultsStop) {
     if (!outcome.failure.empty()) {
       // KORVANE_SYNC_TRACE=1 adds every request and every move of time to the report.
       ADD_FAILURE() << replayHint(seed)
-                    << (envInt("KORVANE_SYNC_TRACE", 0) ? outcome.trace : outcome.failure);
+                    << (testing::envInt("KORVANE_SYNC_TRACE", 0) ? outcome.trace : outcome.failure);
       break;
     }
   }
 }
 
 TEST(SyncPropertyTest, EverySeedReplaysItsStepsAndAnswersAlike) {
-  const std::uint64_t first = envInt("KORVANE_SYNC_SEED", 1);
+  const std::uint64_t first = testing::envInt("KORVANE_SYNC_SEED", 1);
   for (std::uint64_t seed = first; seed < first + 200; ++seed) {
     const Outcome once = runSeed(seed);
     const Outcome again = runSeed(seed);
