@@ -126,7 +126,7 @@ void CircuitCanvas::onSceneChanged() {
   if (!scene) return;
   // A tick that only changes live state repaints where it draws differently; anything else
   // repaints the whole view.
-  const auto changed = shownScene_ ? changedAreas(*shownScene_, *scene) : std::nullopt;
+  const auto changed = changedAreas(shownScene_, scene);
   if (changed) {
     updateWorld(*changed);
   } else {

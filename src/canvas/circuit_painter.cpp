@@ -180,6 +180,8 @@ QRectF labelChipRect(const CompInstance& c, double tw, double th) {
 
 // ---- cache ----
 
+using ComponentsById = std::unordered_map<std::string_view, const CompInstance*>;
+
 struct CircuitPaintCache::Impl {
   std::uint64_t generation = 0;
 
@@ -221,6 +223,11 @@ struct CircuitPaintCache::Impl {
     QImage image;
   } wireLayer;
 
+  // The components by id of the scene last painted: a running view paints each scene several
+  // times between ticks.
+  std::weak_ptr<const Scene> indexed;
+  std::shared_ptr<const ComponentsById> index;
+
   // The pictures a running view keeps between frames.
   RunningFrames running;
   // Moves on whenever a dash track is built: a set's last build tells its tracks apart from
@@ -240,8 +247,24 @@ struct CircuitPaintCache::Impl {
     QRect clip;  // the pixels its tracks cover, in the set's frame
     std::unordered_map<std::string, DashWire> wires;
     std::uint64_t used = 0;
-    std::uint64_t built = 0;  // trackBuilds at its last build
+    std::uint64_t built = 0;   // trackBuilds at its last build
+    std::uint64_t serial = 0;  // tells a set made again under the same key from the one before
   };
+  std::uint64_t dashSetSerials = 0;
+  // The last whole view's dashes: while its scene, its view and the set's tracks stay, the next
+  // frame only moves them along, without finding each wire and its track again.
+  struct DashMemo {
+    std::weak_ptr<const Scene> scene;
+    QTransform toDevice;
+    QRect deviceView;
+    QRectF worldView;
+    std::tuple<double, int, int> setKey;
+    std::uint64_t setSerial = 0, built = 0;
+    std::vector<DashWire*> entries;  // each stroke's, in order
+    std::vector<WireStyle> styles;   // each stroke's, for its offset
+    MovingDashes dashes;
+  };
+  std::optional<DashMemo> dashMemo;
   // Two zooms' sets at most: while a wheel step's pictures are made, the frames still show the
   // last zoom's dashes.
   double dashPixelsPerUnit = 0;
@@ -361,7 +384,12 @@ struct CircuitPaintCache::Impl {
     std::erase_if(dashSets,
                   [&](const auto& e) { return e.second.used + kKeepFrames < generation; });
     for (auto& [phase, set] : dashSets) {
-      if (set.used == generation) sweep(set.wires);
+      // A track gone counts as a build: the remembered dashes must not point at it.
+      if (set.used == generation && std::erase_if(set.wires, [&](const auto& entry) {
+            return entry.second.used != generation;
+          }) > 0) {
+        set.built = ++trackBuilds;
+      }
     }
   }
 
@@ -397,7 +425,7 @@ int CircuitPaintCache::keptFrameRenders() const { return impl_->running.keptFram
 
 struct CircuitPainter::Frame {
   const Scene& scene;
-  std::unordered_map<std::string_view, const CompInstance*> byId;
+  std::shared_ptr<const ComponentsById> byId;
   QRectF worldView;     // the visible world, for culling
   QRect deviceView;     // the visible device pixels
   QTransform toDevice;  // world units to device pixels
@@ -427,8 +455,8 @@ struct CircuitPainter::Frame {
   }
 
   const CompInstance* comp(std::string_view id) const {
-    const auto it = byId.find(id);
-    return it == byId.end() ? nullptr : it->second;
+    const auto it = byId->find(id);
+    return it == byId->end() ? nullptr : it->second;
   }
   const TermDef* term(const WireEnd& end) const {
     const CompInstance* c = comp(end.id);
@@ -500,8 +528,22 @@ CircuitPainter::Frame CircuitPainter::frameFor(QPainter& p, QSizeF size) const {
   f.pixelsPerUnit = std::sqrt(std::abs(f.toDevice.determinant()));
   f.worldView = QRectF(-v.offsetX / v.scale, -v.offsetY / v.scale, size.width() / v.scale,
                        size.height() / v.scale);
-  f.byId.reserve(scene.components.size());
-  for (const CompInstance& c : scene.components) f.byId.emplace(c.id, &c);
+  auto index = [&] {
+    auto byId = std::make_shared<ComponentsById>();
+    byId->reserve(scene.components.size());
+    for (const CompInstance& c : scene.components) byId->emplace(c.id, &c);
+    return byId;
+  };
+  if (f.cache && keep_) {
+    // Held weakly: the index serves the very scene it was made of, never another at its address.
+    if (!f.cache->index || f.cache->indexed.lock() != keep_) {
+      f.cache->index = index();
+      f.cache->indexed = keep_;
+    }
+    f.byId = f.cache->index;
+  } else {
+    f.byId = index();
+  }
   return f;
 }
 
@@ -621,7 +663,10 @@ FrameDrawing CircuitPainter::drawingFor(const Frame& f) const {
     }
   };
   d.dashes = [this, &f](const StillSetting* at) {
-    if (!at) return movingDashes(f, drawnWires(f));
+    if (!at) {
+      if (auto remembered = rememberedDashes(f)) return std::move(*remembered);
+      return movingDashes(f, drawnWires(f), true);
+    }
     Frame g = f;
     g.deviceView = at->deviceView;
     g.toDevice = at->toDevice;
@@ -925,8 +970,8 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
   p.restore();
 }
 
-MovingDashes CircuitPainter::movingDashes(const Frame& f,
-                                          const std::vector<DrawnWire>& wires) const {
+MovingDashes CircuitPainter::movingDashes(const Frame& f, const std::vector<DrawnWire>& wires,
+                                          bool memoize) const {
   const QTransform& m = f.toDevice;
   auto& cache = *f.cache;
   if (cache.dashPixelsPerUnit != m.m11()) {
@@ -939,18 +984,29 @@ MovingDashes CircuitPainter::movingDashes(const Frame& f,
     cache.dashPixelsPerUnit = m.m11();
   }
   const PanFrame pan = panFrame(m, kDashSteps);
-  auto& set = cache.dashSets[{m.m11(), pan.qx, pan.qy}];
+  const std::tuple<double, int, int> key{m.m11(), pan.qx, pan.qy};
+  auto& set = cache.dashSets[key];
+  if (set.serial == 0) set.serial = ++cache.dashSetSerials;
   set.used = cache.generation;
   cache.capDashSets(kDashSetsKept);
   const QRect seen = f.deviceView.translated(-pan.shift);
   if (!set.clip.contains(seen)) {
     set.wires.clear();
+    set.built = ++cache.trackBuilds;
     set.clip = seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
   }
   MovingDashes out;
+  // Remembered only for a whole view of the shown scene with every track made.
+  const bool memo = memoize && keep_ && f.draws() && !f.partView;
+  std::vector<CircuitPaintCache::Impl::DashWire*> entries;
+  std::vector<WireStyle> styles;
   for (const DrawnWire& d : wires) {
     if (!d.style.dash) continue;
     auto& entry = set.wires[d.wire->id];
+    if (memo) {
+      entries.push_back(&entry);
+      styles.push_back(d.style);
+    }
     if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width) {
       if (!f.makes()) continue;
       const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
@@ -973,6 +1029,34 @@ MovingDashes CircuitPainter::movingDashes(const Frame& f,
   out.clip = set.clip.size();
   out.seen = seen.translated(-set.clip.topLeft());
   out.trackBuilds = set.built;
+  if (memo) {
+    cache.dashMemo = {keep_, m,           f.deviceView,        f.worldView,       key,
+                      set.serial, set.built, std::move(entries), std::move(styles), out};
+  }
+  return out;
+}
+
+std::optional<MovingDashes> CircuitPainter::rememberedDashes(const Frame& f) const {
+  if (!f.cache || !f.cache->dashMemo || !keep_ || !f.draws() || f.partView) return std::nullopt;
+  auto& cache = *f.cache;
+  const auto& memo = *cache.dashMemo;
+  if (memo.scene.lock() != keep_ || memo.toDevice != f.toDevice ||
+      memo.deviceView != f.deviceView || memo.worldView != f.worldView) {
+    return std::nullopt;
+  }
+  const auto set = cache.dashSets.find(memo.setKey);
+  if (set == cache.dashSets.end() || set->second.serial != memo.setSerial ||
+      set->second.built != memo.built) {
+    return std::nullopt;
+  }
+  // Used as a full pass would use them, so that no sweep takes their tracks.
+  set->second.used = cache.generation;
+  for (auto* entry : memo.entries) entry->used = cache.generation;
+  MovingDashes out = memo.dashes;
+  const double ppu = f.toDevice.m11();
+  for (std::size_t i = 0; i < out.strokes.size(); ++i) {
+    out.strokes[i].offset = wireDashOffset(memo.styles[i], inputs_.clock) * ppu;
+  }
   return out;
 }
 

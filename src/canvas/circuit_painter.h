@@ -180,7 +180,11 @@ class CircuitPainter {
   // The wires in view with their looks.
   std::vector<DrawnWire> drawnWires(const Frame& f) const;
   // The flowing wires' dash strokes in device pixels, their tracks kept in the cache.
-  MovingDashes movingDashes(const Frame& f, const std::vector<DrawnWire>& wires) const;
+  // `memoize`: the frame's are remembered for rememberedDashes().
+  MovingDashes movingDashes(const Frame& f, const std::vector<DrawnWire>& wires,
+                            bool memoize = false) const;
+  // The last frame's dashes moved on to this frame's clock, when they still hold for it.
+  std::optional<MovingDashes> rememberedDashes(const Frame& f) const;
   // Whether this frame is one of the running frames, made from kept pictures.
   bool running(const Frame& f) const;
   RunningFrame runningFrame(const Frame& f) const;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -122,6 +123,26 @@ std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene
     addWireArea(*byId, b, out);
   }
   return out;
+}
+
+std::optional<std::vector<QRectF>> changedAreas(const std::shared_ptr<const Scene>& before,
+                                                const std::shared_ptr<const Scene>& after) {
+  if (!before || !after) return std::nullopt;
+  // Held weakly: a pair found again is the very same two scenes, never others at their address.
+  struct Asked {
+    std::weak_ptr<const Scene> before, after;
+    std::optional<std::vector<QRectF>> changed;
+  };
+  constexpr std::size_t kRemembered = 4;
+  thread_local std::array<Asked, kRemembered> asked;
+  thread_local std::size_t nextSlot = 0;
+  for (const Asked& a : asked) {
+    if (a.before.lock() == before && a.after.lock() == after) return a.changed;
+  }
+  Asked& slot = asked[nextSlot];
+  nextSlot = (nextSlot + 1) % kRemembered;
+  slot = {before, after, changedAreas(*before, *after)};
+  return slot.changed;
 }
 
 QRegion tiledRegion(const std::vector<QRect>& rects, QRect view, int tile) {

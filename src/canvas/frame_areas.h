@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,10 @@ bool showsTimeOfDay(const Scene& scene);
 // only in live state (component states, properties and energy, wire energy, faults); none when
 // the circuit itself changed (parts or wires added, removed or moved, selection, run or stop).
 std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene& after);
+// The same for two shared scenes, remembered for the last few pairs asked: on a tick the canvas,
+// its running frames and a panel's backdrop all ask it of one pair. None without both scenes.
+std::optional<std::vector<QRectF>> changedAreas(const std::shared_ptr<const Scene>& before,
+                                                const std::shared_ptr<const Scene>& after);
 
 // The tiles of `view` (a square grid from its top-left, `tile` pixels a side) that the
 // rectangles touch, as a region of few rectangles: runs along each row of tiles, rows with the

@@ -66,7 +66,7 @@ bool drawsAlike(const std::shared_ptr<const Scene>& before,
                 const std::shared_ptr<const Scene>& after) {
   if (!before || !after) return false;
   if (before == after) return true;
-  const auto changed = changedAreas(*before, *after);
+  const auto changed = changedAreas(before, after);
   return changed && changed->empty();
 }
 
@@ -474,7 +474,7 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
   if (next_ && next_->setting != setting) dropNext();
   if (next_ && next_->scene != f.scene) {
     // A new state of the same circuit: only the bands where it draws differently go.
-    const auto changed = changedAreas(*next_->scene, *f.scene);
+    const auto changed = changedAreas(next_->scene, f.scene);
     if (!changed) {
       dropNext();
     } else if (!changed->empty()) {

@@ -15,12 +15,12 @@ void CanvasBackdrop::setCanvas(CircuitCanvas* canvas) {
   provisional_ = false;
 }
 
-bool CanvasBackdrop::stale(const Scene& scene, const ViewportState& view, QRect region,
-                           double ui) const {
+bool CanvasBackdrop::stale(const std::shared_ptr<const Scene>& scene, const ViewportState& view,
+                           QRect region, double ui) const {
   if (image_.isNull() || !scene_ || view != view_ || region != region_ || ui != scale_) return true;
   if (provisional_ && !canvas_->refining()) return true;
-  if (&scene == scene_.get()) return false;
-  const auto changed = changedAreas(*scene_, scene);
+  if (scene == scene_) return false;
+  const auto changed = changedAreas(scene_, scene);
   if (!changed) return true;
   // Only what changed under the region counts.
   const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
@@ -41,7 +41,7 @@ const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect)
   const double ui = canvas_->uiScale();
   std::shared_ptr<const Scene> scene = src.sim->sharedScene();
   const ViewportState& view = src.viewport->state();
-  if (stale(*scene, view, region, ui)) {
+  if (stale(scene, view, region, ui)) {
     if (std::optional<QImage> cut = canvas_->blurredCut(region, sigma_, kResolution)) {
       image_ = std::move(*cut);
       provisional_ = canvas_->refining();

@@ -42,7 +42,8 @@ class CanvasBackdrop {
 
  private:
   // Whether the picture must be made again for this scene, view, region and scale.
-  bool stale(const Scene& scene, const ViewportState& view, QRect region, double ui) const;
+  bool stale(const std::shared_ptr<const Scene>& scene, const ViewportState& view, QRect region,
+             double ui) const;
   // The region painted again at a quarter of its resolution and blurred.
   void fromCircuit(QRect region, double ui);
 

@@ -638,6 +638,53 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   EXPECT_EQ(worst, 0) << mean;
 }
 
+TEST(CircuitPaintCache, FramesBetweenTicksShowWhatChangedAsAFreshCacheDraws) {
+  // Between ticks a frame moves the last frame's dashes along without finding each wire again.
+  // Whatever changed since (a wire stopped or turned round, a wire added, a pan, a zoom) must show
+  // as in a frame from a cache that saw no frame before.
+  RunningView run;
+  CircuitPaintCache cache;
+  ViewportState view{3.25, 1.5, 1.3};
+  int frame = 300;
+  auto check = [&](const char* what) {
+    for (const int end = frame + 3; frame < end; ++frame) {
+      const double clock = frame / 60.0;
+      const auto [mean, worst] = difference(run.paint(cache, view, clock), run.fresh(view, clock));
+      EXPECT_EQ(worst, 0) << what << ", frame " << frame << ", mean " << mean;
+    }
+  };
+  auto withFlows = [](Scene scene, const std::vector<std::pair<bool, bool>>& flows) {
+    SolveResultFields fields;
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+      fields.wireEnergy.set("w" + std::to_string(i),
+                            WireEnergy{.live = true,
+                                       .v = 230,
+                                       .flowing = flows[i].first,
+                                       .fromIsHigh = flows[i].second});
+    }
+    scene.result = resultWith(std::move(fields));
+    return scene;
+  };
+  check("running");
+  const Scene turned = withFlows(
+      flowingScene(), {{true, true}, {true, true}, {true, true}, {false, false}, {true, false}});
+  run.sim.update(turned);
+  check("one wire turned round, one stopped");
+  Scene more = turned;
+  more.wires.push_back(wire("w5", "c5", "b", "c0", "a"));
+  run.sim.update(withFlows(more, {{true, true},
+                                  {true, true},
+                                  {true, true},
+                                  {false, false},
+                                  {true, false},
+                                  {true, false}}));
+  check("a wire added");
+  view.offsetX += 9;
+  check("panned");
+  view.scale = 1.6;
+  check("zoomed");
+}
+
 TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // With progressive zoom, the first frame at a new zoom draws no body: it lays the pictures of
   // the last zoom scaled. refine() then makes the new zoom's pictures a few at a time, and the

@@ -48,6 +48,19 @@ TEST_F(UiScaleTest, FactorsMultiplyDownTheTree) {
   EXPECT_DOUBLE_EQ(UiScale::factorOf(inner), 1.5);
 }
 
+TEST_F(UiScaleTest, AFactorEndsWithItsContainer) {
+  // A widget made after a scaled container ended (often at its address) has no factor.
+  for (int i = 0; i < 4; ++i) {
+    auto* container = new QWidget;
+    UiScale::setFactor(container, 1.25);
+    EXPECT_EQ(UiScale::of(container), 1.25);
+    delete container;
+    QWidget next;
+    EXPECT_EQ(UiScale::of(&next), 1.0);
+    EXPECT_EQ(UiScale::factorOf(&next), 1.0);
+  }
+}
+
 TEST_F(UiScaleTest, LabelAtElevenPixelsUnderOnePointTwoFiveInsideZeroPointEight) {
   QWidget outer;
   auto* inner = new QWidget(&outer);

@@ -1,10 +1,10 @@
 #include "ui/kit/ui_scale.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLayout>
 #include <QPointer>
 #include <QStyle>
-#include <QVariant>
 #include <QWidget>
 #include <cmath>
 
@@ -14,7 +14,12 @@ namespace korvane {
 
 namespace {
 
-constexpr char kFactorProperty[] = "korvaneUiFactor";
+// The containers' factors by widget. A paint asks of() of each of its widgets every frame, and a
+// property looked up by name on every ancestor cost a running page a noticeable share of a core.
+QHash<const QObject*, double>& factors() {
+  static QHash<const QObject*, double> byWidget;
+  return byWidget;
+}
 constexpr char kBindingName[] = "korvane_scale_binding";
 
 // Applies a widget's bound metrics again whenever its scale may have changed.
@@ -76,7 +81,12 @@ QEvent::Type UiScale::changedEvent() {
 void UiScale::setFactor(QWidget* container, double factor) {
   if (!container || !(factor > 0)) return;
   if (factorOf(container) == factor) return;
-  container->setProperty(kFactorProperty, factor == 1.0 ? QVariant() : QVariant(factor));
+  // A container stays listed at 1 once it had a factor: it is watched for its end only once.
+  auto& all = factors();
+  if (!all.contains(container)) {
+    QObject::connect(container, &QObject::destroyed, [](QObject* gone) { factors().remove(gone); });
+  }
+  all.insert(container, factor);
   refresh(container);
 }
 
@@ -98,13 +108,17 @@ void UiScale::refresh(QWidget* root) {
 
 double UiScale::factorOf(const QWidget* widget) {
   if (!widget) return 1.0;
-  const QVariant v = widget->property(kFactorProperty);
-  return v.isValid() ? v.toDouble() : 1.0;
+  return factors().value(widget, 1.0);
 }
 
 double UiScale::of(const QWidget* widget) {
+  const auto& all = factors();
   double product = 1.0;
-  for (const QWidget* w = widget; w; w = w->parentWidget()) product *= factorOf(w);
+  if (all.isEmpty()) return product;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    const auto it = all.constFind(w);
+    if (it != all.constEnd()) product *= *it;
+  }
   return tidy(product);
 }
 

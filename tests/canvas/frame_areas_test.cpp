@@ -1,0 +1,75 @@
+#include "canvas/frame_areas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace korvane {
+namespace {
+
+// Two boxes of an unknown type joined by one wire, running; `flowing` is the wire's state.
+Scene pair(bool flowing, double secondX = 200) {
+  Scene scene;
+  for (const auto& [id, x] : {std::pair<std::string, double>{"a", 0}, {"b", secondX}}) {
+    CompInstance c;
+    c.id = id;
+    c.defId = "test";
+    c.x = x;
+    c.y = 0;
+    c.w = 40;
+    c.h = 50;
+    c.terminals = std::make_shared<const std::vector<TermDef>>(
+        std::vector<TermDef>{{"t", 20, 50, "r"}});
+    scene.components.push_back(std::move(c));
+  }
+  scene.wires.push_back({"w", {"a", "t"}, {"b", "t"}});
+  SolveResultFields fields;
+  fields.wireEnergy.set("w", WireEnergy{.live = true, .v = 230, .flowing = flowing});
+  scene.result = SolveResult(std::move(fields));
+  scene.running = true;
+  return scene;
+}
+
+using Areas = std::optional<std::vector<QRectF>>;
+
+std::string shape(const Areas& areas) {
+  if (!areas) return "whole view";
+  return std::to_string(areas->size()) + " areas";
+}
+
+TEST(ChangedAreas, SharedScenesAnswerAsTheScenesThemselves) {
+  // The answer for two shared scenes is remembered for a few pairs: asked in any order, and after
+  // scenes ended and new ones took their place, it is the answer for those very scenes.
+  auto flowing = std::make_shared<const Scene>(pair(true));
+  auto still = std::make_shared<const Scene>(pair(false));
+  auto moved = std::make_shared<const Scene>(pair(true, 260));
+  auto check = [](const std::shared_ptr<const Scene>& a, const std::shared_ptr<const Scene>& b,
+                  const char* what) {
+    const Areas plain = changedAreas(*a, *b);
+    const Areas shared = changedAreas(a, b);
+    EXPECT_EQ(shape(shared), shape(plain)) << what;
+    if (plain && shared) {
+      EXPECT_EQ(*shared, *plain) << what;
+    }
+  };
+  EXPECT_EQ(shape(changedAreas(*flowing, *flowing)), "0 areas");
+  EXPECT_EQ(shape(changedAreas(*flowing, *still)), "1 areas");
+  EXPECT_EQ(shape(changedAreas(*flowing, *moved)), "whole view");
+  for (int round = 0; round < 2; ++round) {
+    check(flowing, still, "flow stopped");
+    check(flowing, moved, "box moved");
+    check(still, flowing, "flow started");
+    check(flowing, flowing, "the same scene");
+  }
+  // A scene that ended and one made right after (often at its address) are not the same.
+  for (int i = 0; i < 8; ++i) {
+    still.reset();
+    still = std::make_shared<const Scene>(pair(i % 2 == 0, i % 3 == 0 ? 260 : 200));
+    check(flowing, still, "a new scene after an ended one");
+  }
+  EXPECT_EQ(shape(changedAreas(nullptr, flowing)), "whole view");
+}
+
+}  // namespace
+}  // namespace korvane
