@@ -3,6 +3,10 @@
 // real clock, and each screen is left alone for a few seconds of wall time while the process's
 // processor time and resident memory are read. Counters: cpu_pct (share of one core, all
 // threads), rss_mb, bound_pct (what the screen may use) and within_bound (1 or 0).
+// Beside them, the simulator page of the whole shell with the 200-component board running at
+// 1920 x 1080 and 100 % (side panels, live panel and every scale container as the program has
+// them: what the page benchmarks alone do not see). Under Xvfb with QT_QPA_PLATFORM=xcb it also
+// counts what the window system costs the program.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -24,8 +29,10 @@
 #include "core/task_helpers.h"
 #include "platform/ini_key_value_store.h"
 #include "services/auth_service.h"
+#include "simulator_bench_page.h"
 #include "ui/navigation/router.h"
 #include "ui/theme/fonts.h"
+#include "workspace/simulator_canvas_body.h"
 
 namespace korvane {
 namespace {
@@ -83,7 +90,15 @@ struct Screen {
   double boundPct;
   QSize size = kWindow;
   bool scrollToEnd = false;  // scrolls the page's own scroll area to its end
+  int boardComponents = 0;   // a benchmark board of this size running on the simulator page
 };
+
+// The board put on the simulator page just opened, running at 100 %.
+void runBoard(Application& app, int components) {
+  auto* body = app.router().currentPage()->findChild<SimulatorCanvasBody*>();
+  if (!body) return;
+  bench::runBoardOn(body->state(), components, kSettleMs, std::nullopt);
+}
 
 void measure(benchmark::State& state, const Screen& screen) {
   Application& app = *gApp;
@@ -91,6 +106,7 @@ void measure(benchmark::State& state, const Screen& screen) {
     app.window->resize(screen.size);
     if (app.router().location() != screen.path) app.router().go(screen.path);
     runFor(kSettleMs);
+    if (screen.boardComponents > 0) runBoard(app, screen.boardComponents);
     if (screen.scrollToEnd) {
       for (auto* area : app.router().currentPage()->findChildren<QScrollArea*>()) {
         if (area->isVisible())
@@ -109,6 +125,10 @@ void measure(benchmark::State& state, const Screen& screen) {
     state.counters["rss_mb"] = residentMb();
     state.counters["bound_pct"] = screen.boundPct;
     state.counters["within_bound"] = pct <= screen.boundPct ? 1 : 0;
+    // With KORVANE_BENCH_SHOTS set, the screen as it stood is kept there for a look.
+    if (const QString dir = qEnvironmentVariable("KORVANE_BENCH_SHOTS"); !dir.isEmpty()) {
+      app.window->grab().save(dir + "/" + QString::fromStdString(screen.name) + ".png");
+    }
   }
   app.window->resize(kWindow);
 }
@@ -128,6 +148,8 @@ std::vector<Screen> screens() {
     const QString id = QString::fromUtf8(meta.id.data(), qsizetype(meta.id.size()));
     list.push_back({"calculator_" + std::string(meta.id), "/calculators/" + id, 1});
   }
+  // Last: a circuit with unsaved changes keeps the page from being left without a question.
+  list.push_back({"simulator_board_200_running_full_hd", "/simulator", 10, {1920, 1080}, false, 200});
   return list;
 }
 

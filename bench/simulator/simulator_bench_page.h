@@ -57,6 +57,22 @@ inline testing::CircuitBuilder boardOf(int components) {
   return components >= 1000 ? testing::fuseLampBoard(245, 4, 15) : testing::fuseLampBoard();
 }
 
+// Puts the board on the page and runs it with every latch held, at `zoom` when one is given.
+inline void runBoardOn(SimulatorPageState& state, int components, int settleMs,
+                       std::optional<double> zoom) {
+  SimController& sim = state.controller();
+  testing::CircuitBuilder board = boardOf(components);
+  sim.circuit().replaceCircuit(std::move(board.comps), std::move(board.wires));
+  if (zoom) state.viewportController().zoomTo({0, 0}, *zoom);
+  sim.run();
+  runFor(300);
+  // Each start/stop circuit latches on a press of its start button.
+  for (int i = 0; i < 4; ++i) sim.momentaryPress("SB1_" + std::to_string(i));
+  runFor(300);
+  for (int i = 0; i < 4; ++i) sim.momentaryRelease("SB1_" + std::to_string(i));
+  runFor(settleMs);
+}
+
 // The page in a window of `size`, as a user has it after opening a new circuit.
 struct OpenPage {
   explicit OpenPage(QSize size) {
@@ -71,16 +87,7 @@ struct OpenPage {
   // The board running with every latch held, at the zoom that shows the 200-component board
   // whole.
   void runBoard(int components, int settleMs) {
-    testing::CircuitBuilder board = boardOf(components);
-    sim().circuit().replaceCircuit(std::move(board.comps), std::move(board.wires));
-    page->state().viewportController().zoomTo({0, 0}, 0.45);
-    sim().run();
-    runFor(300);
-    // Each start/stop circuit latches on a press of its start button.
-    for (int i = 0; i < 4; ++i) sim().momentaryPress("SB1_" + std::to_string(i));
-    runFor(300);
-    for (int i = 0; i < 4; ++i) sim().momentaryRelease("SB1_" + std::to_string(i));
-    runFor(settleMs);
+    runBoardOn(page->state(), components, settleMs, 0.45);
   }
 
   std::unique_ptr<QWidget> window;
