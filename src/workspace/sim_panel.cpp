@@ -170,11 +170,30 @@ void SimPanel::setBackdrop(CircuitCanvas* canvas) {
 
 double SimPanel::opacity() const { return eased(t_); }
 
+namespace {
+
+// The pixels of `rect` that its rounded outline of radius `r` covers whole: in the rows within r
+// of the top or the bottom, what lies outside the arc and the pixel its antialiasing touches go.
+QRegion solidInterior(QRect rect, double r) {
+  const int rows = std::min(static_cast<int>(std::ceil(r)), rect.height() / 2);
+  QRegion region(rect.adjusted(0, rows, 0, -rows));
+  for (int i = 0; i < rows; ++i) {
+    // The row's outer edge meets the arc furthest in.
+    const double up = r - i;
+    const int inset = static_cast<int>(std::ceil(r - std::sqrt(std::max(0.0, r * r - up * up)))) + 1;
+    if (2 * inset >= rect.width()) continue;
+    region += QRect(rect.left() + inset, rect.top() + i, rect.width() - 2 * inset, 1);
+    region += QRect(rect.left() + inset, rect.bottom() - i, rect.width() - 2 * inset, 1);
+  }
+  return region;
+}
+
+}  // namespace
+
 std::optional<QRegion> SimPanel::solidRegion() const {
   if (!isVisible()) return QRegion();
   if (t_ < 1) return std::nullopt;
-  const int r = static_cast<int>(std::ceil(UiScale::pxF(this, kRadius)));
-  return QRegion(rect().adjusted(r, 0, -r, 0)) + QRegion(rect().adjusted(0, r, 0, -r));
+  return solidInterior(rect(), UiScale::pxF(this, kRadius));
 }
 
 double SimPanel::slideOffset() const { return -look_.slideFraction * height() * (1 - eased(t_)); }
@@ -294,6 +313,12 @@ void SimPanel::layoutParts() {
     rows_->setGeometry(0, 0, w - 2, rowsHeight());
   }
   setFixedSize(w, titleH + bodyPx + (bodyPx > 0 ? 1 : 0));
+  // The parts end where the rounded outline does: the canvas's frames repaint the corners outside
+  // it, and a part reaching there (the rows' scroll bar) would be painted again with every frame.
+  const QRegion solid = solidInterior(rect(), UiScale::pxF(this, kRadius));
+  for (QWidget* part : {static_cast<QWidget*>(title_), static_cast<QWidget*>(body_)}) {
+    part->setMask(solid.translated(-part->pos()) & QRegion(part->rect()));
+  }
   applyProgress();
 }
 

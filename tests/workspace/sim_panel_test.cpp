@@ -160,6 +160,39 @@ TEST_F(SimPanelTest, StopThenRunWithinTheFadeOutLeavesThePanelShown) {
   sim->stop();
 }
 
+TEST_F(SimPanelTest, TheCanvasKeepsOnlyTheCornersOutsideTheOutlineAndNoPartReachesThem) {
+  // With every frame the canvas repaints what the panel does not cover whole: the corners outside
+  // its rounded outline. A part of the panel reaching there (the rows' scroll bar) would be
+  // painted again with every frame.
+  anim::setDurationFactor(0);
+  makePanel();
+  sim->run();
+  for (const double zoom : {1.0, 1.25}) {
+    UiScale::setFactor(window, zoom);
+    const std::optional<QRegion> solid = panel->solidRegion();
+    ASSERT_TRUE(solid) << zoom;
+    const QRect all = panel->rect();
+    const int r = static_cast<int>(std::ceil(SimPanel::kRadius * zoom));
+    for (const QPoint corner : {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()}) {
+      EXPECT_FALSE(solid->contains(corner)) << zoom;
+    }
+    for (const QPoint inside : {QPoint(all.center().x(), 0), QPoint(0, all.center().y()),
+                                QPoint(r, r), QPoint(all.right() - r, all.bottom() - r)}) {
+      EXPECT_TRUE(solid->contains(inside)) << zoom;
+    }
+    long uncovered = 0;
+    for (const QRect& part : QRegion(all) - *solid) uncovered += long(part.width()) * part.height();
+    EXPECT_LT(uncovered, 4L * r * r) << zoom;  // less than the corners' squares
+    for (QWidget* part : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (part->isHidden()) continue;
+      const QRegion reach = part->mask().isEmpty() ? QRegion(part->geometry())
+                                                   : part->mask().translated(part->pos());
+      EXPECT_TRUE((reach - *solid).isEmpty()) << part->metaObject()->className() << " at " << zoom;
+    }
+  }
+  sim->stop();
+}
+
 TEST_F(SimPanelTest, TheTitleBarFoldsAndUnfoldsTheRows) {
   makePanel();
   sim->run();
