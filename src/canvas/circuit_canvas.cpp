@@ -374,12 +374,16 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
   ++framesPainted_;
-  if (cache_.refining() && !refineTimer_) {
-    refineTimer_ = timers_.singleShot(0, [this] {
-      refineTimer_.reset();
-      refineStep();
-    });
-  }
+  // A zoom's next pictures are made a step right after each frame (in place of a step that
+  // waits), so the steps fill the time between the clock's frames and never hold one back.
+  if (cache_.refining()) scheduleRefine(0);
+}
+
+void CircuitCanvas::scheduleRefine(int ms) {
+  refineTimer_ = timers_.singleShot(ms, [this] {
+    refineTimer_.reset();
+    refineStep();
+  });
 }
 
 void CircuitCanvas::refineStep() {
@@ -389,18 +393,20 @@ void CircuitCanvas::refineStep() {
   CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
                          *sources_.hover, growth_.value(), showLabels_, &cache_);
   painter.setBackground(backgroundImage());
-  // A few milliseconds a step, so frames keep coming meanwhile.
-  constexpr std::int64_t kStepNs = 6'000'000;
+  ++refineSteps_;
+  // Half a display frame a step: with the frame's own paint it fits between two frames.
+  constexpr std::int64_t kStepNs = 8'000'000;
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
                                    QSizeF(width() / ui, height() / ui), refineBatch_, kStepNs);
   if (done) {
     update();
+  } else if (frameTicker_) {
+    // The clock's next frame asks for the next step; this one only stands in should no frame
+    // be painted (nothing of the view flowing where it shows).
+    scheduleRefine(2 * TimerSource::kFrameIntervalMs);
   } else {
-    // A turn later: frames and input come first.
-    refineTimer_ = timers_.singleShot(1, [this] {
-      refineTimer_.reset();
-      refineStep();
-    });
+    // No frames to give way to: a turn later, after input.
+    scheduleRefine(1);
   }
 }
 

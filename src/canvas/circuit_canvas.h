@@ -131,6 +131,8 @@ class CircuitCanvas : public QWidget {
   // Paints one frame into `p` as paintEvent does (the UI scale applied first).
   void paintFrame(QPainter& p);
   int framesPainted() const { return framesPainted_; }
+  // Steps taken so far to make a new zoom's pictures.
+  int refineSteps() const { return refineSteps_; }
 
   // Whether the view shows the pictures of the last zoom, scaled, while those of the new one are
   // made over the next frames.
@@ -170,6 +172,8 @@ class CircuitCanvas : public QWidget {
   void watchWindow();
   // Makes the next few pictures of a new zoom; repaints once they are all made.
   void refineStep();
+  // The next refineStep() `ms` from now, in place of one that waits.
+  void scheduleRefine(int ms);
   // The background in device pixels at the current size and scale; null without one.
   const QImage* backgroundImage();
 
@@ -198,6 +202,7 @@ class CircuitCanvas : public QWidget {
   QImage background_;
   double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
+  int refineSteps_ = 0;
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };

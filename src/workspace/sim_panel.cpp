@@ -193,7 +193,7 @@ QRegion solidInterior(QRect rect, double r) {
 std::optional<QRegion> SimPanel::solidRegion() const {
   if (!isVisible()) return QRegion();
   if (t_ < 1) return std::nullopt;
-  return solidInterior(rect(), UiScale::pxF(this, kRadius));
+  return solid_;
 }
 
 double SimPanel::slideOffset() const { return -look_.slideFraction * height() * (1 - eased(t_)); }
@@ -315,9 +315,9 @@ void SimPanel::layoutParts() {
   setFixedSize(w, titleH + bodyPx + (bodyPx > 0 ? 1 : 0));
   // The parts end where the rounded outline does: the canvas's frames repaint the corners outside
   // it, and a part reaching there (the rows' scroll bar) would be painted again with every frame.
-  const QRegion solid = solidInterior(rect(), UiScale::pxF(this, kRadius));
+  solid_ = solidInterior(rect(), UiScale::pxF(this, kRadius));
   for (QWidget* part : {static_cast<QWidget*>(title_), static_cast<QWidget*>(body_)}) {
-    part->setMask(solid.translated(-part->pos()) & QRegion(part->rect()));
+    part->setMask(solid_.translated(-part->pos()) & QRegion(part->rect()));
   }
   applyProgress();
 }

@@ -119,6 +119,7 @@ class SimPanel : public QWidget {
   SimPanelLook look_;
   QWidget* title_ = nullptr;
   QWidget* body_ = nullptr;
+  QRegion solid_;  // what the panel covers whole, made with its size
   QWidget* rows_ = nullptr;
   FadeSlideEffect* effect_ = nullptr;
   std::unique_ptr<CanvasBackdrop> backdrop_;

@@ -380,6 +380,33 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   EXPECT_EQ(cache.stillRenders(), stills);
 }
 
+TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeAStepAFrame) {
+  // The steps that make a new zoom's pictures follow the clock's frames, one after each, so that
+  // they never crowd a frame out. (With the clock stopped no frame comes: they follow each other
+  // a timer turn apart, as the wheel step of a frozen canvas shows.)
+  delete canvas;
+  canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
+  canvas->resize(400, 300);
+  canvas->setBackground(paintDots);
+  showRunningLampRow();
+  ASSERT_TRUE(canvas->ticking());
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  timers.advance(17);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->refining());
+  const int frames = canvas->framesPainted();
+  const int steps = canvas->refineSteps();
+  for (int turn = 0; turn < 1000 && canvas->refining(); ++turn) {
+    timers.advance(1);
+    testing::flushEvents();
+  }
+  EXPECT_FALSE(canvas->refining());
+  EXPECT_GT(canvas->refineSteps() - steps, 1);
+  // The frame that showed the step asked for the first.
+  EXPECT_LE(canvas->refineSteps() - steps, canvas->framesPainted() - frames + 1);
+
+}
+
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   // A drag's events come faster than a display shows frames: the view repaints once a frame.
   // With the clock stopped it repaints at once.
