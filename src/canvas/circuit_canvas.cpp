@@ -374,8 +374,10 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
   ++framesPainted_;
-  // A zoom's next pictures are made a step right after each frame (in place of a step that
-  // waits), so the steps fill the time between the clock's frames and never hold one back.
+  // A zoom's next pictures are made in steps right after each frame (in place of a step that
+  // waits), a few to a frame, so the steps fill the time between the clock's frames and hold
+  // none back long.
+  stepsThisFrame_ = 0;
   if (cache_.refining()) scheduleRefine(0);
 }
 
@@ -394,14 +396,19 @@ void CircuitCanvas::refineStep() {
                          *sources_.hover, growth_.value(), showLabels_, &cache_);
   painter.setBackground(backgroundImage());
   ++refineSteps_;
-  // Half a display frame a step: with the frame's own paint it fits between two frames.
-  constexpr std::int64_t kStepNs = 8'000'000;
+  ++stepsThisFrame_;
+  // Two steps of a few milliseconds and the frame's own paint fit between two frames: a frame
+  // waits a few milliseconds at most, and none is left out.
+  constexpr std::int64_t kStepNs = 6'000'000;
+  constexpr int kStepsPerFrame = 2;
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
                                    QSizeF(width() / ui, height() / ui), refineBatch_, kStepNs);
   if (done) {
     update();
+  } else if (frameTicker_ && stepsThisFrame_ < kStepsPerFrame) {
+    scheduleRefine(0);
   } else if (frameTicker_) {
-    // The clock's next frame asks for the next step; this one only stands in should no frame
+    // The clock's next frame asks for the next steps; this one only stands in should no frame
     // be painted (nothing of the view flowing where it shows).
     scheduleRefine(2 * TimerSource::kFrameIntervalMs);
   } else {

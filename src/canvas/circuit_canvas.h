@@ -203,6 +203,7 @@ class CircuitCanvas : public QWidget {
   double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
   int refineSteps_ = 0;
+  int stepsThisFrame_ = 0;  // refining steps since the last frame
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };

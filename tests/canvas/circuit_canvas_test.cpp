@@ -380,8 +380,8 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   EXPECT_EQ(cache.stillRenders(), stills);
 }
 
-TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeAStepAFrame) {
-  // The steps that make a new zoom's pictures follow the clock's frames, one after each, so that
+TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
+  // The steps that make a new zoom's pictures follow the clock's frames, two after each, so that
   // they never crowd a frame out. (With the clock stopped no frame comes: they follow each other
   // a timer turn apart, as the wheel step of a frozen canvas shows.)
   delete canvas;
@@ -402,8 +402,8 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeAStepAFrame) {
   }
   EXPECT_FALSE(canvas->refining());
   EXPECT_GT(canvas->refineSteps() - steps, 1);
-  // The frame that showed the step asked for the first.
-  EXPECT_LE(canvas->refineSteps() - steps, canvas->framesPainted() - frames + 1);
+  // The frame that showed the step asked for the first two.
+  EXPECT_LE(canvas->refineSteps() - steps, 2 * (canvas->framesPainted() - frames + 1));
 
 }
 
