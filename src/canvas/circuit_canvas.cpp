@@ -11,6 +11,7 @@
 #include "canvas/frame_areas.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/theme/box_blur.h"
 
 namespace korvane {
 

@@ -222,7 +222,5 @@ void inComponentFrame(QPainter& p, const CompInstance& c, const auto& step) {
   p.restore();
 }
 
-// A σ-sigma Gaussian approximated by three box blurs, on a premultiplied ARGB image in place.
-void boxBlur(QImage& image, double sigma);
 
 }  // namespace korvane

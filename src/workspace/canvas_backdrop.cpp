@@ -5,6 +5,7 @@
 
 #include "canvas/circuit_canvas.h"
 #include "canvas/frame_areas.h"
+#include "ui/theme/box_blur.h"
 
 namespace korvane {
 

@@ -1026,24 +1026,5 @@ TEST(CircuitPaintCache, AChangedComponentIsDrawnAgain) {
   }
 }
 
-TEST(BoxBlur, SpreadsAndKeepsTheTotal) {
-  QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  for (int y = 16; y <= 24; ++y) {
-    for (int x = 16; x <= 24; ++x) image.setPixel(x, y, qRgba(0, 0, 255, 255));
-  }
-  boxBlur(image, 4);
-  long total = 0;
-  for (int y = 0; y < 41; ++y) {
-    for (int x = 0; x < 41; ++x) total += qAlpha(image.pixel(x, y));
-  }
-  // Rounding in each of six passes moves a little; the block spreads symmetrically.
-  EXPECT_NEAR(total, 81 * 255, 81 * 255 * 0.03);
-  EXPECT_GT(qAlpha(image.pixel(10, 20)), 0);
-  EXPECT_EQ(qAlpha(image.pixel(15, 20)), qAlpha(image.pixel(25, 20)));
-  EXPECT_EQ(qAlpha(image.pixel(20, 15)), qAlpha(image.pixel(20, 25)));
-  EXPECT_GT(qAlpha(image.pixel(20, 20)), qAlpha(image.pixel(24, 20)));
-}
-
 }  // namespace
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ui/theme/box_blur.h"
 #include "ui/theme/tokens.h"
 
 namespace korvane {
@@ -19,19 +20,6 @@ namespace {
 
 // A Gaussian is gone to under half a percent past three standard deviations.
 int blurReach(double sigmaPx) { return sigmaPx > 0 ? int(std::ceil(3 * sigmaPx)) : 0; }
-
-// Box widths of three passes whose sum approximates a Gaussian of `sigma`.
-std::vector<int> boxesForGauss(double sigma) {
-  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-  int lower = int(std::floor(ideal));
-  if (lower % 2 == 0) --lower;
-  const int upper = lower + 2;
-  const double m = std::round((12 * sigma * sigma - 3 * lower * lower - 4 * 3 * lower - 3 * 3) /
-                              (-4 * lower - 4));
-  std::vector<int> sizes;
-  for (int i = 0; i < 3; ++i) sizes.push_back(i < m ? lower : upper);
-  return sizes;
-}
 
 // One box pass over a line of `n` values `stride` apart; outside the line counts as 0.
 void boxLine(const float* in, float* out, int n, int stride, int radius) {
