@@ -385,17 +385,14 @@ struct CircuitPaintCache::Impl {
                   [&](const auto& e) { return e.second.used + kKeepFrames < generation; });
     for (auto& [phase, set] : dashSets) {
       // A track gone counts as a build: the remembered dashes must not point at it.
-      if (set.used == generation && std::erase_if(set.wires, [&](const auto& entry) {
-            return entry.second.used != generation;
-          }) > 0) {
-        set.built = ++trackBuilds;
-      }
+      if (set.used == generation && sweep(set.wires) > 0) set.built = ++trackBuilds;
     }
   }
 
+  // Drops what this paint did not use; how many went.
   template <typename Map>
-  void sweep(Map& map) {
-    std::erase_if(map, [&](const auto& entry) { return entry.second.used != generation; });
+  std::size_t sweep(Map& map) {
+    return std::erase_if(map, [&](const auto& entry) { return entry.second.used != generation; });
   }
 };
 

@@ -128,6 +128,7 @@ class CircuitCanvasTest : public testing::WidgetTest {
     timers.advance(40);
     testing::flushEvents();
   }
+  void showRunningOverDots();
   // One step of a drag: the view moves three pixels and the events it posts are handled.
   void panRight() {
     ViewportState v = viewport.state();
@@ -335,16 +336,21 @@ void paintDots(QPainter& p, QSizeF size) {
   }
 }
 
-TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndDrawsNoneWhole) {
-  // Over a background and with the clock running: while the new zoom is made, the clock's frames
-  // keep coming (the last zoom's frames scaled, their dashes moving on); its still pictures are
-  // made in bands over the timer turns between them, so the frame once they are all made only
-  // lays them. It is the frame of a canvas opened at that zoom.
+// A running canvas over the dots that makes two pictures a refining step, its clock ticking.
+void CircuitCanvasTest::showRunningOverDots() {
   delete canvas;
   canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
   canvas->resize(400, 300);
   canvas->setBackground(paintDots);
   showRunningLampRow();
+}
+
+TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndDrawsNoneWhole) {
+  // Over a background and with the clock running: while the new zoom is made, the clock's frames
+  // keep coming (the last zoom's frames scaled, their dashes moving on); its still pictures are
+  // made in bands over the timer turns between them, so the frame once they are all made only
+  // lays them. It is the frame of a canvas opened at that zoom.
+  showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   ASSERT_TRUE(canvas->stillView());
   const CircuitPaintCache& cache = canvas->paintCache();
@@ -384,11 +390,7 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
   // The steps that make a new zoom's pictures follow the clock's frames, two after each, so that
   // they never crowd a frame out. (With the clock stopped no frame comes: they follow each other
   // a timer turn apart, as the wheel step of a frozen canvas shows.)
-  delete canvas;
-  canvas = new CircuitCanvas(sources(), {.timers = &timers, .refineBatch = 2}, &window);
-  canvas->resize(400, 300);
-  canvas->setBackground(paintDots);
-  showRunningLampRow();
+  showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
   timers.advance(17);

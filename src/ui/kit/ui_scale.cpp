@@ -112,13 +112,9 @@ double UiScale::factorOf(const QWidget* widget) {
 }
 
 double UiScale::of(const QWidget* widget) {
-  const auto& all = factors();
   double product = 1.0;
-  if (all.isEmpty()) return product;
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    const auto it = all.constFind(w);
-    if (it != all.constEnd()) product *= *it;
-  }
+  if (factors().isEmpty()) return product;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) product *= factorOf(w);
   return tidy(product);
 }
 
