@@ -9,7 +9,7 @@
 #include "canvas/viewport.h"
 #include "interaction/canvas_controller.h"
 #include "interaction/wiring_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/bench_circuits.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"

@@ -21,7 +21,7 @@
 #include "canvas/dash_raster.h"
 #include "canvas/wire_painter.h"
 #include "data/catalog/catalog.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/bench_circuits.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/bench_circuits.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"

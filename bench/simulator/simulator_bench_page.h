@@ -15,7 +15,7 @@
 #include <string>
 
 #include "interaction/viewport_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/bench_circuits.h"
 #include "workspace/simulator_canvas_body.h"
 

@@ -7,7 +7,7 @@
 
 #include "canvas/viewport.h"
 #include "interaction/hit_geometry.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

@@ -10,7 +10,7 @@
 
 #include "interaction/canvas_controller.h"
 #include "interaction/hit_geometry.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

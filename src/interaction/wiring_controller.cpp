@@ -8,7 +8,7 @@
 #include "canvas/viewport.h"
 #include "data/catalog/catalog.h"
 #include "interaction/canvas_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

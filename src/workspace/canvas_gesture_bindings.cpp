@@ -4,7 +4,7 @@
 #include "canvas/pending_wire.h"
 #include "interaction/canvas_controller.h"
 #include "interaction/wiring_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "workspace/simulator_page_state.h"
 
 namespace korvane {

@@ -14,7 +14,7 @@
 #include "data/catalog/catalog.h"
 #include "interaction/viewport_controller.h"
 #include "state/pending_placement.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/prefs/prefs.h"
 #include "workspace/canvas_gesture_bindings.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"

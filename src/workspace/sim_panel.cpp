@@ -10,7 +10,7 @@
 #include <cmath>
 #include <utility>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"

@@ -14,7 +14,7 @@
 
 #include "data/catalog/catalog.h"
 #include "data/component_layout.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "state/pending_placement.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"

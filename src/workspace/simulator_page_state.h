@@ -21,7 +21,7 @@
 #include "core/utc_time.h"
 #include "engine/models/component.h"
 #include "engine/models/wire.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "workspace/dialogs/update_flow_options.h"
 
 class QKeyEvent;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "core/task_helpers.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"

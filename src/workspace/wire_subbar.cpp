@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "interaction/wiring_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"

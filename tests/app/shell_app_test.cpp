@@ -15,7 +15,7 @@
 #include "services/scheme_registrar.h"
 #include "services/windows_single_instance.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/fake_deep_link_source.h"
 #include "support/qt/fake_key_value_store.h"

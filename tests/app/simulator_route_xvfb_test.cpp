@@ -14,7 +14,7 @@
 #include "data/storage/local_save_storage.h"
 #include "state/pending_placement.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/ui/fake_auth_service.h"

@@ -20,7 +20,7 @@
 #include "guest_shell_fixture.h"
 #include "state/pending_placement.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_app_version_reader.h"
 #include "support/qt/fake_key_value_store.h"

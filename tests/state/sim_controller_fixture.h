@@ -13,7 +13,7 @@
 #include "core/error_hooks.h"
 #include "data/catalog/catalog.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
 

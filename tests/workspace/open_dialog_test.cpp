@@ -13,7 +13,7 @@
 
 #include "data/storage/local_save_storage.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_page_fixture.h"

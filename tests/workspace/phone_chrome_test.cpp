@@ -10,7 +10,7 @@
 #include "core/task_helpers.h"
 #include "services/auth_service.h"
 #include "state/pending_placement.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/ui/fake_auth_service.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/dialogs/modal_kit.h"

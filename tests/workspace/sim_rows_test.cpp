@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "data/catalog/catalog.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "support/ui/paint_spy.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/canvas_stack.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/simulator_page_fixture.h"
 

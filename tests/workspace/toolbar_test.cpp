@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "workspace/simulator_page_fixture.h"

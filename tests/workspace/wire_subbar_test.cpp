@@ -6,7 +6,7 @@
 
 #include "interaction/canvas_controller.h"
 #include "interaction/wiring_controller.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "workspace/simulator_page_fixture.h"
 
 namespace korvane {

@@ -15,7 +15,7 @@
 #include "data/storage/save_storage.h"
 #include "engine/errors.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"

@@ -7,7 +7,7 @@
 #include "core/task_helpers.h"
 #include "data/storage/save_storage.h"
 #include "services/auth_service.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/error_hooks.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/overlay/k_toast.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"

@@ -6,7 +6,7 @@
 #include <QVariantAnimation>
 
 #include "state/pending_placement.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/phone/fab_bar.h"

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/component_layout.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane::props_handlers {
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "data/component_layout.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/wrap_layout.h"

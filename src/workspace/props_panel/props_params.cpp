@@ -12,7 +12,7 @@
 #include "canvas/component_render/vfd_figures.h"
 #include "data/component_layout.h"
 #include "engine/number_text.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "workspace/fmt_num.h"

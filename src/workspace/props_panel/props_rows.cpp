@@ -6,7 +6,7 @@
 #include "canvas/component_render/primitives.h"
 #include "data/catalog/catalog.h"
 #include "data/component_layout.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/props_layout.h"
 #include "workspace/props_panel/props_panel.h"

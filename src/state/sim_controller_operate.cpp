@@ -7,7 +7,7 @@
 #include "engine/behaviors/coil_behavior.h"
 #include "engine/mna_solver.h"
 #include "engine/tick_orchestrator.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

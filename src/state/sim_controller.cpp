@@ -1,4 +1,4 @@
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 #include <algorithm>
 #include <array>

@@ -16,7 +16,7 @@
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "state/sim_session.h"
-#include "state/sim_state.h"
+#include "state/sim_controller.h"
 
 namespace korvane {
 

@@ -1,8 +1,13 @@
 // The live side of the simulator page: the open circuit, its run and stop, the 100 ms tick, the
-// edits with their undo and redo lists, the operating actions (sim_operate.cpp), loading and
-// saving the open project (sim_persistence.cpp), and the scene every change is published as. The
-// workspace creates one when the page opens and disposes it when the page closes; the canvas and
-// panels only read `notifier()`.
+// edits with their undo and redo lists, the operating actions, loading and saving the open
+// project, and the scene every change is published as. The workspace creates one when the page
+// opens and disposes it when the page closes; the canvas and panels only read `notifier()`.
+//
+// Its units, one job each:
+//   sim_controller.cpp              construction, run and stop, the tick, publishing, disposal
+//   sim_controller_edits.cpp        edits of components and wires, undo and redo
+//   sim_controller_operate.cpp      operating the devices by hand (no undo entry)
+//   sim_controller_persistence.cpp  loading, saving, listing and deleting projects; backups
 #pragma once
 
 #include <QCoro/QCoroFwd>
