@@ -15,8 +15,8 @@
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
-#include "state/sim_session.h"
 #include "state/sim_controller.h"
+#include "state/sim_session.h"
 
 namespace korvane {
 

@@ -180,7 +180,8 @@ QRegion solidInterior(QRect rect, double r) {
   for (int i = 0; i < rows; ++i) {
     // The row's outer edge meets the arc furthest in.
     const double up = r - i;
-    const int inset = static_cast<int>(std::ceil(r - std::sqrt(std::max(0.0, r * r - up * up)))) + 1;
+    const int inset =
+        static_cast<int>(std::ceil(r - std::sqrt(std::max(0.0, r * r - up * up)))) + 1;
     if (2 * inset >= rect.width()) continue;
     region += QRect(rect.left() + inset, rect.top() + i, rect.width() - 2 * inset, 1);
     region += QRect(rect.left() + inset, rect.bottom() - i, rect.width() - 2 * inset, 1);

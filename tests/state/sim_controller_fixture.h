@@ -12,8 +12,8 @@
 
 #include "core/error_hooks.h"
 #include "data/catalog/catalog.h"
-#include "state/sim_session.h"
 #include "state/sim_controller.h"
+#include "state/sim_session.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
 

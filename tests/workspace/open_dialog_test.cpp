@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "data/storage/local_save_storage.h"
-#include "state/sim_session.h"
 #include "state/sim_controller.h"
+#include "state/sim_session.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_page_fixture.h"

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "core/error_hooks.h"
-#include "state/sim_session.h"
 #include "state/sim_controller.h"
+#include "state/sim_session.h"
 #include "ui/overlay/k_toast.h"
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 
