@@ -21,36 +21,12 @@ namespace {
 // A Gaussian is gone to under half a percent past three standard deviations.
 int blurReach(double sigmaPx) { return sigmaPx > 0 ? int(std::ceil(3 * sigmaPx)) : 0; }
 
-// One box pass over a line of `n` values `stride` apart; outside the line counts as 0.
-void boxLine(const float* in, float* out, int n, int stride, int radius) {
-  const float scale = 1.0f / float(2 * radius + 1);
-  float sum = 0;
-  for (int i = 0; i < std::min(radius, n); ++i) sum += in[i * stride];
-  for (int i = 0; i < n; ++i) {
-    if (i + radius < n) sum += in[(i + radius) * stride];
-    out[i * stride] = sum * scale;
-    if (i - radius >= 0) sum -= in[(i - radius) * stride];
-  }
-}
-
-void gaussianBlur(std::vector<float>& values, int width, int height, double sigma) {
-  if (sigma <= 0) return;
-  std::vector<float> tmp(values.size());
-  for (int size : boxesForGauss(sigma)) {
-    const int radius = (size - 1) / 2;
-    for (int y = 0; y < height; ++y) {
-      boxLine(&values[y * width], &tmp[y * width], width, 1, radius);
-    }
-    for (int x = 0; x < width; ++x) boxLine(&tmp[x], &values[x], height, width, radius);
-  }
-}
-
-// The blurred shadow of a `w` × `h` rounded rectangle, with `reach` pixels around it.
+// The blurred shadow of a `w` × `h` rounded rectangle, with `reach` pixels around it: the
+// shape's coverage is blurred at full strength, then takes the colour's alpha, so that a faint
+// shadow keeps every step of its falloff.
 QImage blurredRoundedRect(int w, int h, double radius, double sigma, int reach, QColor color) {
-  const int iw = w + 2 * reach;
-  const int ih = h + 2 * reach;
-  QImage mask(iw, ih, QImage::Format_Alpha8);
-  mask.fill(0);
+  QImage mask(w + 2 * reach, h + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
   {
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
@@ -58,24 +34,17 @@ QImage blurredRoundedRect(int w, int h, double radius, double sigma, int reach, 
     p.setBrush(Qt::black);
     p.drawRoundedRect(QRectF(reach, reach, w, h), radius, radius);
   }
-  std::vector<float> alpha(std::size_t(iw) * ih);
-  for (int y = 0; y < ih; ++y) {
-    const uchar* line = mask.constScanLine(y);
-    for (int x = 0; x < iw; ++x) alpha[std::size_t(y) * iw + x] = line[x] / 255.0f;
-  }
-  gaussianBlur(alpha, iw, ih, sigma);
-  QImage out(iw, ih, QImage::Format_ARGB32_Premultiplied);
+  boxBlur(mask, sigma);
   const double baseAlpha = color.alphaF();
-  for (int y = 0; y < ih; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < iw; ++x) {
-      const double a = std::clamp(double(alpha[std::size_t(y) * iw + x]), 0.0, 1.0) * baseAlpha;
+  for (int y = 0; y < mask.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+    for (int x = 0; x < mask.width(); ++x) {
       QColor c = color;
-      c.setAlphaF(a);
+      c.setAlphaF(qAlpha(line[x]) / 255.0 * baseAlpha);
       line[x] = qPremultiply(c.rgba());
     }
   }
-  return out;
+  return mask;
 }
 
 using ShadowKey = std::tuple<QRgb, double, double, int, int>;  // colour, sigma, radius, w, h
