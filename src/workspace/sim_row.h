@@ -14,6 +14,8 @@ namespace korvane {
 enum class SimRowV { ok, warn, err };
 
 class SimRow : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr double kPadX = 12;
   static constexpr double kPadY = 5;

@@ -23,6 +23,8 @@ class MobileLayout;
 class WireSubBarState;
 
 class SimulatorCanvasBody : public QWidget {
+  Q_OBJECT
+
  public:
   // Everything on the desktop page is shown at this factor of its logical size.
   static constexpr double kDesktopScale = 1.25;

@@ -646,6 +646,7 @@ TEST_F(SimulatorCanvasBodyTest, TicksWithTheSameReadingsLeaveTheLivePanelAlone) 
   ASSERT_NE(rows, nullptr);
   const int made = rows->column()->made();
   const QList<SimRow*> shown = rows->findChildren<SimRow*>();
+  ASSERT_FALSE(shown.isEmpty());
   PaintSpy spy(&panel);
 
   timers.advance(1000);  // ten ticks, each publishing a scene with the same readings

@@ -11,6 +11,8 @@
 namespace korvane {
 
 class DropItem : public TapTarget {
+  Q_OBJECT
+
  public:
   static constexpr double kPadX = 10;
   static constexpr double kPadY = 8;
