@@ -364,7 +364,7 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
     bool holds = false;
     if (from.kept) {
       holds = !running.changedSince(*held.from.kept, area);
-    } else if (const auto changed = changedAreas(held.from.scene.lock(), scene)) {
+    } else if (const auto changed = changedAreas(held.from.scene, scene)) {
       // Drawn afresh: only what a new scene draws differently under the region counts.
       const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
       const QRectF world(corner.x, corner.y, region.width() / ui / view.scale,

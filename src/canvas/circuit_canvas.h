@@ -82,7 +82,7 @@ struct BlurredCut {
 
   // What the picture was made from, for the canvas to tell whether it still holds.
   struct From {
-    std::weak_ptr<const Scene> scene;
+    std::shared_ptr<const Scene> scene;
     ViewportState view;
     QRect region;
     double scale = 0;  // device pixels per logical pixel of the view

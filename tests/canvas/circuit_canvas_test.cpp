@@ -481,6 +481,46 @@ TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore)
   EXPECT_LE(canvas->framesPainted(), frames + 1);
 }
 
+// A cut handed back comes back as it was while nothing under its region draws differently,
+// whether the canvas cut it from the pictures a running view keeps or drew it afresh (stopped);
+// a new state of the circuit makes again only the cuts it reaches, a moved view every cut.
+TEST_F(CircuitCanvasTest, ABlurredCutIsMadeAgainOnlyWhereTheViewDrawsDifferently) {
+  const QRect overSupply(0, 0, 100, 100);
+  const QRect overLastLamp(330, 150, 70, 100);
+  Scene stopped = lampRow();
+  stopped.running = false;
+  for (Scene scene : {lampRow(), stopped}) {
+    SCOPED_TRACE(scene.running ? "running" : "stopped");
+    sim.update(scene);
+    window.show();
+    testing::flushEvents();
+    ASSERT_EQ(CanvasProbe::stillView(*canvas).has_value(), scene.running);
+    const int drawn = CanvasProbe::cutsDrawn(*canvas);
+    const BlurredCut supply = canvas->blurredCut(overSupply, 6, 0.25);
+    const BlurredCut lamp = canvas->blurredCut(overLastLamp, 6, 0.25);
+    ASSERT_EQ(supply.picture.size(), overSupply.size());
+    EXPECT_NE(supply.serial, lamp.serial);
+    EXPECT_EQ(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    EXPECT_NE(canvas->blurredCut(overSupply, 4, 0.25, supply).serial, supply.serial);
+
+    // The last lamp lit: only the cut over it is made again.
+    scene.components.back().energized = !scene.components.back().energized;
+    sim.update(scene);
+    testing::flushEvents();
+    EXPECT_EQ(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    EXPECT_NE(canvas->blurredCut(overLastLamp, 6, 0.25, lamp).serial, lamp.serial);
+    // Running, every cut came from the kept pictures; stopped, each made was drawn.
+    EXPECT_EQ(CanvasProbe::cutsDrawn(*canvas) - drawn, scene.running ? 0 : 4);
+
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+    EXPECT_NE(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    viewport.set(ViewportState{});
+  }
+}
+
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {
   UiScale::setFactor(&window, 1.25);
   canvas->resize(500, 500);
