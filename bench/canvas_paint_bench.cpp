@@ -256,7 +256,7 @@ struct BoardView {
     }
     g.end();
     image = QImage(kPixels, QImage::Format_ARGB32_Premultiplied);
-    cache.setProgressiveZoom(true);
+    cache.running().setProgressiveZoom(true);
   }
   QSizeF logical() const { return QSizeF(kPixels) / kUi; }
   // One frame, or only `region` of it (the running frames repaint where the dashes move).

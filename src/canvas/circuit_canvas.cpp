@@ -60,7 +60,7 @@ CircuitCanvas::CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options
       showLabels_(options.showLabels),
       growth_(timers_),
       refineBatch_(std::max(1, options.refineBatch)) {
-  cache_.setProgressiveZoom(true);
+  cache_.running().setProgressiveZoom(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFocusPolicy(Qt::NoFocus);
   growthSub_ = growth_.frames().addListener([this] { update(); });
@@ -273,7 +273,7 @@ void CircuitCanvas::showEvent(QShowEvent* event) {
 
 void CircuitCanvas::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  cache_.dropKeptFrames();
+  cache_.running().dropKeptFrames();
   updateTicker();
 }
 
@@ -331,36 +331,84 @@ const QImage* CircuitCanvas::backgroundImage() {
   return &background_;
 }
 
-std::optional<QImage> CircuitCanvas::blurredCut(QRect region, double sigma,
-                                                double resolution) const {
-  if (!sources_.viewport) return std::nullopt;
+namespace {
+
+// Whether two asks of a cut are of the same view, region, scale and blur.
+bool sameCutAsked(const BlurredCut::From& a, const BlurredCut::From& b) {
+  return a.view == b.view && a.region == b.region && a.scale == b.scale && a.sigma == b.sigma &&
+         a.resolution == b.resolution;
+}
+
+}  // namespace
+
+BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resolution,
+                                     const BlurredCut& held) const {
+  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return {};
   const double ui = uiScale();
   const double dpr = devicePixelRatioF();
+  const ViewportState& view = sources_.viewport->state();
+  std::shared_ptr<const Scene> scene = sources_.sim->sharedScene();
+  const RunningFrames& running = cache_.running();
+  BlurredCut::From from{
+      scene, view, region, ui * dpr, sigma, resolution, running.shownSerial(view)};
   // The region with what its blur reaches into, in device pixels.
   const int reach = static_cast<int>(std::ceil(3 * sigma * ui * dpr)) + 4;
-  const QRect view(0, 0, static_cast<int>(std::ceil(width() * dpr)),
-                   static_cast<int>(std::ceil(height() * dpr)));
+  const QRect whole(0, 0, static_cast<int>(std::ceil(width() * dpr)),
+                    static_cast<int>(std::ceil(height() * dpr)));
   const QRect area = QRectF(QPointF(region.topLeft()) * dpr, QSizeF(region.size()) * dpr)
                          .toAlignedRect()
                          .adjusted(-reach, -reach, reach, reach) &
-                     view;
-  if (area.isEmpty()) return std::nullopt;
-  const std::optional<QImage> part = cache_.cutOfView(area, sources_.viewport->state());
-  if (!part) return std::nullopt;
-  const double k = resolution / dpr;
-  QImage small = part->scaled(std::max(1, int(std::ceil(area.width() * k))),
-                              std::max(1, int(std::ceil(area.height() * k))), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
-  boxBlur(small, sigma * ui * resolution);
+                     whole;
+  if (held.serial != 0 && !held.picture.isNull() && sameCutAsked(held.from, from) &&
+      held.from.kept.has_value() == from.kept.has_value()) {
+    bool holds = false;
+    if (from.kept) {
+      holds = !running.changedSince(*held.from.kept, area);
+    } else if (const auto changed = changedAreas(held.from.scene, scene)) {
+      // Drawn afresh: only what a new scene draws differently under the region counts.
+      const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
+      const QRectF world(corner.x, corner.y, region.width() / ui / view.scale,
+                         region.height() / ui / view.scale);
+      holds = std::none_of(changed->begin(), changed->end(),
+                           [&](const QRectF& a) { return a.intersects(world); });
+    }
+    if (holds) {
+      BlurredCut same = held;
+      same.from = std::move(from);
+      return same;
+    }
+  }
   QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
+  if (area.isEmpty()) return {std::move(picture), ++cutSerials_, std::move(from)};
+  const double k = resolution / dpr;
+  const QSize size(std::max(1, int(std::ceil(area.width() * k))),
+                   std::max(1, int(std::ceil(area.height() * k))));
+  QImage small;
+  if (from.kept) {
+    small = running.cut(area, view)->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    // Drawn at the cut's resolution: its detail goes under the blur anyway.
+    small = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::white);
+    QPainter p(&small);
+    p.scale(k, k);
+    p.translate(-area.topLeft());
+    p.scale(ui * dpr, ui * dpr);
+    const CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,
+                                 *sources_.hover, growth_.value(), showLabels_, &cutCache_);
+    painter.paint(p, QSizeF(width() / ui, height() / ui));
+    p.end();
+    ++cutsDrawn_;
+  }
+  boxBlur(small, sigma * ui * resolution);
   QPainter up(&picture);
   up.setRenderHint(QPainter::SmoothPixmapTransform);
   up.drawImage(
       QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
       small);
   up.end();
-  return picture;
+  return {std::move(picture), ++cutSerials_, std::move(from)};
 }
 
 void CircuitCanvas::paintFrame(QPainter& p) {
@@ -379,7 +427,7 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   // waits), a few to a frame, so the steps fill the time between the clock's frames and hold
   // none back long.
   stepsThisFrame_ = 0;
-  if (cache_.refining()) scheduleRefine(0);
+  if (refining()) scheduleRefine(0);
 }
 
 void CircuitCanvas::scheduleRefine(int ms) {

@@ -75,8 +75,26 @@ struct CanvasSources {
   HoverNotifier* hover = nullptr;
 };
 
+// A blurred picture of what the view shows under a region (CircuitCanvas::blurredCut).
+struct BlurredCut {
+  QImage picture;            // the region's size; null when the canvas has no view to show
+  std::uint64_t serial = 0;  // moves on whenever the picture changes
+
+  // What the picture was made from, for the canvas to tell whether it still holds.
+  struct From {
+    std::shared_ptr<const Scene> scene;
+    ViewportState view;
+    QRect region;
+    double scale = 0;  // device pixels per logical pixel of the view
+    double sigma = 0, resolution = 0;
+    std::optional<std::uint64_t> kept;  // the serial of the kept pictures it was cut from
+  } from;
+};
+
 class CircuitCanvas : public QWidget {
  public:
+  friend class CanvasProbe;
+
   // Every source must be set.
   CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options = {},
                 QWidget* parent = nullptr);
@@ -136,16 +154,16 @@ class CircuitCanvas : public QWidget {
 
   // Whether the view shows the pictures of the last zoom, scaled, while those of the new one are
   // made over the next frames.
-  bool refining() const { return cache_.refining(); }
-  // The view whose pictures a running view keeps (see CircuitPaintCache::stillView); none while
-  // it keeps none or refines a new zoom.
-  std::optional<CircuitPaintCache::StillView> stillView() const { return cache_.stillView(); }
+  bool refining() const { return cache_.running().refining(); }
   // What the view shows under `region` (its own pixels), the flowing dashes left out, taken at
   // `resolution` of its pixels, blurred by `sigma` logical pixels and brought back to the
-  // region's size: a picture of its own. None when the last frame did not show the current view
-  // from kept pictures (not running, or not painted since the view moved).
-  std::optional<QImage> blurredCut(QRect region, double sigma, double resolution) const;
-  const CircuitPaintCache& paintCache() const { return cache_; }
+  // region's size. Cut from the pictures the last frame was laid from when it showed the current
+  // view from kept pictures; drawn afresh otherwise (not running, a body turning, or not painted
+  // since the view moved). `held`, a cut given before, comes back as it is while it still shows
+  // what lies under the region: the same view, region and scale, and nothing drawn differently
+  // there since.
+  BlurredCut blurredCut(QRect region, double sigma, double resolution,
+                        const BlurredCut& held = {}) const;
 
   // The clock's period: every animation drawn on the canvas repeats a whole number of times.
   static constexpr double kClockPeriodS = 168;
@@ -182,6 +200,10 @@ class CircuitCanvas : public QWidget {
   bool showLabels_;
   GrowthAnimation growth_;
   CircuitPaintCache cache_;
+  // For cuts drawn afresh: pictures of other sizes than the view's.
+  mutable CircuitPaintCache cutCache_;
+  mutable std::uint64_t cutSerials_ = 0;
+  mutable int cutsDrawn_ = 0;  // cuts drawn afresh (tests)
 
   std::int64_t clockBaseMs_ = 0;  // clock time banked before the current ticker started
   std::int64_t tickerMs_ = 0;     // the current ticker's elapsed time

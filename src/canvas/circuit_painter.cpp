@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/svg_text.h"
 #include "canvas/dash_raster.h"
+#include "canvas/dash_tracks.h"
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
 #include "canvas/wire_painter.h"
@@ -27,17 +27,6 @@ namespace {
 
 using namespace canvas_colors;
 
-constexpr std::string_view kPoweredLoadTypes[] = {
-    "mot3ph",      "mot1ph",   "mot_ind", "mot_dahl", "mot_vib",   "conveyor", "fancoil", "heater",
-    "room_heater", "ac_unit",  "bulb",    "plt_red",  "plt_grn",   "plt_blu",  "plt_yel", "buzzer",
-    "tower_l",     "tower_dc", "ledtube", "fluoro",   "starter_m", "sol_ac",   "sol_dc"};
-
-bool isPoweredLoad(std::string_view type) {
-  return std::find(std::begin(kPoweredLoadTypes), std::end(kPoweredLoadTypes), type) !=
-         std::end(kPoweredLoadTypes);
-}
-
-constexpr double kLabelSize = 9;
 constexpr double kBorderWidth = 2.5;
 constexpr double kSelectedWireWidth = 3.5;
 constexpr double kGlowWidth = 10;
@@ -45,51 +34,13 @@ constexpr double kGlowSigma = 4;
 constexpr double kPendingWidth = 2;
 constexpr std::array<double, 2> kPendingDash = {7, 4};
 constexpr double kPendingOpacity = 0.7;
-// Renderers draw inside their box; dots, borders and antialiasing reach a little beyond it.
-constexpr double kCullMargin = 16;
 
 QColor argb(QRgb c) { return QColor::fromRgba(c); }
 
-// A device point as a whole pixel and a phase within it in `steps` steps each way: stamped
-// pictures are made once per phase, and land within half a step of where they belong.
-struct SubPixel {
-  QPoint pixel;
-  int qx, qy;
-};
-SubPixel subPixel(QPointF d, int steps) {
-  SubPixel q{{static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y()))}, 0, 0};
-  q.qx = static_cast<int>(std::lround((d.x() - q.pixel.x()) * steps));
-  q.qy = static_cast<int>(std::lround((d.y() - q.pixel.y()) * steps));
-  if (q.qx == steps) q.pixel.rx() += 1, q.qx = 0;
-  if (q.qy == steps) q.pixel.ry() += 1, q.qy = 0;
-  return q;
-}
 SubPixel quarterPixel(QPointF d) { return subPixel(d, 4); }
 
-// A scale-only view transform split into a whole-pixel shift and the rest, whose offset is
-// rounded to `steps` phases a pixel each way: a picture made under `local` stays right, moved by
-// the shift, while the view pans by whole pixels, and a sub-pixel pan lands on a phase it may
-// have seen. Any other transform is kept whole.
-struct PanFrame {
-  QTransform local;
-  QPoint shift;
-  int qx = 0, qy = 0;
-};
-PanFrame panFrame(const QTransform& m, int steps) {
-  if (m.type() > QTransform::TxScale) return {m, {0, 0}, 0, 0};
-  const SubPixel q = subPixel(QPointF(m.dx(), m.dy()), steps);
-  return {QTransform(m.m11(), 0, 0, m.m22(), double(q.qx) / steps, double(q.qy) / steps), q.pixel,
-          q.qx, q.qy};
-}
-// Dashes are thin and sharp: an eighth of a pixel keeps them within a sixteenth of where they
-// belong. The glow is blurred: a quarter will do.
-constexpr int kDashSteps = 8;
+// The glow is blurred: a quarter of a pixel will do.
 constexpr int kGlowSteps = 4;
-// The most phases whose dash pixels are kept at once.
-constexpr std::size_t kDashSetsKept = 16;
-
-// How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
-constexpr int kPanMargin = 4 * kDashTile;
 
 // Bodies are full of thin lines and small text, where a quarter pixel shows; a still view
 // uses one phase per component whatever the step.
@@ -108,75 +59,6 @@ struct LabelLayout {
 };
 
 }  // namespace
-
-// ---- border rules ----
-
-BorderRules::BorderRules(const Scene& scene) : scene_(scene) {
-  for (const SimFault& f : scene.result.faults()) {
-    if (f.level == "err") errored_.insert(f.compId);
-  }
-  const auto& energy = scene.result.wireEnergy();
-  std::unordered_map<std::string_view, int> voltmeterEnds;  // bit 1 "+", bit 2 "-"
-  for (const WireData& w : scene.wires) {
-    if (const WireEnergy* e = energy.find(w.id); e && e->live) {
-      onLiveWire_.insert(w.from.id);
-      onLiveWire_.insert(w.to.id);
-    }
-    auto note = [&](const WireEnd& end) {
-      if (end.tid == "+") voltmeterEnds[end.id] |= 1;
-      if (end.tid == "-") voltmeterEnds[end.id] |= 2;
-    };
-    note(w.from);
-    if (w.to.id != w.from.id) note(w.to);
-  }
-  for (const auto& [id, bits] : voltmeterEnds) {
-    if (bits == 3) voltmeterWired_.insert(id);
-  }
-}
-
-std::optional<QRgb> BorderRules::colorFor(const CompInstance& c) const {
-  if (scene_.selectedId && *scene_.selectedId == c.id) return kSelection;
-  if (errored_.contains(c.id)) return kError;
-  if (isPoweredLoad(c.defId)) {
-    const CompPower* power = scene_.result.compPower().find(c.id);
-    if (power && power->status == "ok") return kPoweredLoad;
-    return std::nullopt;
-  }
-  if (c.defId == "voltmeter") {
-    const auto it = c.props.find("_measV");
-    const double v = it != c.props.end() && it->is_number() ? it->get<double>() : 0.0;
-    if (voltmeterWired_.contains(c.id) && v > 0) return kLive;
-    return std::nullopt;
-  }
-  if (onLiveWire_.contains(c.id)) return kLive;
-  return std::nullopt;
-}
-
-QRectF turnedBox(const CompInstance& c) {
-  const double r = c.rot * std::numbers::pi / 180.0;
-  const double cs = std::abs(std::cos(r));
-  const double sn = std::abs(std::sin(r));
-  const double hw = (c.w * cs + c.h * sn) / 2;
-  const double hh = (c.w * sn + c.h * cs) / 2;
-  const QPointF centre(c.x + c.w / 2, c.y + c.h / 2);
-  return {centre.x() - hw, centre.y() - hh, 2 * hw, 2 * hh};
-}
-
-QRectF drawnArea(const CompInstance& c) {
-  // The label's face is narrower than this per character; the chip is measured generously.
-  constexpr double kLabelCharWidth = 8;
-  const QRectF body = turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin);
-  if (c.name.empty()) return body;
-  const double tw = kLabelCharWidth * static_cast<double>(QString::fromStdString(c.name).size());
-  return body | labelChipRect(c, tw, 2 * kLabelSize).adjusted(-2, -2, 2, 2);
-}
-
-QRectF labelChipRect(const CompInstance& c, double tw, double th) {
-  const double vh = (c.rot == 90 || c.rot == 270) ? c.w : c.h;
-  const double left = c.x + c.w / 2 - std::floor((tw + 10) / 2);
-  const double top = c.y + c.h / 2 + vh / 2 + 7;
-  return {left, top, tw + 10, th + 2};
-}
 
 // ---- cache ----
 
@@ -228,47 +110,12 @@ struct CircuitPaintCache::Impl {
   std::weak_ptr<const Scene> indexed;
   std::shared_ptr<const ComponentsById> index;
 
+  // What the caches drew afresh; first, as the units below count into it.
+  PaintTally tally;
   // The pictures a running view keeps between frames.
-  RunningFrames running;
-  // Moves on whenever a dash track is built: a set's last build tells its tracks apart from
-  // those a set made before held at the same place.
-  std::uint64_t trackBuilds = 0;
-
-  // The pixels of each flowing wire, found under one quarter-pixel phase of the view's offset in
-  // a frame that a whole-pixel pan only shifts (PanFrame): kept while the wire's ends, its width
-  // and the zoom stay the same and the view stays within the pixels they were found over.
-  struct DashWire {
-    QPointF a, b;
-    double width = 0;
-    DashTrack track;
-    std::uint64_t used = 0;
-  };
-  struct DashSet {
-    QRect clip;  // the pixels its tracks cover, in the set's frame
-    std::unordered_map<std::string, DashWire> wires;
-    std::uint64_t used = 0;
-    std::uint64_t built = 0;   // trackBuilds at its last build
-    std::uint64_t serial = 0;  // tells a set made again under the same key from the one before
-  };
-  std::uint64_t dashSetSerials = 0;
-  // The last whole view's dashes: while its scene, its view and the set's tracks stay, the next
-  // frame only moves them along, without finding each wire and its track again.
-  struct DashMemo {
-    std::weak_ptr<const Scene> scene;
-    QTransform toDevice;
-    QRect deviceView;
-    QRectF worldView;
-    std::tuple<double, int, int> setKey;
-    std::uint64_t setSerial = 0, built = 0;
-    std::vector<DashWire*> entries;  // each stroke's, in order
-    std::vector<WireStyle> styles;   // each stroke's, for its offset
-    MovingDashes dashes;
-  };
-  std::optional<DashMemo> dashMemo;
-  // Two zooms' sets at most: while a wheel step's pictures are made, the frames still show the
-  // last zoom's dashes.
-  double dashPixelsPerUnit = 0;
-  std::map<std::tuple<double, int, int>, DashSet> dashSets;  // by zoom and phase
+  RunningFrames running{tally};
+  // The flowing wires' pixels.
+  DashTracks dashTracks{tally};
 
   // Label chips by text and quarter-pixel phase, at one zoom.
   struct ChipKey {
@@ -370,25 +217,6 @@ struct CircuitPaintCache::Impl {
     }
   }
 
-  // Drops the least recently used phases beyond `count`.
-  void capDashSets(std::size_t count) {
-    while (dashSets.size() > count) {
-      dashSets.erase(std::min_element(
-          dashSets.begin(), dashSets.end(),
-          [](const auto& u, const auto& v) { return u.second.used < v.second.used; }));
-    }
-  }
-  // Keeps the phases a pan walked through lately; in the phase of this frame, the wires drawn.
-  void sweepDashes() {
-    constexpr std::uint64_t kKeepFrames = 120;
-    std::erase_if(dashSets,
-                  [&](const auto& e) { return e.second.used + kKeepFrames < generation; });
-    for (auto& [phase, set] : dashSets) {
-      // A track gone counts as a build: the remembered dashes must not point at it.
-      if (set.used == generation && sweep(set.wires) > 0) set.built = ++trackBuilds;
-    }
-  }
-
   // Drops what this paint did not use; how many went.
   template <typename Map>
   std::size_t sweep(Map& map) {
@@ -399,24 +227,9 @@ struct CircuitPaintCache::Impl {
 CircuitPaintCache::CircuitPaintCache() : impl_(std::make_unique<Impl>()) {}
 CircuitPaintCache::~CircuitPaintCache() = default;
 
-void CircuitPaintCache::setProgressiveZoom(bool on) { impl_->running.setProgressiveZoom(on); }
-void CircuitPaintCache::setKeptFrames(bool on) { impl_->running.setKeptFrames(on); }
-void CircuitPaintCache::dropKeptFrames() { impl_->running.dropKeptFrames(); }
-bool CircuitPaintCache::refining() const { return impl_->running.refining(); }
-
-std::optional<CircuitPaintCache::StillView> CircuitPaintCache::stillView() const {
-  return impl_->running.shown();
-}
-
-std::optional<QImage> CircuitPaintCache::cutOfView(QRect part, const ViewportState& view) const {
-  return impl_->running.cut(part, view);
-}
-
-int CircuitPaintCache::stillRenders() const { return impl_->running.stillRenders(); }
-int CircuitPaintCache::stillBands() const { return impl_->running.stillBands(); }
-int CircuitPaintCache::previewPaints() const { return impl_->running.previewPaints(); }
-int CircuitPaintCache::stillShifts() const { return impl_->running.stillShifts(); }
-int CircuitPaintCache::keptFrameRenders() const { return impl_->running.keptFrameRenders(); }
+RunningFrames& CircuitPaintCache::running() { return impl_->running; }
+const RunningFrames& CircuitPaintCache::running() const { return impl_->running; }
+const PaintTally& CircuitPaintCache::tally() const { return impl_->tally; }
 
 // ---- one paint ----
 
@@ -470,7 +283,7 @@ struct CircuitPainter::Frame {
     return worldView.intersects(world) && (!partView || partView->intersects(world));
   }
   bool visible(const CompInstance& c) const {
-    return visible(turnedBox(c).adjusted(-kCullMargin, -kCullMargin, kCullMargin, kCullMargin));
+    return visible(turnedBox(c).adjusted(-kBodyReach, -kBodyReach, kBodyReach, kBodyReach));
   }
 
   // The wire's flattened curve, from the cache when its ends and the zoom are unchanged.
@@ -613,7 +426,7 @@ void CircuitPainter::sweepCache(const Frame& f) const {
   if (f.cache) {
     f.cache->sweep(f.cache->polylines);
     f.cache->sweep(f.cache->panels);
-    f.cache->sweepDashes();
+    f.cache->dashTracks.sweep(f.cache->generation);
     f.cache->sweepBodies();
     if (f.cache->labels.size() > 4096) f.cache->labels.clear();
   }
@@ -829,8 +642,8 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
     if (!f.makes()) return;
     // Drawn with room for what reaches past the box (as culling allows), then cut to its pixels.
     const double ppu = f.pixelsPerUnit;
-    const QPoint half(static_cast<int>(std::ceil((box.width() / 2 + kCullMargin) * ppu)) + 1,
-                      static_cast<int>(std::ceil((box.height() / 2 + kCullMargin) * ppu)) + 1);
+    const QPoint half(static_cast<int>(std::ceil((box.width() / 2 + kBodyReach) * ppu)) + 1,
+                      static_cast<int>(std::ceil((box.height() / 2 + kBodyReach) * ppu)) + 1);
     QImage image = transparentImage(QSize(2 * half.x() + 1, 2 * half.y() + 1));
     QPainter sp(&image);
     sp.setRenderHint(QPainter::Antialiasing);
@@ -848,7 +661,7 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
       cache.bodyBytes += static_cast<std::size_t>(sprite.image.sizeInBytes());
     }
     it = cache.bodies.emplace(key, std::move(sprite)).first;
-    ++cache_->bodyRenders_;
+    ++cache.tally.bodyRenders;
   }
   it->second.used = cache.generation;
   if (f.draws() && !it->second.image.isNull())
@@ -878,7 +691,7 @@ void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInst
       layer.content = std::move(content);
       layer.frame = frame;
       layer.rect = rect;
-      if (cache_) ++cache_->panelRenders_;
+      if (f.cache) ++f.cache->tally.panelRenders;
     }
     if (f.cache) layer.used = f.cache->generation;
     p.save();
@@ -944,7 +757,7 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
           if (!d.style.dash) stroke(lp, d);
         }
       }
-      ++cache_->wireLayerRenders_;
+      ++f.cache->tally.wireLayerRenders;
     }
     if (!layer.image.isNull()) drawDeviceImage(p, layer.image, rect.topLeft());
   }
@@ -967,94 +780,33 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
   p.restore();
 }
 
+DashTracks::View CircuitPainter::dashView(const Frame& f) const {
+  return {f.toDevice,
+          f.deviceView,
+          f.worldView,
+          f.cache->generation,
+          inputs_.clock,
+          [&f] { return f.makes(); },
+          [&f](const DashTracks::Wire& w) -> const std::vector<QPointF>& {
+            return f.polyline(*w.id, w.a, w.b).points();
+          }};
+}
+
 MovingDashes CircuitPainter::movingDashes(const Frame& f, const std::vector<DrawnWire>& wires,
                                           bool memoize) const {
-  const QTransform& m = f.toDevice;
-  auto& cache = *f.cache;
-  if (cache.dashPixelsPerUnit != m.m11()) {
-    // This zoom's and the last one asked for stay.
-    const double last = cache.dashPixelsPerUnit;
-    std::erase_if(cache.dashSets, [&](const auto& e) {
-      const double zoom = std::get<0>(e.first);
-      return zoom != last && zoom != m.m11();
-    });
-    cache.dashPixelsPerUnit = m.m11();
+  std::vector<DashTracks::Wire> flowing;
+  flowing.reserve(wires.size());
+  for (const DrawnWire& d : wires) {
+    if (d.style.dash) flowing.push_back({&d.wire->id, d.a, d.b, &d.style});
   }
-  const PanFrame pan = panFrame(m, kDashSteps);
-  const std::tuple<double, int, int> key{m.m11(), pan.qx, pan.qy};
-  auto& set = cache.dashSets[key];
-  if (set.serial == 0) set.serial = ++cache.dashSetSerials;
-  set.used = cache.generation;
-  cache.capDashSets(kDashSetsKept);
-  const QRect seen = f.deviceView.translated(-pan.shift);
-  if (!set.clip.contains(seen)) {
-    set.wires.clear();
-    set.built = ++cache.trackBuilds;
-    set.clip = seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin);
-  }
-  MovingDashes out;
   // Remembered only for a whole view of the shown scene with every track made.
   const bool memo = memoize && keep_ && f.draws() && !f.partView;
-  std::vector<CircuitPaintCache::Impl::DashWire*> entries;
-  std::vector<WireStyle> styles;
-  for (const DrawnWire& d : wires) {
-    if (!d.style.dash) continue;
-    auto& entry = set.wires[d.wire->id];
-    if (memo) {
-      entries.push_back(&entry);
-      styles.push_back(d.style);
-    }
-    if (entry.used == 0 || entry.a != d.a || entry.b != d.b || entry.width != d.style.width) {
-      if (!f.makes()) continue;
-      const auto& world = f.polyline(d.wire->id, d.a, d.b).points();
-      std::vector<QPointF> points;
-      points.reserve(world.size());
-      for (const QPointF& q : world) points.push_back(pan.local.map(q));
-      entry = {d.a, d.b, d.style.width,
-               buildDashTrack(points, d.style.width * m.m11() / 2, set.clip)};
-      set.built = ++cache.trackBuilds;
-      ++cache_->dashTrackBuilds_;
-    }
-    entry.used = cache.generation;
-    const auto& pattern = *d.style.dash;
-    out.strokes.push_back({&entry.track,
-                           d.style.color,
-                           {pattern[0] * m.m11(), pattern[1] * m.m11()},
-                           wireDashOffset(d.style, inputs_.clock) * m.m11()});
-  }
-  out.origin = set.clip.topLeft() + pan.shift;
-  out.clip = set.clip.size();
-  out.seen = seen.translated(-set.clip.topLeft());
-  out.trackBuilds = set.built;
-  if (memo) {
-    cache.dashMemo = {keep_, m,           f.deviceView,        f.worldView,       key,
-                      set.serial, set.built, std::move(entries), std::move(styles), out};
-  }
-  return out;
+  return f.cache->dashTracks.dashes(dashView(f), flowing, memo ? keep_ : nullptr);
 }
 
 std::optional<MovingDashes> CircuitPainter::rememberedDashes(const Frame& f) const {
-  if (!f.cache || !f.cache->dashMemo || !keep_ || !f.draws() || f.partView) return std::nullopt;
-  auto& cache = *f.cache;
-  const auto& memo = *cache.dashMemo;
-  if (memo.scene.lock() != keep_ || memo.toDevice != f.toDevice ||
-      memo.deviceView != f.deviceView || memo.worldView != f.worldView) {
-    return std::nullopt;
-  }
-  const auto set = cache.dashSets.find(memo.setKey);
-  if (set == cache.dashSets.end() || set->second.serial != memo.setSerial ||
-      set->second.built != memo.built) {
-    return std::nullopt;
-  }
-  // Used as a full pass would use them, so that no sweep takes their tracks.
-  set->second.used = cache.generation;
-  for (auto* entry : memo.entries) entry->used = cache.generation;
-  MovingDashes out = memo.dashes;
-  const double ppu = f.toDevice.m11();
-  for (std::size_t i = 0; i < out.strokes.size(); ++i) {
-    out.strokes[i].offset = wireDashOffset(memo.styles[i], inputs_.clock) * ppu;
-  }
-  return out;
+  if (!f.cache || !keep_ || !f.draws() || f.partView) return std::nullopt;
+  return f.cache->dashTracks.remembered(dashView(f), keep_);
 }
 
 void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
@@ -1124,7 +876,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     gp.strokePath(line.segment(0, line.length()), curvePen(kGlow, kGlowWidth));
     gp.end();
     boxBlur(glow->image, sigmaPx);
-    if (cache_) ++cache_->glowRenders_;
+    if (f.cache) ++f.cache->tally.glowRenders;
   }
   drawDeviceImage(p, glow->image, glow->rect.topLeft() + pan.shift);
 }

@@ -22,7 +22,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "canvas/component_geometry.h"
+#include "canvas/dash_tracks.h"
 #include "canvas/hover_notifier.h"
+#include "canvas/paint_tally.h"
 #include "canvas/path_geometry.h"
 #include "canvas/pending_wire.h"
 #include "canvas/running_frames.h"
@@ -31,47 +34,8 @@
 
 namespace korvane {
 
-// Canvas state colours.
-namespace canvas_colors {
-inline constexpr QRgb kSelection = 0xFF1348D0;
-inline constexpr QRgb kSelectionRing = 0x331348D0;
-inline constexpr QRgb kError = 0xFFEF4444;
-inline constexpr QRgb kPoweredLoad = 0xFFF59E0B;
-inline constexpr QRgb kLive = 0xFF22C55E;
-inline constexpr QRgb kGlow = 0x551348D0;
-inline constexpr QRgb kPulseRing = 0x991348D0;
-inline constexpr QRgb kHoverRing = 0x591348D0;
-inline constexpr QRgb kChipFill = 0xE6FFFFFF;
-inline constexpr QRgb kChipOutline = 0xFFE2E8F0;
-inline constexpr QRgb kChipText = 0xFF475569;
-}  // namespace canvas_colors
-
 // Empty panels are composited at this alpha, beneath everything else.
 inline constexpr int kPanelLayerAlpha = 0xD9;
-
-// The border colour rules of one scene, with what they need from the wires worked out once.
-class BorderRules {
- public:
-  explicit BorderRules(const Scene& scene);
-  // Selection, then an error fault, then a powered load's amber (loads stop there), then a
-  // voltmeter with a live reading, then any component on a live wire; none otherwise.
-  std::optional<QRgb> colorFor(const CompInstance& c) const;
-
- private:
-  const Scene& scene_;
-  std::unordered_set<std::string_view> errored_;
-  std::unordered_set<std::string_view> onLiveWire_;
-  // Voltmeters with a wire on "+" and one on "-" (a wire's "from" end looked at first).
-  std::unordered_set<std::string_view> voltmeterWired_;
-};
-
-// The rounded label chip under a component's visible box, for a text tw wide and th high.
-QRectF labelChipRect(const CompInstance& c, double tw, double th);
-// The world box a component covers on screen, turned with it.
-QRectF turnedBox(const CompInstance& c);
-// All the world a component's drawing can reach: its turned box, the dots, border and
-// antialiasing just beyond it, and its label chip.
-QRectF drawnArea(const CompInstance& c);
 
 // What one paint can keep for the next: pictures whose keys hold everything they are drawn from
 // (so they never go stale), and text layouts. Entries a paint did not use are dropped at its end.
@@ -83,49 +47,16 @@ class CircuitPaintCache {
   CircuitPaintCache(const CircuitPaintCache&) = delete;
   CircuitPaintCache& operator=(const CircuitPaintCache&) = delete;
 
-  // While running, a paint at a new zoom lays the kept pictures of the last one scaled, and
-  // CircuitPainter::refine() makes the pictures of the new zoom a few at a time; off by default
-  // (every paint then draws what it shows in full).
-  void setProgressiveZoom(bool on);
-  // Over an opaque background, running frames are kept by where the dashes stand in their
-  // patterns, so a frame whose dashes stand where they stood before is only copied; off, each is
-  // laid afresh (the same pixels). On by default.
-  void setKeptFrames(bool on);
-  // Lets the kept running frames go (a view out of sight need not hold them).
-  void dropKeptFrames();
-  // Whether the last paint laid scaled pictures and waits for refine().
-  bool refining() const;
-
-  // The view whose still pictures a running view keeps; none while it keeps none or while they
-  // wait to be refined.
-  using StillView = RunningFrames::Shown;
-  std::optional<StillView> stillView() const;
-  // What the last running paint showed of `view` at `part` (device pixels from the view's
-  // top-left) without the flowing dashes, over white; none when it showed no such thing.
-  std::optional<QImage> cutOfView(QRect part, const ViewportState& view) const;
-
-  // Test-only counters: pictures drawn afresh since the cache was made.
-  int glowRenders() const { return glowRenders_; }
-  int panelRenders() const { return panelRenders_; }
-  int wireLayerRenders() const { return wireLayerRenders_; }
-  int bodyRenders() const { return bodyRenders_; }
-  int dashTrackBuilds() const { return dashTrackBuilds_; }
-  int stillRenders() const;
-  // Bands of the still pictures of a new zoom made by refine().
-  int stillBands() const;
-  int previewPaints() const;
-  int stillShifts() const;
-  int keptFrameRenders() const;
+  // The pictures a running view keeps from frame to frame, and how it keeps them.
+  RunningFrames& running();
+  const RunningFrames& running() const;
 
  private:
   friend class CircuitPainter;
+  friend class CanvasProbe;
+  const PaintTally& tally() const;
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  int glowRenders_ = 0;
-  int panelRenders_ = 0;
-  int wireLayerRenders_ = 0;
-  int bodyRenders_ = 0;
-  int dashTrackBuilds_ = 0;
 };
 
 struct CircuitPaintInputs {
@@ -179,6 +110,8 @@ class CircuitPainter {
   struct DrawnWire;
   // The wires in view with their looks.
   std::vector<DrawnWire> drawnWires(const Frame& f) const;
+  // What the dash tracks are asked with for the frame.
+  DashTracks::View dashView(const Frame& f) const;
   // The flowing wires' dash strokes in device pixels, their tracks kept in the cache.
   // `memoize`: the frame's are remembered for rememberedDashes().
   MovingDashes movingDashes(const Frame& f, const std::vector<DrawnWire>& wires,
@@ -208,19 +141,5 @@ class CircuitPainter {
   std::shared_ptr<const Scene> keep_;  // the scene of the notifier, held for the paint
   CircuitPaintCache* cache_;
 };
-
-// Runs `step` in the component's frame: translated to its box, turned about the box centre.
-void inComponentFrame(QPainter& p, const CompInstance& c, const auto& step) {
-  p.save();
-  p.translate(c.x, c.y);
-  if (c.rot != 0) {
-    p.translate(c.w / 2, c.h / 2);
-    p.rotate(c.rot);
-    p.translate(-c.w / 2, -c.h / 2);
-  }
-  step();
-  p.restore();
-}
-
 
 }  // namespace korvane

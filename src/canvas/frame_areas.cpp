@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "canvas/circuit_painter.h"
+#include "canvas/component_geometry.h"
 #include "canvas/component_render/component_render.h"
 #include "canvas/wire_painter.h"
 

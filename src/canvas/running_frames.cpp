@@ -1,35 +1,35 @@
 // While only the canvas clock moves anything (running, dashes flowing, the view's transform a
 // plain scale), everything but the dashes is kept as two pictures of the whole view, the still
 // set: what lies under the dashes (over the background, when there is one) and what lies over
-// them. A frame is then made one of these ways:
+// them. A frame takes two steps: it brings the still set up to date, then lays it.
 //
-// way        taken when            reads              keeps                 ends when
+// update     taken when                             draws
 // ===============================================================================================
-// kept frame the still set holds,  where the dashes   whole frames by       the still set, the
-//            an opaque background  stand              that, 128 MB at most  tracks or their place
-//            lies beneath                                                   change
-// -----------------------------------------------------------------------------------------------
-// still      the still set holds,  the still set,     nothing new           the still set changes
-//            no background         the dashes
-// -----------------------------------------------------------------------------------------------
-// pan shift  only the view moved,  the still set      it, moved, the strips the next frame
-//            by whole pixels                          come into view drawn
-// -----------------------------------------------------------------------------------------------
-// wheel      a new zoom, not made  the preview: the   that picture          the next set is made,
-// preview    yet (progressive)     last frame whole,                        or the zoom refined
-//                                  dashes held
-// -----------------------------------------------------------------------------------------------
-// next set   the next set is made  the next set       it, as the still set  taken at once
-//            for this very view
-// -----------------------------------------------------------------------------------------------
-// redrawn    anything else the     the painter,       a new still set       the still set changes
-//            still set is drawn    whole view
-//            from changed
+// kept       the still set draws as the frame       nothing
+// next set   makeNext() made this very view         nothing: the next set becomes the still set
+// pan shift  only the view moved, by whole pixels   the strips that come into view (the rest moves)
+// none       a new zoom not made yet (progressive)  nothing: the frame lays the preview
+// redrawn    anything else                          the whole view, by the painter
+//
+// lay        taken when                             lays
+// ===============================================================================================
+// kept frame kept frames on, over an opaque         the frame kept by where the dashes stand in
+//            background                             their patterns (128 MB at most), composed
+//                                                   when first seen; while the still set or the
+//                                                   tracks change, the kept ones go and the frame
+//                                                   is laid as below
+// laid       otherwise                              the still set with the dashes between its
+//                                                   pictures (the last frame's moved on, while its
+//                                                   scene, view and tracks stay)
+// preview    a new zoom not made yet                the last zoom's frame, its dashes moving on
+//                                                   at the last zoom, scaled to the view
 //
 // The next set is made by makeNext() between frames, a band of rows at a time; a change of live
-// state meanwhile makes again only the bands it reaches, any other change drops it. Frames that
-// are not running (or whose bodies move with the clock) are drawn whole by the painter and stop
-// everything here. Every view-sized picture comes from and goes back to one pool.
+// state meanwhile makes again only the bands it reaches, any other change drops it. Each change
+// of the still set moves its serial on, and where it changed is remembered for a few serials, so
+// a cut of it (a panel's backdrop) is taken again only where it changed. Frames that are not
+// running (or whose bodies move with the clock) are drawn whole by the painter and stop everything
+// here. Every view-sized picture comes from and goes back to one pool.
 #include "canvas/running_frames.h"
 
 #include <QPaintEngine>
@@ -39,6 +39,7 @@
 
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
+#include "canvas/paint_tally.h"
 #include "canvas/path_geometry.h"
 
 namespace korvane {
@@ -171,7 +172,7 @@ void RunningFrames::ImagePool::give(QImage image) {
 
 // ---- the still set ----
 
-RunningFrames::RunningFrames() = default;
+RunningFrames::RunningFrames(PaintTally& tally) : tally_(tally) {}
 RunningFrames::~RunningFrames() = default;
 
 bool RunningFrames::Next::complete() const {
@@ -219,6 +220,33 @@ void RunningFrames::stop() {
   dropKeptFrames();
 }
 
+void RunningFrames::stillChanged(const StillSetting& setting, std::optional<QRegion> where) {
+  // Enough for the frames between two asks of a panel's backdrop; an older serial counts as
+  // changed all over.
+  constexpr std::size_t kChangesKept = 8;
+  still_.setting = setting;
+  changes_.push_back({++still_.serial, std::move(where)});
+  while (changes_.size() > kChangesKept) changes_.pop_front();
+}
+
+bool RunningFrames::changedSince(std::uint64_t serial, QRect part) const {
+  if (serial == still_.serial) return false;
+  if (serial > still_.serial || changes_.empty() || changes_.front().serial > serial + 1) {
+    return true;
+  }
+  for (const Change& c : changes_) {
+    if (c.serial > serial && (!c.where || c.where->intersects(part))) return true;
+  }
+  return false;
+}
+
+std::optional<std::uint64_t> RunningFrames::shownSerial(const ViewportState& view) const {
+  if (!still_.scene || !lastShown_ || lastShown_->view != view || still_.under.image.isNull()) {
+    return std::nullopt;
+  }
+  return still_.serial;
+}
+
 std::optional<RunningFrames::Shown> RunningFrames::shown() const {
   if (!still_.scene || refining_ || !lastShown_ || still_.under.image.isNull()) {
     return std::nullopt;
@@ -245,8 +273,7 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
     still_.layer = std::move(next_->layer);
     next_.reset();
     refinedPpu_.reset();
-    still_.setting = setting;
-    ++still_.serial;
+    stillChanged(setting);
   } else if (!sameSetting || !sameScene) {
     const StillSetting& kept = still_.setting;
     // What else the pictures are drawn from stays: only the view moved.
@@ -258,6 +285,7 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
     const QRect whole(QPoint(0, 0), setting.deviceView.size());
     const bool zoomed = viewOnly && kept.toDevice.type() <= QTransform::TxScale &&
                         kept.toDevice.m11() != setting.toDevice.m11();
+    std::optional<QRegion> changed;  // where the pictures change; none: all over
     if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
       // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
       // (The background stays where it is: what lies over it moves.)
@@ -268,7 +296,7 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
       }
       for (const QRect& part : QRegion(whole) - moved) renderStill(f, draw, part, true);
       layUnderOnBackground(f, {}, true);
-      ++stillShifts_;
+      ++tally_.stillShifts;
     } else if (zoomed && progressive_ &&
                !(refinedPpu_ &&
                  std::abs(*refinedPpu_ - f.pixelsPerUnit) <= 1e-9 * f.pixelsPerUnit)) {
@@ -279,6 +307,17 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
       lastShown_ = setting;
       return;
     } else {
+      if (sameSetting) {
+        // A new state of the same circuit changes the pictures only where it draws differently.
+        if (const auto areas = changedAreas(still_.scene, f.scene)) {
+          const QTransform picture = toPicture(setting);
+          changed.emplace();
+          for (const QRectF& area : *areas) {
+            *changed += picture.mapRect(area).toAlignedRect().adjusted(
+                -kStillPartReach, -kStillPartReach, kStillPartReach, kStillPartReach);
+          }
+        }
+      }
       renderStill(f, draw, whole, true);
       layUnderOnBackground(f, {}, true);
       const QImage& under = still_.under.image;
@@ -293,8 +332,7 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
     }
     dropNext();
     refinedPpu_.reset();
-    still_.setting = setting;
-    ++still_.serial;
+    stillChanged(setting, changed);
   }
   still_.scene = f.scene;
   lastShown_ = setting;
@@ -384,7 +422,7 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
     }
     composeFrame(frame, dashes, dashes.origin - topLeft);
     it = kept.frames.emplace(std::move(phases), KeptFrame{std::move(frame)}).first;
-    ++keptFrameRenders_;
+    ++tally_.keptFrameRenders;
   }
   it->second.used = frameCount_;
   return &it->second.image;
@@ -439,7 +477,7 @@ void RunningFrames::renderStill(const RunningFrame& f, const FrameDrawing& draw,
   if (!kept) return;
   // A strip drawn while panning uses only part of what the view holds.
   if (whole) draw.sweep();
-  ++stillRenders_;
+  ++tally_.stillRenders;
 }
 
 // Under a background, the lower picture is what lies over it laid on it, once here rather than
@@ -531,7 +569,7 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
     next_->nsPerRow = double(took.nsecsElapsed()) / part.height();
     std::fill(first, first + count, true);
     --budget;
-    ++stillBands_;
+    ++tally_.stillBands;
   }
 }
 
@@ -568,15 +606,13 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), *frame);
   p.restore();
-  ++previewPaints_;
+  ++tally_.previewPaints;
 }
 
 // ---- what the view shows ----
 
 std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view) const {
-  if (!still_.scene || !lastShown_ || lastShown_->view != view || still_.under.image.isNull()) {
-    return std::nullopt;
-  }
+  if (!shownSerial(view)) return std::nullopt;
   QImage out(part.size(), kArgb);
   out.fill(Qt::white);
   QPainter cp(&out);

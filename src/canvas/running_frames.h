@@ -26,6 +26,8 @@
 
 namespace korvane {
 
+struct PaintTally;
+
 // A kept picture of the whole view, with the tiles where it is not transparent (elsewhere it
 // adds nothing to what lies beneath).
 struct StillPicture {
@@ -88,7 +90,7 @@ struct FrameDrawing {
 // The running frames of one view; see running_frames.cpp for the ways a frame is made.
 class RunningFrames {
  public:
-  RunningFrames();
+  explicit RunningFrames(PaintTally& tally);
   ~RunningFrames();
   RunningFrames(const RunningFrames&) = delete;
   RunningFrames& operator=(const RunningFrames&) = delete;
@@ -114,6 +116,19 @@ class RunningFrames {
   // The frame is drawn whole: nothing waits for refining and no running frame is kept.
   void stop();
 
+  // The serial of the still pictures the last frame showed `view` from (scaled, while a new zoom
+  // is made); none when it did not show `view` from kept pictures.
+  std::optional<std::uint64_t> shownSerial(const ViewportState& view) const;
+  // What the last frame showed at `part` (device pixels from the view's top-left) without the
+  // flowing dashes, over white, as a new picture; none when shownSerial() has none.
+  std::optional<QImage> cut(QRect part, const ViewportState& view) const;
+  // Whether cut() at `part` may show something else now than when the pictures' serial was
+  // `serial`: pictures made again for another view or setting count whole, those of a new scene
+  // of the same circuit only where it draws differently.
+  bool changedSince(std::uint64_t serial, QRect part) const;
+
+ private:
+  friend class CanvasProbe;
   // The view the kept still pictures show; none while they wait to be refined.
   struct Shown {
     QRect deviceView;
@@ -121,19 +136,7 @@ class RunningFrames {
     std::uint64_t serial = 0;  // moves on whenever the pictures change
   };
   std::optional<Shown> shown() const;
-  // What the last frame showed at `part` (device pixels from the view's top-left) without the
-  // flowing dashes, over white, as a new picture; none when it did not show `view` from kept
-  // pictures.
-  std::optional<QImage> cut(QRect part, const ViewportState& view) const;
 
-  // Test-only counters.
-  int stillRenders() const { return stillRenders_; }
-  int stillBands() const { return stillBands_; }
-  int previewPaints() const { return previewPaints_; }
-  int stillShifts() const { return stillShifts_; }
-  int keptFrameRenders() const { return keptFrameRenders_; }
-
- private:
   // View-sized pictures given up, for the next one: a fresh picture that size costs more to map
   // in than to draw. One pool for every picture this unit keeps; its pixels are undefined.
   class ImagePool {
@@ -152,6 +155,11 @@ class RunningFrames {
     StillPicture under, over;
     StillPicture layer;  // under a background: what is laid over it
     std::uint64_t serial = 0;
+  };
+  // Where the pictures of each of the last few serials changed from those of the one before.
+  struct Change {
+    std::uint64_t serial = 0;
+    std::optional<QRegion> where;  // none: all over
   };
   struct Next {
     std::shared_ptr<const Scene> scene;
@@ -193,6 +201,8 @@ class RunningFrames {
   void layUnderOnBackground(const RunningFrame& f, QRect part, bool kept);
   void dropNext();
   void releaseKeptFrames();
+  // The still set is now of `setting`, its pictures changed `where` (none: all over).
+  void stillChanged(const StillSetting& setting, std::optional<QRegion> where = std::nullopt);
 
   bool progressive_ = false;
   bool keepsFrames_ = true;
@@ -207,12 +217,8 @@ class RunningFrames {
   std::optional<StillSetting> lastShown_;
   std::uint64_t frameCount_ = 0;
   ImagePool pool_;
-
-  int stillRenders_ = 0;
-  int stillBands_ = 0;
-  int previewPaints_ = 0;
-  int stillShifts_ = 0;
-  int keptFrameRenders_ = 0;
+  std::deque<Change> changes_;
+  PaintTally& tally_;
 };
 
 }  // namespace korvane

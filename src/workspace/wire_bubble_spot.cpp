@@ -2,9 +2,8 @@
 
 #include <QRectF>
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
+#include "canvas/component_geometry.h"
 #include "canvas/viewport.h"
 #include "canvas/wire_geometry.h"
 
@@ -16,15 +15,9 @@ constexpr int kSpotSamples = 128;
 
 // The component's box as it shows, turned by its rotation about its centre.
 QRectF spotBoxOf(const CompInstance& c, const ViewportState& view) {
-  const double cx = c.x + c.w / 2;
-  const double cy = c.y + c.h / 2;
-  const double theta = c.rot * std::numbers::pi / 180.0;
-  const double cs = std::abs(std::cos(theta));
-  const double sn = std::abs(std::sin(theta));
-  const double halfW = (c.w * cs + c.h * sn) / 2;
-  const double halfH = (c.w * sn + c.h * cs) / 2;
-  const Point topLeft = view.worldToScreen({cx - halfW, cy - halfH});
-  const Point bottomRight = view.worldToScreen({cx + halfW, cy + halfH});
+  const QRectF box = turnedBox(c);
+  const Point topLeft = view.worldToScreen({box.left(), box.top()});
+  const Point bottomRight = view.worldToScreen({box.right(), box.bottom()});
   return QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y));
 }
 

@@ -7,6 +7,7 @@
 
 #include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
+#include "support/canvas/canvas_probe.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/ui/paint_spy.h"
@@ -302,26 +303,26 @@ TEST_F(CircuitCanvasTest, AWheelStepDrawsNoFrameOfEveryBodyAndSettlesOnTheSharpF
   sim.update(lampRow());
   window.show();
   testing::flushEvents();
-  const CircuitPaintCache& cache = canvas->paintCache();
-  ASSERT_TRUE(canvas->stillView());
-  const int bodies = cache.bodyRenders();
+  const PaintTally& tally = CanvasProbe::tally(*canvas);
+  ASSERT_TRUE(CanvasProbe::stillView(*canvas));
+  const int bodies = tally.bodyRenders;
 
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
   testing::flushEvents();
   EXPECT_TRUE(canvas->refining());
-  EXPECT_EQ(cache.bodyRenders(), bodies);
-  EXPECT_EQ(cache.previewPaints(), 1);
+  EXPECT_EQ(tally.bodyRenders, bodies);
+  EXPECT_EQ(tally.previewPaints, 1);
 
   int turns = 0;
   while (canvas->refining()) {
-    const int made = cache.bodyRenders();
+    const int made = tally.bodyRenders;
     timers.advance(1);
     testing::flushEvents();
-    EXPECT_LE(cache.bodyRenders() - made, 2);
+    EXPECT_LE(tally.bodyRenders - made, 2);
     ASSERT_LT(++turns, 100);
   }
   EXPECT_GT(turns, 5);
-  EXPECT_GT(cache.bodyRenders(), bodies);
+  EXPECT_GT(tally.bodyRenders, bodies);
 
   CircuitCanvas opened(sources(), {.timers = &timers}, &window);
   opened.resize(400, 300);
@@ -352,10 +353,10 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   // lays them. It is the frame of a canvas opened at that zoom.
   showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
-  ASSERT_TRUE(canvas->stillView());
-  const CircuitPaintCache& cache = canvas->paintCache();
-  const int stills = cache.stillRenders();
-  const int bands = cache.stillBands();
+  ASSERT_TRUE(CanvasProbe::stillView(*canvas));
+  const PaintTally& tally = CanvasProbe::tally(*canvas);
+  const int stills = tally.stillRenders;
+  const int bands = tally.stillBands;
 
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
   timers.advance(17);  // the step shows with the clock's next frame
@@ -374,8 +375,8 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   const int due = turns * 4 / 17;
   EXPECT_GE(canvas->framesPainted() - frames, due) << turns << " turns";
   EXPECT_GT(canvas->framesPainted() - frames, 1);
-  EXPECT_GE(cache.stillBands() - bands, 2);
-  EXPECT_EQ(cache.stillRenders(), stills);
+  EXPECT_GE(tally.stillBands - bands, 2);
+  EXPECT_EQ(tally.stillRenders, stills);
 
   canvas->freezeClock(1.5);
   CircuitCanvas opened(sources(), {.timers = &timers}, &window);
@@ -383,7 +384,7 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   opened.setBackground(paintDots);
   opened.freezeClock(1.5);
   EXPECT_EQ(canvas->grab().toImage(), opened.grab().toImage());
-  EXPECT_EQ(cache.stillRenders(), stills);
+  EXPECT_EQ(tally.stillRenders, stills);
 }
 
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
@@ -406,7 +407,6 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
   EXPECT_GT(canvas->refineSteps() - steps, 1);
   // The frame that showed the step asked for the first two.
   EXPECT_LE(canvas->refineSteps() - steps, 2 * (canvas->framesPainted() - frames + 1));
-
 }
 
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
@@ -479,6 +479,46 @@ TEST_F(CircuitCanvasTest, ARunStoppedWhileAZoomIsMadeDrawsItWholeAndWaitsNoMore)
   }
   EXPECT_FALSE(canvas->refining());
   EXPECT_LE(canvas->framesPainted(), frames + 1);
+}
+
+// A cut handed back comes back as it was while nothing under its region draws differently,
+// whether the canvas cut it from the pictures a running view keeps or drew it afresh (stopped);
+// a new state of the circuit makes again only the cuts it reaches, a moved view every cut.
+TEST_F(CircuitCanvasTest, ABlurredCutIsMadeAgainOnlyWhereTheViewDrawsDifferently) {
+  const QRect overSupply(0, 0, 100, 100);
+  const QRect overLastLamp(330, 150, 70, 100);
+  Scene stopped = lampRow();
+  stopped.running = false;
+  for (Scene scene : {lampRow(), stopped}) {
+    SCOPED_TRACE(scene.running ? "running" : "stopped");
+    sim.update(scene);
+    window.show();
+    testing::flushEvents();
+    ASSERT_EQ(CanvasProbe::stillView(*canvas).has_value(), scene.running);
+    const int drawn = CanvasProbe::cutsDrawn(*canvas);
+    const BlurredCut supply = canvas->blurredCut(overSupply, 6, 0.25);
+    const BlurredCut lamp = canvas->blurredCut(overLastLamp, 6, 0.25);
+    ASSERT_EQ(supply.picture.size(), overSupply.size());
+    EXPECT_NE(supply.serial, lamp.serial);
+    EXPECT_EQ(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    EXPECT_NE(canvas->blurredCut(overSupply, 4, 0.25, supply).serial, supply.serial);
+
+    // The last lamp lit: only the cut over it is made again.
+    scene.components.back().energized = !scene.components.back().energized;
+    sim.update(scene);
+    testing::flushEvents();
+    EXPECT_EQ(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    EXPECT_NE(canvas->blurredCut(overLastLamp, 6, 0.25, lamp).serial, lamp.serial);
+    // Running, every cut came from the kept pictures; stopped, each made was drawn.
+    EXPECT_EQ(CanvasProbe::cutsDrawn(*canvas) - drawn, scene.running ? 0 : 4);
+
+    ViewportState v = viewport.state();
+    v.offsetX += 3;
+    viewport.set(v);
+    testing::flushEvents();
+    EXPECT_NE(canvas->blurredCut(overSupply, 6, 0.25, supply).serial, supply.serial);
+    viewport.set(ViewportState{});
+  }
 }
 
 TEST_F(CircuitCanvasTest, DrawsUnderTheUiScaleThenTheViewport) {

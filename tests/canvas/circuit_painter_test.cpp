@@ -9,6 +9,7 @@
 #include "canvas/component_render/component_render.h"
 #include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
+#include "support/canvas/canvas_probe.h"
 #include "support/fake_clock.h"
 
 namespace korvane {
@@ -327,16 +328,16 @@ TEST(CircuitPaintCache, KeepsTheGlowUntilTheWireOrTheViewMoves) {
   paint({});
   const QImage first = image;
   paint({});
-  EXPECT_EQ(cache.glowRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).glowRenders, 1);
   EXPECT_EQ(image, first);  // the cached picture lands where the fresh one did
   // A whole-pixel pan moves the kept picture; half a pixel or a zoom makes a new one.
   paint({5, 0, 1});
-  EXPECT_EQ(cache.glowRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).glowRenders, 1);
   EXPECT_EQ(image.copy(5, 0, 295, 200), first.copy(0, 0, 295, 200));
   paint({5.5, 0, 1});
-  EXPECT_EQ(cache.glowRenders(), 2);
+  EXPECT_EQ(CanvasProbe::tally(cache).glowRenders, 2);
   paint({5.5, 0, 1.1});
-  EXPECT_EQ(cache.glowRenders(), 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).glowRenders, 3);
 
   // The glow is visible beside the stroke: blurred blue, fading with the distance.
   const QRgb nearStroke = first.pixel(125, 64 + 5);
@@ -366,7 +367,7 @@ TEST(CircuitPaintCache, DrawsWhatAFreshPaintDraws) {
     QPainter p(&cached);
     CircuitPainter({.scene = &scene, .viewport = view}, &cache).paint(p, QSizeF(300, 300));
   }
-  EXPECT_EQ(cache.wireLayerRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).wireLayerRenders, 1);
   const QImage fresh = render(scene, {.inputs = {.viewport = view}, .size = {300, 300}});
   long total = 0;
   int worst = 0;
@@ -483,17 +484,17 @@ TEST(CircuitPaintCache, RunningFramesLaidFromTheStillPicturesMatchFramesDrawnWho
     EXPECT_LT(mean, 0.01) << clock;
     EXPECT_LE(worst, 2) << clock;  // rounding where pictures are laid over each other
   }
-  EXPECT_EQ(layered.stillRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(layered).stillRenders, 1);
 
   // A tick that draws nothing differently keeps the pictures; one that does makes them again.
   sim.update(flowingScene());
   paint(6, true);
-  EXPECT_EQ(layered.stillRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(layered).stillRenders, 1);
   Scene lampOn = flowingScene();
   lampOn.components[0].state = "on";
   sim.update(lampOn);
   paint(6.1, true);
-  EXPECT_EQ(layered.stillRenders(), 2);
+  EXPECT_EQ(CanvasProbe::tally(layered).stillRenders, 2);
 }
 
 TEST(CircuitPaintCache, ABackgroundIsLaidUnderRunningAndWholeFramesAlike) {
@@ -535,7 +536,7 @@ TEST(CircuitPaintCache, ABackgroundIsLaidUnderRunningAndWholeFramesAlike) {
       EXPECT_LE(worst, 2) << running << " " << clock;
     }
   }
-  EXPECT_EQ(layered.stillRenders(), 1);
+  EXPECT_EQ(CanvasProbe::tally(layered).stillRenders, 1);
 }
 
 // A running view over a dotted background, painted through the canvas's notifiers so that its
@@ -577,7 +578,7 @@ TEST(CircuitPaintCache, WholePixelPansMoveTheKeptPicturesAndDrawOnlyWhatComesInt
   CircuitPaintCache cache;
   ViewportState view{3.25, 1.5, 1.3};
   run.paint(cache, view);
-  const int bodies = cache.bodyRenders();
+  const int bodies = CanvasProbe::tally(cache).bodyRenders;
   const QPoint moves[] = {{-7, 0}, {0, 5}, {13, -11}, {-120, 40}, {1, 1}};
   for (const QPoint& move : moves) {
     view.offsetX += move.x();
@@ -585,8 +586,8 @@ TEST(CircuitPaintCache, WholePixelPansMoveTheKeptPicturesAndDrawOnlyWhatComesInt
     const auto [mean, worst] = difference(run.paint(cache, view), run.fresh(view));
     EXPECT_EQ(worst, 0) << move.x() << "," << move.y() << " mean " << mean;
   }
-  EXPECT_EQ(cache.bodyRenders(), bodies);
-  EXPECT_EQ(cache.stillShifts(), 5);
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, bodies);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillShifts, 5);
 
   // A pan by a fraction of a pixel draws the view whole, as before.
   view.offsetX += 0.5;
@@ -601,7 +602,7 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   // keeping frames from the second alike (a pan or zoom would keep none it could use).
   RunningView run;
   CircuitPaintCache kept, laid;
-  laid.setKeptFrames(false);
+  laid.running().setKeptFrames(false);
   const ViewportState view{3.25, 1.5, 1.3};
   auto check = [&](double clock) {
     const auto [mean, worst] =
@@ -609,8 +610,8 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
     EXPECT_EQ(worst, 0) << clock << " mean " << mean;
   };
   for (int frame = 300; frame < 336; ++frame) check(frame / 60.0);
-  EXPECT_EQ(kept.keptFrameRenders(), 18);
-  EXPECT_EQ(laid.keptFrameRenders(), 0);
+  EXPECT_EQ(CanvasProbe::tally(kept).keptFrameRenders, 18);
+  EXPECT_EQ(CanvasProbe::tally(laid).keptFrameRenders, 0);
 
   // A lamp turned on changes the pictures under the dashes; a wire that stops flowing leaves
   // no dash behind; a pan moves the tracks.
@@ -618,9 +619,9 @@ TEST(CircuitPaintCache, RunningFramesAreKeptByWhereTheDashesStand) {
   lampOn.components[0].state = "on";
   run.sim.update(lampOn);
   check(400 / 60.0);
-  EXPECT_EQ(kept.keptFrameRenders(), 18);
+  EXPECT_EQ(CanvasProbe::tally(kept).keptFrameRenders, 18);
   check(401 / 60.0);
-  EXPECT_EQ(kept.keptFrameRenders(), 19);
+  EXPECT_EQ(CanvasProbe::tally(kept).keptFrameRenders, 19);
   Scene stopped = lampOn;
   SolveResultFields fields;
   for (int i = 0; i < 5; ++i) {
@@ -656,11 +657,10 @@ TEST(CircuitPaintCache, FramesBetweenTicksShowWhatChangedAsAFreshCacheDraws) {
   auto withFlows = [](Scene scene, const std::vector<std::pair<bool, bool>>& flows) {
     SolveResultFields fields;
     for (std::size_t i = 0; i < flows.size(); ++i) {
-      fields.wireEnergy.set("w" + std::to_string(i),
-                            WireEnergy{.live = true,
-                                       .v = 230,
-                                       .flowing = flows[i].first,
-                                       .fromIsHigh = flows[i].second});
+      fields.wireEnergy.set(
+          "w" + std::to_string(i),
+          WireEnergy{
+              .live = true, .v = 230, .flowing = flows[i].first, .fromIsHigh = flows[i].second});
     }
     scene.result = resultWith(std::move(fields));
     return scene;
@@ -672,12 +672,9 @@ TEST(CircuitPaintCache, FramesBetweenTicksShowWhatChangedAsAFreshCacheDraws) {
   check("one wire turned round, one stopped");
   Scene more = turned;
   more.wires.push_back(wire("w5", "c5", "b", "c0", "a"));
-  run.sim.update(withFlows(more, {{true, true},
-                                  {true, true},
-                                  {true, true},
-                                  {false, false},
-                                  {true, false},
-                                  {true, false}}));
+  run.sim.update(withFlows(
+      more,
+      {{true, true}, {true, true}, {true, true}, {false, false}, {true, false}, {true, false}}));
   check("a wire added");
   view.offsetX += 9;
   check("panned");
@@ -691,20 +688,20 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // frame after it is the frame drawn whole at that zoom.
   RunningView run;
   CircuitPaintCache cache;
-  cache.setProgressiveZoom(true);
+  cache.running().setProgressiveZoom(true);
   const ViewportState start{3.25, 1.5, 1.3};
   run.paint(cache, start);
-  ASSERT_FALSE(cache.refining());
-  const int bodies = cache.bodyRenders();
-  const int stills = cache.stillRenders();
+  ASSERT_FALSE(cache.running().refining());
+  const int bodies = CanvasProbe::tally(cache).bodyRenders;
+  const int stills = CanvasProbe::tally(cache).stillRenders;
 
   const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
   const QImage preview = run.paint(cache, zoomed);
-  EXPECT_TRUE(cache.refining());
-  EXPECT_FALSE(cache.stillView());
-  EXPECT_EQ(cache.bodyRenders(), bodies);
-  EXPECT_EQ(cache.stillRenders(), stills);
-  EXPECT_EQ(cache.previewPaints(), 1);
+  EXPECT_TRUE(cache.running().refining());
+  EXPECT_FALSE(CanvasProbe::stillView(cache));
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, bodies);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillRenders, stills);
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, 1);
   const QImage sharp = run.fresh(zoomed);
   // The same picture, softer: close on the whole, nowhere near the old zoom.
   EXPECT_LT(difference(preview, sharp).first, 0.5 * difference(run.fresh(start), sharp).first);
@@ -712,26 +709,27 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // Another step before the pictures are made: the old ones again, at that zoom.
   const ViewportState further = zoomed.zoomedAbout({150, 150}, 1.5);
   run.paint(cache, further);
-  EXPECT_TRUE(cache.refining());
-  EXPECT_EQ(cache.bodyRenders(), bodies);
+  EXPECT_TRUE(cache.running().refining());
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, bodies);
 
   CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
   painter.setBackground(&run.background);
   int steps = 0;
-  for (int made = cache.bodyRenders(); !painter.refine(QTransform(), QSizeF(300, 300), 2);
-       made = cache.bodyRenders()) {
-    EXPECT_LE(cache.bodyRenders() - made, 2);
+  for (int made = CanvasProbe::tally(cache).bodyRenders;
+       !painter.refine(QTransform(), QSizeF(300, 300), 2);
+       made = CanvasProbe::tally(cache).bodyRenders) {
+    EXPECT_LE(CanvasProbe::tally(cache).bodyRenders - made, 2);
     ASSERT_LT(++steps, 100);
   }
   EXPECT_GT(steps, 2);
-  EXPECT_GT(cache.bodyRenders(), bodies);
-  const int refined = cache.bodyRenders();
+  EXPECT_GT(CanvasProbe::tally(cache).bodyRenders, bodies);
+  const int refined = CanvasProbe::tally(cache).bodyRenders;
 
   const auto [mean, worst] = difference(run.paint(cache, further), run.fresh(further));
   EXPECT_EQ(worst, 0) << mean;
-  EXPECT_FALSE(cache.refining());
-  EXPECT_TRUE(cache.stillView());
-  EXPECT_EQ(cache.bodyRenders(), refined);  // the sharp frame only stamps them
+  EXPECT_FALSE(cache.running().refining());
+  EXPECT_TRUE(CanvasProbe::stillView(cache));
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, refined);  // the sharp frame only stamps them
 }
 
 TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
@@ -739,30 +737,30 @@ TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
   // neither zoom's dash tracks are built again as the two take turns.
   RunningView run;
   CircuitPaintCache cache;
-  cache.setProgressiveZoom(true);
+  cache.running().setProgressiveZoom(true);
   const ViewportState start{3.25, 1.5, 1.3};
   run.paint(cache, start, 0.29);
   const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
-  const int builds = cache.dashTrackBuilds();
+  const int builds = CanvasProbe::tally(cache).dashTrackBuilds;
   QImage last = run.paint(cache, zoomed, 0.29);
-  ASSERT_TRUE(cache.refining());
+  ASSERT_TRUE(cache.running().refining());
   CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
   painter.setBackground(&run.background);
   ASSERT_FALSE(painter.refine(QTransform(), QSizeF(300, 300), 1));
-  const int bodies = cache.bodyRenders();
+  const int bodies = CanvasProbe::tally(cache).bodyRenders;
   int frame = 18;
-  for (; frame < 60 && cache.refining(); ++frame) {
+  for (; frame < 60 && cache.running().refining(); ++frame) {
     const QImage shown = run.paint(cache, zoomed, frame / 60.0);
-    if (!cache.refining()) break;
+    if (!cache.running().refining()) break;
     EXPECT_NE(shown, last) << frame;  // the dashes moved
     last = shown;
     painter.refine(QTransform(), QSizeF(300, 300), 1);
   }
   EXPECT_LT(frame, 60);
-  EXPECT_FALSE(cache.refining());
-  EXPECT_GT(cache.bodyRenders(), bodies);
+  EXPECT_FALSE(cache.running().refining());
+  EXPECT_GT(CanvasProbe::tally(cache).bodyRenders, bodies);
   // The new zoom's five flowing wires, once each.
-  EXPECT_LE(cache.dashTrackBuilds() - builds, 5);
+  EXPECT_LE(CanvasProbe::tally(cache).dashTrackBuilds - builds, 5);
   const auto [mean, worst] = difference(run.paint(cache, zoomed, 1.0), run.fresh(zoomed, 1.0));
   EXPECT_EQ(worst, 0) << mean;
 }
@@ -778,10 +776,10 @@ TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWhole
   scene.wires.push_back(wire("dead", "c3", "b", "c5", "b"));  // no current: a still wire
   run.sim.update(scene);
   CircuitPaintCache cache;
-  cache.setProgressiveZoom(true);
+  cache.running().setProgressiveZoom(true);
   const ViewportState start{3.25, 1.5, 1.3};
   run.paint(cache, start);
-  const int stills = cache.stillRenders();
+  const int stills = CanvasProbe::tally(cache).stillRenders;
   // One picture or one band a call, without a time limit: bands of 64 rows, five to the view.
   auto refine = [&] {
     CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
@@ -789,37 +787,37 @@ TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWhole
     return painter.refine(QTransform(), QSizeF(300, 300), 1);
   };
   auto refineBands = [&](int bands) {
-    const int until = cache.stillBands() + bands;
-    for (int calls = 0; cache.stillBands() < until; ++calls) {
+    const int until = CanvasProbe::tally(cache).stillBands + bands;
+    for (int calls = 0; CanvasProbe::tally(cache).stillBands < until; ++calls) {
       ASSERT_FALSE(refine());
       ASSERT_LT(calls, 200);
     }
   };
   auto refineAll = [&] {
-    const int before = cache.stillBands();
+    const int before = CanvasProbe::tally(cache).stillBands;
     for (int calls = 0; !refine(); ++calls) {
       if (calls == 200) {
         ADD_FAILURE() << "refine() never ends";
         break;
       }
     }
-    return cache.stillBands() - before;
+    return CanvasProbe::tally(cache).stillBands - before;
   };
   auto expectSharp = [&](const ViewportState& view) {
     const auto [mean, worst] = difference(run.paint(cache, view), run.fresh(view));
     EXPECT_EQ(worst, 0) << view.toString() << " mean " << mean;
-    EXPECT_FALSE(cache.refining());
-    EXPECT_TRUE(cache.stillView());
+    EXPECT_FALSE(cache.running().refining());
+    EXPECT_TRUE(CanvasProbe::stillView(cache));
   };
 
   // Left for another zoom after two bands: that one's are made from the first.
   const ViewportState left = start.zoomedAbout({150, 150}, 1.4);
   run.paint(cache, left);
-  ASSERT_TRUE(cache.refining());
+  ASSERT_TRUE(cache.running().refining());
   refineBands(2);
   const ViewportState zoomed = left.zoomedAbout({100, 200}, 1.25);
   run.paint(cache, zoomed);
-  EXPECT_TRUE(cache.refining());
+  EXPECT_TRUE(cache.running().refining());
   EXPECT_EQ(refineAll(), 5);
   expectSharp(zoomed);
 
@@ -841,8 +839,8 @@ TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWhole
   EXPECT_EQ(refineAll(), 3);
   expectSharp(whole);
 
-  EXPECT_EQ(cache.stillRenders(), stills);
-  EXPECT_EQ(cache.stillBands(), 2 + 5 + 4 + 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillRenders, stills);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillBands, 2 + 5 + 4 + 3);
 }
 
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
@@ -872,11 +870,11 @@ TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
         .paint(p, QSizeF(300, 300));
   };
   paint({0.25, 0, 1.2});
-  const int built = cache.dashTrackBuilds();
+  const int built = CanvasProbe::tally(cache).dashTrackBuilds;
   EXPECT_EQ(built, 3);
   for (ViewportState v : {ViewportState{7.25, -3, 1.2}, ViewportState{-40.75, 25, 1.2}}) {
     paint(v);
-    EXPECT_EQ(cache.dashTrackBuilds(), built) << v.toString();
+    EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, built) << v.toString();
     const QImage fresh =
         render(scene, {.inputs = {.viewport = v, .clock = 2.5}, .size = {300, 300}});
     const auto [mean, worst] = difference(image, fresh);
@@ -884,21 +882,21 @@ TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
     EXPECT_LE(worst, 80) << v.toString();
   }
   paint({0.5, 0, 1.2});  // a new phase
-  EXPECT_EQ(cache.dashTrackBuilds(), built + 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, built + 3);
   paint({10.5, 1, 1.2});  // seen
   paint({0.25, 0, 1.2});
-  EXPECT_EQ(cache.dashTrackBuilds(), built + 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, built + 3);
   paint({0.25, 0, 1.3});  // another zoom finds nothing kept
-  EXPECT_EQ(cache.dashTrackBuilds(), built + 6);
+  EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, built + 6);
 
   // Sixteen phases are kept at most: the least recently used go first.
   for (int i = 0; i < 16; ++i) paint({(i % 8) / 8.0, (1 + i / 8) / 8.0, 1.3});
-  const int walked = cache.dashTrackBuilds();
+  const int walked = CanvasProbe::tally(cache).dashTrackBuilds;
   EXPECT_EQ(walked, built + 6 + 16 * 3);
   paint({7 / 8.0, 2 / 8.0, 1.3});  // the last phase: still kept
-  EXPECT_EQ(cache.dashTrackBuilds(), walked);
+  EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, walked);
   paint({0.25, 0, 1.3});  // the first: dropped
-  EXPECT_EQ(cache.dashTrackBuilds(), walked + 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, walked + 3);
 }
 
 // Real bodies of several families, a few turned, some on, in a running scene. Bodies alone: no
@@ -973,7 +971,7 @@ TEST(CircuitPaintCache, OnlyBodiesThatFollowTheClockAreDrawnEveryFrame) {
   const Scene scene = bodiesScene();
   CircuitPaintCache cache;
   cachedPaint(scene, cache, {.clock = 1});
-  const int made = cache.bodyRenders();
+  const int made = CanvasProbe::tally(cache).bodyRenders;
   auto drawnIn = [&](CircuitPaintInputs inputs) {
     RenderCallRecorder calls;
     inputs.scene = &scene;
@@ -986,12 +984,12 @@ TEST(CircuitPaintCache, OnlyBodiesThatFollowTheClockAreDrawnEveryFrame) {
   };
   // The motor and the fan coil take the clock; the time switch keeps for the minute it shows.
   EXPECT_EQ(drawnIn({.clock = 1.5}), (std::vector<std::string>{"mot3ph", "fancoil"}));
-  EXPECT_EQ(cache.bodyRenders(), made);
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, made);
   wallClock.setTimeOfDay(9, 41, 30);
   EXPECT_EQ(drawnIn({.clock = 2}), (std::vector<std::string>{"mot3ph", "fancoil"}));
   wallClock.setTimeOfDay(9, 42);
   EXPECT_EQ(drawnIn({.clock = 2.5}), (std::vector<std::string>{"mot3ph", "fancoil", "timer_tsw"}));
-  EXPECT_EQ(cache.bodyRenders(), made + 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, made + 1);
   setTimeSwitchClock(nullptr);
 }
 
@@ -1015,10 +1013,10 @@ TEST(CircuitPaintCache, AChangedComponentIsDrawnAgain) {
     Scene scene = bodiesScene();
     CircuitPaintCache cache;
     const QImage before = cachedPaint(scene, cache, {});
-    const int made = cache.bodyRenders();
+    const int made = CanvasProbe::tally(cache).bodyRenders;
     change.apply(scene.components[change.index]);
     const QImage after = cachedPaint(scene, cache, {});
-    EXPECT_EQ(cache.bodyRenders(), made + 1) << change.what;
+    EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, made + 1) << change.what;
     expectLikeAFreshPaint(after, freshPaint(scene, {}), change.what);
     if (change.looksDifferent) {
       EXPECT_NE(after, before) << change.what;

@@ -13,6 +13,7 @@
 #include "canvas/viewport.h"
 #include "interaction/viewport_controller.h"
 #include "state/sim_controller_fixture.h"
+#include "support/canvas/canvas_probe.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
@@ -173,7 +174,8 @@ TEST_F(SimPanelTest, TheCanvasKeepsOnlyTheCornersOutsideTheOutlineAndNoPartReach
     ASSERT_TRUE(solid) << zoom;
     const QRect all = panel->rect();
     const int r = static_cast<int>(std::ceil(SimPanel::kRadius * zoom));
-    for (const QPoint corner : {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()}) {
+    for (const QPoint corner :
+         {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()}) {
       EXPECT_FALSE(solid->contains(corner)) << zoom;
     }
     for (const QPoint inside : {QPoint(all.center().x(), 0), QPoint(0, all.center().y()),
@@ -185,8 +187,8 @@ TEST_F(SimPanelTest, TheCanvasKeepsOnlyTheCornersOutsideTheOutlineAndNoPartReach
     EXPECT_LT(uncovered, 4L * r * r) << zoom;  // less than the corners' squares
     for (QWidget* part : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (part->isHidden()) continue;
-      const QRegion reach = part->mask().isEmpty() ? QRegion(part->geometry())
-                                                   : part->mask().translated(part->pos());
+      const QRegion reach =
+          part->mask().isEmpty() ? QRegion(part->geometry()) : part->mask().translated(part->pos());
       EXPECT_TRUE((reach - *solid).isEmpty()) << part->metaObject()->className() << " at " << zoom;
     }
   }
@@ -405,16 +407,18 @@ TEST_F(LivePanelPageTest, APanTakesTheBackdropFromTheCanvasPicturesAndPaintsNoth
   flushEvents();
   window->grab();
   const CanvasBackdrop& backdrop = panel->backdrop();
-  const int painted = backdrop.circuitPaints();
+  // Cuts the canvas drew from the circuit rather than from its kept pictures.
+  const CircuitCanvas& canvas = *stack.canvas();
+  const int painted = CanvasProbe::cutsDrawn(canvas);
   const int renders = backdrop.renders();
-  ASSERT_TRUE(stack.canvas()->stillView());
+  ASSERT_TRUE(CanvasProbe::stillView(canvas));
 
   ViewportController& viewport = page->state().viewportController();
   for (int i = 0; i < 5; ++i) {
     viewport.panBy(12, -4);
     window->grab();
   }
-  EXPECT_EQ(backdrop.circuitPaints(), painted);
+  EXPECT_EQ(CanvasProbe::cutsDrawn(canvas), painted);
   EXPECT_EQ(backdrop.renders(), renders + 5);
 
   // The same view painted from the circuit, by a backdrop that never saw the canvas's pictures
@@ -423,10 +427,10 @@ TEST_F(LivePanelPageTest, APanTakesTheBackdropFromTheCanvasPicturesAndPaintsNoth
   CanvasBackdrop fresh(6);
   fresh.setCanvas(stack.canvas());
   const QImage fromCircuit = *fresh.picture(panel, panel->rect());
-  ASSERT_EQ(fresh.circuitPaints(), 1);
+  ASSERT_EQ(CanvasProbe::cutsDrawn(canvas), painted + 1);
   window->grab();
   const QImage& kept = panel->backdrop().lastPicture();
-  EXPECT_EQ(backdrop.circuitPaints(), painted);
+  EXPECT_EQ(CanvasProbe::cutsDrawn(canvas), painted + 1);
   ASSERT_EQ(kept.size(), fromCircuit.size());
   // Under the panel's fill (0xEB0F172A) the two differ by a level or two at most. Along the
   // panel's edges the picture from the circuit fades, as its blur finds nothing beyond them.

@@ -1,0 +1,180 @@
+#include "canvas/dash_tracks.h"
+
+#include <algorithm>
+
+#include "canvas/device_pixels.h"
+#include "canvas/paint_tally.h"
+
+namespace korvane {
+
+namespace {
+
+// Dashes are thin and sharp: an eighth of a pixel keeps them within a sixteenth of where they
+// belong.
+constexpr int kDashSteps = 8;
+// The most phases whose tracks are kept at once.
+constexpr std::size_t kDashSetsKept = 16;
+// Phases a pan walked through stay this many paints.
+constexpr std::uint64_t kDashSetFrames = 120;
+
+}  // namespace
+
+// ---- a set ----
+
+void DashTracks::Set::reset(QRect clip) {
+  clip_ = clip;
+  stamp_ = ++stamps_;
+  entries_.clear();
+  slots_.clear();
+}
+
+std::optional<std::uint32_t> DashTracks::Set::slotOf(const std::string& id) const {
+  const auto it = slots_.find(id);
+  if (it == slots_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool DashTracks::Set::holds(std::uint32_t slot, QPointF a, QPointF b, double width) const {
+  const Entry& e = entries_[slot];
+  return e.a == a && e.b == b && e.width == width;
+}
+
+std::uint32_t DashTracks::Set::keep(const std::string& id, QPointF a, QPointF b, double width,
+                                    std::shared_ptr<const DashTrack> track) {
+  stamp_ = ++stamps_;
+  auto [it, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.size()));
+  if (added) entries_.push_back({id, {}, {}, 0, nullptr, 0});
+  Entry& e = entries_[it->second];
+  e.a = a;
+  e.b = b;
+  e.width = width;
+  e.track = std::move(track);
+  return it->second;
+}
+
+const std::shared_ptr<const DashTrack>& DashTracks::Set::track(std::uint32_t slot) const {
+  return entries_[slot].track;
+}
+
+void DashTracks::Set::touch(std::uint32_t slot, std::uint64_t generation) {
+  entries_[slot].used = generation;
+}
+
+void DashTracks::Set::dropUnused(std::uint64_t generation) {
+  if (std::erase_if(entries_, [&](const Entry& e) { return e.used != generation; }) == 0) return;
+  slots_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    slots_.emplace(entries_[i].id, static_cast<std::uint32_t>(i));
+  }
+  stamp_ = ++stamps_;
+}
+
+// ---- the sets ----
+
+DashTracks::DashTracks(PaintTally& tally) : tally_(tally) {}
+
+void DashTracks::capSets() {
+  while (sets_.size() > kDashSetsKept) {
+    sets_.erase(std::min_element(sets_.begin(), sets_.end(), [](const auto& u, const auto& v) {
+      return u.second.used < v.second.used;
+    }));
+  }
+}
+
+void DashTracks::sweep(std::uint64_t generation) {
+  std::erase_if(sets_, [&](const auto& e) { return e.second.used + kDashSetFrames < generation; });
+  for (auto& [key, set] : sets_) {
+    if (set.used == generation) set.dropUnused(generation);
+  }
+}
+
+MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
+                                const std::shared_ptr<const Scene>& scene) {
+  const QTransform& m = view.toDevice;
+  if (pixelsPerUnit_ != m.m11()) {
+    // This zoom's and the last one asked for stay.
+    const double last = pixelsPerUnit_;
+    std::erase_if(sets_, [&](const auto& e) {
+      const double zoom = std::get<0>(e.first);
+      return zoom != last && zoom != m.m11();
+    });
+    pixelsPerUnit_ = m.m11();
+  }
+  const PanFrame pan = panFrame(m, kDashSteps);
+  const SetKey key{m.m11(), pan.qx, pan.qy};
+  const auto [at, fresh] = sets_.try_emplace(key, stamps_);
+  Set& set = at->second;
+  set.used = view.generation;
+  capSets();
+  const QRect seen = view.deviceView.translated(-pan.shift);
+  if (fresh || !set.clip().contains(seen)) {
+    set.reset(seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin));
+  }
+  MovingDashes out;
+  std::optional<Memo> memo;
+  if (scene) memo.emplace();
+  for (const Wire& w : wires) {
+    const WireStyle& style = *w.style;
+    std::optional<std::uint32_t> slot = set.slotOf(*w.id);
+    if (!slot || !set.holds(*slot, w.a, w.b, style.width)) {
+      if (!view.mayBuild()) continue;
+      const std::vector<QPointF>& world = view.curve(w);
+      std::vector<QPointF> points;
+      points.reserve(world.size());
+      for (const QPointF& q : world) points.push_back(pan.local.map(q));
+      auto track = std::make_shared<const DashTrack>(
+          buildDashTrack(points, style.width * m.m11() / 2, set.clip()));
+      slot = set.keep(*w.id, w.a, w.b, style.width, std::move(track));
+      ++tally_.dashTrackBuilds;
+    }
+    set.touch(*slot, view.generation);
+    const auto& pattern = *style.dash;
+    out.strokes.push_back({set.track(*slot).get(),
+                           style.color,
+                           {pattern[0] * m.m11(), pattern[1] * m.m11()},
+                           wireDashOffset(style, view.clock) * m.m11()});
+    if (memo) {
+      memo->places.push_back(*slot);
+      memo->styles.push_back(style);
+      memo->tracks.push_back(set.track(*slot));
+    }
+  }
+  out.origin = set.clip().topLeft() + pan.shift;
+  out.clip = set.clip().size();
+  out.seen = seen.translated(-set.clip().topLeft());
+  out.trackBuilds = set.stamp();
+  if (memo) {
+    memo->scene = scene;
+    memo->toDevice = m;
+    memo->deviceView = view.deviceView;
+    memo->worldView = view.worldView;
+    memo->key = key;
+    memo->stamp = set.stamp();
+    memo->dashes = out;
+    memo_ = std::move(memo);
+  }
+  return out;
+}
+
+std::optional<MovingDashes> DashTracks::remembered(const View& view,
+                                                   const std::shared_ptr<const Scene>& scene) {
+  if (!memo_ || !scene) return std::nullopt;
+  const Memo& memo = *memo_;
+  if (memo.scene.lock() != scene || memo.toDevice != view.toDevice ||
+      memo.deviceView != view.deviceView || memo.worldView != view.worldView) {
+    return std::nullopt;
+  }
+  const auto set = sets_.find(memo.key);
+  if (set == sets_.end() || set->second.stamp() != memo.stamp) return std::nullopt;
+  // Used as a full pass would use them, so that no sweep takes their tracks.
+  set->second.used = view.generation;
+  for (const std::uint32_t slot : memo.places) set->second.touch(slot, view.generation);
+  MovingDashes out = memo.dashes;
+  const double ppu = view.toDevice.m11();
+  for (std::size_t i = 0; i < out.strokes.size(); ++i) {
+    out.strokes[i].offset = wireDashOffset(memo.styles[i], view.clock) * ppu;
+  }
+  return out;
+}
+
+}  // namespace korvane

@@ -1,0 +1,140 @@
+// The flowing wires' dash tracks (dash_raster.h) that a view keeps from frame to frame, and the
+// dashes of its last whole frame, moved on to the next frame's clock.
+//
+// Tracks are kept in sets, one per zoom and eighth-pixel phase of the view's offset (a set's
+// frame only shifts while the view pans by whole pixels), each over the device pixels it was
+// built for and a margin around them: two zooms' sets at most (while a wheel step's pictures are
+// made, the frames still show the last zoom's dashes), sixteen phases at most.
+//
+// The one rule the rest leans on: a set's stamp moves on whenever its tracks change (a track
+// built or dropped, the set cleared or made anew), and only the set itself changes them. Stamps
+// come from one counter, so no two states of any sets share one. A frame's dashes carry the stamp
+// of the set they came from (MovingDashes::trackBuilds); the remembered dashes serve, and the
+// running frames' kept frames hold, only while it stays. Tracks are shared handles: dashes kept
+// past the call that made them hold the tracks their strokes point at.
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QTransform>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "canvas/dash_raster.h"
+#include "canvas/running_frames.h"
+#include "canvas/wire_painter.h"
+#include "state/sim_notifier.h"
+
+namespace korvane {
+
+struct PaintTally;
+
+// How far past the view kept pictures reach, in device pixels, so that a pan finds them whole.
+inline constexpr int kPanMargin = 4 * kDashTile;
+
+class DashTracks {
+ public:
+  explicit DashTracks(PaintTally& tally);
+
+  // A flowing wire of the frame, its style with a dash.
+  struct Wire {
+    const std::string* id;
+    QPointF a, b;  // its ends, in world units
+    const WireStyle* style;
+  };
+  // The view a frame shows and what it may do.
+  struct View {
+    QTransform toDevice;           // world units to device pixels: a scale with square pixels
+    QRect deviceView;              // the visible device pixels
+    QRectF worldView;              // the visible world
+    std::uint64_t generation = 0;  // the paint's: what it leaves unused, sweep() drops
+    double clock = 0;
+    // Whether a track not kept yet may be built now (refining spends a budget on them).
+    std::function<bool()> mayBuild;
+    // A wire's flattened curve, in world units.
+    std::function<const std::vector<QPointF>&(const Wire&)> curve;
+  };
+
+  // The dashes of `wires` in `view`, building the tracks missing. With `scene`, they are
+  // remembered as the whole view's dashes of that scene.
+  MovingDashes dashes(const View& view, std::span<const Wire> wires,
+                      const std::shared_ptr<const Scene>& scene = nullptr);
+  // The remembered dashes moved on to the view's clock, when they are of this scene and view and
+  // their set's tracks stand as they stood.
+  std::optional<MovingDashes> remembered(const View& view,
+                                         const std::shared_ptr<const Scene>& scene);
+  // Keeps the phases a pan walked through lately; in those this paint used, the wires it drew.
+  void sweep(std::uint64_t generation);
+
+ private:
+  using SetKey = std::tuple<double, int, int>;  // zoom, phase across, phase down
+
+  // Every change of its tracks takes the next stamp of `stamps`.
+  class Set {
+   public:
+    explicit Set(std::uint64_t& stamps) : stamps_(stamps) {}
+    QRect clip() const { return clip_; }
+    std::uint64_t stamp() const { return stamp_; }
+    std::uint64_t used = 0;
+    // Drops every track and covers `clip` from now on.
+    void reset(QRect clip);
+    // The wire's slot, when a track of it is kept.
+    std::optional<std::uint32_t> slotOf(const std::string& id) const;
+    // Whether the kept track of the slot was built for these ends and width.
+    bool holds(std::uint32_t slot, QPointF a, QPointF b, double width) const;
+    // Keeps `track` for the wire (in place of the one it had); its slot.
+    std::uint32_t keep(const std::string& id, QPointF a, QPointF b, double width,
+                       std::shared_ptr<const DashTrack> track);
+    const std::shared_ptr<const DashTrack>& track(std::uint32_t slot) const;
+    void touch(std::uint32_t slot, std::uint64_t generation);
+    // Drops the tracks not touched in `generation`.
+    void dropUnused(std::uint64_t generation);
+
+   private:
+    struct Entry {
+      std::string id;
+      QPointF a, b;
+      double width = 0;
+      std::shared_ptr<const DashTrack> track;
+      std::uint64_t used = 0;
+    };
+    std::uint64_t& stamps_;
+    QRect clip_;  // the pixels its tracks cover, in the set's frame
+    std::uint64_t stamp_ = 0;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::uint32_t> slots_;
+  };
+
+  struct Memo {
+    std::weak_ptr<const Scene> scene;
+    QTransform toDevice;
+    QRect deviceView;
+    QRectF worldView;
+    SetKey key;
+    std::uint64_t stamp = 0;
+    std::vector<std::uint32_t> places;  // each stroke's, valid while the stamp stays
+    std::vector<WireStyle> styles;      // each stroke's, for its offset
+    std::vector<std::shared_ptr<const DashTrack>> tracks;  // what the strokes point at
+    MovingDashes dashes;
+  };
+
+  // Drops the least recently used phases beyond the most kept.
+  void capSets();
+
+  PaintTally& tally_;
+  std::uint64_t stamps_ = 0;
+  double pixelsPerUnit_ = 0;
+  std::map<SetKey, Set> sets_;
+  std::optional<Memo> memo_;
+};
+
+}  // namespace korvane
