@@ -9,10 +9,8 @@
 
 namespace korvane {
 
-ProjNameBanner::ProjNameBanner(const QString& text, QWidget* parent)
-    : QLabel(text, parent), name_(text) {
+ProjNameBanner::ProjNameBanner(const QString& text, QWidget* parent) : ElidedLabel(text, parent) {
   setObjectName("proj_name_banner");
-  setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignCenter);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   QPalette pal = palette();
@@ -24,14 +22,8 @@ ProjNameBanner::ProjNameBanner(const QString& text, QWidget* parent)
 }
 
 void ProjNameBanner::fitWidth(int maxWidth) {
-  setText(name_);
   const QSize whole = sizeHint();
-  if (whole.width() > maxWidth) {
-    const QMargins m = contentsMargins();
-    const int room = std::max(0, maxWidth - m.left() - m.right());
-    setText(fontMetrics().elidedText(name_, Qt::ElideRight, room));
-  }
-  resize(std::min(sizeHint().width(), std::max(0, maxWidth)), whole.height());
+  resize(std::min(whole.width(), std::max(0, maxWidth)), whole.height());
 }
 
 void ProjNameBanner::paintEvent(QPaintEvent* event) {
@@ -40,7 +32,7 @@ void ProjNameBanner::paintEvent(QPaintEvent* event) {
     paintRaisedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5), UiScale::pxF(this, kRadius),
                    Qt::white);
   }
-  QLabel::paintEvent(event);
+  ElidedLabel::paintEvent(event);
 }
 
 }  // namespace korvane

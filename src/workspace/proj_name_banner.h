@@ -2,11 +2,11 @@
 // cross-fades it; it never takes the pointer.
 #pragma once
 
-#include <QLabel>
+#include "ui/widgets/elided_label.h"
 
 namespace korvane {
 
-class ProjNameBanner : public QLabel {
+class ProjNameBanner : public ElidedLabel {
  public:
   static constexpr double kRadius = 8;
   static constexpr double kTextPx = 11;
@@ -19,9 +19,6 @@ class ProjNameBanner : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString name_;
 };
 
 }  // namespace korvane

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextDocument>
 
 #include "calculators/calc_registry.h"
 #include "guest_shell_fixture.h"
@@ -109,6 +111,54 @@ TEST_F(CalculatorFitTest, NoSelectListIsNarrowerThanItsLongestOption) {
       }
     }
   }
+}
+
+// A closed select shows its pick whole, as its open list does ("Continuous (≥3h, 125%)" in
+// Breaker Sizing, "Central electric" in Residential Load), whatever option is picked. A select
+// the page gives a fixed width (Power Factor Correction's 260-wide "Known values") may cut a
+// pick, with an ellipsis and a tooltip (below).
+TEST_F(CalculatorFitTest, NoClosedSelectCutsItsPick) {
+  const auto fixedWidth = [](const QWidget* w) { return w->minimumWidth() == w->maximumWidth(); };
+  for (const WindowCase& w : kWindows) {
+    for (const CalcMeta& meta : kCalcRegistry) {
+      SCOPED_TRACE(std::string(w.name) + " " + std::string(meta.id));
+      openAt(w, meta.id);
+      for (AppSelectBase* select : shown<AppSelectBase>()) {
+        if (fixedWidth(select->parentWidget())) continue;
+        const QFont font =
+            fonts::make(tokens::kFamilyShell, select->options().fontSize, 400, UiScale::of(select));
+        const double room = select->width() -
+                            UiScale::pxF(select, 2 * (1 + AppSelectBase::kPadding) +
+                                                     AppSelectBase::kGap + AppSelectBase::kChevron);
+        for (const QString& label : select->labels()) {
+          EXPECT_LE(QFontMetricsF(font).horizontalAdvance(label), room)
+              << select->parentWidget()->objectName().toStdString() << ": " << label.toStdString();
+        }
+      }
+    }
+  }
+}
+
+// Every result text that wraps (method lines, headline notes, tile notes, hints) holds a figure
+// and its unit together: no plain space between them where a line could break.
+TEST_F(CalculatorFitTest, NoWrappingResultCanSplitAFigureFromItsUnit) {
+  const QRegularExpression split(QString::fromUtf8("\\d [\\p{L}%\u00B0]"));
+  const WindowCase& w = kWindows[0];
+  int wrapping = 0;
+  for (const CalcMeta& meta : kCalcRegistry) {
+    SCOPED_TRACE(std::string(meta.id));
+    openAt(w, meta.id);
+    for (QLabel* label : shown<QLabel>()) {
+      if (!label->wordWrap() || label->textFormat() != Qt::RichText) continue;
+      ++wrapping;
+      QTextDocument doc;
+      doc.setHtml(label->text());
+      const QString text = doc.toRawText();
+      EXPECT_FALSE(text.contains(split))
+          << label->objectName().toStdString() << ": " << text.toStdString();
+    }
+  }
+  EXPECT_GT(wrapping, 40);
 }
 
 // Labels and select boxes that cannot show their whole text end in an ellipsis and carry the

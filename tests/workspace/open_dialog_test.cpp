@@ -93,7 +93,7 @@ class OpenDialogTest : public SimulatorPageTest {
   }
   QStringList rowNames() {
     QStringList names;
-    for (ProjItem* row : rows()) names << findByKey<QLabel>(row, "proj_item_name")->toolTip();
+    for (ProjItem* row : rows()) names << findByKey<QLabel>(row, "proj_item_name")->text();
     return names;
   }
   void press(QWidget* root, const char* key) {

@@ -185,14 +185,14 @@ TEST_F(SimulatorCanvasBodyTest, TheFlashedNameStaysWithinTheCanvasWidth) {
       EXPECT_LE(banner->x() + banner->width(), canvasRight);
       EXPECT_EQ(banner->y(), 69);
       // The text fits its pill.
-      EXPECT_LE(banner->fontMetrics().horizontalAdvance(banner->text()),
+      EXPECT_LE(banner->fontMetrics().horizontalAdvance(banner->shownText()),
                 banner->contentsRect().width());
       if (name == "Latch lamp") {
-        EXPECT_EQ(banner->text(), name);
+        EXPECT_EQ(banner->shownText(), name);
         EXPECT_NEAR(banner->x() + banner->width() / 2.0, pageWidth / 2.0, 1);
       } else if (pageWidth == 891) {
-        EXPECT_TRUE(banner->text().startsWith("Distribution board"));
-        EXPECT_TRUE(banner->text().endsWith(QStringLiteral("…")));
+        EXPECT_TRUE(banner->shownText().startsWith("Distribution board"));
+        EXPECT_TRUE(banner->shownText().endsWith(QStringLiteral("…")));
       }
     }
     closePage();

@@ -101,12 +101,32 @@ QString gluedSlashes(const QString& text) {
   return out;
 }
 
+// A no-break space for the space between a figure and the unit after it ("769 mm²", "22.7 A",
+// "85 %"), so a wrapping line never leaves the number at its end and the unit on the next.
+// Keeps the length: the spans of a line are glued as one text and cut apart again.
+QString gluedUnitSpaces(QString text) {
+  for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+    if (text.at(i) != u' ' || !text.at(i - 1).isDigit()) continue;
+    const QChar next = text.at(i + 1);
+    if (next.isLetter() || next == u'%' || next == u'°') text[i] = QChar(0x00A0);
+  }
+  return text;
+}
+
 }  // namespace
 
+QString keptTogether(const QString& text) { return gluedSlashes(gluedUnitSpaces(text)); }
+
 QString spansToStyledText(const SpanList& spans) {
+  QString whole;
+  for (const Span& span : spans) whole += calcText(span.text);
+  whole = gluedUnitSpaces(whole);
   QString html;
+  qsizetype at = 0;
   for (const Span& span : spans) {
-    const QString text = gluedSlashes(calcText(span.text)).toHtmlEscaped();
+    const qsizetype length = calcText(span.text).size();
+    const QString text = gluedSlashes(whole.mid(at, length)).toHtmlEscaped();
+    at += length;
     const QString css = roleCss(span.role);
     html += css.isEmpty() ? text : QString("<span style=\"%1\">%2</span>").arg(css, text);
   }

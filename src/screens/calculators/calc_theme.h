@@ -44,8 +44,13 @@ void paintOutlinedBox(QPainter& painter, const QRectF& rect, double radius, doub
 // text that is not six hexadecimal digits.
 QColor hexToColor(std::string_view text);
 
+// A result text made to wrap whole: a no-break space between a figure and its unit, a word
+// joiner after a slash between letters or digits ("A/mm²"), so no line ends inside either.
+QString keptTogether(const QString& text);
+
 // The spans as styled text for a rich-text label: each role's font, weight and colour on the
-// label's own style; the texts are escaped, so nothing in them is read as markup.
+// label's own style; the texts are escaped, so nothing in them is read as markup. Kept together
+// as `keptTogether` says, across the spans too.
 QString spansToStyledText(const SpanList& spans);
 
 // The dashed outline of a computed result tile: a rounded rectangle inset 2 from the box,

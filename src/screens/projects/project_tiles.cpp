@@ -22,6 +22,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -378,6 +379,14 @@ ProjectTile::ProjectTile(ProjectMeta row, const Clock& clock, ProjectTileActions
       },
       this);
   badge_ = new SyncBadge(row_, this);
+  // A label of its own, so a cut name shows whole in a tooltip; taps go on to the tile.
+  name_ = new ElidedLabel(row_.name, this);
+  name_->setObjectName("project_tile_name");
+  name_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QPalette ink = name_->palette();
+  ink.setColor(QPalette::WindowText, tokens::color(tokens::kInk));
+  name_->setPalette(ink);
+  UiScale::bind(name_, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, kNamePx, 700}});
 }
 
 QString ProjectTile::metaText() const {
@@ -388,10 +397,7 @@ double ProjectTile::textWidth() const {
   return std::max(0.0, width() - 2 * kPadding * UiScale::of(this));
 }
 
-QString ProjectTile::shownName() const {
-  return QFontMetricsF(shellFont(kNamePx, 700, UiScale::of(this)))
-      .elidedText(row_.name, Qt::ElideRight, textWidth());
-}
+QString ProjectTile::shownName() const { return name_->shownText(); }
 
 QString ProjectTile::shownMeta() const {
   const double s = UiScale::of(this);
@@ -407,6 +413,9 @@ void ProjectTile::resizeEvent(QResizeEvent*) {
   const QSize b = badge_->sizeHint();
   badge_->setGeometry(qRound(kPadding * s), height() - qRound(kPadding * s) - b.height(), b.width(),
                       b.height());
+  const double nameHeight = QFontMetricsF(shellFont(kNamePx, 700, s)).height();
+  name_->setGeometry(QRectF(kPadding * s, (kPadding + kIconBox + 16) * s, textWidth(), nameHeight)
+                         .toAlignedRect());
 }
 
 void ProjectTile::paintEvent(QPaintEvent*) {
@@ -429,15 +438,10 @@ void ProjectTile::paintEvent(QPaintEvent*) {
   p.setFont(icons::font(kIconPx * s));
   p.drawText(icon, Qt::AlignCenter, icons::text(kProjectTileIcon));
 
-  const QFont nameFont = shellFont(kNamePx, 700, s);
   const QFont metaFont = shellFont(kMetaPx, 400, s);
-  const QFontMetricsF nm(nameFont), mm(metaFont);
+  const QFontMetricsF nm(shellFont(kNamePx, 700, s)), mm(metaFont);
   double y = icon.bottom() + 16 * s;
-  p.setFont(nameFont);
-  p.setPen(tokens::color(tokens::kInk));
-  p.drawText(QRectF(kPadding * s, y, textWidth(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             shownName());
-  y += nm.height() + 6 * s;
+  y += nm.height() + 6 * s;  // below the name's label
   p.setPen(tokens::color(tokens::kInkSecondary));
   p.setFont(icons::font(kMetaIconPx * s));
   p.drawText(QRectF(kPadding * s, y, kMetaIconPx * s, mm.height()), Qt::AlignCenter,

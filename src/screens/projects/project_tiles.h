@@ -17,6 +17,7 @@ class QVariantAnimation;
 namespace korvane {
 
 class Clock;
+class ElidedLabel;
 
 inline constexpr char32_t kProjectTileIcon = 0xF215;
 inline constexpr char32_t kProjectMetaIcon = 0xF221;
@@ -153,6 +154,7 @@ class ProjectTile : public HoverTile {
   const Clock& clock_;
   OverflowMenu* menu_;
   SyncBadge* badge_;
+  ElidedLabel* name_;
 };
 
 // The tiles: 3 columns from 768 logical pixels available, 2 from 640, else 1; tiles 200 high and

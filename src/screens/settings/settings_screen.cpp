@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -369,7 +370,8 @@ AppearanceSection::AppearanceSection(AppPrefsNotifier& prefs, double zoom, QWidg
         [&prefs](const double& value) { fireAndForget(prefs.setZoomLevel(value)); },
         {.height = 36, .fontSize = 14, .menuFontSize = 14, .itemHeight = 34});
     zoom_->setObjectName("zoom_level");
-    addChild(new SRow("Zoom level", zoom_));
+    zoomRow_ = new SRow("Zoom level", zoom_);
+    addChild(zoomRow_);
   }
   auto* theme = new AppToggleGroup({"Light", "Dark"}, "Light", noop<QString>);
   theme->setObjectName("theme");
@@ -506,6 +508,7 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   column_->setMaximumWidth(UiScale::px(this, kMaxWidth));
 
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
 
   // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
 
@@ -524,6 +527,12 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   QPalette pal = palette();
   pal.setColor(QPalette::Window, tokens::color(tokens::kScaffold));
   setPalette(pal);
+
+  QScrollBar* bar = scroll->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, [this] { placeZoomRow(); });
+  connect(bar, &QScrollBar::valueChanged, this, [this] {
+    if (!placingZoomRow_) zoomRowTop_.reset();
+  });
 
   rebuild();
   prefsSub_ = prefs.addListener([this] { rebuild(); });
@@ -557,7 +566,30 @@ void SettingsScreen::rebuild() {
   }
 }
 
+// Called before the page's widgets take the new scale, so the row still lies where the user saw
+// it; a row out of view holds nothing.
+void SettingsScreen::holdZoomRow() {
+  QWidget* row = appearance_->zoomRow();
+  if (!row || !row->isVisible()) return;
+  const QRect inView(row->mapTo(scroll_->viewport(), QPoint(0, 0)), row->size());
+  if (!scroll_->viewport()->rect().intersects(inView)) return;
+  zoomRowTop_ = inView.top();
+}
+
+// The row's top where it was, moved up as far as it takes to show the whole (taller) row.
+void SettingsScreen::placeZoomRow() {
+  QWidget* row = appearance_->zoomRow();
+  if (!zoomRowTop_ || !row) return;
+  const int viewHeight = scroll_->viewport()->height();
+  const int top = std::max(0, std::min(*zoomRowTop_, viewHeight - row->height()));
+  const int inContent = row->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+  placingZoomRow_ = true;
+  scroll_->verticalScrollBar()->setValue(inContent - top);
+  placingZoomRow_ = false;
+}
+
 bool SettingsScreen::event(QEvent* event) {
+  if (isScaleEvent(event)) holdZoomRow();
   if (isScaleEvent(event) || event->type() == QEvent::Polish) {
     column_->setMaximumWidth(UiScale::px(this, kMaxWidth));
   }

@@ -12,10 +12,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/notifier.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace korvane {
@@ -169,9 +171,11 @@ class AppearanceSection : public Section {
  public:
   AppearanceSection(AppPrefsNotifier& prefs, double zoom, QWidget* parent = nullptr);
   void setZoom(double zoom);
+  QWidget* zoomRow() const { return zoomRow_; }
 
  private:
   AppSelect<double>* zoom_ = nullptr;  // none in the phone layout
+  QWidget* zoomRow_ = nullptr;
 };
 
 class NotificationsSection : public Section {
@@ -226,6 +230,9 @@ class SettingsScreen : public QWidget {
 
  private:
   void rebuild();
+  // A new zoom lays the page out again: the zoom row keeps its place in the view.
+  void holdZoomRow();
+  void placeZoomRow();
 
   SettingsScreenDeps deps_;
   std::unique_ptr<AppVersionReader> ownReader_;
@@ -236,6 +243,9 @@ class SettingsScreen : public QWidget {
   AppearanceSection* appearance_;
   NotificationsSection* notifications_;
   DeleteAccountButton* deleteAccount_;
+  QScrollArea* scroll_;
+  std::optional<int> zoomRowTop_;  // in the view, until the user scrolls
+  bool placingZoomRow_ = false;
   bool zoomWritePending_ = false;
   Subscription prefsSub_;
   Subscription authSub_;

@@ -213,20 +213,25 @@ QFont AppSelectBase::boxFont() const {
 
 QSize AppSelectBase::sizeHint() const {
   const double text = QFontMetricsF(boxFont()).horizontalAdvance(shownText());
-  return {int(std::ceil(text)) + minimumSizeHint().width(), UiScale::px(this, options_.height)};
+  const int own = int(std::ceil(text)) + frameWidth();
+  return {std::max(own, minimumSizeHint().width()), UiScale::px(this, options_.height)};
 }
 
 int AppSelectBase::widestWidth() const {
   const QFontMetricsF metrics(boxFont());
   double widest = 0;
   for (const QString& label : labels_) widest = std::max(widest, metrics.horizontalAdvance(label));
-  return int(std::ceil(widest)) + minimumSizeHint().width();
+  return int(std::ceil(widest)) + frameWidth();
+}
+
+int AppSelectBase::frameWidth() const {
+  // The border and padding on both sides, the gap and the chevron; rounded up, so a label the
+  // width was made for is never cut by a fraction of a pixel.
+  return int(std::ceil(UiScale::pxF(this, 2 * (1 + kPadding) + kGap + kChevron)));
 }
 
 QSize AppSelectBase::minimumSizeHint() const {
-  // The border and padding on both sides, the gap and the chevron.
-  return {UiScale::px(this, 2 * (1 + kPadding) + kGap + kChevron),
-          UiScale::px(this, options_.height)};
+  return {options_.showsWhole ? widestWidth() : frameWidth(), UiScale::px(this, options_.height)};
 }
 
 void AppSelectBase::applyScale() {

@@ -3,7 +3,8 @@
 // top, at least as wide as the box and wide enough for its longest item (within the window).
 // Choosing an item calls the owner back; dismissing calls nothing. The box fills a width its
 // parent imposes, else it is as wide as its content; a box that cuts its text ends it in an
-// ellipsis and shows the whole text as its tooltip.
+// ellipsis and shows the whole text as its tooltip. A box that `showsWhole` asks its layout for
+// room for its longest label, so no pick is ever cut.
 #pragma once
 
 #include <QPointer>
@@ -22,6 +23,7 @@ struct AppSelectOptions {
   double fontSize = 16;                // of the box's text
   std::optional<double> menuFontSize;  // of the menu items; the box's size when absent
   double itemHeight = 40;              // of one menu item
+  bool showsWhole = false;             // the box is never narrower than its longest label
 };
 
 // The value-free part: labels, the shown index, the box and its menu.
@@ -62,6 +64,7 @@ class AppSelectBase : public QWidget {
  private:
   void applyScale();
   QFont boxFont() const;
+  int frameWidth() const;
   QRectF textRect() const;
   void refreshTip();
 

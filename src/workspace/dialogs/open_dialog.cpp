@@ -21,6 +21,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/load_report_dialogs.h"
 #include "workspace/dialogs/unsaved_changes.h"
@@ -54,31 +55,17 @@ QLabel* rowLabel(const char* key, const QString& text, const tokens::TextStyle& 
 }
 
 // The project's name on one line, cut with an ellipsis at the width it is given.
-class ElidedName : public QLabel {
- public:
-  ElidedName(const QString& name, QWidget* parent) : QLabel(parent), name_(name) {
-    setObjectName("proj_item_name");
-    setTextFormat(Qt::PlainText);
-    setToolTip(name);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, tokens::color(tokens::kInk));
-    setPalette(palette);
-    UiScale::bind(this, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, 14, 700}});
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setText(name);
-  }
-  QString fullName() const { return name_; }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QLabel::resizeEvent(e);
-    setText(fontMetrics().elidedText(name_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString name_;
-};
+ElidedLabel* projItemName(const QString& name, QWidget* parent) {
+  auto* label = new ElidedLabel(name, parent);
+  label->setObjectName("proj_item_name");
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, tokens::color(tokens::kInk));
+  label->setPalette(palette);
+  UiScale::bind(label, {.textStyle = tokens::TextStyle{tokens::kFamilyShell, 14, 700}});
+  label->setMinimumWidth(1);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return label;
+}
 
 // The row's document glyph, in brand blue.
 class DocGlyph : public QWidget {
@@ -171,7 +158,7 @@ ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
   auto* column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(new ElidedName(row.name, texts));
+  column->addWidget(projItemName(row.name, texts));
   column->addWidget(rowLabel("proj_item_meta", fmtMeta(row),
                              tokens::TextStyle{tokens::kFamilyShell, 11, 400},
                              tokens::kInkSecondary, texts));

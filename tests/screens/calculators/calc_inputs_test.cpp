@@ -19,7 +19,6 @@
 #include "screens/calculators/widgets/chip_row.h"
 #include "screens/calculators/widgets/color_swatch_bar.h"
 #include "screens/calculators/widgets/combo_field.h"
-#include "screens/calculators/widgets/elided_label.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/labeled_select.h"
 #include "screens/calculators/widgets/segmented_toggle.h"
@@ -27,6 +26,7 @@
 #include "support/ui/widget_testing.h"
 #include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/elided_label.h"
 
 namespace korvane {
 namespace {
@@ -392,7 +392,7 @@ TEST_F(CalcInputs, ChipsUpdateInPlaceAndWrap) {
   ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(before[1]->x(), before[0]->geometry().right() + 1 + 10);
   EXPECT_EQ(before[0]->y(), before[1]->y());
-  EXPECT_TRUE(before[1]->text().contains("2.88 kW"));
+  EXPECT_TRUE(before[1]->text().contains(QString::fromUtf8("2.88\u00A0kW")));
 
   row.setChips({eqPlain("φ = 36.9°")});
   EXPECT_EQ(row.chips(), std::vector<Chip*>{before[0]});  // the same chip, new spans

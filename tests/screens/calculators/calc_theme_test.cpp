@@ -54,8 +54,9 @@ TEST(CalcTheme, StyledTextGivesEachRoleItsStyleAndEscapesTheText) {
       html.startsWith(QString::fromUtf8("P = S\u00B7cos<span style=\"font-family:'Inter';"
                                         "\">\u03C6</span> &lt; 1 &amp; ")))
       << html.toStdString();
-  EXPECT_TRUE(html.contains(
-      "<span style=\"font-family:'JetBrains Mono';font-weight:700;color:#063AD7;\">9.2 k</span>"));
+  EXPECT_TRUE(
+      html.contains(QString::fromUtf8("<span style=\"font-family:'JetBrains "
+                                      "Mono';font-weight:700;color:#063AD7;\">9.2\u00A0k</span>")));
   EXPECT_TRUE(html.contains(QString::fromUtf8(
       "<span style=\"font-family:'Inter';font-weight:700;color:#063AD7;\">\u03A9</span>")));
   EXPECT_TRUE(html.endsWith(
@@ -86,6 +87,51 @@ TEST(CalcTheme, StyledTextKeepsAUnitWithASlashOnOneLine) {
     }
   }
   EXPECT_EQ(spansToStyledText(eqPlain("I / J and 1/2")), QString::fromUtf8("I / J and 1/\u20602"));
+}
+
+// A figure and its unit stay on one line when a result paragraph wraps, also where the figure
+// and the unit are spans of their own; other spaces still break.
+TEST(CalcTheme, StyledTextKeepsAFigureAndItsUnitOnOneLine) {
+  struct Case {
+    const char* name;
+    SpanList spans;
+  };
+  const Case cases[] = {
+      {"busbar note", plainText("required CSA 769 mm\u00B2 \u00B7 provided 1200 mm\u00B2")},
+      {"method line", eqLine("I = P / V = 5000 / 220 = ", "22.7 A")},
+      {"across spans",
+       joinSpans({eqPlain("loss = "), eqBold("12.5"), eqPlain(" W/m at 30 \u00B0C")})},
+      {"greek unit", joinSpans({hintText("R = 4.7 "), hintBold("k\u03A9"), hintText(", 85 %")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument doc;
+    doc.setDefaultFont(fonts::make(tokens::kFamilyInterface, 12));
+    doc.setDocumentMargin(0);
+    doc.setHtml(spanParagraph(c.spans));
+    const QString text = doc.firstBlock().text();
+    // Every width from the widest piece that cannot break up to the whole line (narrower, any
+    // word is cut): no line ends on a figure whose unit starts the next.
+    const double full = doc.idealWidth();
+    doc.setTextWidth(0);
+    const double narrowest = std::ceil(doc.idealWidth());
+    int breaks = 0;
+    for (double width = narrowest; width <= full + 1; width += 1) {
+      doc.setTextWidth(width);
+      const QTextLayout* layout = doc.firstBlock().layout();
+      breaks = std::max(breaks, layout->lineCount() - 1);
+      for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        const QChar next = text.at(layout->lineAt(i + 1).textStart());
+        EXPECT_FALSE(!piece.isEmpty() && piece.back().isDigit() &&
+                     (next.isLetter() || next == u'%' || next == QChar(0x00B0)))
+            << width << ": " << piece.toStdString() << " | " << QString(next).toStdString();
+      }
+    }
+    EXPECT_GT(breaks, 0) << "the text still wraps";
+  }
+  EXPECT_EQ(keptTogether("12 A/mm2, 1 / 2"), QString::fromUtf8("12\u00A0A/\u2060mm2, 1 / 2"));
 }
 
 TEST(DashedBorder, DashesOfFiveWithGapsOfFourAlongTheInsetOutline) {

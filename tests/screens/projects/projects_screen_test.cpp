@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
@@ -292,6 +294,52 @@ TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
   flushEvents();
   EXPECT_EQ(validated, (QStringList{"Panel", "Pump"}));
   EXPECT_EQ(pushes.size(), 1u) << "a refused project stays here";
+}
+
+// A name the card cuts ends in an ellipsis and shows whole in the window's own tooltip when the
+// pointer rests on it; a name that fits has none. A tap on the name still opens the project.
+TEST_F(ProjectsScreenTest, ACutNameShowsWholeInAnInWindowTooltip) {
+  const QString longName =
+      "Motor DOL starter 5.5 kW with stop/start station, overload relay and pilot lamps";
+  struct Case {
+    QSize size;
+    double zoom;
+  };
+  for (const Case c : {Case{{956, 748}, 1.0}, Case{{1280, 748}, 1.0}, Case{{1920, 1080}, 1.0},
+                       Case{{956, 748}, 1.25}}) {
+    SCOPED_TRACE(
+        QString("%1x%2 at %3").arg(c.size.width()).arg(c.size.height()).arg(c.zoom).toStdString());
+    store->rows = {row(longName), row("Pump")};
+    window->setZoom(c.zoom);
+    open(c.size);
+    for (const QString& name : {longName, QString("Pump")}) {
+      SCOPED_TRACE(name.toStdString());
+      ProjectTile* tile = tileNamed(name);
+      ASSERT_NE(tile, nullptr);
+      const bool cut = name == longName;
+      EXPECT_EQ(tile->shownName().endsWith(QChar(0x2026)), cut);
+      EXPECT_EQ(tile->shownName() == name, !cut);
+      // The pointer rests on the middle of the name's line, as Qt's help event says.
+      auto* label = findByKey<QLabel>(tile, "project_tile_name");
+      ASSERT_NE(label, nullptr);
+      const QPoint onName = label->mapTo(tile, label->rect().center());
+      QWidget* under = tile->childAt(onName);
+      ASSERT_EQ(under, label) << "the name takes the pointer";
+      QHelpEvent rest(QEvent::ToolTip, label->rect().center(),
+                      label->mapToGlobal(label->rect().center()));
+      QApplication::sendEvent(label, &rest);
+      flushEvents();
+      auto* bubble = findByKey<QLabel>(window->overlays()->overlayLayer(), "overlay_tooltip");
+      EXPECT_EQ(bubble ? bubble->text() : QString(), cut ? name : QString());
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &press);  // a press ends a tooltip
+      flushEvents();
+    }
+    tap(findByKey(tileNamed(longName), "project_tile_name"));
+    flushEvents();
+    EXPECT_EQ(validated.takeLast(), longName);
+  }
 }
 
 TEST_F(ProjectsScreenTest, BadgesShowTheFourStatesAndTheErrorBadgeToastsInsteadOfOpening) {

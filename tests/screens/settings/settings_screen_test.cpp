@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -214,6 +216,51 @@ TEST_F(SettingsScreenTest, ChoosingAZoomStoresIt) {
   flushEvents();
   EXPECT_EQ(prefs->zoomLevel(), 1.15);
   EXPECT_EQ(zoom->shownText(), "115%");
+}
+
+// A zoom chosen in the page lays it out again at the new scale; the zoom row stays in view, as
+// the program's shell applies each stored zoom to the window. The row starts low in the view,
+// where a larger zoom would push it out, or at the top, where a smaller one would.
+TEST_F(SettingsScreenTest, TheZoomRowStaysInViewAfterEachZoomChange) {
+  const QSize sizes[] = {{956, 748}, {1280, 748}, {1920, 1080}};
+  enum class Start { low, high };
+  for (const QSize size : sizes) {
+    for (const Start start : {Start::low, Start::high}) {
+      SCOPED_TRACE(QString("%1x%2 %3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(start == Start::low ? "low" : "high")
+                       .toStdString());
+      window.reset();
+      open(1.0, size);
+      const Subscription applied =
+          prefs->addListener([this] { UiScale::setFactor(window.get(), prefs->zoomLevel()); });
+      auto* zoom = findAs<AppSelect<double>>(window.get(), "zoom_level");
+      ASSERT_NE(zoom, nullptr);
+      QWidget* row = zoom->parentWidget();
+      auto* scroll = findAs<QScrollArea>(window.get(), "settings_scroll");
+      ASSERT_NE(scroll, nullptr);
+      QWidget* view = scroll->viewport();
+      const int rowTop = row->mapTo(scroll->widget(), QPoint(0, 0)).y();
+      const int lowTop = view->height() - row->height() - 8;
+      scroll->verticalScrollBar()->setValue(start == Start::low ? rowTop - lowTop : rowTop);
+      flushEvents();
+      for (const int step : {4, 2, 0, 3, 1, 2}) {  // 125, 100, 75, 115, 85, 100 %
+        SCOPED_TRACE(step);
+        tap(zoom);
+        flushEvents();
+        ASSERT_NE(zoom->menu(), nullptr);
+        auto items = zoom->menu()->findChildren<QWidget*>("app_select_item");
+        ASSERT_EQ(items.size(), 5);
+        tap(items[step]);
+        flushEvents();
+        ASSERT_EQ(UiScale::of(zoom), prefs->zoomLevel());
+        const QRect shown(row->mapTo(view, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(view->rect().contains(shown))
+            << shown.top() << ".." << shown.bottom() << " in 0.." << view->height();
+      }
+    }
+  }
 }
 
 TEST_F(SettingsScreenTest, SwitchesCallTheirSettersAndComingSoonControlsIgnoreTaps) {

@@ -17,8 +17,9 @@ namespace korvane {
 
 class CalcInput;
 
-// The calculator components' select: 40 high, text and menu items of size 16, items 40 high.
-inline constexpr AppSelectOptions kCalcSelectOptions{40, 16, 16, 40};
+// The calculator components' select: 40 high, text and menu items of size 16, items 40 high, never
+// cutting a pick.
+inline constexpr AppSelectOptions kCalcSelectOptions{40, 16, 16, 40, true};
 
 // The value-free part: label, number box and the row that holds the select.
 class ComboFieldBase : public FieldColumn {

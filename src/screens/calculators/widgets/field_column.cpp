@@ -3,9 +3,9 @@
 #include <QVBoxLayout>
 
 #include "screens/calculators/calc_theme.h"
-#include "screens/calculators/widgets/elided_label.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/elided_label.h"
 
 namespace korvane {
 

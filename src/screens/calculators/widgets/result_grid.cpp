@@ -114,7 +114,7 @@ ResultTile::ResultTile(const CalcResultTile& tile, QWidget* parent) : QWidget(pa
     note->setWordWrap(true);
     note->setText(QString("<p style=\"margin:0;line-height:%1%;\">%2</p>")
                       .arg(qRound(kNoteLineHeight * 100))
-                      .arg(calcText(*tile.note).toHtmlEscaped()));
+                      .arg(keptTogether(calcText(*tile.note)).toHtmlEscaped()));
     note->setStyleSheet(labelColorStyle(tokens::kInkSecondary));
     UiScale::bind(note, {.textStyle = kNoteStyle});
     content->addWidget(note);
