@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/ui_scale.h"
+#include "ui/overlay/modal.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
@@ -32,6 +33,7 @@ class DialogCard : public QWidget {
       auto* button = new MBtn(def.label, def.primary ? MBtnVariant::pri : MBtnVariant::normal,
                               std::move(def.onTap));
       button->setObjectName(def.key);
+      if (def.safe) ModalRoute::markSafeChoice(button);
       row.push_back(button);
     }
     column_ = new QVBoxLayout(this);

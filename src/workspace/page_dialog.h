@@ -15,6 +15,7 @@ struct PageDialogButton {
   QString label;
   bool primary = false;  // the filled look; the others are flat
   std::function<void()> onTap;
+  bool safe = false;  // the answer that loses nothing: the dialog's focus starts on it
 };
 
 // The card; `key` becomes its objectName.

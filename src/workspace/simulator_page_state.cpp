@@ -394,7 +394,8 @@ QCoro::Task<void> SimulatorPageState::presentRecovery(QPointer<SimulatorPageStat
         return makePageDialogCard(
             "recovery_dialog", QStringLiteral("Offline changes saved"), message,
             {{"btn_discard_backup", QStringLiteral("Discard it"), false, discard},
-             {"btn_restore_backup", QStringLiteral("Restore my version"), true, restore}});
+             // Discarding loses the offline version for good; restoring loses nothing yet.
+             {"btn_restore_backup", QStringLiteral("Restore my version"), true, restore, true}});
       },
       ModalOptions{.barrierDismissible = false});
   co_await std::move(shown);

@@ -230,19 +230,32 @@ TEST_F(OverlayTest, EntranceIsHalfOpaqueAtNinetyMilliseconds) {
   EXPECT_TRUE(host->modals().empty());
 }
 
+// The card's button takes Tab too, though it was built to take no focus; a press on the card
+// that takes the focus from a field leaves it with the dialog, not the page beneath.
 TEST_F(OverlayTest, TabStaysInsideTheCard) {
   auto* pageField = new QLineEdit(window);
   pageField->show();
   auto task = open();
   auto* a = findByKey(window, "field_a");
   auto* b = findByKey(window, "field_b");
+  auto* ok = findByKey(window, "btn_ok");
   EXPECT_EQ(QApplication::focusWidget(), a);
   testing::pressKey(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), b);
+  testing::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), ok);
   testing::pressKey(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), a);
   testing::pressKey(Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget(), b);
+  EXPECT_EQ(QApplication::focusWidget(), ok);
+
+  b->setFocus(Qt::MouseFocusReason);
+  b->clearFocus();
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), route());
+  testing::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), a);
+  EXPECT_FALSE(pageField->hasFocus());
   route()->pop();
   runSync(std::move(task));
 }

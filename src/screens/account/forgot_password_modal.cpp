@@ -58,6 +58,7 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
   auto* cancel = new TextLink(
       "Cancel", 14, 600, [this] { context_.dismiss(); }, this);
   cancel->setObjectName("reset_cancel");
+  ModalRoute::markSafeChoice(cancel);
   auto* cta = new GradientPrimaryCta(
       {.label = "Send reset link", .onPressed = [this] { send(); }, .height = kSendHeight});
   sendButton_ = new BusyCta(cta, "Sending…", this);

@@ -5,6 +5,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -17,6 +18,12 @@ TextLink::TextLink(const QString& text, double fontPx, int weight, std::function
   setStyleSheet(QString("color: #%1").arg(tokens::kBrandBlue & 0xFFFFFF, 6, 16, QChar('0')));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   UiScale::bind(this, {.fontPx = fontPx});
+  // A link is a control: Tab reaches it and Enter or Space follows it, as a press does.
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = 4});
 }
 
 void TextLink::mousePressEvent(QMouseEvent* event) {

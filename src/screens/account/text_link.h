@@ -1,5 +1,5 @@
 // A line of text that acts as a link on the account pages: brand blue, the click cursor, and a
-// press released on it runs the action.
+// press released on it runs the action; so do Enter and Space once Tab has reached it.
 #pragma once
 
 #include <QLabel>

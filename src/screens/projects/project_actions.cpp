@@ -57,8 +57,7 @@ RenameModal::RenameModal(ProjectRef project, std::shared_ptr<SaveStorage> store,
   column->addWidget(error_);
   connect(field_, &QLineEdit::textChanged, this, [this] { setError({}); });
 
-  auto* cancel = new MBtn("Cancel", MBtnVariant::normal, [ctx] { ctx.dismiss(); });
-  cancel->setObjectName("m_btn_cancel");
+  auto* cancel = cancelButton([ctx] { ctx.dismiss(); });
   confirm_ = new MBtn("Rename", MBtnVariant::pri, [this] { submit(); });
   confirm_->setObjectName("m_btn_rename");
   column->addWidget(buttonRow({cancel, confirm_}));
@@ -171,9 +170,7 @@ QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
   auto* column = new QVBoxLayout(body);
   column->addWidget(messageLabel("delete_message", message(), tokens::kInkSecondary, body));
   std::vector<QWidget*> buttons;
-  auto* cancel =
-      new MBtn("Cancel", MBtnVariant::normal, [ctx] { ctx.close(DeleteChoice::cancel); });
-  cancel->setObjectName("m_btn_cancel");
+  auto* cancel = cancelButton([ctx] { ctx.close(DeleteChoice::cancel); });
   buttons.push_back(cancel);
   if (pendingChanges) {
     auto* review = new MBtn("Review offline changes", MBtnVariant::pri,

@@ -129,6 +129,7 @@ ChangePasswordModal::ChangePasswordModal(AuthService& auth, ModalContext<bool> c
   auto* cancel = new MBtn(
       "Cancel", MBtnVariant::normal, [this] { context_.dismiss(); }, this);
   cancel->setObjectName("change_password_cancel");
+  ModalRoute::markSafeChoice(cancel);
   auto* send = new GradientPrimaryCta(
       {.label = "Send reset link", .onPressed = [this] { this->send(); }, .height = 36}, this);
   send->setObjectName("send_reset_link");
@@ -373,6 +374,7 @@ DeleteAccountModal::DeleteAccountModal(ConfirmAction confirm, ModalContext<bool>
   cancel_ = new MBtn(
       "Cancel", MBtnVariant::normal, [this] { context_.dismiss(); }, this);
   cancel_->setObjectName("delete_cancel");
+  ModalRoute::markSafeChoice(cancel_);
   delete_ = new DangerButton("Delete account", this);
   delete_->setObjectName("delete_account_confirm");
   connect(delete_, &QAbstractButton::clicked, this, [this] { fireAndForget(run()); });

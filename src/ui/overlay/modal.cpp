@@ -1,8 +1,14 @@
 #include "ui/overlay/modal.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -11,12 +17,20 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
 namespace {
 constexpr anim::CubicBezier kScaleCurve{0.34, 1.56, 0.64, 1.0};
 constexpr double kStartScale = 0.9;
+constexpr char kSafeChoiceProperty[] = "korvane_modal_safe_choice";
+
+// A field the dialog's user types in: it takes the focus first, as before any button.
+bool isModalTextEntry(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
 
 // The card as it looks, on a transparent ground so rounded corners stay round while it scales.
 QPixmap snapshotOf(QWidget* card) {
@@ -100,7 +114,12 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   // Not by click: a press on a button of the card must leave the focus in the card's field.
   setFocusPolicy(Qt::TabFocus);
   barrier_ = new ModalBarrier(this);
-  previousFocus_ = QApplication::focusWidget();
+  // Asked from a control the keyboard had reached (its ring showing), the dialog shows the ring
+  // on its first button too; asked by the pointer, it shows none until a key moves the focus.
+  const KeyboardTap* askedFrom = KeyboardTap::of(QApplication::focusWidget());
+  keyboardUsed_ = askedFrom && askedFrom->ringShown();
+  previousFocus_ = OverlayHost::settledFocus();
+  connect(qApp, &QApplication::focusChanged, this, &ModalRoute::holdLostFocus);
   for (ModalRoute* open : host->modals()) {
     if (!open->isClosing()) below_ = open;
   }
@@ -113,7 +132,17 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   setFocus(Qt::OtherFocusReason);
 }
 
+void ModalRoute::markSafeChoice(QWidget* control) {
+  if (control) control->setProperty(kSafeChoiceProperty, true);
+}
+
+bool ModalRoute::isSafeChoice(const QWidget* control) {
+  return control && control->property(kSafeChoiceProperty).toBool();
+}
+
 ModalRoute::~ModalRoute() {
+  // The card's widgets die after this body has run: their focus must not come back here.
+  disconnect(qApp, nullptr, this, nullptr);
   if (below_ && !closing_) below_->setCovered(false);
   // The card dies with this route; its destruction must not call back into a half-gone route.
   if (card_) {
@@ -144,6 +173,7 @@ void ModalRoute::setCard(QWidget* card) {
   card_ = card;
   card->setParent(this);
   card->installEventFilter(this);
+  adoptControls();
   connect(card, &QObject::destroyed, this, [this] {
     snapshot_ = QPixmap();
     pop();
@@ -186,7 +216,7 @@ void ModalRoute::finishEntrance() {
   entered_ = true;
   if (!card_ || closing_ || covered_) return;
   card_->show();
-  focusFirst();
+  focusFirst(keyboardUsed_);
 }
 
 void ModalRoute::setCovered(bool covered) {
@@ -198,16 +228,64 @@ void ModalRoute::setCovered(bool covered) {
 
 bool ModalRoute::dimsPage() const { return !below_ || below_->isClosing(); }
 
-void ModalRoute::focusFirst() {
-  QWidget* start = card_;
-  for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
-    if (card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-        w->isVisibleTo(this)) {
-      w->setFocus(Qt::TabFocusReason);
-      return;
-    }
+void ModalRoute::adoptControls() {
+  if (!card_) return;
+  for (QAbstractButton* button : card_->findChildren<QAbstractButton*>()) {
+    // A field's own buttons (a line edit's clear action) stay the field's.
+    if (isModalTextEntry(button->parentWidget())) continue;
+    if (!KeyboardTap::of(button)) KeyboardTap::attach(button);
   }
+}
+
+bool ModalRoute::isTabStop(const QWidget* w) const {
+  // A scroll area is no stop of its own: it scrolls to the control that the focus reaches.
+  return card_ && card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+         w->isVisibleTo(this) && !qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+void ModalRoute::focusFirst(bool byKeyboard) {
+  if (!card_) return;
+  adoptControls();
+  QWidget* field = nullptr;
+  QWidget* safe = nullptr;
+  QWidget* first = nullptr;
+  for (QWidget* w = card_->nextInFocusChain(); w && w != card_; w = w->nextInFocusChain()) {
+    if (!isTabStop(w)) continue;
+    if (!first) first = w;
+    if (!field && isModalTextEntry(w)) field = w;
+    if (!safe && isSafeChoice(w)) safe = w;
+  }
+  if (field) {
+    focusWithin(field, Qt::TabFocusReason);
+  } else if (QWidget* start = safe ? safe : first) {
+    // Opened by the pointer, the focus waits there without the ring, as a click leaves it.
+    focusWithin(start, byKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
+  } else {
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void ModalRoute::focusWithin(QWidget* w, Qt::FocusReason reason) {
+  w->setFocus(reason);
+  for (QWidget* p = w->parentWidget(); p && p != this; p = p->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(w);
+  }
+}
+
+void ModalRoute::holdLostFocus(QWidget* old, QWidget* now) {
+  // A press on the card takes the focus from its field. The dialog keeps it, or Tab would go
+  // round the window's controls beneath the barrier. Leaving the window is no such loss.
+  if (now || !old || closing_ || covered_ || !isAncestorOf(old)) return;
+  if (!isActiveWindow()) return;
   setFocus(Qt::OtherFocusReason);
+  // A control that went away with the focus (its row rebuilt) hands it on to the dialog's first
+  // stop; a press on the card leaves it with the dialog itself.
+  QMetaObject::invokeMethod(
+      this,
+      [this, lost = QPointer<QWidget>(old)] {
+        if (!lost && hasFocus() && card_ && !closing_ && !covered_) focusFirst(keyboardUsed_);
+      },
+      Qt::QueuedConnection);
 }
 
 void ModalRoute::pop() {
@@ -217,7 +295,15 @@ void ModalRoute::pop() {
   if (below_) below_->setCovered(false);
   emit closing();
   complete();
-  if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus();
+  const KeyboardTap* answeredAt = KeyboardTap::of(QApplication::focusWidget());
+  const bool byKeyboard = answeredAt && answeredAt->ringShown();
+  if (previousFocus_ && previousFocus_->isVisible()) {
+    // Back with the look it had: its ring shows again only if the keyboard had brought it there.
+    previousFocus_->setFocus(Qt::PopupFocusReason);
+  } else if (below_ && !below_->isClosing()) {
+    // The control that asked went while the question was open (its row was rebuilt).
+    below_->focusFirst(byKeyboard);
+  }
   if (card_) {
     runTransition(0.0);
   } else {
@@ -281,14 +367,15 @@ void ModalRoute::keyPressEvent(QKeyEvent* event) {
 
 bool ModalRoute::focusNextPrevChild(bool next) {
   if (!card_) return true;
+  keyboardUsed_ = true;
+  adoptControls();
   QWidget* current = QApplication::focusWidget();
   if (!current || !isAncestorOf(current)) current = card_;
   QWidget* w = current;
   do {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (card_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-        w->isVisibleTo(this)) {
-      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (w && isTabStop(w)) {
+      focusWithin(w, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;
     }
   } while (w && w != current);

@@ -1,7 +1,10 @@
 // Modal dialogs: `showKModal` presents a view over a dimming barrier in the window's overlay
 // host and gives a task of the value the dialog closes with. A barrier tap, Esc, or the
 // destruction of the view or the host completes the task with none, so no awaiting coroutine
-// hangs. Tab stays inside the dialog and the page beneath gets no input meanwhile.
+// hangs. Tab stays inside the dialog and the page beneath gets no input meanwhile. Every button
+// of a dialog answers the keyboard (Tab with the focus ring, Enter and Space), however its view
+// was built; the focus starts in the dialog's field, else on its safe choice, and goes back
+// where it was when the dialog closes.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -58,6 +61,10 @@ class ModalRoute : public QWidget {
 
   // Presents an empty route in the host of `context`'s window; nullptr when there is none.
   static ModalRoute* push(QWidget* context, ModalOptions options);
+  // Marks the answer of a dialog that changes nothing (its Cancel): with no field to type in,
+  // the focus starts there when the dialog opens.
+  static void markSafeChoice(QWidget* control);
+  static bool isSafeChoice(const QWidget* control);
   ~ModalRoute() override;
 
   // Takes the view and runs the entrance.
@@ -104,7 +111,12 @@ class ModalRoute : public QWidget {
   void setProgress(double p);
   void runTransition(double to);
   void finishEntrance();
-  void focusFirst();
+  // Gives the card's buttons the keyboard; those added later get it at the next Tab.
+  void adoptControls();
+  bool isTabStop(const QWidget* w) const;
+  void focusFirst(bool byKeyboard);
+  void focusWithin(QWidget* w, Qt::FocusReason reason);
+  void holdLostFocus(QWidget* old, QWidget* now);
   void barrierTapped();
   void followKeyboard(double keyboardHeight);
   void complete();
@@ -128,6 +140,8 @@ class ModalRoute : public QWidget {
   bool closing_ = false;
   bool covered_ = false;
   bool entered_ = false;  // the entrance has finished
+  // The dialog was asked from a control showing its keyboard ring, or Tab has moved its focus.
+  bool keyboardUsed_ = false;
 };
 
 // What a dialog's view receives: it closes the dialog with a value, or dismisses it.

@@ -137,6 +137,16 @@ void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions 
   catcher->setFocus(Qt::PopupFocusReason);
 }
 
+QWidget* OverlayHost::settledFocus() {
+  QWidget* focus = QApplication::focusWidget();
+  for (QWidget* w = focus; w; w = w->parentWidget()) {
+    if (auto* catcher = dynamic_cast<PopupCatcher*>(w)) {
+      return catcher->closing ? catcher->returnFocus.data() : focus;
+    }
+  }
+  return focus;
+}
+
 void OverlayHost::keepInside(QWidget* widget) {
   if (!widget || placing_) return;
   // Popups lie in catchers and overlays in the overlay layer, both covering the root.

@@ -53,6 +53,9 @@ class OverlayHost : public QObject {
   void showPopup(QWidget* popup, const QWidget* anchor, PopupOptions options = {});
   void closePopup(QWidget* popup);
   QWidget* popup() const;  // the topmost open popup (not one playing its exit), or nullptr
+  // Where the focus is to go back to after something opened now closes: the focus widget, or,
+  // while that lies in a popup playing its exit, what held the focus before the popup opened.
+  static QWidget* settledFocus();
 
   // Shows `toast` (the host takes it) at the bottom, 16 logical pixels from the edges, for
   // `duration`; a new toast replaces the shown one at once. The toast's contents margins are

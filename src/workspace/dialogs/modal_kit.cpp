@@ -341,6 +341,13 @@ void ModalRule::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), tokens::color(tokens::kLine));
 }
 
+MBtn* cancelButton(std::function<void()> onTap, const QString& label) {
+  auto* cancel = new MBtn(label, MBtnVariant::normal, std::move(onTap));
+  cancel->setObjectName("m_btn_cancel");
+  ModalRoute::markSafeChoice(cancel);
+  return cancel;
+}
+
 QWidget* buttonRow(const std::vector<QWidget*>& buttons) {
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
@@ -386,8 +393,7 @@ QWidget* ConfirmModal::build(ModalContext<bool> ctx) const {
   auto* column = new QVBoxLayout(body);
   column->addWidget(plainLabel("confirm_modal_message", message.value_or(kDefaultMessage),
                                tokens::kBodyMedium, tokens::kInkSecondary, body));
-  auto* cancel = new MBtn(cancelLabel, MBtnVariant::normal, [ctx] { ctx.close(false); });
-  cancel->setObjectName("m_btn_cancel");
+  auto* cancel = cancelButton([ctx] { ctx.close(false); }, cancelLabel);
   auto* ok = new MBtn(confirmLabel, primary ? MBtnVariant::pri : MBtnVariant::dng,
                       [ctx] { ctx.close(true); });
   ok->setObjectName("m_btn_confirm");
@@ -406,6 +412,7 @@ QWidget* AlertModal::build(ModalContext<bool> ctx) const {
                           tokens::kInkSecondary, nullptr);
   auto* ok = new MBtn(QStringLiteral("OK"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
   ok->setObjectName("m_btn_ok");
+  ModalRoute::markSafeChoice(ok);
   QWidget* footer = buttonRow({ok});
   auto* card = new KModal(QStringLiteral("Error"), body, footer, [ctx] { ctx.dismiss(); });
   card->setObjectName("alert_modal");

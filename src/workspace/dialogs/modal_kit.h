@@ -117,6 +117,9 @@ class MHint : public QLabel {
   explicit MHint(const QString& text, QWidget* parent = nullptr);
 };
 
+// The answer that changes nothing ("m_btn_cancel"): the dialog's focus starts on it.
+MBtn* cancelButton(std::function<void()> onTap, const QString& label = QStringLiteral("Cancel"));
+
 // A row that pushes its buttons to the right, 8 px apart: the dialogs' footers and answers.
 QWidget* buttonRow(const std::vector<QWidget*>& buttons);
 

@@ -22,6 +22,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/load_report_dialogs.h"
 #include "workspace/dialogs/unsaved_changes.h"
@@ -165,6 +166,11 @@ ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
   line->addWidget(texts, 1);
   line->addWidget(new PiDelBtn(std::move(onDelete), this), 0, Qt::AlignVCenter);
   UiScale::bind(this, {.layoutMargins = kRowPadding, .layoutSpacing = kRowGap});
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onOpen_) onOpen_();
+                      },
+                      {.radius = 0});
 }
 
 QString ProjItem::fmtMeta(const ProjectMeta& row) {
@@ -244,6 +250,7 @@ QWidget* OpenModal::build(QList<ProjectMeta> projects, QPointer<SimController> c
   auto* list = new OpenModal(std::move(projects), std::move(controller), ctx);
   auto* close = new MBtn(QStringLiteral("Close"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
   close->setObjectName("open_modal_close");
+  ModalRoute::markSafeChoice(close);
   auto* card = new KModal(QStringLiteral("Open Project"), new CappedScroll(list, kListMaxHeight),
                           buttonRow({close}), [ctx] { ctx.dismiss(); });
   card->setObjectName("open_modal");

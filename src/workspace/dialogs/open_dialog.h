@@ -47,7 +47,8 @@ class PiDelBtn : public QAbstractButton {
   QPointer<QVariantAnimation> hoverAnimation_;
 };
 
-// One saved project: glyph, name, meta line and the delete button. A tap opens it.
+// One saved project: glyph, name, meta line and the delete button. A tap opens it, and so do
+// Enter and Space once Tab has reached it.
 class ProjItem : public QWidget {
  public:
   ProjItem(const ProjectMeta& row, std::function<void()> onOpen, std::function<void()> onDelete,

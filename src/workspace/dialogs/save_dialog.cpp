@@ -66,8 +66,7 @@ SaveModalState::SaveModalState(SaveModal modal, ModalContext<bool> ctx)
   column->addWidget(new MHint(QStringLiteral("Name will be used to identify this project."), this));
   UiScale::bind(this, {.layoutMargins = QMarginsF(), .layoutSpacing = kFieldGap});
 
-  auto* cancel = new MBtn(QStringLiteral("Cancel"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
-  cancel->setObjectName("m_btn_cancel");
+  auto* cancel = cancelButton([ctx] { ctx.dismiss(); });
   saveButton_ = new MBtn(QStringLiteral("Save"), MBtnVariant::pri);
   saveButton_->setObjectName("m_btn_save");
   footer_ = buttonRow({cancel, saveButton_});

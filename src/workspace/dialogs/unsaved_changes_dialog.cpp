@@ -139,6 +139,7 @@ UnsavedChangesDialog::UnsavedChangesDialog(ModalContext<UnsavedChangesResult> co
   };
   cancel_ = makeButton(UnsavedChangesButton::Kind::text, "unsaved_cancel", "Cancel",
                        UnsavedChangesResult::cancel);
+  ModalRoute::markSafeChoice(cancel_);
   discard_ = makeButton(UnsavedChangesButton::Kind::outlined, "unsaved_discard", "Discard",
                         UnsavedChangesResult::discard);
   save_ = makeButton(UnsavedChangesButton::Kind::primary, "unsaved_save", "Save",

@@ -200,6 +200,7 @@ void UpdateFlowModal::paintEvent(QPaintEvent*) {
 QWidget* flowDismissButton(const QString& label, std::function<void()> onTap) {
   auto* button = new UnsavedChangesButton(UnsavedChangesButton::Kind::text, label);
   button->setObjectName("update_flow_dismiss");
+  ModalRoute::markSafeChoice(button);
   QObject::connect(button, &QAbstractButton::clicked, button, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });

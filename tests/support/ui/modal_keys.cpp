@@ -1,0 +1,125 @@
+#include "support/ui/modal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "support/qt/run_sync.h"
+#include "support/ui/tab_walk.h"
+#include "support/ui/widget_testing.h"
+#include "ui/overlay/modal.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/widgets/keyboard_tap.h"
+
+namespace korvane::testing {
+
+namespace {
+
+QString focusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName() : QStringLiteral("(nothing)");
+}
+
+bool ringOn(QWidget* w) {
+  const KeyboardTap* tap = KeyboardTap::of(w);
+  return tap && tap->ringShown();
+}
+
+ModalRoute* topRoute(QWidget* window) {
+  const auto routes = OverlayHost::of(window)->modals();
+  return routes.empty() ? nullptr : routes.back();
+}
+
+QString answered(QCoro::Task<QString>& task) {
+  flushEvents();
+  return runSync(std::move(task));
+}
+
+}  // namespace
+
+void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
+  SCOPED_TRACE(modal.name);
+  auto opener = std::make_unique<QPushButton>("Ask", window);
+  opener->setObjectName("opener");
+  opener->setGeometry(10, 10, 80, 30);
+  opener->show();
+  KeyboardTap::attach(opener.get());
+
+  {
+    SCOPED_TRACE("answered by keyboard");
+    opener->setFocus(Qt::TabFocusReason);
+    auto task = modal.open(opener.get());
+    flushEvents();
+    ModalRoute* route = topRoute(window);
+    ASSERT_TRUE(route);
+    QWidget* card = route->card();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(focusName(), modal.first);
+    QWidget* first = QApplication::focusWidget();
+    if (KeyboardTap::of(first)) {
+      EXPECT_TRUE(ringOn(first));
+    }
+
+    // One lap: every stop lies in the dialog and shows the ring, and the lap closes.
+    constexpr std::size_t kMostStops = 24;
+    const std::vector<TabStop> lap = walkTabs(kMostStops);
+    ASSERT_LT(lap.size(), kMostStops) << "Tab never came back round";
+    std::vector<QString> names;
+    for (const TabStop& stop : lap) {
+      ASSERT_TRUE(stop.widget) << "the focus left the dialog";
+      names.push_back(stop.widget->objectName());
+      EXPECT_TRUE(card->isAncestorOf(stop.widget)) << names.back().toStdString();
+      EXPECT_TRUE(stop.hasTap || qobject_cast<QLineEdit*>(stop.widget.data()))
+          << names.back().toStdString() << " shows no ring";
+      if (stop.hasTap) {
+        EXPECT_TRUE(stop.ringShown) << names.back().toStdString();
+      }
+    }
+    EXPECT_EQ(lap.back().widget, first) << "the lap does not pass the first stop";
+    // Shift+Tab goes the other way round the same lap.
+    pressKey(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), lap.back().widget);
+
+    for (std::size_t i = 0; i < lap.size() && focusName() != modal.answerKey; ++i) {
+      pressKey(Qt::Key_Tab);
+    }
+    ASSERT_EQ(focusName(), modal.answerKey);
+    pressKey(static_cast<Qt::Key>(modal.key));
+    EXPECT_EQ(answered(task), modal.answer);
+    EXPECT_EQ(QApplication::focusWidget(), opener.get());
+    EXPECT_TRUE(ringOn(opener.get()));
+  }
+  {
+    SCOPED_TRACE("left with Esc");
+    opener->setFocus(Qt::TabFocusReason);
+    auto task = modal.open(opener.get());
+    flushEvents();
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(answered(task), modal.dismissed);
+    EXPECT_EQ(QApplication::focusWidget(), opener.get());
+  }
+  {
+    SCOPED_TRACE("opened by the pointer");
+    tap(opener.get());  // the pointer takes over: the opener keeps the focus without its ring
+    ASSERT_FALSE(ringOn(opener.get()));
+    auto task = modal.open(opener.get());
+    flushEvents();
+    ModalRoute* route = topRoute(window);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(focusName(), modal.first);
+    EXPECT_FALSE(ringOn(QApplication::focusWidget()));
+    pressKey(Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    EXPECT_TRUE(route->card()->isAncestorOf(next));
+    if (KeyboardTap::of(next)) {
+      EXPECT_TRUE(ringOn(next));
+    }
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(answered(task), modal.dismissed);
+  }
+}
+
+}  // namespace korvane::testing

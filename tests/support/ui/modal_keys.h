@@ -1,0 +1,29 @@
+// Answering a dialog by keyboard alone, as a person without a mouse would: where its focus
+// starts, one lap of Tab and Shift+Tab round it, an answer given with Enter or Space, Esc, and
+// where the focus goes once it has closed.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace korvane::testing {
+
+struct ModalByKeyboard {
+  const char* name;
+  // Opens the dialog over the window of `opener`; completes with its answer as text.
+  std::function<QCoro::Task<QString>(QWidget* opener)> open;
+  QString first;      // the control the focus starts on
+  QString answerKey;  // the control answered with
+  int key;            // Qt::Key_Return or Qt::Key_Space
+  QString answer;     // what that answer gives
+  QString dismissed;  // what Esc gives
+};
+
+// Opens the dialog three times from a button on `window`'s page: by keyboard, answered with
+// `key`; by keyboard, left with Esc; by the pointer, where no ring shows until Tab is pressed.
+void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal);
+
+}  // namespace korvane::testing

@@ -1,0 +1,143 @@
+// Every dialog of the simulator page answers the keyboard alone: the focus starts in its field
+// or on its safe choice, Tab and Shift+Tab go round it with the ring, Enter and Space answer as a
+// click does, Esc leaves it, and the focus goes back where it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "data/migration_report.h"
+#include "support/ui/modal_keys.h"
+#include "ui/widgets/keyboard_tap.h"
+#include "workspace/dialogs/load_report_dialogs.h"
+#include "workspace/dialogs/modal_kit.h"
+#include "workspace/dialogs/open_dialog.h"
+#include "workspace/dialogs/save_dialog.h"
+#include "workspace/dialogs/unsaved_changes_dialog.h"
+#include "workspace/simulator_page_fixture.h"
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+
+QCoro::Task<QString> askClear(QWidget* at) {
+  auto asking = confirmClear(at);
+  co_return (co_await std::move(asking)) ? "clear" : "keep";
+}
+
+QCoro::Task<QString> showAlert(QWidget* at) {
+  auto shown = alert(at, "Could not load project: disk gone");
+  co_await std::move(shown);
+  co_return "seen";
+}
+
+QCoro::Task<QString> askUnsaved(QWidget* at) {
+  auto asking = showUnsavedChangesDialog(at);
+  const auto answer = co_await std::move(asking);
+  if (!answer) co_return "none";
+  switch (*answer) {
+    case UnsavedChangesResult::save:
+      co_return "save";
+    case UnsavedChangesResult::discard:
+      co_return "discard";
+    case UnsavedChangesResult::cancel:
+      co_return "cancel";
+  }
+  co_return "?";
+}
+
+QCoro::Task<QString> showGate(QWidget* at) {
+  auto shown = showVersionGateDialog(at);
+  co_await std::move(shown);
+  co_return "closed";
+}
+
+QCoro::Task<QString> showReport(QWidget* at) {
+  MigrationReport report;
+  report.entries.push_back({"c-1", "Lamp", MigrationKind::failed, 0});
+  auto shown = showMigrationReportDialog(at, report, {});
+  const std::optional<bool> answer = co_await std::move(shown);
+  co_return answer ? (*answer ? "proceed" : "no") : "none";
+}
+
+QCoro::Task<QString> showSaveAs(QWidget* at, SimController* ctrl) {
+  auto shown = showSaveAsDialog(at, *ctrl);
+  co_await std::move(shown);
+  co_return ctrl->projectName().value_or("unnamed");
+}
+
+QCoro::Task<QString> showOpen(QWidget* at, SimController* ctrl) {
+  auto shown = showOpenDialog(at, *ctrl);
+  co_await std::move(shown);
+  co_return ctrl->projectName().value_or("unnamed");
+}
+
+class ModalKeyboardTest : public SimulatorPageTest {
+ protected:
+  void SetUp() override {
+    SimulatorPageTest::SetUp();
+    open();
+    nextFrame();
+  }
+};
+
+TEST_F(ModalKeyboardTest, EveryDialogAnswersTheKeyboard) {
+  store->docs.insert("Staircase", bulbDocument("Staircase", "p-stair"));
+  SimController* ctrl = &sim();
+  const ModalByKeyboard modals[] = {
+      {"clear", askClear, "m_btn_cancel", "m_btn_confirm", Qt::Key_Return, "clear", "keep"},
+      {"alert", showAlert, "m_btn_ok", "m_btn_ok", Qt::Key_Space, "seen", "seen"},
+      {"unsaved, discard", askUnsaved, "unsaved_cancel", "unsaved_discard", Qt::Key_Return,
+       "discard", "none"},
+      {"unsaved, save", askUnsaved, "unsaved_cancel", "unsaved_save", Qt::Key_Space, "save",
+       "none"},
+      {"version gate", showGate, "update_flow_dismiss", "update_flow_dismiss", Qt::Key_Return,
+       "closed", "closed"},
+      {"migration report", showReport, "k_modal_close", "migration_proceed", Qt::Key_Return,
+       "proceed", "none"},
+      // A dialog with a field starts in it; its buttons are on the lap all the same.
+      {"save as", [ctrl](QWidget* at) { return showSaveAs(at, ctrl); }, "m_inp", "m_btn_cancel",
+       Qt::Key_Space, "unnamed", "unnamed"},
+      {"open", [ctrl](QWidget* at) { return showOpen(at, ctrl); }, "open_modal_close", "proj_item",
+       Qt::Key_Return, "Staircase", "Staircase"},
+  };
+  for (const ModalByKeyboard& modal : modals) checkModalByKeyboard(window, modal);
+}
+
+// The delete question asked from a row of the Open dialog: cancelled, the focus is back on the
+// row's button; confirmed, the row is gone and the focus stays in the dialog.
+TEST_F(ModalKeyboardTest, AQuestionFromADialogGivesTheFocusBackIntoIt) {
+  store->docs.insert("Staircase", bulbDocument("Staircase", "p-stair"));
+  auto shown = showOpenDialog(window, sim());
+  flushEvents();
+  QWidget* dialog = host->modals().back()->card();
+  auto* del = findByKey(dialog, "pi_del_btn");
+  ASSERT_TRUE(del);
+  while (QApplication::focusWidget() != del) pressKey(Qt::Key_Tab);
+
+  pressKey(Qt::Key_Return);
+  flushEvents();
+  ASSERT_EQ(host->modals().size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "m_btn_cancel");
+  EXPECT_TRUE(KeyboardTap::of(QApplication::focusWidget())->ringShown());
+  pressKey(Qt::Key_Escape);
+  flushEvents();
+  EXPECT_EQ(QApplication::focusWidget(), del);
+  EXPECT_TRUE(KeyboardTap::of(del)->ringShown());
+
+  pressKey(Qt::Key_Return);
+  flushEvents();
+  pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), "m_btn_confirm");
+  pressKey(Qt::Key_Space);
+  flushEvents();
+  EXPECT_FALSE(store->docs.contains("Staircase"));
+  ASSERT_EQ(host->modals().size(), 1u);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "open_modal_close");
+  pressKey(Qt::Key_Escape);
+  runSync(std::move(shown));
+}
+
+}  // namespace
+}  // namespace korvane
