@@ -130,6 +130,28 @@ class CompositeStoreTest : public LocalStoreTest {
     return *UtcTime::parse(QString::fromStdString(row["updated_at"].get<std::string>()));
   }
 
+  // The ids the backend's deletes carried since the mark.
+  QStringList deletedIds() const {
+    QStringList ids;
+    const auto& requests = backend.fake.requests();
+    for (int i = mark; i < requests.size(); ++i) {
+      if (requests[i].method == "DELETE") ids << requests[i].param("id").mid(3);
+    }
+    return ids;
+  }
+  // How many project bodies the backend sent since the mark.
+  int bodyDownloads() const {
+    int n = 0;
+    const auto& requests = backend.fake.requests();
+    for (int i = mark; i < requests.size(); ++i) {
+      if (requests[i].method == "GET" && requests[i].path.endsWith("/projects") &&
+          requests[i].param("select").contains("body")) {
+        ++n;
+      }
+    }
+    return n;
+  }
+
   QStringList queuedIds() const {
     QStringList ids;
     for (const auto& entry : store->queuedEntries()) ids.append(entry.projectId);

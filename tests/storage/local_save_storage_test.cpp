@@ -168,15 +168,17 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
   const QString second = doc("Panel v2", "p-1");
   EXPECT_THROW(runSync(interrupted.save("Panel", second)), StorageError);
 
-  // then the document is the previous one and the half-done save is no document
+  // then the document is the previous one and the failed save left no temporary file
   EXPECT_EQ(readFile("p-1.korvan"), first.toUtf8());
-  const QStringList temps = QDir(partition()).entryList({"p-1.korvan.*.tmp"}, QDir::Files);
-  ASSERT_EQ(temps.size(), 1);
-  EXPECT_EQ(readFile(temps[0]), second.toUtf8());
+  EXPECT_TRUE(QDir(partition()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+  // nor does a failed rename or duplicate
+  EXPECT_THROW(runSync(interrupted.rename(ProjectRef::byId("p-1"), "Other")), StorageError);
+  EXPECT_THROW(runSync(interrupted.duplicate(ProjectRef::byId("p-1"))), StorageError);
+  EXPECT_EQ(files(), QStringList{"p-1.korvan"});
   EXPECT_EQ(namesOf(runSync(interrupted.list())), QStringList{"Panel"});
   EXPECT_EQ(runSync(interrupted.load("Panel")), first);
 
-  // and the next save succeeds over the left-over temporary file
+  // and the next save succeeds
   interrupted.failing = false;
   const QString third = doc("Panel v3", "p-1");
   runSync(interrupted.save("Panel", third));
@@ -333,10 +335,16 @@ TEST_F(LocalStoreTest, RenameChangesOnlyTheNameAndKeepsSavedAtAndMemberOrder) {
   EXPECT_EQ(errorOf<ArgumentError>(store().rename("Old", "Other")), "Project not found: Old");
 }
 
-TEST_F(LocalStoreTest, RenameOfADocumentWithoutProjectIdFailsLikeSave) {
-  writeFile("legacy.korvan", R"({"name":"Legacy"})");
-  EXPECT_THROW(runSync(store().rename("Legacy", "New")), StateError);
-  EXPECT_EQ(readFile("legacy.korvan"), R"({"name":"Legacy"})");
+TEST_F(LocalStoreTest, RenameOfADocumentWithoutProjectIdGivesItAFileOfItsOwnFirst) {
+  writeFile("legacy.korvan", R"({"name":"Legacy","comps":{}})");
+  runSync(store().rename("Legacy", "New"));
+  const QStringList after = files();
+  ASSERT_EQ(after.size(), 1);
+  const auto doc = parseJsonObject(readFile(after[0]));
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(after[0], QString::fromStdString((*doc)["projectId"].get<std::string>()) + ".korvan");
+  EXPECT_EQ((*doc)["name"], "New");
+  EXPECT_EQ((*doc)["comps"], Json::object());
 }
 
 TEST_F(LocalStoreTest, DuplicateStoresACopyWithANewIdThatListsFirst) {

@@ -148,13 +148,14 @@ TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
 
   // when the store starts (its clean-up runs) and both documents are deleted
   runSync(store().remove(ProjectRef::byId("linked-1")));
-  runSync(store().remove("By name"));
+  // (a link out of its own "<id>.korvan" is no project: never acted on, even to delete it)
+  EXPECT_THROW(runSync(store().remove("By name")), ArgumentError);
 
-  // then the links are gone and their targets stay whole
-  for (const QString& name :
-       {QStringLiteral("linked-1.korvan"), QStringLiteral("by-name.korvan"), backup}) {
+  // then the links in form are gone and every target stays whole
+  for (const QString& name : {QStringLiteral("linked-1.korvan"), backup}) {
     EXPECT_FALSE(QFileInfo(partition() + "/" + name).isSymLink()) << name.toStdString();
   }
+  EXPECT_TRUE(QFileInfo(partition() + "/by-name.korvan").isSymLink());
   expectPreciousFilesUntouched();
   EXPECT_EQ(readFile("linked-1.korvan", precious()), doc("By id", "linked-1").toUtf8());
   EXPECT_EQ(readFile("by-name.korvan", precious()), doc("By name", "linked-2").toUtf8());

@@ -177,39 +177,16 @@ TEST_F(LocalStoreTest, AListingNamesTheDocumentsItSkippedAsTooLarge) {
   ASSERT_TRUE(huge.open(QIODevice::WriteOnly) &&
               huge.resize(LocalSaveStorage::kMaxDocumentBytes + 1));
   huge.close();
-  EXPECT_EQ(runSync(store().list()).size(), 1);
-  EXPECT_EQ(store().tooLargeDocuments(), QStringList{"huge.korvan"});
+  const ProjectListing listing = runSync(store().listWithNotes());
+  EXPECT_EQ(listing.rows.size(), 1);
+  EXPECT_EQ(listing.notes.tooLarge, QStringList{"huge.korvan"});
   QFile::remove(huge.fileName());
-  runSync(store().list());
-  EXPECT_TRUE(store().tooLargeDocuments().isEmpty());
+  EXPECT_TRUE(runSync(store().listWithNotes()).notes.isEmpty());
 }
 
 // ---- the cloud-mirrored store ---------------------------------------------------------------
 
-class CloudIdentityTest : public CompositeStoreTest {
- protected:
-  // The ids the backend's deletes carried since the mark.
-  QStringList deletedIds() const {
-    QStringList ids;
-    const auto& requests = backend.fake.requests();
-    for (int i = mark; i < requests.size(); ++i) {
-      if (requests[i].method == "DELETE") ids << requests[i].param("id").mid(3);
-    }
-    return ids;
-  }
-  // How many project bodies the backend sent since the mark.
-  int bodyDownloads() const {
-    int n = 0;
-    const auto& requests = backend.fake.requests();
-    for (int i = mark; i < requests.size(); ++i) {
-      if (requests[i].method == "GET" && requests[i].path.endsWith("/projects") &&
-          requests[i].param("select").contains("body")) {
-        ++n;
-      }
-    }
-    return n;
-  }
-};
+using CloudIdentityTest = CompositeStoreTest;
 
 TEST_F(CloudIdentityTest, DeletingARowWithoutAUsableIdNeverDeletesAnotherProjectOfItsName) {
   // given a synced project and a document without a usable id of the same name

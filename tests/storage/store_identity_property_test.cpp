@@ -2,11 +2,13 @@
 // backend. A partition holds documents with shared names, without an id, with ids of another
 // form, one id in two files, copies, and odd files (a FIFO, a huge sparse file, a document nested
 // too deep); the steps open, save, Save As, rename, duplicate and delete a listed row, edit files
-// offline, plant copies, write rows from another device and pull. After every step: an action
-// touched only the picked row's project (its files and its backend row), no document's text is
-// gone without a copy (a backup, the trash, or a file of its own), and every readable document is
-// listed exactly once, each row with an id of its own. KORVANE_STORE_RUNS sets the number of
-// sequences (200 by default), KORVANE_STORE_SEED the first seed; a failure prints the seed.
+// offline, plant copies and links to documents outside, remove files, act by name on a document
+// that appeared since the last listing, write rows from another device and pull. After every step:
+// an action touched only the picked row's project (its files and its backend row), no document's
+// text is gone without a copy (a backup, the trash, or a file of its own), and every readable
+// document is listed exactly once, each row with an id of its own. KORVANE_STORE_RUNS sets the
+// number of sequences (200 by default), KORVANE_STORE_SEED the first seed; a failure prints the
+// seed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -212,7 +214,8 @@ class StoreSequence {
     int readable = 0;
     for (const QString& name : files()) {
       const QFileInfo info(folder() + "/" + name);
-      if (!name.endsWith(".korvan") || !info.isFile() ||
+      // A link out of form is no project: the page names it instead.
+      if (!name.endsWith(".korvan") || !info.isFile() || info.isSymLink() ||
           info.size() > LocalSaveStorage::kMaxDocumentBytes) {
         continue;
       }
@@ -262,8 +265,14 @@ class StoreSequence {
     const auto beforeList = snapshotOf(folder());
     const QList<ProjectMeta> rows = listChecked();
     checkNoTextLost(beforeList, QString());
+    checkOutsideUntouched();
     if (!failure_.empty()) return;
-    const int kind = pick(10);
+    const int kind = pick(13);
+    if (kind >= 10) {
+      byNameStep(rows);
+      checkOutsideUntouched();
+      return;
+    }
     if (kind >= 7 || rows.isEmpty()) {
       backgroundStep(kind);
       return;
@@ -357,8 +366,100 @@ class StoreSequence {
     return it->second;
   }
 
+  // A document planted since the last listing (a copy of a listed project's file under a name of
+  // its own, or one with an odd id or none), or a link to a document outside, then acted on by
+  // its name before any listing: only that file's project may change.
+  void byNameStep(const QList<ProjectMeta>& rows) {
+    const QString name = QStringLiteral("Fresh %1").arg(++edits_);
+    const QString stem = QStringLiteral("fresh %1").arg(edits_);
+    const bool linked = pick(4) == 0;
+    std::optional<QString> carried;
+    switch (pick(3)) {
+      case 0:
+        if (!rows.isEmpty()) carried = *rows[pick(rows.size())].projectId;
+        break;
+      case 1:
+        carried = QStringLiteral("Odd-") + QString::number(pick(3));
+        break;
+      default:
+        break;
+    }
+    const QByteArray text = document(name, carried);
+    if (linked) {
+      QDir().mkpath(outside());
+      QFile file(outside() + "/" + stem + ".korvan");
+      if (file.open(QIODevice::WriteOnly)) file.write(text);
+      file.close();
+      outsideFiles_ = snapshotOf(outside());
+      QFile::link(outside() + "/" + stem + ".korvan", folder() + "/" + stem + ".korvan");
+    } else {
+      write(stem + ".korvan", text);
+    }
+    const auto filesBefore = snapshotOf(folder());
+    const auto rowsBefore = backendRows();
+    const int action = pick(4);
+    static const char* kByName[] = {"open+save", "rename", "delete", "duplicate"};
+    log_ << "by name " << kByName[action] << (linked ? " (link) " : " ") << stem.toStdString()
+         << " carrying " << carried.value_or("none").toStdString() << "\n";
+    // A link is no project: every action on its name is refused as not found.
+    const std::set<std::string> notFound{"Project not found"};
+    switch (action) {
+      case 0:
+        guarded("by-name open+save",
+                [&] {
+                  const auto opened = runSync(store_->load(name));
+                  if (!opened) {
+                    if (!linked) note("a planted document did not open by its name");
+                    return;
+                  }
+                  if (linked) note("a link opened as a project");
+                  Json doc = *parseJsonObject(opened->toUtf8());
+                  doc["comps"] = Json{{"c", ++edits_}};
+                  runSync(store_->save(name, QString::fromStdString(doc.dump())));
+                },
+                {});
+        break;
+      case 1:
+        guarded(
+            "by-name rename", [&] { runSync(store_->rename(name, name + " renamed")); },
+            linked ? notFound : std::set<std::string>{});
+        break;
+      case 2:
+        guarded(
+            "by-name delete", [&] { runSync(store_->remove(name)); },
+            linked ? notFound : std::set<std::string>{});
+        break;
+      default:
+        guarded(
+            "by-name duplicate", [&] { runSync(store_->duplicate(name)); },
+            linked ? notFound : std::set<std::string>{});
+        break;
+    }
+    // The planted file's own project may change, and one new project (its file of its own, or a
+    // duplicate) may appear beside it; the copy's text may change only by the user's own edit,
+    // rename or delete.
+    checkOnlyTouched(filesBefore, rowsBefore, {stem}, true, linked ? 0 : 2);
+    checkNoTextLost(filesBefore, action == 3 ? QString() : stem);
+    if (linked && !QFileInfo(folder() + "/" + stem + ".korvan").isSymLink()) {
+      note("the link was replaced or removed");
+    }
+  }
+  QString outside() const { return tmp_.path() + "/outside"; }
+  void checkOutsideUntouched() {
+    if (snapshotOf(outside()) != outsideFiles_) note("a document outside the store changed");
+  }
+
   void backgroundStep(int kind) {
     const auto filesBefore = snapshotOf(folder());
+    if (kind == 9 && pick(2) == 0) {
+      // Another program removes a document (or a sidecar) between steps.
+      const QStringList docs = files().filter(QRegularExpression("\\.(korvan|sync)$"));
+      if (docs.isEmpty()) return;
+      const QString name = docs[pick(docs.size())];
+      QFile::remove(folder() + "/" + name);
+      log_ << "removed by hand " << name.toStdString() << "\n";
+      return;  // the user's own removal: no text of the store's doing to check
+    }
     switch (kind % 4) {
       case 0: {
         // An edit made offline or by an older version, straight to a file.
@@ -396,7 +497,8 @@ class StoreSequence {
   // Only the touched projects' files changed, besides a new project's own files (a duplicate).
   void checkOnlyTouched(const std::map<QString, QByteArray>& before,
                         const std::map<QString, std::string>& rowsBefore,
-                        const std::set<QString>& touched, bool allowsNewProject) {
+                        const std::set<QString>& touched, bool allowsNewProject,
+                        std::size_t newProjectsAllowed = 1) {
     const auto after = snapshotOf(folder());
     std::set<QString> changed;
     for (const auto& [path, bytes] : before) {
@@ -411,7 +513,7 @@ class StoreSequence {
       const QString project = projectOfFile(path);
       if (touched.count(project)) continue;
       if (allowsNewProject && !before.count(path) && path.endsWith(".korvan") &&
-          newProjects.empty()) {
+          newProjects.size() < newProjectsAllowed) {
         newProjects.insert(project);
         continue;
       }
@@ -421,7 +523,9 @@ class StoreSequence {
     const auto rowsAfter = backendRows();
     for (const auto& [id, row] : rowsBefore) {
       const auto it = rowsAfter.find(id);
-      if ((it == rowsAfter.end() || it->second != row) && !touched.count(id)) {
+      // A new project of the step may be the one an earlier re-id of the same old id made.
+      if ((it == rowsAfter.end() || it->second != row) && !touched.count(id) &&
+          !newProjects.count(id)) {
         note("the action changed the backend row " + id.toStdString());
       }
     }
@@ -460,6 +564,7 @@ class StoreSequence {
   std::shared_ptr<LocalSaveStorage> local_;
   std::shared_ptr<CompositeSaveStorage> store_;
   QString replacesPickedId_;
+  std::map<QString, QByteArray> outsideFiles_;
   int ids_ = 0;
   int edits_ = 0;
   std::ostringstream log_;

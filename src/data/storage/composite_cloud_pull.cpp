@@ -125,6 +125,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   QStringList names;
   for (const auto& row : localRows) names.append(row.name);
   for (const auto& row : *rows) {
+    // A row no file can hold is no project of this version: its name pushes none aside (the
+    // project a re-id took from it would else become "(2)" on every device).
+    if (!isRecordId(row.id)) continue;
     byId.insert(row.id, row);
     cloudNames.insert(row.name);
     names.append(row.name);
@@ -137,7 +140,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     auto loading = local_->load(ref);
     auto text = co_await std::move(loading);
     if (!text) continue;
-    const auto id = idFrom(*text);
+    const auto& id = row.projectId;
     if (id && byId.contains(*id)) {
       auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id));
       co_await std::move(adopting);
@@ -184,6 +187,18 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row) {
+  {
+    // Unchanged on both sides since this device last synced: there is no body to fetch.
+    const auto sidecar = readSidecar(row.id);
+    if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256) {
+      auto reading = local_->load(ProjectRef::byId(row.id));
+      const auto text = co_await std::move(reading);
+      if (text && documentDigest(*text) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
+        setStatus(row.id, SyncStatus::cloud);
+        co_return;
+      }
+    }
+  }
   const std::uint64_t removals = removals_;
   auto fetching = tryLoad(cloud, row.id);
   const auto remote = co_await std::move(fetching);
@@ -202,7 +217,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     co_return;
   }
   if (sameDocument(*text, *remote)) {
-    writeSidecar(row.id, row.updatedAt);
+    writeSidecar(row.id, row.updatedAt, *text);
     setStatus(row.id, SyncStatus::cloud);
     co_return;
   }
@@ -221,7 +236,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   }
   auto saving = local_->save(name, *remote);
   co_await std::move(saving);
-  writeSidecar(row.id, row.updatedAt);
+  writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
 }
 
@@ -255,11 +270,23 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   QSet<QString> cloudIds;
   for (const auto& row : *rows) cloudIds.insert(row.id);
 
+  // Rows this version cannot open are named afresh at each pull, and dropped once gone.
+  QHash<QString, CloudProjectMeta> refusedBefore;
+  refusedBefore.swap(refused_);
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
-    // No file can carry the id, so its body could never be saved: not fetched at all.
     if (!isRecordId(row.id)) {
+      auto retiring = retireReIdRow(cloud, row, cloudIds, localIds);
+      if (co_await std::move(retiring)) continue;
+      // No file can carry the id, so its body could never be saved: not fetched at all.
       record("pull_refused_id", row.id);
+      refused_.insert(row.id, row);
+      continue;
+    }
+    // A body that named another id is not fetched again until the row changes.
+    const auto seen = refusedBefore.constFind(row.id);
+    if (seen != refusedBefore.constEnd() && seen->updatedAt == row.updatedAt) {
+      refused_.insert(row.id, row);
       continue;
     }
     if (localIds.contains(row.id)) {
@@ -297,7 +324,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     const auto synced = serverTime(row.id);
     if (synced && *synced > row.updatedAt) co_return;
     // The file is chosen by the document's own id: another project's must not be overwritten.
-    if (idFrom(*remote) != row.id) co_return;
+    if (idFrom(*remote) != row.id) {
+      record("pull_refused_body", row.id);
+      refused_.insert(row.id, row);
+      co_return;
+    }
     // A local text that differs (a restored backup, an edit of an older version) is kept as a
     // backup before the backend's replaces it; without one it stays.
     auto reading = local_->load(ProjectRef::byId(row.id));
@@ -306,11 +337,25 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     if (current && !sameDocument(*current, *remote) && !writeBackup(row.id, *current)) co_return;
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
     co_await std::move(saving);
-    writeSidecar(row.id, row.updatedAt);
+    writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
   } catch (...) {
     // The next pull tries again.
   }
+}
+
+QCoro::Task<bool> CompositeSaveStorage::retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud,
+                                                      CloudProjectMeta row, QSet<QString> held,
+                                                      QSet<QString> localIds) {
+  // Every device derives the same id from the old one, so once the project is uploaded under
+  // it the old row is no project of anyone's.
+  const auto derived = derivedProjectId(row.id);
+  if (!derived || !held.contains(*derived) || !localIds.contains(*derived)) co_return false;
+  record("reid_row_retired", *derived, row.id);
+  auto removing = removeInOrder(cloud, row.id);
+  co_await std::move(removing);
+  local_->deleteRetiredSidecar(row.id);
+  co_return true;
 }
 
 QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(

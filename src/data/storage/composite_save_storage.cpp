@@ -1,5 +1,6 @@
 #include "data/storage/composite_save_storage.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
@@ -28,9 +29,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr char kLogTag[] = "sync";
-// A sidecar holds an id and a time: well under 1 KB.
-constexpr std::int64_t kMaxSidecarBytes = 4 * 1024;
-
 const char* const kMissingId = "projectId must be assigned by SimController before save";
 
 const Clock& systemClock() {
@@ -152,6 +150,11 @@ std::optional<QString> idFrom(const QString& text) { return textMember(text, "pr
 
 std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
 
+QString documentDigest(const QString& text) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
   const Json doc = parseOutsideJson<Json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -163,13 +166,20 @@ std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
   }
   const auto parsed = UtcTime::parse(QString::fromStdString(time->get<std::string>()));
   if (!parsed) return std::nullopt;
-  return SyncSidecar{QString::fromStdString(id->get<std::string>()), *parsed};
+  SyncSidecar sidecar{QString::fromStdString(id->get<std::string>()), *parsed, std::nullopt};
+  const auto digest = doc.find("documentSha256");
+  if (digest != doc.end() && digest->is_string()) {
+    sidecar.documentSha256 = QString::fromStdString(digest->get<std::string>());
+  }
+  return sidecar;
 }
 
-QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt) {
+QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
+                         std::optional<QString> documentSha256) {
   Json doc = Json::object();
   doc["projectId"] = projectId.toStdString();
   doc["serverUpdatedAt"] = serverUpdatedAt.toIsoString().toStdString();
+  if (documentSha256) doc["documentSha256"] = documentSha256->toStdString();
   return QByteArray::fromStdString(doc.dump());
 }
 
@@ -246,7 +256,7 @@ struct CompositeSaveStorage::ListOrder {
   }
 };
 
-QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all) {
   auto self = shared_from_this();
   if (cloud_) {
     // The pass goes on by itself when it takes longer than the list may wait.
@@ -255,25 +265,54 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listWith(bool all) {
     auto pull = pullCloudUpdates();
     co_await std::move(pull);
   }
-  auto reading = all ? local_->listAll() : local_->list();
-  QList<ProjectMeta> rows = co_await std::move(reading);
-  for (auto& row : rows) {
-    std::optional<QString> error;
-    if (row.projectId) {
-      const auto it = errors_.constFind(*row.projectId);
-      if (it != errors_.constEnd()) error = *it;
-    }
-    row = applyStatus(row, getStatus(row.projectId), std::move(error));
+  ProjectListing listing;
+  if (all) {
+    auto reading = local_->listAll();
+    listing.rows = co_await std::move(reading);
+  } else {
+    auto reading = local_->listWithNotes();
+    listing = co_await std::move(reading);
   }
-  if (cloud_) std::stable_sort(rows.begin(), rows.end(), ListOrder{serverTimes_});
-  co_return rows;
+  for (auto& row : listing.rows) row = withStatus(row);
+  if (cloud_) {
+    std::stable_sort(listing.rows.begin(), listing.rows.end(), ListOrder{serverTimes_});
+    for (const CloudProjectMeta& row : refused_) listing.notes.refused.append(row.name);
+    listing.notes.refused.sort();
+  }
+  co_return listing;
 }
 
-QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() { return listWith(false); }
+ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
+  std::optional<QString> error;
+  if (row.projectId) {
+    const auto it = errors_.constFind(*row.projectId);
+    if (it != errors_.constEnd()) error = *it;
+  }
+  return applyStatus(row, getStatus(row.projectId), std::move(error));
+}
 
-QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() { return listWith(true); }
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() {
+  auto listing = listWith(false);
+  ProjectListing found = co_await std::move(listing);
+  co_return std::move(found.rows);
+}
+
+QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() {
+  auto listing = listWith(true);
+  ProjectListing found = co_await std::move(listing);
+  co_return std::move(found.rows);
+}
+
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes() { return listWith(false); }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
+
+QCoro::Task<std::optional<QList<ProjectMeta>>> CompositeSaveStorage::listOnDevice() {
+  auto self = shared_from_this();
+  auto reading = local_->list();
+  std::optional<QList<ProjectMeta>> rows = co_await std::move(reading);
+  co_return rows;
+}
 
 QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef project) {
   return local_->load(std::move(project));
@@ -294,23 +333,26 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   co_await std::move(upload);
 }
 
-QCoro::Task<std::optional<QString>> CompositeSaveStorage::idOf(ProjectRef project) {
-  if (project.projectId) co_return project.projectId;
-  auto loading = local_->load(project);
-  const auto text = co_await std::move(loading);
-  co_return text ? idFrom(*text) : std::nullopt;
+QCoro::Task<QString> CompositeSaveStorage::idOf(ProjectRef project) {
+  auto resolving = local_->resolve(project);
+  const auto projectId = co_await std::move(resolving);
+  if (!projectId) {
+    const QString shown =
+        project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
+    throw ArgumentError(("Project not found: " + shown).toStdString());
+  }
+  co_return *projectId;
 }
 
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
+  // By the file the reference resolved to: never the id another file's text claims. A project
+  // that is not there is reported, and then neither the queue nor the backend row is touched.
   auto resolving = idOf(project);
-  const auto projectId = co_await std::move(resolving);
-  // The local document goes first (with its sidecar and backups): a project that is not there
-  // is reported, and then neither the queue nor the backend row is touched.
-  auto removing = local_->remove(
-      projectId && isRecordId(*projectId) ? ProjectRef(project.name, projectId) : project);
+  const QString projectId = co_await std::move(resolving);
+  auto removing = local_->remove(ProjectRef(project.name, projectId));
   co_await std::move(removing);
-  if (projectId && isRecordId(*projectId)) forgetRemoved(*projectId);
+  forgetRemoved(projectId);
 }
 
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
@@ -322,11 +364,10 @@ void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
 QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
   auto resolving = idOf(project);
-  const auto projectId = co_await std::move(resolving);
-  auto renaming = local_->rename(project, newName);
+  const QString projectId = co_await std::move(resolving);
+  auto renaming = local_->rename(ProjectRef(project.name, projectId), newName);
   co_await std::move(renaming);
-  if (!projectId) co_return;
-  auto upload = uploadRenamed(*projectId, newName);
+  auto upload = uploadRenamed(projectId, newName);
   co_await std::move(upload);
 }
 
@@ -389,7 +430,7 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
     queue_.removeUpTo(projectId, generation);
     // A newer body still queued keeps the project syncing.
     if (!queue_.containsKey(projectId)) setStatus(projectId, SyncStatus::cloud);
-    recordUploadTime(projectId, *written);
+    recordUploadTime(projectId, *written, text);
     co_return;
   }
   const CloudError error = classifyCloudError(failure);
@@ -465,10 +506,11 @@ QCoro::Task<void> CompositeSaveStorage::removeInOrder(std::shared_ptr<CloudSaveS
   if (--deleting_[projectId] == 0) deleting_.remove(projectId);
 }
 
-void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time) {
+void CompositeSaveStorage::recordUploadTime(const QString& projectId, UtcTime time,
+                                            const QString& body) {
   // Two uploads may answer out of order; the sidecar keeps the later backend time.
   const auto known = serverTime(projectId);
-  if (!known || *known <= time) writeSidecar(projectId, time);
+  if (!known || *known <= time) writeSidecar(projectId, time, body);
 }
 
 // ---- the drain gate ----
@@ -586,7 +628,7 @@ QCoro::Task<void> CompositeSaveStorage::uploadQueued(QueueEntry entry, std::opti
   const UtcTime written = *sent.written;
   // A body that replaced this one meanwhile stays queued, and the project syncing.
   if (queue_.removeExact(entry)) setStatus(entry.projectId, SyncStatus::cloud);
-  recordUploadTime(entry.projectId, written);
+  recordUploadTime(entry.projectId, written, entry.body);
   track(QStringLiteral("drain_success"), entry.projectId);
 }
 
@@ -620,13 +662,13 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   if (remote && sameDocument(mine, *remote)) {
     // The backend holds this very document: an upload of it went through but its answer was
     // lost. There is nothing to keep aside; only the row's time is new to this device.
-    writeSidecar(entry.projectId, rowTime);
+    writeSidecar(entry.projectId, rowTime, mine);
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
     if (remote) {
       auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
       co_await std::move(saving);
-      writeSidecar(entry.projectId, rowTime);
+      writeSidecar(entry.projectId, rowTime, *remote);
     }
   }
   track(QStringLiteral("drain_pull"), entry.projectId);
@@ -703,67 +745,44 @@ void CompositeSaveStorage::dispose() {
 }
 
 // ---- sidecars and backups ----
-
-QString CompositeSaveStorage::sidecarFile(const QString& projectId) const {
-  if (!isRecordId(projectId)) return {};
-  try {
-    return local_->dir() + u'/' + project_files::sidecarName(projectId);
-  } catch (const StorageError&) {
-    return {};
-  }
-}
+// The files are the local store's to write and remove; the store records the times.
 
 std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
-  const QString path = sidecarFile(projectId);
-  if (path.isEmpty()) return std::nullopt;
-  // Read on the UI thread: a FIFO or a link to a device in its place must not stop the program.
-  const RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
-  if (!read.ok()) return std::nullopt;
-  auto sidecar = parseSidecar(read.bytes);
+  std::optional<QByteArray> bytes;
+  try {
+    bytes = local_->readSidecar(projectId);
+  } catch (const StorageError&) {
+  }
+  if (!bytes) return std::nullopt;
+  auto sidecar = parseSidecar(*bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
   return sidecar;
 }
 
-void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time) {
+void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
+                                        std::optional<QString> document) {
   serverTimes_.insert(projectId, time);
-  const QString path = sidecarFile(projectId);
-  if (path.isEmpty()) return;
-  QString temp;
+  std::optional<QString> digest;
+  if (document) digest = documentDigest(*document);
   try {
-    temp = writeTempFile(path, encodeSidecar(projectId, time));
-    renameReplacing(temp, path);
+    local_->writeSidecar(projectId, encodeSidecar(projectId, time, digest));
   } catch (const StorageError&) {
-    if (!temp.isEmpty()) QFile::remove(temp);  // the recorded time stands
+    // The recorded time stands.
   }
 }
 
 void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
-  const QString path = sidecarFile(projectId);
-  if (path.isEmpty()) return;
-  beforeFileOperation();
-  QFile::remove(path);
-}
-
-QString CompositeSaveStorage::backupFile(const QString& projectId) const {
-  if (!isRecordId(projectId)) return {};
   try {
-    return local_->dir() + u'/' +
-           project_files::backupName(projectId, UtcTime::now(*clock_).millis());
+    local_->deleteSidecar(projectId);
   } catch (const StorageError&) {
-    return {};
   }
 }
 
 bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
-  const QString path = backupFile(projectId);
-  QString temp;
   try {
-    if (path.isEmpty()) throw StorageError("no backup file can be named for the project");
-    temp = writeTempFile(path, text.toUtf8());
-    renameReplacing(temp, path);
+    local_->writeBackup(projectId, text);
     return true;
   } catch (const StorageError& error) {
-    if (!temp.isEmpty()) QFile::remove(temp);
     logLine(kLogTag, QStringLiteral("No backup of ") + projectId +
                          QStringLiteral(" could be written, so its local text stays: ") +
                          QString::fromUtf8(error.what()));

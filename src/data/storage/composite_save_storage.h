@@ -102,13 +102,19 @@ class SyncQueue {
 struct SyncSidecar {
   QString projectId;
   UtcTime serverUpdatedAt;
+  // documentDigest of the document both sides held at that time; none when not known (an older
+  // sidecar), and then a start asks the backend for the body to compare.
+  std::optional<QString> documentSha256;
 };
 
-// A sidecar file's bytes: none unless they are a JSON object holding both members as texts and
-// the time parses.
+// The SHA-256 of the document's UTF-8 text, in hex.
+QString documentDigest(const QString& text);
+// A sidecar file's bytes: none unless they are a JSON object holding "projectId" and
+// "serverUpdatedAt" as texts and the time parses; "documentSha256" is read when it is text.
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes);
 // The bytes written for a sidecar.
-QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt);
+QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
+                         std::optional<QString> documentSha256 = std::nullopt);
 
 // Gives a copy of the row with status and error replaced.
 ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional<QString> error);
@@ -167,6 +173,10 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QList<ProjectMeta>> list() override;
   // As list(), over every local project.
   QCoro::Task<QList<ProjectMeta>> listAll() override;
+  // list() with the local store's notes and the backend rows this version cannot open.
+  QCoro::Task<ProjectListing> listWithNotes() override;
+  // listLocal(): the local store's rows as they are (every status local), without the backend.
+  QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice() override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   // With a cloud store: StateError "projectId must be assigned by SimController before save"
   // for a document without one (nothing written); then the local save, then the upload.
@@ -210,24 +220,25 @@ class CompositeSaveStorage final : public SaveStorage,
   std::vector<QueueEntry> queuedEntries() const { return queue_.snapshot(); }
   std::optional<UtcTime> serverTime(const QString& projectId) const;
 
-  // ---- sidecars and conflict backups (an unsafe id touches nothing)
-  QString sidecarFile(const QString& projectId) const;
+  // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
-  // Records the time, then writes a temporary file and renames it over the sidecar in one step.
-  void writeSidecar(const QString& projectId, UtcTime time);
+  // Records the time and writes the sidecar; document: the text both sides now hold, whose
+  // digest lets the next start skip the body.
+  void writeSidecar(const QString& projectId, UtcTime time,
+                    std::optional<QString> document = std::nullopt);
   void deleteSidecar(const QString& projectId);
-  QString backupFile(const QString& projectId) const;
-  // Written through a temporary file and renamed into place; false (and a log line) when it
-  // could not be, in which case nothing may replace or remove the local text.
+  // False (and a log line) when the backup could not be written, in which case nothing may
+  // replace or remove the local text.
   bool writeBackup(const QString& projectId, const QString& text);
 
  private:
   struct ListOrder;
 
-  QCoro::Task<QList<ProjectMeta>> listWith(bool all);
-  // The project's id: the reference's own, else its document's.
-  QCoro::Task<std::optional<QString>> idOf(ProjectRef project);
+  QCoro::Task<ProjectListing> listWith(bool all);
+  // The project's id as the local store resolved the reference (by name: the file found, brought
+  // into form); ArgumentError "Project not found" when there is none.
+  QCoro::Task<QString> idOf(ProjectRef project);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
   // Uploads the project's renamed document (read by id: another project may bear the name).
@@ -247,6 +258,13 @@ class CompositeSaveStorage final : public SaveStorage,
                                   CloudProjectMeta row);
   // Newer backend rows into the local store; projects deleted elsewhere out of it.
   QCoro::Task<void> pullCloudUpdates();
+  // A row this version cannot open (an id outside the rule, a body naming another id): named on
+  // the projects page, fetched no more while its time stays. True when it is one.
+  bool refusesRow(const CloudProjectMeta& row) const;
+  // The row under an id a re-id replaced: deleted, with the old sidecar, once the project is
+  // uploaded under the id derived from it (held: the ids of the backend's rows).
+  QCoro::Task<bool> retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
+                                  QSet<QString> held, QSet<QString> localIds);
   QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
                                  std::uint64_t removalsBefore);
   bool removedSince(const QString& projectId, std::uint64_t removalsBefore) const {
@@ -277,7 +295,8 @@ class CompositeSaveStorage final : public SaveStorage,
   // Uploads the text now; the outcome becomes a status, a sidecar or a queue entry.
   QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
                                  bool showSyncingWhenSlow);
-  void recordUploadTime(const QString& projectId, UtcTime time);
+  // body: the text the backend now holds.
+  void recordUploadTime(const QString& projectId, UtcTime time, const QString& body);
   // A project's place in the order of its backend writes (uploads and deletes): each is sent
   // once the earlier ones have been answered (previous completes), and its turn ends with the
   // turn object, letting the next go.
@@ -313,6 +332,8 @@ class CompositeSaveStorage final : public SaveStorage,
   void setStatus(const QString& projectId, SyncStatus status,
                  std::optional<QString> error = std::nullopt);
   SyncStatus getStatus(const std::optional<QString>& projectId) const;
+  // The row with the project's status and error.
+  ProjectMeta withStatus(const ProjectMeta& row) const;
   // Drops every trace of the project from the statuses and publishes them.
   void forgetProject(const QString& projectId);
   void publishStatuses(bool always);
@@ -345,6 +366,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QHash<QString, int> deleting_;
   std::uint64_t removals_ = 0;
   QHash<QString, std::uint64_t> removedAt_;
+  // Backend rows this version cannot open, by id: their time when seen and their name.
+  QHash<QString, CloudProjectMeta> refused_;
   // The last backend write sent or waiting to be sent, per project.
   QHash<QString, std::shared_ptr<Completion<void>>> uploadTail_;
   // Counts attachments and detachments of the cloud store: an activation stops once it changed.

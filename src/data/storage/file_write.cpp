@@ -1,5 +1,6 @@
 #include "data/storage/file_write.h"
 
+#include <QFile>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +40,16 @@ void renameReplacing(const QString& from, const QString& to) {
   // The file is in place either way; a folder that cannot be synced leaves its rename as durable
   // as the system makes it, which is no reason to report the write as failed.
   syncFolderOf(to);
+}
+
+void writeReplacing(const QString& target, const QByteArray& bytes) {
+  const QString temp = writeTempFile(target, bytes);
+  try {
+    renameReplacing(temp, target);
+  } catch (...) {
+    QFile::remove(temp);
+    throw;
+  }
 }
 
 }  // namespace korvane

@@ -14,6 +14,8 @@ namespace korvane {
 QString writeTempFile(const QString& target, const QByteArray& bytes);
 // Renames from over to, replacing it. Throws StorageError.
 void renameReplacing(const QString& from, const QString& to);
+// Both steps; a failed rename removes the temporary file before the StorageError goes on.
+void writeReplacing(const QString& target, const QByteArray& bytes);
 
 // Test-only: called before every write, rename and delete of a store file, so a crash test can
 // end the process at any one of them. None by default.

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUuid>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #endif
 
 #include "core/log.h"
+#include "core/off_thread.h"
 #include "core/own_folder.h"
 #include "core/owner_only_modes.h"
 #include "core/regular_file.h"
@@ -41,6 +44,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
+
+// Under this namespace an id of another form names the same new id on every device.
+const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
 using project_files::anyBackupTime;
 using project_files::backupName;
 using project_files::backupTimeOf;
@@ -212,6 +218,14 @@ void refuseLinkedFolder(const QString& path, const QString& root) {
 
 }  // namespace
 
+std::optional<QString> derivedProjectId(const QString& projectId) {
+  if (projectId.isEmpty() || isRecordId(projectId)) return std::nullopt;
+  const QUuid uuid = QUuid::fromString(projectId);
+  const QString lower = uuid.toString(QUuid::WithoutBraces);
+  if (!uuid.isNull() && projectId.compare(lower, Qt::CaseInsensitive) == 0) return lower;
+  return QUuid::createUuidV5(kReIdNamespace, projectId).toString(QUuid::WithoutBraces);
+}
+
 std::optional<Json> parseJsonObject(const QByteArray& bytes) {
   Json doc = parseOutsideJson<Json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -258,6 +272,7 @@ struct ScannedDocument {
   QString fileName;
   DocumentSummary summary;
   UtcTime savedAt;
+  bool link = false;  // the entry is a link (this store never makes one)
 
   // The id the document holds when it follows the id rule; none for any other.
   std::optional<QString> ruleId() const {
@@ -278,6 +293,9 @@ struct FolderScan {
   QStringList tooLarge;  // file names skipped as larger than the cap
 };
 
+// A link out of form is never a project: whatever it points at is not this store's to change.
+bool actedOn(const ScannedDocument& document) { return !document.link || document.named(); }
+
 FolderScan scanFolder(const QString& folder) {
   FolderScan scan;
   for (const QString& fileName : listFileNames(folder)) {
@@ -292,32 +310,41 @@ FolderScan scanFolder(const QString& folder) {
     std::optional<UtcTime> savedAt;
     if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
     if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
-    scan.documents.push_back({fileName, std::move(*summary), *savedAt});
+    scan.documents.push_back({fileName, std::move(*summary), *savedAt, isLink(path)});
   }
   return scan;
+}
+
+// Held by whatever brings documents into form, so two passes (a listing off the UI thread and a
+// by-name action on it) never move the same file.
+std::mutex& folderPassMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 // Moves the file to a new name; false when the name is taken or the move fails. QFile::rename
 // never replaces an existing file.
 bool moveToFreeName(const QString& from, const QString& to) {
-  return !QFileInfo::exists(to) && QFile::rename(from, to);
+  // A change of case alone: where case is ignored the target "exists" as the file itself, and
+  // QFile::rename knows that case.
+  const bool caseOnly = from != to && from.compare(to, Qt::CaseInsensitive) == 0;
+  return (caseOnly || !QFileInfo::exists(to)) && QFile::rename(from, to);
 }
 
-// Gives the document a fresh id in a file of its own; its content otherwise stays. Moved first,
+// Gives the document the id in a file of its own; its content otherwise stays. Moved first,
 // then rewritten: a failure between the two leaves one file that the next pass picks up again,
 // never a second copy.
-bool giveFreshId(const QString& folder, const ScannedDocument& document) {
+bool giveId(const QString& folder, const ScannedDocument& document, const QString& id) {
   const QString path = join(folder, document.fileName);
   auto bytes = readBytes(path);
   auto doc = bytes ? parseJsonObject(*bytes) : std::nullopt;
   if (!doc) return false;
-  const QString id = newUuidV4();
   const QString target = join(folder, documentName(id));
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
   if (!moveToFreeName(path, target)) return false;
   (*doc)["projectId"] = id.toStdString();
-  renameReplacing(writeTempFile(target, encode(*doc)), target);
+  writeReplacing(target, encode(*doc));
   QFile file(target);
   if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
     file.setFileTime(modified, QFileDevice::FileModificationTime);
@@ -327,41 +354,72 @@ bool giveFreshId(const QString& folder, const ScannedDocument& document) {
   return true;
 }
 
-// Brings every document of the scan into the form "<id>.korvan" holding a rule-following id
-// that no other file holds: the file already so named keeps its id, else the newest document
-// holding it; every other document (no id, an id outside the rule, or one another file holds)
-// gets a fresh id and its own file. Nothing is deleted; a link is left alone (this store did not
-// make it). Whether any file changed.
-bool normalizeScan(const QString& folder, const FolderScan& scan) {
+// The id a document out of form gets. Its own id when it follows the rule and nobody holds it;
+// for an id of another form the one every device derives from it, so a synced project keeps one
+// identity everywhere; a random one for a document without an id and for a copy (its id, or
+// the id derived from it, is another project's).
+QString idForMisfit(const QString& folder, const ScannedDocument& document,
+                    const QSet<QString>& held) {
+  if (!document.summary.projectId || document.ruleId()) return newUuidV4();
+  const auto derived = derivedProjectId(QString::fromStdString(*document.summary.projectId));
+  if (!derived || held.contains(*derived)) return newUuidV4();
+  // "<UPPER>.korvan" is the document itself where case is ignored: its own name is no obstacle.
+  const QString target = documentName(*derived);
+  const bool itself = document.fileName.compare(target, Qt::CaseInsensitive) == 0;
+  const QString path = join(folder, target);
+  if (!itself && (QFileInfo::exists(path) || isLink(path))) return newUuidV4();
+  return *derived;
+}
+
+// Brings one document into the form "<id>.korvan" holding a rule-following id that no other
+// file holds (held: the ids taken so far, to which its own is added). Gives that id; none when
+// the file is a link (this store did not make it, so it is never acted on) or cannot be moved.
+std::optional<QString> bringIntoForm(const QString& folder, const ScannedDocument& document,
+                                     QSet<QString>& held) {
+  const QString path = join(folder, document.fileName);
+  if (isLink(path)) return std::nullopt;
+  try {
+    const auto id = document.ruleId();
+    if (id && !held.contains(*id) && moveToFreeName(path, join(folder, documentName(*id)))) {
+      held.insert(*id);
+      logLine(kLogTag, QStringLiteral("A document was named after its id: ") + document.fileName +
+                           QStringLiteral(" -> ") + documentName(*id));
+      return id;
+    }
+    const QString fresh = idForMisfit(folder, document, held);
+    if (!giveId(folder, document, fresh)) return std::nullopt;
+    held.insert(fresh);
+    return fresh;
+  } catch (const StorageError&) {
+    return std::nullopt;  // this file stays as it is; the next pass tries again
+  }
+}
+
+// The ids of the documents already in form.
+QSet<QString> heldIds(const FolderScan& scan) {
   QSet<QString> held;
+  for (const ScannedDocument& document : scan.documents) {
+    if (document.named()) held.insert(*document.ruleId());
+  }
+  return held;
+}
+
+// Brings every document of the scan into form: the file already so named keeps its id, else the
+// newest document holding it; every other document (no id, an id outside the rule, or one
+// another file holds) gets an id of its own (idForMisfit). Nothing is deleted; a link is left
+// alone. Whether any file changed.
+bool normalizeScan(const QString& folder, const FolderScan& scan) {
+  QSet<QString> held = heldIds(scan);
   std::vector<const ScannedDocument*> misfits;
   for (const ScannedDocument& document : scan.documents) {
-    if (document.named()) {
-      held.insert(*document.ruleId());
-    } else {
-      misfits.push_back(&document);
-    }
+    if (!document.named()) misfits.push_back(&document);
   }
   std::stable_sort(
       misfits.begin(), misfits.end(),
       [](const ScannedDocument* a, const ScannedDocument* b) { return a->savedAt > b->savedAt; });
   bool changed = false;
   for (const ScannedDocument* document : misfits) {
-    const QString path = join(folder, document->fileName);
-    if (isLink(path)) continue;
-    try {
-      const auto id = document->ruleId();
-      if (id && !held.contains(*id) && moveToFreeName(path, join(folder, documentName(*id)))) {
-        held.insert(*id);
-        logLine(kLogTag, QStringLiteral("A document was named after its id: ") +
-                             document->fileName + QStringLiteral(" -> ") + documentName(*id));
-        changed = true;
-        continue;
-      }
-      changed = giveFreshId(folder, *document) || changed;
-    } catch (const StorageError&) {
-      // This file stays as it is; the next listing tries again.
-    }
+    changed = bringIntoForm(folder, *document, held).has_value() || changed;
   }
   return changed;
 }
@@ -392,67 +450,129 @@ std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
   return FoundProject{path, std::move(*doc), std::move(bytes)};
 }
 
-std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openByName(
-    const QString& name) const {
+std::optional<QString> LocalSaveStorage::resolveName(const QString& name) {
   const QString folder = dir();
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
   const std::string wanted = name.toStdString();
-  std::optional<QString> match;
-  for (const ScannedDocument& document : scanFolder(folder).documents) {
-    if (document.summary.name != wanted) continue;
+  const FolderScan scan = scanFolder(folder);
+  const ScannedDocument* match = nullptr;
+  for (const ScannedDocument& document : scan.documents) {
+    if (document.summary.name != wanted || !actedOn(document)) continue;
     if (match) throw ArgumentError(severalNamedMessage(name).toStdString());
-    match = join(folder, document.fileName);
+    match = &document;
   }
   if (!match) return std::nullopt;
-  QByteArray bytes;
-  auto doc = readObject(*match, &bytes);
-  if (!doc) return std::nullopt;
-  return FoundProject{*match, std::move(*doc), std::move(bytes)};
+  if (match->named()) return match->ruleId();
+  // Not in its own file yet (a copy, a file written by hand): the operation must act on this
+  // file, never on the file of the id written inside it, so it first gets a file of its own.
+  QSet<QString> held = heldIds(scan);
+  const auto id = bringIntoForm(folder, *match, held);
+  if (!id) {
+    throw StorageError(QStringLiteral("The project file could not be given its own name, so "
+                                      "nothing was done: %1")
+                           .arg(match->fileName)
+                           .toStdString());
+  }
+  return id;
 }
 
-std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(
-    const ProjectRef& project) const {
-  return project.projectId ? openById(*project.projectId) : openByName(project.name);
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(const ProjectRef& project) {
+  if (project.projectId) return openById(*project.projectId);
+  const auto id = resolveName(project.name);
+  return id ? openById(*id) : std::nullopt;
 }
 
-LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& project) const {
+LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& project) {
   auto found = open(project);
-  if (!found) throw ArgumentError(notFound(project.projectId.value_or(project.name)).toStdString());
+  // Named as the user knows it: a row's display name, not the id behind it.
+  if (!found) {
+    throw ArgumentError(
+        notFound(project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name)
+            .toStdString());
+  }
   return std::move(*found);
 }
 
-QList<ProjectMeta> LocalSaveStorage::readRows() const {
-  const QString folder = dir();
-  FolderScan scan = scanFolder(folder);
-  // Files that appeared since the last listing (a copy, a pull of an older version, a file
-  // written by hand) get their own id before any row can act on them.
-  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
-  tooLarge_ = scan.tooLarge;
-  tooLarge_.sort();
+QCoro::Task<std::optional<QString>> LocalSaveStorage::resolve(ProjectRef project) {
+  if (project.projectId) co_return openById(*project.projectId) ? project.projectId : std::nullopt;
+  co_return resolveName(project.name);
+}
 
-  QList<ProjectMeta> rows;
-  for (ScannedDocument& document : scan.documents) {
+ProjectListing LocalSaveStorage::readListing() const { return listFolder(dir()); }
+
+namespace {
+
+// Whether the pass has a document to move: one out of form that is no link.
+bool hasMisfits(const FolderScan& scan) {
+  return std::any_of(scan.documents.begin(), scan.documents.end(),
+                     [](const ScannedDocument& d) { return !d.named() && !d.link; });
+}
+
+ProjectListing listingOf(const FolderScan& scan) {
+  ProjectListing listing;
+  listing.notes.tooLarge = scan.tooLarge;
+  listing.notes.tooLarge.sort();
+  for (const ScannedDocument& document : scan.documents) {
+    if (!document.named()) {
+      // Only a link stays out of form (or a file the pass could not move, until the next one).
+      if (document.link) listing.notes.links.append(document.fileName);
+      continue;
+    }
     ProjectMeta row;
     row.name = QString::fromStdString(document.summary.name);
     row.savedAt = document.savedAt;
     row.components = document.summary.components;
     row.wires = document.summary.wires;
-    // A document that could not be brought into form (a link) acts by its name.
-    if (document.named()) row.projectId = document.ruleId();
-    rows.append(std::move(row));
+    row.projectId = document.ruleId();
+    listing.rows.append(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
-    return compareProjectsByActivity(a, b) < 0;
-  });
-  return rows;
+  listing.notes.links.sort();
+  std::stable_sort(listing.rows.begin(), listing.rows.end(),
+                   [](const ProjectMeta& a, const ProjectMeta& b) {
+                     return compareProjectsByActivity(a, b) < 0;
+                   });
+  return listing;
+}
+
+}  // namespace
+
+ProjectListing LocalSaveStorage::listFolder(const QString& folder) {
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  FolderScan scan = scanFolder(folder);
+  // Files that appeared since the last listing (a copy, a pull of an older version, a file
+  // written by hand) get their own id before any row can act on them.
+  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
+  return listingOf(scan);
+}
+
+QCoro::Task<ProjectListing> LocalSaveStorage::listOffThread() {
+  const QString folder = dir();
+  const FolderScan scan = scanFolder(folder);
+  if (!hasMisfits(scan)) co_return listingOf(scan);
+  // Bringing hundreds of copies into form takes seconds: the page paints meanwhile. The work
+  // holds nothing of the store, which may go before it ends.
+  auto pass = runOffThread<ProjectListing>([folder] { return listFolder(folder); });
+  co_return co_await std::move(pass);
+}
+
+QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes() {
+  auto reading = listOffThread();
+  ProjectListing listing = co_await std::move(reading);
+  if (listing.rows.size() > kListLimit) listing.rows.resize(kListLimit);
+  co_return listing;
 }
 
 QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
-  QList<ProjectMeta> rows = readRows();
-  if (rows.size() > kListLimit) rows.resize(kListLimit);
-  co_return rows;
+  auto reading = listWithNotes();
+  ProjectListing found = co_await std::move(reading);
+  co_return std::move(found.rows);
 }
 
-QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() { co_return readRows(); }
+QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() {
+  auto reading = listOffThread();
+  ProjectListing found = co_await std::move(reading);
+  co_return std::move(found.rows);
+}
 
 QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
   auto found = open(project);
@@ -479,7 +599,12 @@ void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
 
   const QString target = join(dir(), documentName(projectId));
   const QString temp = writeTempFile(target, bytes);
-  replaceFile(temp, target);
+  try {
+    replaceFile(temp, target);
+  } catch (...) {
+    QFile::remove(temp);  // a failed save, rename or duplicate leaves nothing behind
+    throw;
+  }
 }
 
 void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
@@ -526,7 +651,7 @@ QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) 
 QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   FoundProject found = openOrThrow(project);
   QStringList names;
-  for (const ProjectMeta& row : readRows()) names.append(row.name);
+  for (const ProjectMeta& row : readListing().rows) names.append(row.name);
   const QString newName = computeDuplicateName(nameOf(found.doc).value_or(project.name), names);
 
   Json& doc = found.doc;
@@ -537,7 +662,59 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   co_return newName;
 }
 
-QStringList LocalSaveStorage::tooLargeDocuments() const { return tooLarge_; }
+// ---- side files of the cloud-mirrored store -----------------------------------------------
+
+namespace {
+
+// A sidecar holds an id, a time and a digest: well under 1 KB.
+constexpr std::int64_t kMaxSidecarBytes = 4 * 1024;
+
+}  // namespace
+
+std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
+  if (!isRecordId(projectId)) return std::nullopt;
+  // A FIFO or a link to a device in its place must not stop the program.
+  RegularFileRead read = readRegularFile(join(dir(), project_files::sidecarName(projectId)),
+                                         {"a sync sidecar", kMaxSidecarBytes});
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& bytes) {
+  if (!isRecordId(projectId)) return;
+  writeReplacing(join(dir(), project_files::sidecarName(projectId)), bytes);
+}
+
+void LocalSaveStorage::deleteSidecar(const QString& projectId) {
+  if (!isRecordId(projectId)) return;
+  beforeFileOperation();
+  QFile::remove(join(dir(), project_files::sidecarName(projectId)));
+}
+
+void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
+  const auto derived = derivedProjectId(oldId);
+  if (!derived || !isSafePathComponent(oldId)) return;
+  const QString folder = dir();
+  const QString name = project_files::sidecarName(oldId);
+  const QString path = join(folder, name);
+  const QFileInfo info(path);
+  if (info.isSymLink() || !info.isFile()) return;
+  // Where case is ignored, "<UPPER>.sync" and the new "<upper>.sync" are one file: the listing
+  // then shows only one spelling of it, and it stays.
+  const std::vector<QString> names = listFileNames(folder);
+  const auto listed = [&](const QString& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  const QString current = project_files::sidecarName(*derived);
+  if (!listed(name) || (QFileInfo::exists(join(folder, current)) && !listed(current))) return;
+  beforeFileOperation();
+  QFile::remove(path);
+}
+
+void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
+  if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
+  writeReplacing(join(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());
+}
 
 // ---- conflict backups ---------------------------------------------------------------------
 
@@ -606,7 +783,7 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   if (keptText) {
     const QString backup = join(entry, backupName(projectId, now));
-    renameReplacing(writeTempFile(backup, keptText->toUtf8()), backup);
+    writeReplacing(backup, keptText->toUtf8());
   }
   for (const QString& path : paths) {
     renameReplacing(path, join(entry, QFileInfo(path).fileName()));
@@ -694,8 +871,13 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
 }
 
 QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
-  if (!folderExists(folder)) co_return false;
-  co_return normalizeScan(folder, scanFolder(folder));
+  if (!folderExists(folder) || !hasMisfits(scanFolder(folder))) co_return false;
+  // Off the UI thread, as a listing's pass: the shell starts it while the first page paints.
+  auto pass = runOffThread<bool>([folder] {
+    const std::lock_guard<std::mutex> held(folderPassMutex());
+    return normalizeScan(folder, scanFolder(folder));
+  });
+  co_return co_await std::move(pass);
 }
 
 QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,

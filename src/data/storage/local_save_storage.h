@@ -32,6 +32,11 @@ struct LocalStoreOptions {
   const Clock* clock = nullptr;
 };
 
+// The id a document holding projectId gets when that id breaks the rule (isRecordId), the same on
+// every device: an upper-case UUID's lower-case form, else a name-based (version 5) UUID of it.
+// None for an empty id or one that follows the rule.
+std::optional<QString> derivedProjectId(const QString& projectId);
+
 // A file's bytes decoded as a JSON object; none for anything else.
 std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
 
@@ -67,6 +72,8 @@ class LocalSaveStorage : public SaveStorage {
 
   QCoro::Task<QList<ProjectMeta>> list() override;
   QCoro::Task<QList<ProjectMeta>> listAll() override;
+  // list() with the too-large documents and the links out of form, which are no rows.
+  QCoro::Task<ProjectListing> listWithNotes() override;
   QCoro::Task<void> save(QString name, QString text) override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   QCoro::Task<void> remove(ProjectRef project) override;
@@ -75,13 +82,28 @@ class LocalSaveStorage : public SaveStorage {
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
-  // The file names of the documents the last listing skipped as larger than kMaxDocumentBytes,
-  // sorted; the projects page names them.
-  QStringList tooLargeDocuments() const;
+  // The id of the project the reference names: its own id when its file holds it; by name, the
+  // one document bearing the name (a link out of form bears none), first brought into its own
+  // "<id>.korvan" when it is not yet (the listing's pass, for that file), so that whatever acts
+  // next acts on the file that was found. None when there is no such project; ArgumentError
+  // when several bear the name; StorageError when the file cannot be brought into form.
+  QCoro::Task<std::optional<QString>> resolve(ProjectRef project);
 
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails or the documents folder is unknown.
   QString dir() const;
+
+  // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
+  // The sidecar's bytes; none when it is missing, not a regular file or too large.
+  std::optional<QByteArray> readSidecar(const QString& projectId) const;
+  // Written through a temporary file renamed into place; StorageError when it cannot be.
+  void writeSidecar(const QString& projectId, const QByteArray& bytes);
+  void deleteSidecar(const QString& projectId);
+  // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
+  // that id everywhere; only a regular file directly in the partition goes.
+  void deleteRetiredSidecar(const QString& oldId);
+  // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
+  void writeBackup(const QString& projectId, const QString& text);
 
   // ---- conflict backups ----
   // The newest backup of the project written no more than 7 days ago, or none; none also when
@@ -144,15 +166,18 @@ class LocalSaveStorage : public SaveStorage {
 
   // The project's one file "<id>.korvan" when it holds that id.
   std::optional<FoundProject> openById(const QString& projectId) const;
-  // The one document bearing the name; ArgumentError when several do.
-  std::optional<FoundProject> openByName(const QString& name) const;
-  std::optional<FoundProject> open(const ProjectRef& project) const;
-  // ArgumentError "Project not found: <id or name>" when there is none.
-  FoundProject openOrThrow(const ProjectRef& project) const;
+  // The id of the one document bearing the name, brought into form (resolve()).
+  std::optional<QString> resolveName(const QString& name);
+  std::optional<FoundProject> open(const ProjectRef& project);
+  // ArgumentError "Project not found: <name, else id>" when there is none.
+  FoundProject openOrThrow(const ProjectRef& project);
   // The document with its sidecar and backups.
   void removeFound(const FoundProject& found);
-  // Also brings files that appeared meanwhile into form.
-  QList<ProjectMeta> readRows() const;
+  // Every row, with the notes; also brings files that appeared meanwhile into form. On the
+  // calling thread, or (listOffThread) on the thread pool.
+  ProjectListing readListing() const;
+  static ProjectListing listFolder(const QString& folder);
+  QCoro::Task<ProjectListing> listOffThread();
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
   QString rootPath() const;
@@ -164,7 +189,6 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> userId_;
   QString root_;
   const Clock* clock_;
-  mutable QStringList tooLarge_;
 };
 
 }  // namespace korvane

@@ -25,6 +25,17 @@ qsizetype numberSuffixStart(QStringView text) {
 
 }  // namespace
 
+QCoro::Task<ProjectListing> SaveStorage::listWithNotes() {
+  auto listing = list();
+  ProjectListing found;
+  found.rows = co_await std::move(listing);
+  co_return found;
+}
+
+QCoro::Task<std::optional<QList<ProjectMeta>>> SaveStorage::listOnDevice() {
+  co_return std::nullopt;
+}
+
 QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
   const qsizetype suffix = numberSuffixStart(name);
   const QString base = suffix < 0 ? name : name.left(suffix);

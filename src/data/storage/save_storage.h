@@ -74,6 +74,23 @@ struct ProjectRef {
   }
 };
 
+// What a listing found but cannot show as a row, each kind named in one line on the projects
+// page; comes back with the rows, so nothing is left in a store for a later question.
+struct ListingNotes {
+  QStringList tooLarge;  // document files larger than the cap, skipped unread
+  QStringList links;     // links among the documents that are not in their own "<id>.korvan"
+  QStringList refused;   // the names of backend rows this version cannot open
+
+  bool isEmpty() const { return tooLarge.isEmpty() && links.isEmpty() && refused.isEmpty(); }
+  friend bool operator==(const ListingNotes&, const ListingNotes&) = default;
+};
+
+// A listing: the rows and what could not be shown as one.
+struct ProjectListing {
+  QList<ProjectMeta> rows;
+  ListingNotes notes;
+};
+
 // projectId -> sync state; republished as a whole new map when a state changes.
 using SyncStatusMap = QMap<QString, SyncStatus>;
 
@@ -91,6 +108,11 @@ class SaveStorage {
   // Every project, in list()'s order and rows. Name-clash checks (Save, Save As, rename,
   // duplicate) use this, so a name an older project holds is never missed.
   virtual QCoro::Task<QList<ProjectMeta>> listAll() = 0;
+  // list() with what it could not show; the plain answer has no notes.
+  virtual QCoro::Task<ProjectListing> listWithNotes();
+  // The rows as this device holds them, without asking a backend, for a page to show while a
+  // slower list() runs; none for a store whose list() asks nothing further.
+  virtual QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice();
   // Stores the document under the "projectId" it holds, creating or replacing that project's
   // file. The name argument does not choose the file: the document's own "name" is what later
   // look-ups find.

@@ -59,9 +59,9 @@ class Spinner : public QWidget {
   }
 };
 
-// "Your workspace" over "My Projects", and under them the line naming documents too large to
-// list (hidden while there are none).
-QWidget* makeHeader(QLabel* skipped) {
+// "Your workspace" over "My Projects", and under them the lines naming what a listing could not
+// show as a tile (each hidden while there is nothing to name).
+QWidget* makeHeader(const std::initializer_list<std::pair<QLabel*, const char*>>& noteLines) {
   auto* header = new QWidget;
   header->setObjectName("projects_header");
   auto* column = new QVBoxLayout(header);
@@ -76,16 +76,24 @@ QWidget* makeHeader(QLabel* skipped) {
   UiScale::bind(title, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, 28, 700, -0.56}});
   column->addWidget(small);
   column->addWidget(title);
-  skipped->setParent(header);
-  skipped->setObjectName("projects_too_large");
-  skipped->setTextFormat(Qt::PlainText);
-  skipped->setWordWrap(true);
-  skipped->setStyleSheet("color: #596475;");
-  UiScale::bind(skipped, {.textStyle = tokens::kBodySmall});
-  skipped->hide();
-  column->addWidget(skipped);
+  for (const auto& [line, name] : noteLines) {
+    line->setParent(header);
+    line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setStyleSheet("color: #596475;");
+    UiScale::bind(line, {.textStyle = tokens::kBodySmall});
+    line->hide();
+    column->addWidget(line);
+  }
   UiScale::bind(header, {.layoutSpacing = 4});
   return header;
+}
+
+// Shows the line with the text, or hides it when there is nothing to name.
+void showNoteLine(QLabel* line, const QStringList& names, const QString& text) {
+  line->setVisible(!names.isEmpty());
+  line->setText(names.isEmpty() ? QString() : text);
 }
 
 // The header, then the spinner or the grid, in a centred column at most 1024 wide.
@@ -150,7 +158,12 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   grid_ = new ProjectGrid(options_.clock ? *options_.clock : systemClock());
   grid_->hide();
   tooLarge_ = new QLabel;
-  auto* body = new ProjectsBody(makeHeader(tooLarge_), spinner_, grid_);
+  links_ = new QLabel;
+  refused_ = new QLabel;
+  auto* body = new ProjectsBody(makeHeader({{tooLarge_, "projects_too_large"},
+                                            {links_, "projects_links"},
+                                            {refused_, "projects_refused"}}),
+                                spinner_, grid_);
   body->setObjectName("projects_body");
   scroll_ = new QScrollArea(this);
   // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
@@ -214,18 +227,16 @@ QCoro::Task<void> ProjectsScreen::runLoads(QPointer<ProjectsScreen> self) {
     const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
     try {
       if (!store) throw StorageError("No project store");
-      if (auto* composite = dynamic_cast<CompositeSaveStorage*>(store.get())) {
-        auto reading = composite->listLocal();
-        QList<ProjectMeta> local = co_await std::move(reading);
-        if (!self) co_return;
-        self->showRows(std::move(local));
-      }
-      auto listing = store->list();
-      QList<ProjectMeta> rows = co_await std::move(listing);
+      // The device's rows first, while the backend is asked.
+      auto reading = store->listOnDevice();
+      std::optional<QList<ProjectMeta>> local = co_await std::move(reading);
       if (!self) co_return;
-      self->showTooLarge(store->localStore() ? store->localStore()->tooLargeDocuments()
-                                             : QStringList());
-      self->showRows(std::move(rows));
+      if (local) self->showRows(std::move(*local));
+      auto listing = store->listWithNotes();
+      ProjectListing found = co_await std::move(listing);
+      if (!self) co_return;
+      self->showNotes(found.notes);
+      self->showRows(std::move(found.rows));
     } catch (...) {
       if (!self) co_return;
       self->relistPending_ = false;
@@ -241,11 +252,21 @@ void ProjectsScreen::showRows(QList<ProjectMeta> rows) {
   rebuild();
 }
 
-void ProjectsScreen::showTooLarge(const QStringList& fileNames) {
-  tooLarge_->setVisible(!fileNames.isEmpty());
-  tooLarge_->setText(QStringLiteral("Too large to open (over %1 MB), so not listed: %2")
-                         .arg(LocalSaveStorage::kMaxDocumentBytes >> 20)
-                         .arg(fileNames.join(QStringLiteral(", "))));
+void ProjectsScreen::showNotes(const ListingNotes& notes) {
+  const QString comma = QStringLiteral(", ");
+  showNoteLine(tooLarge_, notes.tooLarge,
+               QStringLiteral("Too large to open (over %1 MB), so not listed: %2")
+                   .arg(LocalSaveStorage::kMaxDocumentBytes >> 20)
+                   .arg(notes.tooLarge.join(comma)));
+  showNoteLine(
+      links_, notes.links,
+      QStringLiteral("Links to files elsewhere, so not listed: %1").arg(notes.links.join(comma)));
+  const auto refused = notes.refused.size();
+  showNoteLine(refused_, notes.refused,
+               QStringLiteral("%1 %2 in your account cannot be opened by this version: %3")
+                   .arg(refused)
+                   .arg(refused == 1 ? QStringLiteral("project") : QStringLiteral("projects"))
+                   .arg(notes.refused.join(comma)));
 }
 
 void ProjectsScreen::showFailure(const QString& prefix, std::exception_ptr error) {

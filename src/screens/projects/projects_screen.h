@@ -49,6 +49,8 @@ class ProjectsScreen : public QWidget {
   bool loading() const { return loading_; }
   const QList<ProjectMeta>& rows() const { return rows_; }
   QLabel* tooLargeLine() const { return tooLarge_; }
+  QLabel* linksLine() const { return links_; }
+  QLabel* refusedLine() const { return refused_; }
   ProjectGrid* grid() const { return grid_; }
   // How many listings have started; a test reads it to see the coalescing.
   int loadsStarted() const { return loadsStarted_; }
@@ -75,8 +77,8 @@ class ProjectsScreen : public QWidget {
 
   void followStore();
   void showRows(QList<ProjectMeta> rows);
-  // The line naming the documents a listing skipped as too large; hidden for none.
-  void showTooLarge(const QStringList& fileNames);
+  // The lines naming what the listing could not show as tiles; each hidden for none.
+  void showNotes(const ListingNotes& notes);
   void showFailure(const QString& prefix, std::exception_ptr error);
   void rebuild();
 
@@ -94,6 +96,8 @@ class ProjectsScreen : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QWidget* spinner_ = nullptr;
   QLabel* tooLarge_ = nullptr;
+  QLabel* links_ = nullptr;
+  QLabel* refused_ = nullptr;
   ProjectGrid* grid_ = nullptr;
 };
 

@@ -944,6 +944,37 @@ TEST_F(SameNameTilesTest, ADocumentSkippedAsTooLargeIsNamedOnThePage) {
   EXPECT_TRUE(screen->tooLargeLine()->isHidden());
 }
 
+// A link out of its own file and a backend row this version cannot open are no tiles: each kind
+// is named in one line under the title.
+TEST_F(SameNameTilesTest, LinksAndRowsThisVersionCannotOpenAreNamedInOneLineEach) {
+  givenProjects("Panel", 1);
+  QFile outside(dir.path() + "/outside.korvan");
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.write(R"({"projectId":"panel-0","name":"Report"})");
+  outside.close();
+  ASSERT_TRUE(QFile::link(outside.fileName(), local->dir() + "/Report old.korvan"));
+  SupabaseCloudStorage cloud(*backend.rest);
+  runSync(cloud.upsert("UPPER-ROW", R"({"projectId":"UPPER-ROW","name":"Old upper"})"));
+  runSync(cloud.upsert("a/b", R"({"projectId":"a/b","name":"Slashed"})"));
+  for (double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    open();
+    ASSERT_TRUE(testing::waitUntil([&] { return !screen->loading() && !screen->listing(); }));
+    EXPECT_EQ(shownNames(), QStringList{"Panel"});
+    EXPECT_FALSE(screen->linksLine()->isHidden());
+    EXPECT_EQ(screen->linksLine()->text(),
+              "Links to files elsewhere, so not listed: Report old.korvan");
+    EXPECT_FALSE(screen->refusedLine()->isHidden());
+    EXPECT_EQ(screen->refusedLine()->text(),
+              "2 projects in your account cannot be opened by this version: Old upper, Slashed");
+    EXPECT_TRUE(screen->tooLargeLine()->isHidden());
+    flushEvents();
+    EXPECT_FALSE(testing::grabToPng(window.get(),
+                                    "projects_notes_" + QString::number(std::lround(zoom * 100)))
+                     .isEmpty());
+  }
+}
+
 TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
   open();
   int caseNo = 0;

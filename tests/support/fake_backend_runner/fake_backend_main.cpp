@@ -2,7 +2,9 @@
 //   KORVANE_BACKEND_URL=<printed address> KORVANE_BACKEND_KEY=test-publishable-key korvane
 // It prints its address, gives the first user that signs in the "projects" rows named in its
 // arguments (each a project of one bulb per row number, so that rows of one name differ), and
-// prints every delete and upload of "projects" it receives with the rows left. Runs until killed.
+// prints every delete and upload of "projects" it receives with the rows left, and every body it
+// sends. An argument "<id>=<name>" seeds that row under the given id (as an older version may
+// have written it) instead of a new one. Runs until killed.
 #include <QCoreApplication>
 #include <QStringList>
 #include <chrono>
@@ -68,18 +70,19 @@ int main(int argc, char** argv) {
       for (int k = 0; k < names.size(); ++k) {
         std::vector<CompInstance> bulbs;
         for (int i = 0; i <= k; ++i) bulbs.push_back(createComponent("bulb", 100 * i, 100));
-        const QString id = newUuidV4();
+        const qsizetype given = names[k].indexOf(u'=');
+        const QString id = given > 0 ? names[k].left(given) : newUuidV4();
+        const QString name = given > 0 ? names[k].mid(given + 1) : names[k];
         const std::string text = ProjectSerializer::encode(
-            bulbs, {}, names[k].toStdString(), id.toStdString(),
+            bulbs, {}, name.toStdString(), id.toStdString(),
             std::chrono::microseconds(clock.nowUs() - (names.size() - k) * 60'000'000LL));
         fake.putProject(user, id, FakeJson::parse(text));
-        say(QString("seeded %1 \"%2\" with %3 bulbs for %4")
-                .arg(id, names[k])
-                .arg(k + 1)
-                .arg(user));
+        say(QString("seeded %1 \"%2\" with %3 bulbs for %4").arg(id, name).arg(k + 1).arg(user));
       }
     }
-    if (request.method == "DELETE") {
+    if (request.method == "GET" && request.param("select").contains(u"body")) {
+      say("GET body " + request.param("id"));
+    } else if (request.method == "DELETE") {
       say("DELETE " + request.param("id") + " (rows before it: " + rowsLeft(fake) + ")");
     } else if (request.method == "POST" || request.method == "PATCH") {
       say(QString::fromLatin1(request.method) + " " + request.param("id") + " " +
