@@ -56,7 +56,8 @@ ViewportGestureLayer::ViewportGestureLayer(ViewportController& controller, QWidg
       cb_(std::move(callbacks)),
       timers_(options.timers ? *options.timers : TimerSource::system()),
       clock_(options.clock ? *options.clock : systemClock()) {
-  setFocusPolicy(Qt::StrongFocus);
+  // A click gives it the keys it pans with; Tab passes it by, as it has nothing to show.
+  setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_AcceptTouchEvents);
   // Qt tells every hovering ancestor of the widget under the mouse, tracked or not, so the layer
   // follows the pointer over its whole area without touching the widgets inside it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/lib_card.h"
 
@@ -20,6 +21,14 @@ LibGrid::LibGrid(CardFactory makeCard, QWidget* parent)
   // The drawer's white shows through the scroll area and its content.
   viewport()->setAutoFillBackground(false);
   content_->setAutoFillBackground(false);
+  setFocusPolicy(Qt::NoFocus);
+  keys_ = new ArrowFocusGroup(
+      this,
+      {.count = [this] { return entries_.size(); },
+       .reach = [this](std::size_t index) -> QWidget* { return reachCard(index); },
+       .focused =
+           [this](QWidget* card) { ensureWidgetVisible(card, 0, UiScale::px(this, kMargin)); }},
+      2);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleCards(); });
 }
 
@@ -27,12 +36,22 @@ void LibGrid::setEntries(std::vector<const CompDef*> entries) {
   for (const QPointer<LibCard>& card : cards_) delete card.data();
   entries_ = std::move(entries);
   cards_.assign(entries_.size(), nullptr);
+  keys_->reset();
   verticalScrollBar()->setValue(0);
   relayout();
 }
 
 LibCard* LibGrid::cardAt(std::size_t index) const {
   return index < cards_.size() ? cards_[index].data() : nullptr;
+}
+
+LibCard* LibGrid::reachCard(std::size_t index) {
+  if (index >= entries_.size()) return nullptr;
+  const QRect r = cardRect(index);
+  const int margin = UiScale::px(this, kMargin);
+  ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + margin, r.height() / 2 + margin);
+  makeVisibleCards();
+  return cards_[index];
 }
 
 std::size_t LibGrid::madeCards() const {
@@ -93,6 +112,9 @@ void LibGrid::makeVisibleCards() {
     card->setGeometry(r);
     card->show();
     cards_[i] = card;
+    // Made late, a card takes the grid's place in the Tab chain.
+    placeInTabChainAfter(this, card);
+    keys_->add(card, i);
   }
 }
 

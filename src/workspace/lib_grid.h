@@ -1,5 +1,6 @@
 // The library's grid of cards: two columns in a vertical scroll area, each card made only when
-// its row first comes near the view, so a long list costs nothing until it is scrolled.
+// its row first comes near the view, so a long list costs nothing until it is scrolled. The
+// grid itself takes no focus: Tab reaches one card, the arrows the others.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 namespace korvane {
 
+class ArrowFocusGroup;
 struct CompDef;
 class LibCard;
 
@@ -27,6 +29,8 @@ class LibGrid : public QScrollArea {
   const std::vector<const CompDef*>& entries() const { return entries_; }
   // The card of the entry at `index`, null while it was not made yet.
   LibCard* cardAt(std::size_t index) const;
+  // The card at `index` scrolled into view, made if it was not yet; null past the end.
+  LibCard* reachCard(std::size_t index);
   std::size_t madeCards() const;
 
  protected:
@@ -42,6 +46,8 @@ class LibGrid : public QScrollArea {
   std::vector<const CompDef*> entries_;
   std::vector<QPointer<LibCard>> cards_;
   QWidget* content_;
+  // The cards are one Tab stop; the arrows move among them.
+  ArrowFocusGroup* keys_;
 };
 
 }  // namespace korvane

@@ -15,6 +15,8 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/lcat_button.h"
 #include "workspace/lib_card.h"
@@ -60,6 +62,8 @@ constexpr double kTextLeft = 30;
 constexpr double kClearGlyph = 16;
 constexpr tokens::TextStyle kFieldStyle{tokens::kFamilyInterface, 12.5, 400};
 constexpr tokens::TextStyle kEmptyStyle{tokens::kFamilyInterface, 12, 400};
+// A category button is square-cornered and as wide as the drawer: its ring stays inside it.
+constexpr FocusRing kCategoryRing{.radius = 6, .inset = QMarginsF(4, 2, 4, 2)};
 
 // A one-pixel grey line across the drawer.
 QWidget* hairline(QWidget* parent) {
@@ -219,6 +223,13 @@ QWidget* LibraryDrawer::buildCategoryList() {
   categoryArea_->setFrameShape(QFrame::NoFrame);
   categoryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   categoryArea_->setWidgetResizable(true);
+  // Its buttons take the keyboard; the list itself is no stop.
+  categoryArea_->setFocusPolicy(Qt::NoFocus);
+  categoryKeys_ = new ArrowFocusGroup(
+      this,
+      {.count = [] { return kLibraryCategories.size(); },
+       .reach = [this](std::size_t index) -> QWidget* { return buttons_[index]; },
+       .focused = [this](QWidget* button) { categoryArea_->ensureWidgetVisible(button, 0, 0); }});
   // Made inside the drawer, so that its buttons take the drawer's scale from the start.
   auto* list = new QWidget(categoryArea_);
   auto* listColumn = tightColumn(list);
@@ -229,6 +240,9 @@ QWidget* LibraryDrawer::buildCategoryList() {
         [this, i] { selectCategory(i); }, list);
     button->setObjectName(QStringLiteral("lib_cat_%1").arg(QString::fromUtf8(cat.id)));
     UiScale::bind(button, {.fixedHeight = LcatButton::kHeight});
+    KeyboardTap::attach(
+        button, [this, i] { selectCategory(i); }, kCategoryRing);
+    categoryKeys_->add(button, i);
     listColumn->addWidget(button);
     buttons_[i] = button;
   }
@@ -241,8 +255,18 @@ QWidget* LibraryDrawer::buildCategoryList() {
 }
 
 LibCard* LibraryDrawer::makeCard(const CompDef& entry, QWidget* parent) {
-  return new LibCard(
+  auto* card = new LibCard(
       entry, [this, &entry] { pick(entry); }, parent);
+  KeyboardTap::attach(card, [this, &entry] { chooseByKey(entry); }, {.radius = LibCard::kRadius});
+  return card;
+}
+
+void LibraryDrawer::chooseByKey(const CompDef& entry) {
+  if (tapToPlace_) {
+    pick(entry);
+  } else if (placeByKey_) {
+    placeByKey_(entry);
+  }
 }
 
 // A tap arms the type only where the layout offers tap-to-place; the notifier stays quiet when
@@ -254,6 +278,8 @@ void LibraryDrawer::pick(const CompDef& entry) {
 }
 
 void LibraryDrawer::selectCategory(std::size_t index) {
+  // Tab comes back to the chosen category.
+  categoryKeys_->setCurrent(index);
   if (index == state_.activeCategory()) return;
   state_.setActiveCategory(index);
   refresh();

@@ -1,6 +1,7 @@
 // The component library: the left column of the simulator page, a search field above the
 // category buttons and a grid of cards to drag onto the canvas; and the thumbnail painter its
-// cards draw with.
+// cards draw with. The keyboard reaches the categories and the cards as two groups, one Tab
+// stop each, the arrows moving within.
 #pragma once
 
 #include <QSizeF>
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace korvane {
 
+class ArrowFocusGroup;
 struct CompDef;
 class LcatButton;
 class LibCard;
@@ -58,6 +60,10 @@ class LibraryDrawer : public QWidget {
   LibraryDrawer(PendingPlacementNotifier& pending, std::function<void()> onPicked, bool tapToPlace,
                 std::vector<const CompDef*> entries = catalogEntries(), QWidget* parent = nullptr);
 
+  // Where the cards are only dragged, Enter or Space on a card, which cannot drag, places its
+  // type by `place` instead. With tap-to-place the keys arm the type as a tap does.
+  void setPlaceByKey(std::function<void(const CompDef&)> place) { placeByKey_ = std::move(place); }
+
   const LibraryDrawerState& state() const { return state_; }
   QLineEdit* searchField() const { return search_; }
   QScrollArea* categoryList() const { return categoryArea_; }
@@ -75,6 +81,7 @@ class LibraryDrawer : public QWidget {
   QWidget* buildCategoryList();
   LibCard* makeCard(const CompDef& entry, QWidget* parent);
   void pick(const CompDef& entry);
+  void chooseByKey(const CompDef& entry);
   void selectCategory(std::size_t index);
   void onQueryChanged(const QString& text);
   // Shows what the state now lists.
@@ -84,10 +91,12 @@ class LibraryDrawer : public QWidget {
   PendingPlacementNotifier& pending_;
   std::function<void()> onPicked_;
   bool tapToPlace_;
+  std::function<void(const CompDef&)> placeByKey_;
   LibraryDrawerState state_;
   QLineEdit* search_ = nullptr;
   QToolButton* clear_ = nullptr;
   QScrollArea* categoryArea_ = nullptr;
+  ArrowFocusGroup* categoryKeys_ = nullptr;
   QWidget* categoryRule_ = nullptr;
   std::array<LcatButton*, kLibraryCategories.size()> buttons_{};
   LibGrid* grid_ = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "workspace/fault_log.h"
 #include "workspace/library_drawer.h"
 #include "workspace/phone/mobile_layout.h"
@@ -50,7 +51,9 @@ SimulatorCanvasBody::SimulatorCanvasBody(std::optional<ProjectRef> project, QWid
                                          SimulatorPageOptions options, QWidget* parent)
     : QWidget(parent), leading_(leading) {
   setObjectName("simulator_body");
-  setFocusPolicy(Qt::StrongFocus);
+  // It holds the focus for the page's keys after a click on its empty parts, but shows nothing
+  // to Tab to.
+  setFocusPolicy(Qt::ClickFocus);
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -114,12 +117,15 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* libraryColumn = column(library);
   libraryColumn->setContentsMargins(0, 0, 1, 0);
   // On the desktop every placement is a drag: a tap on a card arms nothing.
-  libraryColumn->addWidget(new LibraryDrawer(
-      state_->pendingPlacement(), [] {}, false, catalogEntries(), library));
+  auto* drawer = new LibraryDrawer(
+      state_->pendingPlacement(), [] {}, false, catalogEntries(), library);
+  drawer->setPlaceByKey([this](const CompDef& entry) { state_->placeInView(entry.id); });
+  libraryColumn->addWidget(drawer);
   UiScale::bind(library, {.fixedWidth = kLibraryWidth});
   columns->addWidget(library);
 
   auto* right = new QWidget(desktop);
+  right_ = right;
   auto* rightColumn = column(right);
   rightColumn->addWidget(
       new Toolbar(state_->controller(), leading_, defaultToolbarActions(state_->updates()), right));
@@ -140,6 +146,10 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
 void SimulatorCanvasBody::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   placeOverlays();
+  // Made with the route, the back arrow would come first of the page by Tab; it comes after the
+  // library, before the rest of the toolbar. Done here: taking the page into a window orders its
+  // Tab chain anew.
+  if (leading_ && right_) placeInTabChainAfter(right_, leading_);
   if (focusedOnce_) return;
   focusedOnce_ = true;
   // The canvas's gesture layer may have taken it already; the page keeps it inside itself.

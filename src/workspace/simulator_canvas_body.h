@@ -70,6 +70,8 @@ class SimulatorCanvasBody : public QWidget {
   void catchTap(QObject* watched, QEvent* event);
 
   QPointer<QWidget> leading_;
+  // The desktop layout's right-hand column, which the back arrow follows by Tab.
+  QPointer<QWidget> right_;
   std::unique_ptr<SimulatorPageState> state_;
   std::unique_ptr<WireSubBarState> wireBar_;
   CanvasStack* stack_ = nullptr;

@@ -286,13 +286,20 @@ std::optional<std::string> SimulatorPageState::dropFromLibrary(std::string_view 
 void SimulatorPageState::commitPendingAt(Point q) {
   const std::optional<std::string> type = pendingPlace_->value();
   ghostPosition_->setValue(std::nullopt);
-  if (type) {
-    if (const CompDef* def = kCatalog.find(*type)) {
-      const Point w = viewport_->state().screenToWorld(q);
-      ctrl_->placeComponent(*type, snapToGrid(w.x - def->w / 2), snapToGrid(w.y - def->h / 2));
-    }
-  }
+  if (type) placeCentredAt(*type, q);
   pendingPlace_->clear();
+}
+
+std::optional<std::string> SimulatorPageState::placeInView(std::string_view typeId) {
+  if (!canvasSize_) return std::nullopt;
+  return placeCentredAt(typeId, canvasCenter());
+}
+
+std::optional<std::string> SimulatorPageState::placeCentredAt(std::string_view typeId, Point q) {
+  const CompDef* def = kCatalog.find(typeId);
+  if (!def) return std::nullopt;
+  const Point w = viewport_->state().screenToWorld(q);
+  return ctrl_->placeComponent(typeId, snapToGrid(w.x - def->w / 2), snapToGrid(w.y - def->h / 2));
 }
 
 void SimulatorPageState::recolorSelectedWire(const std::string& color) {

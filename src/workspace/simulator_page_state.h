@@ -121,6 +121,9 @@ class SimulatorPageState : public QObject {
   // A tap at `q` (canvas-area coordinates) while a type is armed: places it centred on the tap,
   // snapped to the grid, when the catalogue has it; disarms in every case.
   void commitPendingAt(Point q);
+  // A library card chosen by keyboard, which cannot drag: places the type centred in the view,
+  // snapped to the grid; its id, or none as for a drop.
+  std::optional<std::string> placeInView(std::string_view typeId);
   // The wire-colour bar's choice: recolours the selected wire unless a component is selected.
   void recolorSelectedWire(const std::string& color);
   // Where the wire-delete bubble shows, in canvas-area coordinates: the anchor under the
@@ -154,6 +157,8 @@ class SimulatorPageState : public QObject {
                                            BackupRecoveryInfo offer);
   void onSimNotify();
   void onBackupChecked();
+  // Places the type centred on `q` (canvas-area coordinates), snapped to the grid.
+  std::optional<std::string> placeCentredAt(std::string_view typeId, Point q);
   bool editableTextFocused() const;
   bool modalOpen() const;
 

@@ -11,6 +11,7 @@
 #include "ui/navigation/router.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_canvas_body.h"
 
@@ -28,6 +29,7 @@ class BackButton : public QWidget {
     setCursor(Qt::PointingHandCursor);
     UiScale::bind(this,
                   {.fixedSize = QSizeF(SimulatorScreen::kBackSize, SimulatorScreen::kBackSize)});
+    KeyboardTap::attach(this, [this] { onTap_(); });
   }
 
  protected:

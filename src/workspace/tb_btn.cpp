@@ -41,6 +41,7 @@ TbBtn::TbBtn(const QString& key, Content content, TbVariant variant, std::functi
   setObjectName(key);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(text());
   KeyboardTap::attach(this,
                       [this] {
                         if (onTap_) onTap_();
@@ -59,16 +60,37 @@ double TbBtn::iconWidth() const {
   return kMarkPx;
 }
 
+bool TbBtn::canFold() const {
+  const auto* label = std::get_if<TbLabel>(&content_);
+  return label && !label->icon.isEmpty();
+}
+
+int TbBtn::widthFor(bool folded) const {
+  const double icon = iconWidth();
+  double inner = 0;
+  if (folded && canFold()) {
+    inner = UiScale::pxF(this, icon);
+  } else {
+    const QFontMetricsF metrics(UiScale::font(this, kTextStyle));
+    inner =
+        (icon > 0 ? UiScale::pxF(this, icon + kIconGap) : 0) + metrics.horizontalAdvance(text());
+  }
+  return qRound(inner + 2 * UiScale::pxF(this, padding_.width())) + 1;
+}
+
 QSize TbBtn::sizeHint() const {
   const QFontMetricsF metrics(UiScale::font(this, kTextStyle));
-  const double icon = iconWidth();
-  const double inner =
-      (icon > 0 ? UiScale::pxF(this, icon + kIconGap) : 0) + metrics.horizontalAdvance(text());
   const double height = std::max(metrics.height(), UiScale::pxF(this, kIconPx));
-  return QSizeF(inner + 2 * UiScale::pxF(this, padding_.width()),
-                height + 2 * UiScale::pxF(this, padding_.height()))
-             .toSize() +
-         QSize(1, 1);
+  return {widthFor(folded_), qRound(height + 2 * UiScale::pxF(this, padding_.height())) + 1};
+}
+
+void TbBtn::setFolded(bool folded) {
+  folded = folded && canFold();
+  if (folded == folded_) return;
+  folded_ = folded;
+  setToolTip(folded ? text() : QString());
+  updateGeometry();
+  update();
 }
 
 void TbBtn::setPadding(QSizeF logical) {
@@ -92,10 +114,10 @@ void TbBtn::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(kRadius), px(kRadius));
 
   const QFont font = UiScale::font(this, kTextStyle);
-  const QString label = text();
+  const QString label = folded_ ? QString() : text();
   const double icon = iconWidth();
   const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
-  const double total = (icon > 0 ? px(icon + kIconGap) : 0) + textWidth;
+  const double total = folded_ ? px(icon) : (icon > 0 ? px(icon + kIconGap) : 0) + textWidth;
   double x = (width() - total) / 2;
   const QColor ink = QColor::fromRgba(l.ink);
   if (const auto* tb = std::get_if<TbLabel>(&content_)) {

@@ -1,6 +1,6 @@
 // The toolbar's button: a rounded face in one of four looks around a glyph and a text, or
-// around the run or stop mark, reached by Tab and pressed by Enter or Space as well; and the
-// toolbar's separator.
+// around the run or stop mark, reached by Tab and pressed by Enter or Space as well, and folded
+// to its glyph where room is short; and the toolbar's separator.
 #pragma once
 
 #include <QRgb>
@@ -55,6 +55,12 @@ class TbBtn : public QWidget {
   // The inner margin around the content, logical (kPadX by kPadY unless set).
   void setPadding(QSizeF logical);
   QSizeF padding() const { return padding_; }
+  // Folded, a glyph's button shows the glyph alone, its text as a tooltip: where the toolbar is
+  // short of room. The run and stop marks never fold.
+  void setFolded(bool folded);
+  bool isFolded() const { return folded_; }
+  // The width the button asks for, folded or not.
+  int widthFor(bool folded) const;
   QSize sizeHint() const override;
 
  protected:
@@ -67,12 +73,14 @@ class TbBtn : public QWidget {
 
  private:
   double iconWidth() const;
+  bool canFold() const;
 
   Content content_;
   TbVariant variant_;
   std::function<void()> onTap_;
   bool hovered_ = false;
   QSizeF padding_{kPadX, kPadY};
+  bool folded_ = false;
 };
 
 // A vertical line 1 wide and 22 high.

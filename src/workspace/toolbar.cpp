@@ -200,12 +200,15 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   rightGroup_ = new QWidget(this);
   rightGroup_->setObjectName("toolbar_right");
   auto* right = rowOf(rightGroup_, kGroupPadding);
-  right->addWidget(new TbBtn("btn_save", glyphLabel("save", "Save", tokens::kAccent),
-                             TbVariant::normal, [this] { actions_.save(this, controller_); }));
-  right->addWidget(new TbBtn("btn_save_as", glyphLabel("save_as", "Save As...", tokens::kAccent),
-                             TbVariant::normal, [this] { actions_.saveAs(this, controller_); }));
-  right->addWidget(new TbBtn("btn_open", glyphLabel("folder_open", "Open", tokens::kAccent),
-                             TbVariant::normal, [this] { actions_.open(this, controller_); }));
+  fileButtons_ = {new TbBtn("btn_save", glyphLabel("save", "Save", tokens::kAccent),
+                            TbVariant::normal, [this] { actions_.save(this, controller_); }),
+                  new TbBtn("btn_save_as", glyphLabel("save_as", "Save As...", tokens::kAccent),
+                            TbVariant::normal, [this] { actions_.saveAs(this, controller_); }),
+                  new TbBtn("btn_open", glyphLabel("folder_open", "Open", tokens::kAccent),
+                            TbVariant::normal, [this] { actions_.open(this, controller_); })};
+  for (TbBtn* button : fileButtons_) right->addWidget(button);
+  const QList<TbBtn*> inStrip = middleGroup_->findChildren<TbBtn*>();
+  stripButtons_.assign(inStrip.begin(), inStrip.end());
 
   // One row of the three groups in a strip of its own: while wide the row fits the bar and only
   // the middle strip scrolls; while narrow the middle keeps its natural width and the whole row
@@ -243,9 +246,21 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
 
 QScrollArea* Toolbar::scrollingStrip() const { return narrow_ ? rowStrip_ : middleStrip_; }
 
+// Where the bar is short, the strip keeps room for its widest button with a cue at each end:
+//   the right group's texts fit beside that room  -> all labelled, only the middle scrolls;
+//   only its glyphs fit                           -> Save, Save As..., Open folded to glyphs;
+//   not even those, or below 330 logical          -> labelled, the whole row scrolls.
 void Toolbar::arrange() {
-  const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow;
+  int widest = 0;
+  for (const TbBtn* button : stripButtons_) widest = std::max(widest, button->widthFor(false));
+  const int need = widest + 2 * UiScale::px(this, StripEdgeCues::kWidth);
+  const int room = width() - leadingGroup_->sizeHint().width();
+  const bool labelled = room - rightWidth(false) >= need;
+  const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow ||
+                      (!labelled && room - rightWidth(true) < need);
   narrow_ = narrow;
+  folded_ = !labelled && !narrow;
+  for (TbBtn* button : fileButtons_) button->setFolded(folded_);
   middleStrip_->setMinimumWidth(narrow ? middleGroup_->sizeHint().width() : 0);
   // Scrolled to its end, the strip shows the whole chip: in the smallest windows the strip
   // between its cues is narrower than 200.
@@ -254,6 +269,14 @@ void Toolbar::arrange() {
   chip_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : std::max(shown, UiScale::px(this, kMinChip)));
   // While wide the row fits: an offset left from a narrow spell would hide the leading group.
   if (!narrow) rowStrip_->horizontalScrollBar()->setValue(0);
+}
+
+int Toolbar::rightWidth(bool folded) const {
+  const QMargins margins = rightGroup_->layout()->contentsMargins();
+  int width = margins.left() + margins.right();
+  for (const TbBtn* button : fileButtons_) width += button->widthFor(folded);
+  const int gaps = static_cast<int>(fileButtons_.size()) - 1;
+  return width + gaps * static_cast<QHBoxLayout*>(rightGroup_->layout())->spacing();
 }
 
 void Toolbar::bringIntoView(QWidget* button) {

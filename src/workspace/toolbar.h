@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/notifier.h"
 #include "workspace/dialogs/update_flow_options.h"
@@ -20,6 +21,7 @@ class QScrollArea;
 namespace korvane {
 
 class SimController;
+class TbBtn;
 
 // The run mark: with u = width / 24, a filled triangle through (5u, 3u), (19u, 12u), (5u, 21u).
 class TrianglePainter {
@@ -98,6 +100,8 @@ class Toolbar : public QWidget {
 
   QWidget* leadingControl() const { return leading_; }
   bool isNarrow() const { return narrow_; }
+  // Whether Save, Save As... and Open show their glyphs alone, to leave the strip room.
+  bool filesFolded() const { return folded_; }
   // The strip that scrolls: the middle group's while wide, the whole row's while narrow.
   QScrollArea* scrollingStrip() const;
 
@@ -111,6 +115,8 @@ class Toolbar : public QWidget {
  private:
   QWidget* group(QWidget* parent);
   void arrange();
+  // The width of the right group with its buttons folded or not.
+  int rightWidth(bool folded) const;
   // Scrolls whichever strip holds `button` so that it shows whole.
   void bringIntoView(QWidget* button);
   void applyPortraitShift();
@@ -125,7 +131,10 @@ class Toolbar : public QWidget {
   QScrollArea* middleStrip_ = nullptr;
   QScrollArea* rowStrip_ = nullptr;
   QHBoxLayout* wideRow_ = nullptr;
+  std::vector<TbBtn*> fileButtons_;
+  std::vector<TbBtn*> stripButtons_;
   bool narrow_ = false;
+  bool folded_ = false;
   QPointer<QWidget> watchedWindow_;
 };
 

@@ -13,6 +13,8 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -164,10 +166,18 @@ WireSubBar::WireSubBar(WireSubBarState& state, QWidget* parent) : QWidget(parent
   label->setPalette(ink);
   UiScale::bind(label, {.textStyle = kLabelStyle});
   fixedRow->addWidget(label);
+  // The swatches are one Tab stop, the chosen colour; the arrows move among them.
+  swatchKeys_ = new ArrowFocusGroup(
+      this, {.count = [] { return kWireColors.size(); },
+             .reach = [this](std::size_t index) -> QWidget* { return swatches_[index]; },
+             .focused = [this](QWidget* swatch) { strip_->ensureWidgetVisible(swatch, 0, 0); }});
   for (std::size_t i = 0; i < kWireColors.size(); ++i) {
     const std::string name = kWireColors[i].name;
     swatches_[i] = new WcoSwatch(
         kWireColors[i], [this, name] { state_.select(name); }, fixed);
+    KeyboardTap::attach(swatches_[i], [this, name] { state_.select(name); },
+                        {.radius = kSwatchBox / 2});
+    swatchKeys_->add(swatches_[i], i);
     fixedRow->addWidget(swatches_[i]);
   }
   fixedRow->addStretch(1);
@@ -180,6 +190,8 @@ WireSubBar::WireSubBar(WireSubBarState& state, QWidget* parent) : QWidget(parent
   strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   strip_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   strip_->setWidgetResizable(true);
+  // Its swatches take the keyboard; the strip itself is no stop.
+  strip_->setFocusPolicy(Qt::NoFocus);
   strip_->setWidget(fixed);
   fixed->setAutoFillBackground(false);
   strip_->viewport()->setAutoFillBackground(false);
@@ -208,7 +220,9 @@ bool WireSubBar::showsHint() const { return !hint_->isHidden(); }
 
 void WireSubBar::follow() {
   for (std::size_t i = 0; i < swatches_.size(); ++i) {
-    swatches_[i]->setSelected(state_.selectedColor() == kWireColors[i].name);
+    const bool chosen = state_.selectedColor() == kWireColors[i].name;
+    swatches_[i]->setSelected(chosen);
+    if (chosen) swatchKeys_->setCurrent(i);
   }
 }
 

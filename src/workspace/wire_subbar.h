@@ -17,6 +17,7 @@ class QVariantAnimation;
 
 namespace korvane {
 
+class ArrowFocusGroup;
 class SimController;
 class WiringController;
 
@@ -114,6 +115,7 @@ class WireSubBar : public QWidget {
 
   WireSubBarState& state_;
   std::array<WcoSwatch*, 7> swatches_{};
+  ArrowFocusGroup* swatchKeys_ = nullptr;
   QScrollArea* strip_ = nullptr;
   QWidget* hint_ = nullptr;
   Subscription selectedSub_;

@@ -12,6 +12,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/raised_box.h"
 
@@ -79,6 +80,11 @@ ZoomBtn::ZoomBtn(const QString& key, QString text, double fontPx, std::function<
   setObjectName(key);
   setCursor(Qt::PointingHandCursor);
   UiScale::bind(this, {.fixedSize = QSizeF(kSize, kSize)});
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = kRadius});
 }
 
 void ZoomBtn::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/router_config.h"
@@ -22,6 +23,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/fake_auth_service.h"
+#include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
 #include "ui/overlay/overlay_host.h"
@@ -520,6 +522,49 @@ TEST_F(AppShellTest, MouseOnlyNavigationShowsNoRingAnywhere) {
   flushEvents();
   answer("unsaved_discard");
   expectNoRing("Discard in the unsaved-changes question", "/projects");
+}
+
+// One lap of Tab over the simulator page in the frame, from nowhere: every stop shows where the
+// focus is (a ring, the search field its border) while the rail settles, none is a scroll area,
+// the canvas or the page itself, and the library's categories and cards, the back arrow, the
+// wire colours and the zoom column are reached, a group of keys one stop.
+TEST_F(AppShellTest, TabOverTheSimulatorShowsEveryStopAndReachesEveryControl) {
+  QApplication::setActiveWindow(&window);
+  router->go("/projects");
+  router->push("/simulator");
+  flushEvents();
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  const std::vector<testing::TabStop> stops =
+      testing::walkTabs(60, &window, [this](std::size_t, QWidget* focus) {
+        timers.advance(1000);
+        flushEvents();
+        EXPECT_EQ(testing::unseenFocus(focus), "");
+      });
+  const std::vector<std::string> expected{"sidebar_logo_header",
+                                          "sidebar_nav_home",
+                                          "sidebar_nav_simulator",
+                                          "sidebar_nav_calculators",
+                                          "sidebar_nav_settings",
+                                          "sidebar_sign_out",
+                                          "lib_search",
+                                          "lib_cat_power_supply",
+                                          "lib_card_pwr3ph",
+                                          "sim_back",
+                                          "btn_run",
+                                          "btn_stop",
+                                          "btn_undo",
+                                          "btn_del",
+                                          "btn_clear",
+                                          "btn_save",
+                                          "btn_save_as",
+                                          "btn_open",
+                                          "wco_default",
+                                          "btn_zoom_in",
+                                          "btn_zoom_out",
+                                          "btn_zoom_reset"};
+  std::vector<std::string> names;
+  for (const QString& name : testing::stopNames(stops)) names.push_back(name.toStdString());
+  EXPECT_EQ(names, expected);
 }
 
 TEST_F(AppShellTest, ACalculatorOpenedByKeyboardStartsInItsFirstField) {

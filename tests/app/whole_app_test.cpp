@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <vector>
 
 #include "app/project_store_selection.h"
@@ -18,6 +19,7 @@
 #include "data/storage/local_save_storage.h"
 #include "engine/tick_orchestrator.h"
 #include "guest_shell_fixture.h"
+#include "screens/settings/settings_screen.h"
 #include "state/pending_placement.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
@@ -29,12 +31,15 @@
 #include "support/qt/run_sync.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_sizes.h"
 #include "ui/kit/app_lifecycle.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/canvas_stack.h"
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/simulator_canvas_body.h"
+#include "workspace/tb_btn.h"
 #include "workspace/toolbar.h"
 
 namespace korvane {
@@ -60,6 +65,18 @@ class RecordingDriver final : public SolveDriver {
  private:
   std::vector<Solve>& solves_;
 };
+
+// The smallest window under every zoom the settings offer; the default one and 1920 x 1080,
+// each also at 125 %.
+std::vector<testing::WindowSize> toolbarSizes() {
+  std::vector<testing::WindowSize> sizes;
+  for (const double zoom : kZoomSteps) sizes.push_back({{956, 748}, zoom});
+  for (const QSize window : {QSize(1280, 748), QSize(1920, 1080)}) {
+    sizes.push_back({window, 1.0});
+    sizes.push_back({window, 1.25});
+  }
+  return sizes;
+}
 
 // A guest on a local store in a temporary folder; every other service is the test's.
 class WholeAppTest : public testing::GuestSessionTest<> {
@@ -200,33 +217,28 @@ TEST_F(WholeAppTest, ClosingTheWindowOverAnEditedCircuitAsksCancelKeepsItDiscard
   EXPECT_FALSE(app->isVisible());
 }
 
-// At the smallest window, the default one and 1920 x 1080, and at the default one under a UI
-// zoom of 125 %, with a short and a 60-character name and unsaved changes: every toolbar button
-// and the name's chip lie whole inside the visible toolbar, or a vertical wheel turn over the
-// strip brings them there; the chip reads the name (cut at 200 wide) and its unsaved mark.
+// At the smallest window under every zoom the settings offer, the default one and 1920 x 1080,
+// and at those two under a UI zoom of 125 %, with a short and a 60-character name and unsaved
+// changes: every toolbar button and the name's chip lie whole inside the visible toolbar, or a
+// vertical wheel turn over the strip brings them there; the chip reads the name (cut at 200 wide)
+// and its unsaved mark.
 TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
   SimulatorCanvasBody& page = openSimulator();
   const QString longName =
       QStringLiteral("Distribution board 3, ground floor, east wing, lighting 1-12");
   ASSERT_EQ(longName.size(), 60);
-  struct Case {
-    QSize size;
-    double zoom;
-  };
-  for (const Case c : {Case{{956, 748}, 1.0}, Case{{1280, 748}, 1.0}, Case{{1920, 1080}, 1.0},
-                       Case{{1280, 748}, 1.25}}) {
+  for (const testing::WindowSize c : toolbarSizes()) {
     runSync(app->prefs()->setZoomLevel(c.zoom));
     for (const QString& name : {QStringLiteral("Latch lamp"), longName}) {
-      SCOPED_TRACE(c.zoom);
-      SCOPED_TRACE(c.size.width());
+      SCOPED_TRACE(c.trace());
       SCOPED_TRACE(name.toStdString());
-      app->resize(c.size);
+      app->resize(c.window);
       runSync(sim(page).saveProject(name));
       sim(page).placeComponent("bulb", 40, 40);
       flushEvents();
       QWidget* bar = findByKey(&page, "toolbar");
       ASSERT_TRUE(bar);
-      ASSERT_EQ(app->width(), c.size.width());
+      ASSERT_EQ(app->width(), c.window.width());
       const QRect barInWindow(bar->mapTo(app.get(), QPoint(0, 0)), bar->size());
       ASSERT_TRUE(app->rect().contains(barInWindow));
       const auto wholeInView = [&](QWidget* w) {
@@ -272,12 +284,81 @@ TEST_F(WholeAppTest, EveryToolbarButtonCanBeReachedAtEveryWindowSize) {
       EXPECT_EQ(cueEnd->isVisible(), scroll->value() < scroll->maximum());
       EXPECT_EQ(cueStart->isVisible(), scroll->value() > 0);
       strip->horizontalScrollBar()->setValue(0);
-      if (c.size.width() == 1280 && c.zoom == 1.0 && name == "Latch lamp") {
+      if (c.window.width() == 1280 && c.zoom == 1.0 && name == "Latch lamp") {
         testing::grabToPng(app.get(), "whole_app_toolbar_1280");
       }
     }
   }
   testing::grabToPng(app.get(), "whole_app_toolbar_1280_long_name_zoom_125");
+  runSync(app->prefs()->setZoomLevel(1.0));
+}
+
+// At the same sizes: the strip keeps room for its widest button between its cues, which never
+// overlap and move it; short of room, Save, Save As... and Open show their glyphs alone (their
+// texts as tooltips), and only then; and Tab from the back arrow shows Run whole with its ring.
+TEST_F(WholeAppTest, TheToolbarStripKeepsRoomForItsWidestButtonAtEveryZoom) {
+  SimulatorCanvasBody& page = openSimulator();
+  QApplication::setActiveWindow(app.get());
+  runSync(sim(page).saveProject(
+      QStringLiteral("Distribution board 3, ground floor, east wing, lighting 1-12")));
+  for (const testing::WindowSize c : toolbarSizes()) {
+    SCOPED_TRACE(c.trace());
+    runSync(app->prefs()->setZoomLevel(c.zoom));
+    app->resize(c.window);
+    flushEvents();
+    auto* bar = static_cast<Toolbar*>(findByKey(&page, "toolbar"));
+    ASSERT_TRUE(bar);
+    QScrollArea* strip = bar->scrollingStrip();
+    int widest = 0;
+    for (const TbBtn* button : strip->widget()->findChildren<TbBtn*>()) {
+      widest = std::max(widest, button->width());
+    }
+    EXPECT_GE(strip->viewport()->width(), widest);
+
+    // Labelled wherever the labels leave that room: always from 1280 up.
+    const bool folded = bar->filesFolded();
+    if (c.window.width() >= 1280) {
+      EXPECT_FALSE(folded);
+    }
+    for (const char* key : {"btn_save", "btn_save_as", "btn_open"}) {
+      auto* button = findByKey<TbBtn>(bar, key);
+      EXPECT_EQ(button->isFolded(), folded) << key;
+      EXPECT_EQ(button->toolTip(), folded ? button->text() : QString()) << key;
+      EXPECT_EQ(button->width(), button->widthFor(folded)) << key;
+      EXPECT_LT(button->widthFor(true), button->widthFor(false)) << key;
+    }
+
+    // The cues stand apart, and a click on the end one moves the strip.
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    scroll->setValue(0);
+    flushEvents();
+    QWidget* cueStart = strip->findChild<QWidget*>("strip_cue_start");
+    QWidget* cueEnd = strip->findChild<QWidget*>("strip_cue_end");
+    ASSERT_TRUE(cueStart && cueEnd);
+    const auto left = [bar](QWidget* w) { return w->mapTo(bar, QPoint(0, 0)).x(); };
+    EXPECT_LE(left(cueStart) + cueStart->width(), left(cueEnd));
+    if (scroll->maximum() > 0) {
+      testing::tap(cueEnd);
+      flushEvents();
+      EXPECT_GT(scroll->value(), 0);
+      EXPECT_TRUE(cueStart->isVisible());
+      EXPECT_LE(left(cueStart) + cueStart->width(), left(cueEnd));
+    }
+
+    // Tab from the back arrow: Run, whole in view, with its ring.
+    findByKey(bar, "sim_back")->setFocus(Qt::TabFocusReason);
+    testing::pressKey(Qt::Key_Tab);
+    QWidget* run = findByKey(bar, "btn_run");
+    ASSERT_EQ(QApplication::focusWidget(), run);
+    EXPECT_TRUE(KeyboardTap::of(run)->ringShown());
+    const QRect inBar(run->mapTo(bar, QPoint(0, 0)), run->size());
+    EXPECT_TRUE(bar->rect().contains(inBar));
+    EXPECT_EQ(run->visibleRegion(), QRegion(run->rect()));
+    if (c.window.width() == 956 && c.zoom == 1.25) {
+      testing::grabToPng(app.get(), "whole_app_toolbar_956_zoom_125");
+    }
+    run->clearFocus();
+  }
   runSync(app->prefs()->setZoomLevel(1.0));
 }
 

@@ -17,7 +17,9 @@
 
 #include "data/catalog/catalog.h"
 #include "state/pending_placement.h"
+#include "support/ui/tab_walk.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/lcat_button.h"
 #include "workspace/lib_card.h"
 #include "workspace/lib_grid.h"
@@ -360,6 +362,86 @@ TEST_F(LibraryDrawerTest, ATapArmsTheTypeOnlyWithTapToPlace) {
   EXPECT_EQ(picked, 2);
 }
 
+// The categories and the cards are one Tab stop each, neither list a stop of its own: Tab goes
+// search, the active category, the first card; the arrows move within a group, Enter or Space
+// choose, and a card the keys reach stands whole in view with its ring.
+TEST_F(LibraryDrawerTest, TheKeysReachEveryCategoryAndCardOneTabStopPerGroup) {
+  build(true);
+  QApplication::setActiveWindow(window);
+  EXPECT_EQ(drawer->categoryList()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(drawer->grid()->focusPolicy(), Qt::NoFocus);
+  const auto focusName = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QString();
+  };
+  const auto ringed = [] {
+    const KeyboardTap* tap = KeyboardTap::of(QApplication::focusWidget());
+    return tap && tap->ringShown();
+  };
+  drawer->searchField()->setFocus(Qt::TabFocusReason);
+  const std::vector<TabStop> stops =
+      walkTabs(6, nullptr, [](std::size_t, QWidget* focus) { EXPECT_EQ(unseenFocus(focus), ""); });
+  const QString firstCard = "lib_card_" + QString::fromStdString(listed().front());
+  EXPECT_EQ(stopNames(stops), (std::vector<QString>{drawer->categoryButton(0)->objectName(),
+                                                    firstCard, "lib_search"}));
+
+  // Down to the next category and Enter: it is chosen, and Tab comes back to it.
+  drawer->categoryButton(0)->setFocus(Qt::TabFocusReason);
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Up);
+  EXPECT_EQ(QApplication::focusWidget(), drawer->categoryButton(1));
+  EXPECT_TRUE(ringed());
+  EXPECT_EQ(drawer->state().activeCategory(), 0u) << "moving alone chooses nothing";
+  pressKey(Qt::Key_Return);
+  EXPECT_EQ(drawer->state().activeCategory(), 1u);
+  EXPECT_EQ(listed(), idsOf(drawer->state().byCategory(1)));
+  pressKey(Qt::Key_Tab);
+  EXPECT_EQ(focusName(), "lib_card_" + QString::fromStdString(listed().front()));
+  pressKey(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), drawer->categoryButton(1));
+
+  // Among many cards: End reaches the last, made on the way and scrolled whole into view, Up a
+  // row, Left a column; Space arms it as a tap does.
+  type("a");
+  LibGrid* grid = drawer->grid();
+  const std::size_t total = grid->entries().size();
+  ASSERT_GT(total, 40u);
+  ASSERT_EQ(grid->cardAt(total - 1), nullptr);
+  grid->cardAt(0)->setFocus(Qt::TabFocusReason);
+  const auto wholeInView = [grid](QWidget* card) {
+    return QRect(card->mapTo(grid->viewport(), QPoint(0, 0)), card->size())
+               .intersected(grid->viewport()->rect()) ==
+           QRect(card->mapTo(grid->viewport(), QPoint(0, 0)), card->size());
+  };
+  struct Step {
+    Qt::Key key;
+    std::size_t to;
+  };
+  const std::size_t last = total - 1;
+  const Step steps[] = {{Qt::Key_Right, 1},    {Qt::Key_Down, 3},      {Qt::Key_Left, 2},
+                        {Qt::Key_End, last},   {Qt::Key_Up, last - 2}, {Qt::Key_Down, last},
+                        {Qt::Key_Right, last}, {Qt::Key_Home, 0},      {Qt::Key_Up, 0}};
+  for (const Step& step : steps) {
+    pressKey(step.key);
+    SCOPED_TRACE(step.to);
+    QWidget* card = grid->cardAt(step.to);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_TRUE(ringed());
+    EXPECT_TRUE(wholeInView(card));
+  }
+  pressKey(Qt::Key_End);
+  pressKey(Qt::Key_Space);
+  EXPECT_EQ(pending.value(), std::optional<std::string>(listed().back()));
+  EXPECT_EQ(picked, 1);
+  // Tab leaves the grid at once, and Shift+Tab comes back to the card last reached.
+  pressKey(Qt::Key_Tab);
+  EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+  pressKey(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), grid->cardAt(last));
+}
+
 TEST_F(LibraryDrawerTest, TheDragImageIsTheThumbnailInSixtyFourByFiftySix) {
   build();
   auto* card = findByKey<LibCard>(drawer, "lib_card_generator");
@@ -405,6 +487,28 @@ TEST_F(SimulatorPageTest, ADraggedCardDropsItsTypeWithTheTopLeftCornerAtThePoint
   // On the desktop a tap on a card arms nothing.
   tap(card);
   EXPECT_EQ(page->state().pendingPlacement().value(), std::nullopt);
+}
+
+// A keyboard cannot drag: on the desktop Enter or Space on a card places its type in the middle
+// of the view, as a tap would place it there, and arms nothing.
+TEST_F(SimulatorPageTest, EnterOnACardPlacesItsTypeInTheMiddleOfTheView) {
+  window->resize(1280, 720);
+  open();
+  nextFrame();
+  QApplication::setActiveWindow(window);
+  auto* card = findByKey<LibCard>(page, "lib_card_pwr1ph");
+  ASSERT_NE(card, nullptr);
+  card->setFocus(Qt::TabFocusReason);
+  pressKey(Qt::Key_Return);
+  ASSERT_EQ(componentCount(), 1u);
+  const CompInstance& placed = sim().circuit().components().back();
+  EXPECT_EQ(placed.defId, "pwr1ph");
+  const QSizeF area = *page->state().canvasSize();
+  EXPECT_NEAR(placed.x + placed.w / 2, area.width() / 2, 20);
+  EXPECT_NEAR(placed.y + placed.h / 2, area.height() / 2, 20);
+  EXPECT_EQ(page->state().pendingPlacement().value(), std::nullopt);
+  pressKey(Qt::Key_Space);
+  EXPECT_EQ(componentCount(), 2u);
 }
 
 // ---- screenshot -----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -61,6 +62,11 @@ TopicButton::TopicButton(QString value, QString label, std::function<void(const 
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   UiScale::bind(this, {.textStyle = tokens::kLabelMedium, .fixedHeight = kTopicHeight});
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onSelect_) onSelect_(value_);
+                      },
+                      {.radius = kTopicRadius});
 }
 
 void TopicButton::setSelectedValue(const QString& selected) {

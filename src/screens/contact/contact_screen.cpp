@@ -26,10 +26,12 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/busy_cta.h"
 #include "ui/widgets/edge_swipe_back.h"
 #include "ui/widgets/gradient_cta.h"
 #include "ui/widgets/hero_gradient_background.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/shell_logo.h"
 
 namespace korvane {
@@ -100,10 +102,11 @@ class PaintedBox : public QWidget {
 // A press-and-release target: the logo and the home button run their action on a release inside.
 class Tappable : public QObject {
  public:
-  Tappable(QWidget* target, std::function<void()> action)
+  Tappable(QWidget* target, std::function<void()> action, FocusRing ring = {})
       : QObject(target), target_(target), action_(std::move(action)) {
     target->installEventFilter(this);
     target->setCursor(Qt::PointingHandCursor);
+    KeyboardTap::attach(target, action_, ring);
   }
 
  protected:
@@ -281,10 +284,15 @@ QWidget* ContactScreen::buildForm() {
   topicRow->setContentsMargins(0, 0, 0, 0);
   const std::pair<const char*, const char*> kTopics[] = {
       {"bug", "Bug"}, {"feature", "Feature"}, {"question", "Question"}};
+  topicKeys_ = new ArrowFocusGroup(
+      form, {.count = [this] { return static_cast<std::size_t>(topics_.size()); },
+             .reach = [this](std::size_t index) -> QWidget* { return topics_.value(index); }});
   for (const auto& [value, label] : kTopics) {
     auto* button = new TopicButton(
         value, label, [this](const QString& v) { setTopic(v); }, form);
     button->setSelectedValue(topic_);
+    topicKeys_->add(button, topics_.size());
+    if (button->selected()) topicKeys_->setCurrent(topics_.size());
     topicRow->addWidget(button, 1);
     topics_ << button;
   }
@@ -310,9 +318,11 @@ QWidget* ContactScreen::buildForm() {
   home->setGlyph(icons::text(kHomeIcon), kHomeGlyphPx, tokens::color(tokens::kInk));
   UiScale::bind(home, {.fixedSize = QSizeF(kButtonHeight, kButtonHeight)});
   QPointer<Router> router(deps_.router);
-  new Tappable(home, [router] {
-    if (router) router->go("/main");
-  });
+  new Tappable(home,
+               [router] {
+                 if (router) router->go("/main");
+               },
+               {.radius = 12});
   auto* sendButton = new GradientPrimaryCta({.label = "Send message",
                                              .onPressed =
                                                  [self = QPointer<ContactScreen>(this)] {
@@ -362,7 +372,10 @@ QWidget* ContactScreen::buildSuccess() {
 
 void ContactScreen::setTopic(const QString& topic) {
   topic_ = topic;
-  for (TopicButton* button : topics_) button->setSelectedValue(topic_);
+  for (qsizetype i = 0; i < topics_.size(); ++i) {
+    topics_[i]->setSelectedValue(topic_);
+    if (topics_[i]->selected()) topicKeys_->setCurrent(i);
+  }
 }
 
 bool ContactScreen::hasServer() const { return deps_.backend && deps_.auth->hasBackend(); }
@@ -380,6 +393,7 @@ void ContactScreen::showSuccess() {
   send_ = nullptr;
   noServer_ = nullptr;
   topics_.clear();
+  topicKeys_ = nullptr;
   name_ = nullptr;
   email_ = nullptr;
   message_ = nullptr;

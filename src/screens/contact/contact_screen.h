@@ -23,6 +23,7 @@ class EdgeSwipeBack;
 class LabeledInput;
 class LabeledTextarea;
 class Router;
+class ArrowFocusGroup;
 class TopicButton;
 
 // Each takes the text (or none) and gives the field's message, or none when it passes; the text
@@ -92,6 +93,8 @@ class ContactScreen : public QWidget {
   BusyCta* send_ = nullptr;
   QLabel* noServer_ = nullptr;
   QList<TopicButton*> topics_;
+  // The topics are one Tab stop, the chosen one; the arrows move among them.
+  ArrowFocusGroup* topicKeys_ = nullptr;
   EdgeSwipeBack* swipe_ = nullptr;
 };
 

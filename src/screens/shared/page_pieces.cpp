@@ -18,6 +18,8 @@ void fillWithHeroScroll(QWidget* page, QWidget* column, const char* scrollName) 
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
+  // Its controls take the keyboard; a stop of its own would show no ring.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(column);
   scroll->viewport()->setAutoFillBackground(false);
   column->setAutoFillBackground(false);

@@ -102,6 +102,8 @@ PropsPanel::PropsPanel(SimController& controller, bool mobile, TimerSource& time
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName("props_body");
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Its fields take the keyboard; the scroll area itself is no stop.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;

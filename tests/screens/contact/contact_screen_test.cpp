@@ -13,10 +13,12 @@
 #include "screens/contact/contact_fields.h"
 #include "support/qt/fake_app_version_reader.h"
 #include "support/qt/loopback_backend.h"
+#include "support/ui/tab_walk.h"
 #include "support/ui/window_sizes.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/busy_cta.h"
 #include "ui/widgets/gradient_cta.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -320,6 +322,44 @@ TEST_F(ContactScreenTest, LogoAndSystemBackPopOrGoToMain) {
   flushEvents();
   EXPECT_FALSE(router->maybePop()) << "system back is refused...";
   EXPECT_EQ(router->location(), "/main") << "...and the back action runs instead";
+}
+
+// A lap of Tab over the form from nowhere: the first stop and every other show where the focus
+// is and none is the page's scroll area; the topics are one stop, the chosen one, along which
+// the arrows move and which Enter or Space choose.
+TEST_F(ContactScreenTest, EveryTabStopShowsAndTheKeysChooseATopic) {
+  for (const testing::WindowSize& size : testing::kCheckedWindowSizes) {
+    SCOPED_TRACE(size.trace());
+    open(true, size.window);
+    UiScale::setFactor(window.get(), size.zoom);
+    flushEvents();
+    QApplication::setActiveWindow(window.get());
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    const std::vector<testing::TabStop> stops = testing::walkTabs(
+        20, window.get(),
+        [](std::size_t, QWidget* focus) { EXPECT_EQ(testing::unseenFocus(focus), ""); });
+    const std::vector<QString> expected{"logo_center", "topic_bug",   "field_input", "field_input",
+                                        "field_input", "home_button", "send_message"};
+    EXPECT_EQ(testing::stopNames(stops), expected);
+
+    // Right twice from Bug to Question, on past the end to nowhere; Space chooses, and Tab comes
+    // back to the chosen one.
+    QWidget* bug = findByKey(screen(), "topic_bug");
+    bug->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) testing::pressKey(Qt::Key_Right);
+    QWidget* question = findByKey(screen(), "topic_question");
+    ASSERT_EQ(QApplication::focusWidget(), question);
+    EXPECT_TRUE(KeyboardTap::of(question)->ringShown());
+    EXPECT_EQ(screen()->topic(), "bug") << "moving alone chooses nothing";
+    testing::pressKey(Qt::Key_Space);
+    EXPECT_EQ(screen()->topic(), "question");
+    testing::pressKey(Qt::Key_Left);
+    testing::pressKey(Qt::Key_Return);
+    EXPECT_EQ(screen()->topic(), "feature");
+    findByKey(screen(), "logo_center")->setFocus(Qt::TabFocusReason);
+    testing::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), findByKey(screen(), "topic_feature"));
+  }
 }
 
 TEST_F(ContactScreenTest, FocusedMessageScrollsIntoViewWithRoomBelow) {

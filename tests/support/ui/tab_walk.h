@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace korvane::testing {
@@ -25,5 +26,11 @@ std::vector<TabStop> walkTabs(std::size_t presses, QWidget* fallback = nullptr,
 
 // The object names of the stops, in order.
 std::vector<QString> stopNames(const std::vector<TabStop>& stops);
+
+// Why a person would not see where the focus is now, at `focus`, or "" when they would: the
+// focus was lost, the control is hidden or scrolled wholly out of view, it is a scroll area or
+// shows no ring (a text field shows its caret and border instead). Asked while it holds the
+// focus, as from walkTabs' `atEach`.
+std::string unseenFocus(QWidget* focus);
 
 }  // namespace korvane::testing
