@@ -113,12 +113,13 @@ TEST_F(ModalKeyboardTest, AQuestionFromADialogGivesTheFocusBackIntoIt) {
   QWidget* dialog = host->modals().back()->card();
   auto* del = findByKey(dialog, "pi_del_btn");
   ASSERT_TRUE(del);
-  while (QApplication::focusWidget() != del) pressKey(Qt::Key_Tab);
+  for (int i = 0; i < 8 && QApplication::focusWidget() != del; ++i) pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), del);
 
   pressKey(Qt::Key_Return);
   flushEvents();
   ASSERT_EQ(host->modals().size(), 2u);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "m_btn_cancel");
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "m_btn_cancel");
   EXPECT_TRUE(KeyboardTap::of(QApplication::focusWidget())->ringShown());
   pressKey(Qt::Key_Escape);
   flushEvents();
@@ -128,13 +129,13 @@ TEST_F(ModalKeyboardTest, AQuestionFromADialogGivesTheFocusBackIntoIt) {
   pressKey(Qt::Key_Return);
   flushEvents();
   pressKey(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget()->objectName(), "m_btn_confirm");
+  ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "m_btn_confirm");
   pressKey(Qt::Key_Space);
   flushEvents();
   EXPECT_FALSE(store->docs.contains("Staircase"));
   ASSERT_EQ(host->modals().size(), 1u);
   ASSERT_TRUE(QApplication::focusWidget());
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "open_modal_close");
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "open_modal_close");
   pressKey(Qt::Key_Escape);
   runSync(std::move(shown));
 }

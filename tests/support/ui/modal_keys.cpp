@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <string>
 
 #include "support/qt/run_sync.h"
 #include "support/ui/tab_walk.h"
@@ -18,9 +19,9 @@ namespace korvane::testing {
 
 namespace {
 
-QString focusName() {
+std::string focusName() {
   QWidget* focus = QApplication::focusWidget();
-  return focus ? focus->objectName() : QStringLiteral("(nothing)");
+  return focus ? focus->objectName().toStdString() : "(nothing)";
 }
 
 bool ringOn(QWidget* w) {
@@ -57,7 +58,7 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     ASSERT_TRUE(route);
     QWidget* card = route->card();
     ASSERT_TRUE(card);
-    EXPECT_EQ(focusName(), modal.first);
+    EXPECT_EQ(focusName(), modal.first.toStdString());
     QWidget* first = QApplication::focusWidget();
     if (KeyboardTap::of(first)) {
       EXPECT_TRUE(ringOn(first));
@@ -67,15 +68,15 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     constexpr std::size_t kMostStops = 24;
     const std::vector<TabStop> lap = walkTabs(kMostStops);
     ASSERT_LT(lap.size(), kMostStops) << "Tab never came back round";
-    std::vector<QString> names;
+    std::vector<std::string> names;
     for (const TabStop& stop : lap) {
       ASSERT_TRUE(stop.widget) << "the focus left the dialog";
-      names.push_back(stop.widget->objectName());
-      EXPECT_TRUE(card->isAncestorOf(stop.widget)) << names.back().toStdString();
+      names.push_back(stop.widget->objectName().toStdString());
+      EXPECT_TRUE(card->isAncestorOf(stop.widget)) << names.back();
       EXPECT_TRUE(stop.hasTap || qobject_cast<QLineEdit*>(stop.widget.data()))
-          << names.back().toStdString() << " shows no ring";
+          << names.back() << " shows no ring";
       if (stop.hasTap) {
-        EXPECT_TRUE(stop.ringShown) << names.back().toStdString();
+        EXPECT_TRUE(stop.ringShown) << names.back();
       }
     }
     EXPECT_EQ(lap.back().widget, first) << "the lap does not pass the first stop";
@@ -83,12 +84,12 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     pressKey(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), lap.back().widget);
 
-    for (std::size_t i = 0; i < lap.size() && focusName() != modal.answerKey; ++i) {
+    for (std::size_t i = 0; i < lap.size() && focusName() != modal.answerKey.toStdString(); ++i) {
       pressKey(Qt::Key_Tab);
     }
-    ASSERT_EQ(focusName(), modal.answerKey);
+    ASSERT_EQ(focusName(), modal.answerKey.toStdString());
     pressKey(static_cast<Qt::Key>(modal.key));
-    EXPECT_EQ(answered(task), modal.answer);
+    EXPECT_EQ(answered(task).toStdString(), modal.answer.toStdString());
     EXPECT_EQ(QApplication::focusWidget(), opener.get());
     EXPECT_TRUE(ringOn(opener.get()));
   }
@@ -98,7 +99,7 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     auto task = modal.open(opener.get());
     flushEvents();
     pressKey(Qt::Key_Escape);
-    EXPECT_EQ(answered(task), modal.dismissed);
+    EXPECT_EQ(answered(task).toStdString(), modal.dismissed.toStdString());
     EXPECT_EQ(QApplication::focusWidget(), opener.get());
   }
   {
@@ -109,7 +110,7 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     flushEvents();
     ModalRoute* route = topRoute(window);
     ASSERT_TRUE(route);
-    EXPECT_EQ(focusName(), modal.first);
+    EXPECT_EQ(focusName(), modal.first.toStdString());
     EXPECT_FALSE(ringOn(QApplication::focusWidget()));
     pressKey(Qt::Key_Tab);
     QWidget* next = QApplication::focusWidget();
@@ -118,7 +119,7 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
       EXPECT_TRUE(ringOn(next));
     }
     pressKey(Qt::Key_Escape);
-    EXPECT_EQ(answered(task), modal.dismissed);
+    EXPECT_EQ(answered(task).toStdString(), modal.dismissed.toStdString());
   }
 }
 
