@@ -8,7 +8,7 @@ DEPS_STAMP := $(BUILD_DIR)/.deps-installed
 # here too. Qt, QCoro and GoogleTest come in as system headers, whose warnings never count.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build run test test-win bench fuzz clean format
+.PHONY: deps configure build run test test-win test-asan bench fuzz clean format
 
 $(DEPS_STAMP) deps: scripts/install-deps.sh
 	bash scripts/install-deps.sh
@@ -44,6 +44,29 @@ test-win: $(DEPS_STAMP)
 	  [ -d "$$prefix" ] && bash tests/host_windows/wine_prefix.sh stop "$$prefix"; \
 	done; \
 	exit $$status
+
+# The tests of ASAN_LAYERS (by default the simulation's state, the stores, the canvas and the
+# simulator page; `ASAN_LAYERS="engine ui ..."` picks others) built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (g++, -O1) in a build of their own, each layer's executable run in
+# turn; the first report of either ends the run with the report's stack. Leaks at exit are not
+# checked: a detached task still waiting on a timer that its test never fired (a backup offer's
+# delay) is kept only by its own frame, and shows as one; `ASAN_CHECKS=detect_leaks=1` lists
+# them. Warnings do not fail this build: the checks' code sets off false ones in g++, and the
+# normal build holds the sources to them.
+ASAN_BUILD_DIR ?= build-asan
+ASAN_LAYERS ?= state storage canvas workspace
+ASAN_CHECKS ?= detect_leaks=0
+ASAN_ENV = QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=halt_on_error=1:$(ASAN_CHECKS) \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+test-asan: $(DEPS_STAMP)
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKORVANE_SANITIZE=ON \
+	  -DKORVANE_BUILD_APP=OFF -DKORVANE_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(ASAN_LAYERS:%=%_tests)
+	set -e; for layer in $(ASAN_LAYERS); do \
+	  echo "== $$layer"; \
+	  $(ASAN_ENV) ./$(ASAN_BUILD_DIR)/tests/$${layer}_tests --gtest_brief=1; \
+	done
 
 bench: build
 	./$(BUILD_DIR)/bench/korvane_bench
