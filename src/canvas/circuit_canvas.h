@@ -93,8 +93,6 @@ struct BlurredCut {
 
 class CircuitCanvas : public QWidget {
  public:
-  friend class CanvasProbe;
-
   // Every source must be set.
   CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options = {},
                 QWidget* parent = nullptr);
@@ -176,6 +174,7 @@ class CircuitCanvas : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  friend class CanvasProbe;
   void subscribe();
   void onSceneChanged();
   void onPendingChanged();

@@ -1,6 +1,7 @@
-// The pictures a running view keeps from frame to frame, and which way each running frame is
-// made from them. The table of those ways heads running_frames.cpp. The pictures' content comes
-// from the painter, through FrameDrawing; this unit only keeps, moves, scales and lays pictures.
+// The pictures a running view keeps from frame to frame, and the two steps each running frame
+// takes with them (bring them up to date, lay them): the tables of those ways head
+// running_frames.cpp. The pictures' content comes from the painter, through FrameDrawing; this
+// unit only keeps, moves, scales and lays pictures.
 #pragma once
 
 #include <QElapsedTimer>
