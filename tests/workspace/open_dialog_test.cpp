@@ -15,6 +15,7 @@
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/elided_label.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_page_fixture.h"
 
@@ -149,6 +150,25 @@ TEST_F(OpenDialogTest, ListsNewestFirstAndATapOpensThatProject) {
   EXPECT_EQ(sim().projectName(), std::optional<QString>("Older"));
   EXPECT_EQ(componentCount(), 1u);
   EXPECT_FALSE(card("open_modal"));
+}
+
+// A name too long for its row ends in an ellipsis and carries the whole name as its tooltip; a
+// name that fits has none.
+TEST_F(OpenDialogTest, ACutRowNameCarriesTheWholeNameAsItsTooltip) {
+  const QString longName =
+      "Motor DOL starter 5.5 kW with stop/start station, overload relay and pilot lamps";
+  givenStored(longName, "p-1", 1000);
+  givenStored("Pump", "p-2", 2000);
+  auto task = showDialog();
+  for (ProjItem* row : rows()) {
+    auto* name = findByKey<ElidedLabel>(row, "proj_item_name");
+    ASSERT_NE(name, nullptr);
+    const bool cut = name->text() == longName;
+    SCOPED_TRACE(name->text().toStdString());
+    EXPECT_EQ(name->elided(), cut);
+    EXPECT_EQ(name->shownText().endsWith(QChar(0x2026)), cut);
+    EXPECT_EQ(name->toolTip(), cut ? longName : QString());
+  }
 }
 
 TEST_F(OpenDialogTest, DeleteAsksThenRelistsAndLeavesTheOpenCircuit) {
