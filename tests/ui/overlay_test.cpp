@@ -13,8 +13,11 @@
 #include "support/qt/run_sync.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/theme/fonts.h"
+#include "ui/theme/tokens.h"
 
 namespace korvane {
 namespace {
@@ -256,6 +259,25 @@ TEST_F(OverlayTest, TabStaysInsideTheCard) {
   testing::pressKey(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), a);
   EXPECT_FALSE(pageField->hasFocus());
+  route()->pop();
+  runSync(std::move(task));
+}
+
+// A view built apart from the window takes the window's zoom once it is shown, down to the
+// labels inside it (the unsaved-changes question kept its 100 % title at 125 %).
+TEST_F(OverlayTest, ADialogBuiltApartTakesTheWindowsZoom) {
+  UiScale::setFactor(window, 1.25);
+  auto task = showKModal<int>(window, [](ModalContext<int>) {
+    auto* c = new SizedCard;
+    auto* layout = new QVBoxLayout(c);
+    auto* label = new QLabel("Unsaved changes", c);
+    label->setObjectName("title");
+    UiScale::bind(label, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, 16, 600}});
+    layout->addWidget(label);
+    return static_cast<QWidget*>(c);
+  });
+  flushEvents();
+  EXPECT_NEAR(fonts::pixelSizeF(findByKey(window, "title")->font()), 20, 1e-6);
   route()->pop();
   runSync(std::move(task));
 }

@@ -172,6 +172,8 @@ void ModalRoute::setCard(QWidget* card) {
   }
   card_ = card;
   card->setParent(this);
+  // Built apart: its inner widgets take the window's zoom too, though only the card was moved.
+  UiScale::refresh(card);
   card->installEventFilter(this);
   adoptControls();
   connect(card, &QObject::destroyed, this, [this] {

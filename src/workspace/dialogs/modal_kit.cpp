@@ -133,13 +133,7 @@ KModal::KModal(const QString& title, QWidget* body, QWidget* footer, std::functi
 }
 
 bool KModal::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) {
-    // Built apart and then handed to the dialog's route: the inner widgets must take the
-    // route's scale too, though only the card itself was moved.
-    UiScale::refresh(this);
-  } else if (isScaleEvent(e)) {
-    applyScale();
-  }
+  if (isScaleEvent(e)) applyScale();
   return QWidget::event(e);
 }
 

@@ -179,11 +179,7 @@ void UpdateFlowModal::applyScale() {
 }
 
 bool UpdateFlowModal::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) {
-    UiScale::refresh(this);
-  } else if (isScaleEvent(e)) {
-    applyScale();
-  }
+  if (isScaleEvent(e)) applyScale();
   return QWidget::event(e);
 }
 
