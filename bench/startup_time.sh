@@ -3,6 +3,8 @@
 # fresh installation), under Xvfb, each run in a home of its own; prints every run and the
 # median. The program logs "[startup] first page painted at <ms since the epoch>" once that
 # frame is on screen.
+# KORVANE_STARTUP_HOME, when set, is a folder copied into each run's home first (documents to
+# start with, say 500 copies that the start must put in form).
 #   bench/startup_time.sh [program (build/host/korvane)] [runs (7)]
 set -euo pipefail
 
@@ -17,6 +19,7 @@ times=()
 for ((i = 1; i <= runs; i++)); do
   home=$(mktemp -d)
   mkdir -m 700 "$home/run"
+  if [[ -n "${KORVANE_STARTUP_HOME:-}" ]]; then cp -a "$KORVANE_STARTUP_HOME/." "$home/"; fi
   log="$home/log"
   : >"$log"  # there before the program's own redirection is
   start_us=${EPOCHREALTIME/./}

@@ -278,9 +278,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     if (!isRecordId(row.id)) {
       auto retiring = retireReIdRow(cloud, row, cloudIds, localIds);
       if (co_await std::move(retiring)) continue;
-      // No file can carry the id, so its body could never be saved: not fetched at all.
+      // No file can carry the id, so its body could never be saved: not fetched at all. Named,
+      // unless this device holds the project under the derived id (its row goes once uploaded).
       record("pull_refused_id", row.id);
-      refused_.insert(row.id, row);
+      const auto derived = derivedProjectId(row.id);
+      if (!derived || !localIds.contains(*derived)) refused_.insert(row.id, row);
       continue;
     }
     // A body that named another id is not fetched again until the row changes.

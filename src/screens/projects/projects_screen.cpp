@@ -8,7 +8,6 @@
 
 #include "core/error_hooks.h"
 #include "core/task_helpers.h"
-#include "data/storage/composite_save_storage.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/clock.h"
 #include "screens/calculators/scroll_column.h"
