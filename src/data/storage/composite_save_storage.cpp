@@ -355,6 +355,19 @@ QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   forgetRemoved(projectId);
 }
 
+QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
+  auto self = shared_from_this();
+  if (!cloud_) co_return false;
+  // A document that is back (a sync, the user restoring it) is deleted the ordinary way.
+  auto resolving = local_->resolve(ProjectRef::byId(projectId));
+  if (co_await std::move(resolving)) co_return false;
+  deleteSidecar(projectId);
+  auto clearing = local_->deleteBackupsFor(projectId);
+  co_await std::move(clearing);
+  forgetRemoved(projectId);
+  co_return true;
+}
+
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
   queue_.remove(projectId);
   forgetProject(projectId);

@@ -186,6 +186,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
   QCoro::Task<QString> duplicate(ProjectRef project) override;
+  // Only with a cloud store, and only while the local store finds no document of the project.
+  QCoro::Task<bool> removeFromAccount(QString projectId) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   LocalSaveStorage* localStore() override { return local_.get(); }
 

@@ -36,6 +36,8 @@ QCoro::Task<std::optional<QList<ProjectMeta>>> SaveStorage::listOnDevice() {
   co_return std::nullopt;
 }
 
+QCoro::Task<bool> SaveStorage::removeFromAccount(QString) { co_return false; }
+
 QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
   const qsizetype suffix = numberSuffixStart(name);
   const QString base = suffix < 0 ? name : name.left(suffix);

@@ -132,6 +132,12 @@ class SaveStorage {
   // "savedAt" = now; gives the new name.
   virtual QCoro::Task<QString> duplicate(ProjectRef project) = 0;
 
+  // Removes what the account still holds of a project whose document is no longer on this
+  // device (another program deleted its file): its backend row, and its sidecar and backups
+  // here. False, touching nothing, when its document is there again or the store keeps no
+  // account (the default).
+  virtual QCoro::Task<bool> removeFromAccount(QString projectId);
+
   // Always empty for a plain local store.
   virtual ValueNotifier<SyncStatusMap>& syncStatusNotifier() = 0;
 

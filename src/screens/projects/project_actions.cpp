@@ -224,4 +224,16 @@ QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pending
   co_return choice.value_or(DeleteChoice::cancel);
 }
 
+QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name) {
+  auto asking = confirm(
+      context, {.title = "Remove '" + name + "' from your account?",
+                .confirmLabel = "Remove from account",
+                .message = "This project's file is no longer on this computer, but your account "
+                           "still holds the project and would bring it back. Remove it from "
+                           "your account and all your devices too? This cannot be undone.",
+                .closeCross = false});
+  const std::optional<bool> answer = co_await std::move(asking);
+  co_return answer == true;
+}
+
 }  // namespace korvane

@@ -66,6 +66,11 @@ struct DeleteConfirmDialog {
   QWidget* build(ModalContext<DeleteChoice> ctx) const;
 };
 
+// The question when a synced project's file is gone from this computer, so that its delete
+// found nothing here: whether to remove it from the account as well, where it still lives and
+// from where the next listing would bring it back. True to remove it.
+QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name);
+
 // Shows the rename dialog over `context`'s window; true when the project was renamed.
 QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
                                    ProjectRef project);

@@ -10,6 +10,7 @@
 #include "core/task_helpers.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/clock.h"
+#include "engine/errors.h"
 #include "screens/calculators/scroll_column.h"
 #include "screens/projects/project_actions.h"
 #include "screens/projects/project_tiles.h"
@@ -355,8 +356,24 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
       co_return;
     }
     if (choice != DeleteChoice::remove) co_return;
-    auto removing = store->remove(ProjectRef::of(row));
-    co_await std::move(removing);
+    // A synced project whose file another program removed is found nowhere here, yet its
+    // account copy would return with the next listing: the user decides whether it goes too.
+    const bool mayBeInAccount = row.projectId && row.status != SyncStatus::local;
+    bool vanished = false;
+    try {
+      auto removing = store->remove(ProjectRef::of(row));
+      co_await std::move(removing);
+    } catch (const ArgumentError&) {
+      if (!mayBeInAccount) throw;
+      vanished = true;
+    }
+    if (vanished) {
+      if (!self) co_return;
+      auto asking = askRemoveFromAccount(self, row.name);
+      if (!co_await std::move(asking)) co_return;
+      auto removing = store->removeFromAccount(*row.projectId);
+      co_await std::move(removing);
+    }
     if (self) self->load();
   } catch (...) {
     if (self) self->showFailure("Could not delete project: ", std::current_exception());

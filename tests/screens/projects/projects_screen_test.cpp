@@ -1055,6 +1055,64 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
   }
 }
 
+// A synced project whose file another program removed: its delete finds nothing here, and the
+// user is asked whether it leaves the account too, instead of the next listing bringing it back.
+TEST_F(SameNameTilesTest, DeletingAProjectWhoseFileVanishedAsksWhetherItLeavesTheAccountToo) {
+  open();
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool removed;
+  };
+  for (const Case c : {Case{"Kept", "m_btn_cancel", false}, Case{"Gone", "m_btn_confirm", true}}) {
+    SCOPED_TRACE(c.name);
+    const QString name = c.name;
+    const QStringList ids = givenProjects(name, 1);
+    const QString id = ids.first();
+    projectListRevision().setValue(projectListRevision().value() + 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return !screen->listing() && tileNamed(name); }));
+    ASSERT_TRUE(QFile::remove(local->dir() + "/" + id + ".korvan"));
+    const int from = backend.fake.requests().size();
+
+    chooseFromMenu(tileNamed(name), "delete");
+    tapButton("m_btn_delete");
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return modalCard() && modalCard()->objectName() == "confirm_modal"; }));
+    QWidget* question = modalCard();
+    EXPECT_EQ(findByKey<QLabel>(question, "k_modal_title")->text(),
+              "Remove '" + name + "' from your account?");
+    EXPECT_EQ(findByKey<QLabel>(question, "confirm_modal_message")->text(),
+              "This project's file is no longer on this computer, but your account still holds "
+              "the project and would bring it back. Remove it from your account and all your "
+              "devices too? This cannot be undone.");
+    EXPECT_EQ(findByKey<QAbstractButton>(question, "m_btn_confirm")->text(), "Remove from account");
+    EXPECT_EQ(findByKey(question, "k_modal_close"), nullptr);
+    EXPECT_TRUE(findByKey<QAbstractButton>(question, "m_btn_cancel")->hasFocus())
+        << "the focus starts on the answer that changes nothing";
+    if (c.removed) {
+      flushEvents();
+      EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_vanished_question").isEmpty());
+    }
+    tapButton(c.answer);
+    EXPECT_EQ(modalCard(), nullptr);
+    EXPECT_TRUE(toast().isEmpty()) << toast().toStdString();
+    if (c.removed) {
+      ASSERT_TRUE(testing::waitUntil([&] { return !cloudRow(id); }));
+      EXPECT_EQ(deletesSince(from), QStringList{id});
+      const QDir folder(local->dir());
+      EXPECT_TRUE(folder.entryList({id + ".*"}, QDir::Files).isEmpty())
+          << folder.entryList({id + ".*"}, QDir::Files).join(", ").toStdString();
+      ASSERT_TRUE(testing::waitUntil([&] { return !screen->listing(); }));
+      EXPECT_EQ(tileNamed(name), nullptr) << "it does not come back";
+    } else {
+      flushEvents();
+      EXPECT_TRUE(cloudRow(id));
+      EXPECT_TRUE(deletesSince(from).isEmpty());
+      EXPECT_TRUE(QFile::exists(local->dir() + "/" + id + ".sync"));
+    }
+  }
+}
+
 // ---- screenshots ----
 
 TEST_F(ProjectsScreenTest, Screenshots) {
