@@ -325,11 +325,9 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
     co_await std::move(saving);
     co_return;
   }
-  const auto projectId = idFrom(text);
-  if (!projectId) throw StateError(kMissingId);
-  auto saving = local_->save(name, text);
-  co_await std::move(saving);
-  auto upload = uploadDirect(*projectId, name, text, true);
+  auto saving = local_->saveWithId(text, kMissingId);
+  const QString projectId = co_await std::move(saving);
+  auto upload = uploadDirect(projectId, name, text, true);
   co_await std::move(upload);
 }
 

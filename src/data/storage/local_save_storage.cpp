@@ -582,7 +582,7 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
 
 // The whole write happens here without a suspension, so two writers never interleave and a
 // reader sees the old or the new document, never a partial one.
-void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
+QString LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
   const auto id = doc.find("projectId");
   if (id == doc.end() || id->is_null()) throw StateError(kMissingProjectId);
   if (!id->is_string()) throw FormatError("save() requires projectId to be text");
@@ -605,6 +605,7 @@ void LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc) {
     QFile::remove(temp);  // a failed save, rename or duplicate leaves nothing behind
     throw;
   }
+  return projectId;
 }
 
 void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
@@ -618,6 +619,15 @@ QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
   if (!doc.is_object()) throw ArgumentError(kInvalidJson);
   writeDocument(bytes, doc);
   co_return;
+}
+
+QCoro::Task<QString> LocalSaveStorage::saveWithId(QString text, QString missingIdError) {
+  const QByteArray bytes = text.toUtf8();
+  const Json doc = parseOutsideJson<Json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const auto id = doc.is_object() ? doc.find("projectId") : doc.end();
+  if (id == doc.end() || !id->is_string()) throw StateError(missingIdError.toStdString());
+  co_return writeDocument(bytes, doc);
 }
 
 QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {

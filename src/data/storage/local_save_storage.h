@@ -75,6 +75,10 @@ class LocalSaveStorage : public SaveStorage {
   // list() with the too-large documents and the links out of form, which are no rows.
   QCoro::Task<ProjectListing> listWithNotes() override;
   QCoro::Task<void> save(QString name, QString text) override;
+  // save() for a caller that goes on with the document's id, read from the one decoding of the
+  // text that the write uses: StateError(missingIdError), before anything is written, when the
+  // text is no JSON object or has no text "projectId"; then as save(). Gives the id.
+  QCoro::Task<QString> saveWithId(QString text, QString missingIdError);
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
@@ -182,8 +186,8 @@ class LocalSaveStorage : public SaveStorage {
   // neither created.
   QString rootPath() const;
   QString partitionPath() const;
-  // Writes the document (its text and its decoded form) under its "projectId".
-  void writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
+  // Writes the document (its text and its decoded form) under its "projectId"; gives that id.
+  QString writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
