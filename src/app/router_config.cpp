@@ -30,23 +30,29 @@ namespace {
 constexpr std::array<const char*, 5> kEntryPages = {"/", "/signin", "/signup", "/verify",
                                                     "/recover"};
 
-// The project the route's extra value names: a row's ref (its id, when it has one), or a bare
-// name; none for a new circuit.
-std::optional<ProjectRef> routedProject(const RouteState& state) {
-  if (state.extra.metaType() == QMetaType::fromType<ProjectRef>()) {
-    return state.extra.value<ProjectRef>();
+// The project the route's extra value names: a row's ref (its id, when it has one), with the
+// document when it was read before, or a bare name; none for a new circuit.
+std::optional<ProjectToOpen> routedProject(const RouteState& state) {
+  if (state.extra.metaType() == QMetaType::fromType<ProjectToOpen>()) {
+    return state.extra.value<ProjectToOpen>();
   }
-  if (state.extra.typeId() == QMetaType::QString) return ProjectRef(state.extra.toString());
+  if (state.extra.metaType() == QMetaType::fromType<ProjectRef>()) {
+    return ProjectToOpen{state.extra.value<ProjectRef>(), std::nullopt};
+  }
+  if (state.extra.typeId() == QMetaType::QString) {
+    return ProjectToOpen{ProjectRef(state.extra.toString()), std::nullopt};
+  }
   return std::nullopt;
 }
 
 // The simulator page is keyed by the project it opens: another project is another page, even one
 // of the same name; a new circuit gets a fresh page on every navigation.
 std::optional<QString> simulatorKey(const RouteState& state) {
-  const auto project = routedProject(state);
-  if (!project) return std::nullopt;
-  if (project->projectId) return "/simulator#" + *project->projectId;
-  return "/simulator:" + project->name;
+  const auto routed = routedProject(state);
+  if (!routed) return std::nullopt;
+  const ProjectRef& project = routed->project;
+  if (project.projectId) return "/simulator#" + *project.projectId;
+  return "/simulator:" + project.name;
 }
 
 // The update check as the pages start it.
@@ -67,7 +73,13 @@ PageBuilder simulatorPage(const RouterOptions& options) {
     page.controller.timers = timers;
     page.timers = timers;
     page.updates = updates;
-    return new SimulatorScreen(router, routedProject(state), std::move(page));
+    std::optional<ProjectToOpen> routed = routedProject(state);
+    std::optional<ProjectRef> project;
+    if (routed) {
+      project = std::move(routed->project);
+      page.projectText = std::move(routed->text);
+    }
+    return new SimulatorScreen(router, std::move(project), std::move(page));
   };
 }
 
@@ -230,9 +242,9 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
               .accountServer = auth.hasBackend(),
               .validate =
                   [updates](QWidget* context, std::shared_ptr<SaveStorage> store,
-                            ProjectRef project) {
+                            ProjectRef project, std::optional<QString>* read) {
                     return validateProjectForNavigation(context, std::move(store),
-                                                        std::move(project), updates);
+                                                        std::move(project), updates, read);
                   }});
        },
        transitions::fade()});

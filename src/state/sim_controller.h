@@ -199,7 +199,9 @@ class SimController : public QObject {
 
   // None, and nothing changes, when the store has no such project. What was picked from a list
   // goes by the row's ref (its id, when it has one): another project may bear its name.
-  QCoro::Task<std::optional<MigrationReport>> loadProject(ProjectRef project);
+  // readBefore: the document as a check just before read it, taken instead of reading again.
+  QCoro::Task<std::optional<MigrationReport>> loadProject(
+      ProjectRef project, std::optional<QString> readBefore = std::nullopt);
   QCoro::Task<MigrationReport> loadFromJson(QString text);
   // Saves under the name with the open project's id. A failing store leaves the project dirty
   // under its former name and the error reaches the caller.

@@ -56,13 +56,12 @@ LocalSaveStorage* SimController::localStore() const {
 
 // ---- opening --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(ProjectRef project) {
+QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(
+    ProjectRef project, std::optional<QString> readBefore) {
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
-  std::optional<QString> text;
-  if (project.readOnce && *project.readOnce) {
-    text = std::exchange(*project.readOnce, std::nullopt);  // read by the check just before
-  } else {
+  std::optional<QString> text = std::move(readBefore);
+  if (!text) {
     auto loading = store().load(project);
     text = co_await std::move(loading);
   }

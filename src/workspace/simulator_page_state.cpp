@@ -139,7 +139,10 @@ SimulatorPageState::SimulatorPageState(std::optional<ProjectRef> project, QWidge
   backupListener_ = ctrl_->backupOfferNotifier().addListener([this] { onBackupChecked(); });
   if (project_) {
     afterNextFrame(
-        this, [this, project = *project_] { fireAndForget(openProject(QPointer(this), project)); },
+        this,
+        [this, project = *project_, text = std::move(options.projectText)] {
+          fireAndForget(openProject(QPointer(this), project, text));
+        },
         *timers_);
   }
 }
@@ -174,12 +177,12 @@ SimulatorPageState::~SimulatorPageState() {
 // ---- opening --------------------------------------------------------------------------------
 
 QCoro::Task<void> SimulatorPageState::openProject(QPointer<SimulatorPageState> page,
-                                                  ProjectRef project) {
+                                                  ProjectRef project, std::optional<QString> text) {
   if (!page) co_return;
   std::exception_ptr failure;
   try {
     // The report is not used here: the projects screen checked the document before opening.
-    auto loading = page->ctrl_->loadProject(project);
+    auto loading = page->ctrl_->loadProject(project, std::move(text));
     co_await std::move(loading);
   } catch (...) {
     failure = std::current_exception();

@@ -61,6 +61,9 @@ struct SimulatorPageOptions {
   SimulatorPageServices services;
   // The update check that the Open dialog's version gate and load report can start.
   UpdateFlowOptions updates;
+  // The project's document as the check before opening read it: the open takes it instead of
+  // reading the file again.
+  std::optional<QString> projectText;
 };
 
 enum class PageKeyAction { undo, redo, deleteSelection, dropWireSelection };
@@ -151,7 +154,8 @@ class SimulatorPageState : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, ProjectRef project);
+  static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, ProjectRef project,
+                                       std::optional<QString> text);
   static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page);
   static QCoro::Task<void> presentRecovery(QPointer<SimulatorPageState> page,
                                            BackupRecoveryInfo offer);

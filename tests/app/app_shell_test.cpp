@@ -735,5 +735,29 @@ TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
   }
 }
 
+// The projects screen hands on the document its check read: the page opens that text, and the
+// route's key stays the project's id.
+TEST_F(AppShellTest, ARouteCarryingTheDocumentReadBeforeOpensThatText) {
+  auto local = std::make_shared<LocalSaveStorage>(std::nullopt,
+                                                  LocalStoreOptions{.root = dir.path() + "/docs"});
+  activeStorageNotifier().setValue(local);
+  const auto document = [](const char* name) {
+    return QString::fromStdString(
+        ProjectSerializer::encode({}, {}, name, "circuit-1", std::chrono::microseconds(0)));
+  };
+  runSync(local->save("On disk", document("On disk")));
+  router->go("/simulator",
+             QVariant::fromValue(ProjectToOpen{ProjectRef("Read", "circuit-1"), document("Read")}));
+  flushEvents();
+  auto* page = dynamic_cast<SimulatorScreen*>(router->currentPage());
+  ASSERT_NE(page, nullptr);
+  SimController& sim = page->body()->state().controller();
+  EXPECT_TRUE(testing::waitUntil([&] {
+    timers.advance(16);
+    return sim.overwriteProjectId() == QString("circuit-1");
+  }));
+  EXPECT_EQ(sim.projectName(), std::optional<QString>("Read")) << "not read from the file again";
+}
+
 }  // namespace
 }  // namespace korvane

@@ -138,15 +138,13 @@ TEST_F(SimPersistenceTest, ADocumentWithoutIdLoadsDirtyAndItsFirstSaveGivesItOne
   }
 }
 
-// The check before opening read the document: the open takes that text, once, and reads the
-// store only when nothing was handed on.
+// The check before opening read the document: the open takes that text instead of reading the
+// store, and reads the store when nothing was handed on.
 TEST_F(SimPersistenceTest, AnOpenTakesTheTextTheCheckBeforeItRead) {
   givenTheProjectSaved();
-  ProjectRef ref = ProjectRef::byId("p-1");
-  ref.readOnce = std::make_shared<std::optional<QString>>(document("Handed on", "p-1"));
-  runSync(sim->loadProject(ref));
+  const ProjectRef ref = ProjectRef::byId("p-1");
+  runSync(sim->loadProject(ref, document("Handed on", "p-1")));
   EXPECT_EQ(sim->projectName(), QString("Handed on"));
-  EXPECT_EQ(*ref.readOnce, std::nullopt) << "taken";
   runSync(sim->loadProject(ref));
   EXPECT_EQ(sim->projectName(), QString("A")) << "the file, read when nothing is handed on";
 }

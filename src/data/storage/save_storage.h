@@ -64,14 +64,16 @@ struct ProjectRef {
   static ProjectRef of(const ProjectMeta& row) { return {row.name, row.projectId}; }
   static ProjectRef byId(QString projectId) { return {QString(), std::move(projectId)}; }
 
-  // The document as the check before opening read it, handed on to the open so that opening a
-  // project reads its file once; filled by that check, taken by the open. Copies share it, and
-  // it is no part of which project the reference names.
-  std::shared_ptr<std::optional<QString>> readOnce;
-
   friend bool operator==(const ProjectRef& a, const ProjectRef& b) {
     return a.name == b.name && a.projectId == b.projectId;
   }
+};
+
+// A project to open, with the document when the check before opening read it already, so that
+// opening a project reads its file once. The routes carry it to the page that opens it.
+struct ProjectToOpen {
+  ProjectRef project;
+  std::optional<QString> text;  // none: the open reads the file
 };
 
 // What a listing found but cannot show as a row, each kind named in one line on the projects
@@ -170,3 +172,4 @@ int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b);
 }  // namespace korvane
 
 Q_DECLARE_METATYPE(korvane::ProjectRef)
+Q_DECLARE_METATYPE(korvane::ProjectToOpen)

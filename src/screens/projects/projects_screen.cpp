@@ -148,9 +148,9 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
   setObjectName("projects_screen");
   if (!options_.validate) {
-    options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store,
-                           ProjectRef project) {
-      return validateProjectForNavigation(context, std::move(store), std::move(project));
+    options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store, ProjectRef project,
+                           std::optional<QString>* read) {
+      return validateProjectForNavigation(context, std::move(store), std::move(project), {}, read);
     };
   }
   spinner_ = new Spinner;
@@ -309,11 +309,13 @@ void ProjectsScreen::openProject(const ProjectRef& project) {
 QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, ProjectRef project) {
   // The check reads the document, and the page that opens takes that text instead of reading
   // the file again.
-  project.readOnce = std::make_shared<std::optional<QString>>();
-  auto checking = self->options_.validate(self, activeStorageNotifier().value(), project);
+  std::optional<QString> read;
+  auto checking = self->options_.validate(self, activeStorageNotifier().value(), project, &read);
   const bool ok = co_await std::move(checking);
   if (!ok || !self) co_return;
-  if (self->options_.push) self->options_.push("/simulator", QVariant::fromValue(project));
+  if (self->options_.push) {
+    self->options_.push("/simulator", QVariant::fromValue(ProjectToOpen{project, std::move(read)}));
+  }
 }
 
 void ProjectsScreen::rename(const ProjectRef& project) {

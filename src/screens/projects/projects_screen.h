@@ -32,9 +32,10 @@ struct ProjectsScreenOptions {
   const Clock* clock = nullptr;   // none: the system's
   TimerSource* timers = nullptr;  // none: the system's
   bool accountServer = true;      // false: a deleted project is gone from this computer only
-  // Whether a project may be opened; none: validateProjectForNavigation.
+  // Whether a project may be opened, leaving the document it read in `read`; none:
+  // validateProjectForNavigation.
   std::function<QCoro::Task<bool>(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                  ProjectRef project)>
+                                  ProjectRef project, std::optional<QString>* read)>
       validate;
 };
 

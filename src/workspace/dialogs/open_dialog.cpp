@@ -360,12 +360,13 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
 }
 
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                               ProjectRef project, UpdateFlowOptions flow) {
+                                               ProjectRef project, UpdateFlowOptions flow,
+                                               std::optional<QString>* read) {
   const QPointer<QWidget> caller(context);
   auto loading = store->load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text) co_return true;
-  if (project.readOnce) *project.readOnce = text;  // the open that follows takes it
+  if (read) *read = text;  // the open that follows takes it
 
   MigrationReport report;
   LoadFailure failure = LoadFailure::none;

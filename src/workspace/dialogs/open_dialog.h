@@ -108,9 +108,10 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
 
 // Whether the projects screen may open the project on the simulator page: false for a newer
 // document, an unreadable one, or a load report the user did not proceed from. The text it read
-// is left in project.readOnce, when the caller gave one, for the open that follows.
+// goes to `read`, when the caller gave one, for the open that follows.
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                               ProjectRef project, UpdateFlowOptions flow = {});
+                                               ProjectRef project, UpdateFlowOptions flow = {},
+                                               std::optional<QString>* read = nullptr);
 
 // The question before clearing: true when the user chose "Clear".
 QCoro::Task<bool> confirmClear(QWidget* context);

@@ -154,18 +154,19 @@ class ProjectsScreenTest : public testing::WidgetTest {
 
   bool accountServer = true;
   ProjectsScreen* open(QSize size = {1100, 800}) {
-    screen = new ProjectsScreen({.push =
-                                     [this](const QString& to, QVariant extra) {
-                                       pushes.push_back({to, extra});
-                                     },
-                                 .clock = &clock,
-                                 .timers = &timers,
-                                 .accountServer = accountServer,
-                                 .validate = [this](QWidget*, std::shared_ptr<SaveStorage>,
-                                                    ProjectRef project) -> QCoro::Task<bool> {
-                                   validated << project.name;
-                                   co_return validAnswer;
-                                 }});
+    screen = new ProjectsScreen(
+        {.push =
+             [this](const QString& to, QVariant extra) {
+               pushes.push_back({to, extra});
+             },
+         .clock = &clock,
+         .timers = &timers,
+         .accountServer = accountServer,
+         .validate = [this](QWidget*, std::shared_ptr<SaveStorage>, ProjectRef project,
+                            std::optional<QString>*) -> QCoro::Task<bool> {
+           validated << project.name;
+           co_return validAnswer;
+         }});
     window->setPage(screen);
     window->resize(size);
     window->show();
@@ -287,7 +288,7 @@ TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
   flushEvents();
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0].first, "/simulator");
-  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
 
   validAnswer = false;
   tap(tileNamed("Pump"));
@@ -402,7 +403,7 @@ TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTap
   flushEvents();
   ASSERT_EQ(pushes.size(), 2u);
   EXPECT_FALSE(pushes[0].second.isValid());
-  EXPECT_EQ(pushes[1].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[1].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
 
   // The menu opens on Enter with the keyboard on its first entry; Tab and Space duplicate.
   expected[2]->setFocus(Qt::TabFocusReason);
@@ -819,7 +820,7 @@ TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
   tapButton("m_btn_review");
   EXPECT_TRUE(store->removed.isEmpty());
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
 }
 
 // ---- projects of one name ----
@@ -1001,7 +1002,7 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
             tap(tile);
             flushEvents();
             ASSERT_EQ(pushes.size(), 1u);
-            EXPECT_EQ(pushes[0].second.value<ProjectRef>(), ProjectRef(name, id));
+            EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef(name, id));
             break;
           case Action::rename: {
             chooseFromMenu(tile, "rename");
