@@ -1091,8 +1091,13 @@ TEST_F(SameNameTilesTest, DeletingAProjectWhoseFileVanishedAsksWhetherItLeavesTh
     EXPECT_TRUE(findByKey<QAbstractButton>(question, "m_btn_cancel")->hasFocus())
         << "the focus starts on the answer that changes nothing";
     if (c.removed) {
-      flushEvents();
-      EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_vanished_question").isEmpty());
+      for (double zoom : {1.25, 1.0}) {
+        window->setZoom(zoom);
+        flushEvents();
+        EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_vanished_question_" +
+                                                          QString::number(std::lround(zoom * 100)))
+                         .isEmpty());
+      }
     }
     tapButton(c.answer);
     EXPECT_EQ(modalCard(), nullptr);
