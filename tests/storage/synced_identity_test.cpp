@@ -135,6 +135,31 @@ TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRo
   EXPECT_EQ(count("reid_row_retired"), 1) << "once";
 }
 
+// Another device re-id'd the project and retired its old row before this one listed: the old
+// sidecar goes at the listing that finds the row gone, and only a sidecar of that kind.
+TEST_F(SyncedIdentityTest, AnOldSidecarWhoseRowIsAlreadyGoneGoesAtTheNextListing) {
+  const QString lower = kUpper.toLower();
+  const QString text = doc("Upper Panel", lower);
+  otherDeviceUploads(lower, text);
+  store->deactivateCloud();
+  writeDoc(lower + ".korvan", text, folder());
+  const auto sidecar = [](const QString& id) {
+    return R"({"projectId":")" + id.toUtf8() + R"(","serverUpdatedAt":"2024-05-01T10:00:00Z"})";
+  };
+  writeFile(kUpper + ".sync", sidecar(kUpper), folder());
+  // An old sidecar of a project this device does not hold stays: nothing here replaced it.
+  writeFile("Legacy-Panel-ID.sync", sidecar("Legacy-Panel-ID"), folder());
+
+  runSync(store->activateCloud(cloud));
+  runSync(store->list());
+  settle();
+
+  EXPECT_FALSE(exists(kUpper + ".sync", folder()));
+  EXPECT_TRUE(exists("Legacy-Panel-ID.sync", folder()));
+  EXPECT_TRUE(exists(lower + ".korvan", folder()));
+  EXPECT_EQ(cloudIds(), QStringList{lower});
+}
+
 TEST_F(SyncedIdentityTest, RowsThisVersionCannotOpenAreNamedAndNotFetchedAgain) {
   // given rows with ids outside the rule and one whose body names another id
   otherDeviceUploads("UPPER-ROW", doc("Old upper", "UPPER-ROW"));

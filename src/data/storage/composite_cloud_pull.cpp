@@ -305,6 +305,21 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     auto dropping = dropDeletedElsewhere(cloud, *id);
     co_await std::move(dropping);
   }
+  // The old sidecar of a project re-id'd here whose old row another device already retired: no
+  // row is left whose retirement would take it, so the listing that finds the row gone does.
+  if (cloud_ != cloud) co_return;
+  try {
+    for (const QString& oldId : local_->retiredSidecarIds()) {
+      const auto derived = derivedProjectId(oldId);
+      if (cloudIds.contains(oldId) || !derived || !cloudIds.contains(*derived) ||
+          !localIds.contains(*derived)) {
+        continue;
+      }
+      local_->deleteRetiredSidecar(oldId);
+    }
+  } catch (const StorageError&) {
+    // The next listing tries again.
+  }
 }
 
 QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud,

@@ -721,6 +721,16 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
   QFile::remove(path);
 }
 
+QStringList LocalSaveStorage::retiredSidecarIds() const {
+  QStringList ids;
+  for (const QString& fileName : listFileNames(partitionPath())) {
+    if (!project_files::isSidecarName(fileName)) continue;
+    const QString id = fileName.chopped(project_files::sidecarName(QString()).size());
+    if (derivedProjectId(id) && isSafePathComponent(id)) ids << id;
+  }
+  return ids;
+}
+
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
   writeReplacing(join(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());

@@ -106,6 +106,9 @@ class LocalSaveStorage : public SaveStorage {
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
   // that id everywhere; only a regular file directly in the partition goes.
   void deleteRetiredSidecar(const QString& oldId);
+  // The ids of the sidecars an older version left under an id that breaks the rule (each one
+  // deleteRetiredSidecar may take once its row is gone).
+  QStringList retiredSidecarIds() const;
   // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
   void writeBackup(const QString& projectId, const QString& text);
 
