@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/log.h"
+#include "data/storage/project_files.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 
@@ -159,6 +160,32 @@ TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
   expectPreciousFilesUntouched();
   EXPECT_EQ(readFile("linked-1.korvan", precious()), doc("By id", "linked-1").toUtf8());
   EXPECT_EQ(readFile("by-name.korvan", precious()), doc("By name", "linked-2").toUtf8());
+}
+
+// A sync record planted as a link is removed as a link: the sync's own delete takes only the
+// link, and the clean-up of a re-id'd project's old record leaves a link alone.
+TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {
+  // given sync records that are links to the user's own files: one of a project in form, one
+  // under an old id whose project now bears its lower-case form
+  givenPreciousFiles();
+  const QString oldId = "EEEEEEEE-5555-4555-8555-555555555555";
+  writeDoc(oldId.toLower() + ".korvan", doc("Upper panel", oldId.toLower()));
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  std::error_code ec;
+  for (const QString& id : {QStringLiteral("p1"), oldId}) {
+    fs::create_symlink((precious() + "/taxes.pdf").toStdString(),
+                       (partition() + "/" + project_files::sidecarName(id)).toStdString(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+
+  // when both are deleted as the sync deletes them
+  store().deleteSidecar("p1");
+  store().deleteRetiredSidecar(oldId);
+
+  // then the first link went, the second stayed, and the file they point at is whole
+  EXPECT_FALSE(QFileInfo(partition() + "/" + project_files::sidecarName("p1")).isSymLink());
+  EXPECT_TRUE(QFileInfo(partition() + "/" + project_files::sidecarName(oldId)).isSymLink());
+  expectPreciousFilesUntouched();
 }
 
 TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {
