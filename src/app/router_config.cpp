@@ -17,6 +17,7 @@
 #include "screens/projects/projects_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "services/auth_service.h"
+#include "state/project_to_load.h"
 #include "ui/prefs/prefs.h"
 #include "workspace/dialogs/open_dialog.h"
 #include "workspace/dialogs/update_flow.h"
@@ -31,16 +32,16 @@ constexpr std::array<const char*, 5> kEntryPages = {"/", "/signin", "/signup", "
                                                     "/recover"};
 
 // The project the route's extra value names: a row's ref (its id, when it has one), with the
-// document when it was read before, or a bare name; none for a new circuit.
-std::optional<ProjectToOpen> routedProject(const RouteState& state) {
-  if (state.extra.metaType() == QMetaType::fromType<ProjectToOpen>()) {
-    return state.extra.value<ProjectToOpen>();
+// document when it was read and decoded before, or a bare name; none for a new circuit.
+std::optional<ProjectToLoad> routedProject(const RouteState& state) {
+  if (state.extra.metaType() == QMetaType::fromType<ProjectToLoad>()) {
+    return state.extra.value<ProjectToLoad>();
   }
   if (state.extra.metaType() == QMetaType::fromType<ProjectRef>()) {
-    return ProjectToOpen{state.extra.value<ProjectRef>(), std::nullopt};
+    return ProjectToLoad{state.extra.value<ProjectRef>(), nullptr};
   }
   if (state.extra.typeId() == QMetaType::QString) {
-    return ProjectToOpen{ProjectRef(state.extra.toString()), std::nullopt};
+    return ProjectToLoad{ProjectRef(state.extra.toString()), nullptr};
   }
   return std::nullopt;
 }
@@ -73,11 +74,11 @@ PageBuilder simulatorPage(const RouterOptions& options) {
     page.controller.timers = timers;
     page.timers = timers;
     page.updates = updates;
-    std::optional<ProjectToOpen> routed = routedProject(state);
+    std::optional<ProjectToLoad> routed = routedProject(state);
     std::optional<ProjectRef> project;
     if (routed) {
       project = std::move(routed->project);
-      page.projectText = std::move(routed->text);
+      page.projectDocument = std::move(routed->document);
     }
     return new SimulatorScreen(router, std::move(project), std::move(page));
   };
@@ -242,9 +243,9 @@ std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
               .accountServer = auth.hasBackend(),
               .validate =
                   [updates](QWidget* context, std::shared_ptr<SaveStorage> store,
-                            ProjectRef project, std::optional<QString>* read) {
+                            ProjectRef project, std::shared_ptr<const ProjectData>* decoded) {
                     return validateProjectForNavigation(context, std::move(store),
-                                                        std::move(project), updates, read);
+                                                        std::move(project), updates, decoded);
                   }});
        },
        transitions::fade()});

@@ -38,6 +38,7 @@
 namespace korvane {
 
 class LocalSaveStorage;
+struct ProjectData;
 
 // Raised by the workspace's save routine when the user left the save dialog without saving; the
 // navigation guards catch it and stay on the page.
@@ -199,9 +200,10 @@ class SimController : public QObject {
 
   // None, and nothing changes, when the store has no such project. What was picked from a list
   // goes by the row's ref (its id, when it has one): another project may bear its name.
-  // readBefore: the document as a check just before read it, taken instead of reading again.
+  // decodedBefore: the document as a check just before read and decoded it, taken instead of
+  // reading and decoding again.
   QCoro::Task<std::optional<MigrationReport>> loadProject(
-      ProjectRef project, std::optional<QString> readBefore = std::nullopt);
+      ProjectRef project, std::shared_ptr<const ProjectData> decodedBefore = nullptr);
   QCoro::Task<MigrationReport> loadFromJson(QString text);
   // Saves under the name with the open project's id. A failing store leaves the project dirty
   // under its former name and the error reaches the caller.
@@ -244,7 +246,8 @@ class SimController : public QObject {
   void startCountdown(const CompInstance& timer);
   void countdownStep();
   // Project steps.
-  MigrationReport applyDocument(const QString& text);
+  // The one step every load passes through, from any route and for a restored backup too.
+  MigrationReport applyDocument(ProjectData project);
   void checkForBackup();
   QCoro::Task<void> offerBackup(QString projectId, std::shared_ptr<SaveStorage> store);
   // Saves under the id; adoptId makes it the open project's id afterwards.

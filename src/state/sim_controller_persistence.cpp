@@ -41,6 +41,11 @@ std::optional<QDateTime> readSavedAt(const QString& text) {
   return std::nullopt;
 }
 
+// Fails (FormatError, UnsupportedOperationError) before a load changes anything.
+ProjectData decodeDocument(const QString& text) {
+  return ProjectSerializer::decode(text.toStdString());
+}
+
 void raiseListRevision() { projectListRevision().setValue(projectListRevision().value() + 1); }
 
 }  // namespace
@@ -57,25 +62,21 @@ LocalSaveStorage* SimController::localStore() const {
 // ---- opening --------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(
-    ProjectRef project, std::optional<QString> readBefore) {
+    ProjectRef project, std::shared_ptr<const ProjectData> decodedBefore) {
+  if (decodedBefore) co_return applyDocument(*decodedBefore);
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
-  std::optional<QString> text = std::move(readBefore);
-  if (!text) {
-    auto loading = store().load(project);
-    text = co_await std::move(loading);
-  }
+  auto loading = store().load(project);
+  const std::optional<QString> text = co_await std::move(loading);
   if (!text || !guard) co_return std::nullopt;
-  co_return applyDocument(*text);
+  co_return applyDocument(decodeDocument(*text));
 }
 
 QCoro::Task<MigrationReport> SimController::loadFromJson(QString text) {
-  co_return applyDocument(text);
+  co_return applyDocument(decodeDocument(text));
 }
 
-MigrationReport SimController::applyDocument(const QString& text) {
-  ProjectData project = ProjectSerializer::decode(text.toStdString());  // fails before any change
-
+MigrationReport SimController::applyDocument(ProjectData project) {
   if (running()) stop();
   undoStack_.clear();
   redoStack_.clear();
@@ -232,7 +233,7 @@ QCoro::Task<void> SimController::restoreBackup() {
       co_await std::move(saving);
       if (!guard) co_return;
     }
-    applyDocument(text);
+    applyDocument(decodeDocument(text));
     projectName_ = offer.backupName;
     projectNameNotifier_.setValue(projectName_);
     setDirty(true);

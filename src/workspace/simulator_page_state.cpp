@@ -140,8 +140,8 @@ SimulatorPageState::SimulatorPageState(std::optional<ProjectRef> project, QWidge
   if (project_) {
     afterNextFrame(
         this,
-        [this, project = *project_, text = std::move(options.projectText)] {
-          fireAndForget(openProject(QPointer(this), project, text));
+        [this, project = *project_, document = std::move(options.projectDocument)] {
+          fireAndForget(openProject(QPointer(this), project, document));
         },
         *timers_);
   }
@@ -177,12 +177,13 @@ SimulatorPageState::~SimulatorPageState() {
 // ---- opening --------------------------------------------------------------------------------
 
 QCoro::Task<void> SimulatorPageState::openProject(QPointer<SimulatorPageState> page,
-                                                  ProjectRef project, std::optional<QString> text) {
+                                                  ProjectRef project,
+                                                  std::shared_ptr<const ProjectData> document) {
   if (!page) co_return;
   std::exception_ptr failure;
   try {
     // The report is not used here: the projects screen checked the document before opening.
-    auto loading = page->ctrl_->loadProject(project, std::move(text));
+    auto loading = page->ctrl_->loadProject(project, std::move(document));
     co_await std::move(loading);
   } catch (...) {
     failure = std::current_exception();

@@ -61,9 +61,9 @@ struct SimulatorPageOptions {
   SimulatorPageServices services;
   // The update check that the Open dialog's version gate and load report can start.
   UpdateFlowOptions updates;
-  // The project's document as the check before opening read it: the open takes it instead of
-  // reading the file again.
-  std::optional<QString> projectText;
+  // The project's document as the check before opening read and decoded it: the open takes it
+  // instead of reading and decoding the file again.
+  std::shared_ptr<const ProjectData> projectDocument;
 };
 
 enum class PageKeyAction { undo, redo, deleteSelection, dropWireSelection };
@@ -155,7 +155,7 @@ class SimulatorPageState : public QObject {
 
  private:
   static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, ProjectRef project,
-                                       std::optional<QString> text);
+                                       std::shared_ptr<const ProjectData> document);
   static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page);
   static QCoro::Task<void> presentRecovery(QPointer<SimulatorPageState> page,
                                            BackupRecoveryInfo offer);

@@ -17,6 +17,7 @@
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
 #include "guest_shell_fixture.h"
+#include "state/project_to_load.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
 #include "support/qt/fake_key_value_store.h"
@@ -735,9 +736,9 @@ TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
   }
 }
 
-// The projects screen hands on the document its check read: the page opens that text, and the
-// route's key stays the project's id.
-TEST_F(AppShellTest, ARouteCarryingTheDocumentReadBeforeOpensThatText) {
+// The projects screen hands on the document its check read and decoded: the page opens that
+// project, and the route's key stays the project's id.
+TEST_F(AppShellTest, ARouteCarryingTheDocumentDecodedBeforeOpensThatDocument) {
   auto local = std::make_shared<LocalSaveStorage>(std::nullopt,
                                                   LocalStoreOptions{.root = dir.path() + "/docs"});
   activeStorageNotifier().setValue(local);
@@ -746,8 +747,10 @@ TEST_F(AppShellTest, ARouteCarryingTheDocumentReadBeforeOpensThatText) {
         ProjectSerializer::encode({}, {}, name, "circuit-1", std::chrono::microseconds(0)));
   };
   runSync(local->save("On disk", document("On disk")));
+  const auto decoded = std::make_shared<const ProjectData>(
+      ProjectSerializer::decode(document("Read").toStdString()));
   router->go("/simulator",
-             QVariant::fromValue(ProjectToOpen{ProjectRef("Read", "circuit-1"), document("Read")}));
+             QVariant::fromValue(ProjectToLoad{ProjectRef("Read", "circuit-1"), decoded}));
   flushEvents();
   auto* page = dynamic_cast<SimulatorScreen*>(router->currentPage());
   ASSERT_NE(page, nullptr);

@@ -139,12 +139,14 @@ TEST_F(SimPersistenceTest, ADocumentWithoutIdLoadsDirtyAndItsFirstSaveGivesItOne
   }
 }
 
-// The check before opening read the document: the open takes that text instead of reading the
-// store, and reads the store when nothing was handed on.
-TEST_F(SimPersistenceTest, AnOpenTakesTheTextTheCheckBeforeItRead) {
+// The check before opening read and decoded the document: the open takes that project instead
+// of reading the store, and reads the store when nothing was handed on.
+TEST_F(SimPersistenceTest, AnOpenTakesTheDocumentTheCheckBeforeItDecoded) {
   givenTheProjectSaved();
   const ProjectRef ref = ProjectRef::byId("p-1");
-  runSync(sim->loadProject(ref, document("Handed on", "p-1")));
+  const auto decoded = std::make_shared<const ProjectData>(
+      ProjectSerializer::decode(document("Handed on", "p-1").toStdString()));
+  runSync(sim->loadProject(ref, decoded));
   EXPECT_EQ(sim->projectName(), QString("Handed on"));
   runSync(sim->loadProject(ref));
   EXPECT_EQ(sim->projectName(), QString("A")) << "the file, read when nothing is handed on";

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
@@ -341,9 +342,17 @@ TEST_F(OpenDialogTest, CorruptProjectAlertsAndTheCheckAnswersFalse) {
   press(card("alert_modal"), "m_btn_ok");
   EXPECT_FALSE(runSync(std::move(check)));
 
-  // A readable one, or none stored, may go ahead without a word.
-  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, QString("Mine"))));
-  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, QString("Nowhere"))));
+  // A readable one, or none stored, may go ahead without a word; the readable one is handed on
+  // decoded, for the open that follows.
+  std::shared_ptr<const ProjectData> decoded;
+  EXPECT_TRUE(runSync(validateProjectForNavigation(window, store, QString("Mine"), {}, &decoded)));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->name, "Mine");
+  EXPECT_EQ(decoded->comps.size(), 2u);
+  decoded.reset();
+  EXPECT_TRUE(
+      runSync(validateProjectForNavigation(window, store, QString("Nowhere"), {}, &decoded)));
+  EXPECT_FALSE(decoded);
   EXPECT_FALSE(card("alert_modal"));
 }
 

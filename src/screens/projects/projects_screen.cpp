@@ -14,6 +14,7 @@
 #include "screens/calculators/scroll_column.h"
 #include "screens/projects/project_actions.h"
 #include "screens/projects/project_tiles.h"
+#include "state/project_to_load.h"
 #include "state/sim_session.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
@@ -149,8 +150,9 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   setObjectName("projects_screen");
   if (!options_.validate) {
     options_.validate = [](QWidget* context, std::shared_ptr<SaveStorage> store, ProjectRef project,
-                           std::optional<QString>* read) {
-      return validateProjectForNavigation(context, std::move(store), std::move(project), {}, read);
+                           std::shared_ptr<const ProjectData>* decoded) {
+      return validateProjectForNavigation(context, std::move(store), std::move(project), {},
+                                          decoded);
     };
   }
   spinner_ = new Spinner;
@@ -307,14 +309,15 @@ void ProjectsScreen::openProject(const ProjectRef& project) {
 }
 
 QCoro::Task<void> ProjectsScreen::runOpen(QPointer<ProjectsScreen> self, ProjectRef project) {
-  // The check reads the document, and the page that opens takes that text instead of reading
-  // the file again.
-  std::optional<QString> read;
-  auto checking = self->options_.validate(self, activeStorageNotifier().value(), project, &read);
+  // The check reads and decodes the document, and the page that opens takes it instead of
+  // reading and decoding the file again.
+  std::shared_ptr<const ProjectData> decoded;
+  auto checking = self->options_.validate(self, activeStorageNotifier().value(), project, &decoded);
   const bool ok = co_await std::move(checking);
   if (!ok || !self) co_return;
   if (self->options_.push) {
-    self->options_.push("/simulator", QVariant::fromValue(ProjectToOpen{project, std::move(read)}));
+    self->options_.push("/simulator",
+                        QVariant::fromValue(ProjectToLoad{project, std::move(decoded)}));
   }
 }
 

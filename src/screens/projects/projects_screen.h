@@ -24,18 +24,19 @@ namespace korvane {
 
 class Clock;
 class ProjectGrid;
+struct ProjectData;
 
 struct ProjectsScreenOptions {
-  // The router's push; "/simulator" with the row's ProjectRef as extra opens that project, without
-  // one a new circuit.
+  // The router's push; "/simulator" with a ProjectToLoad as extra opens that project, without one
+  // a new circuit.
   std::function<void(const QString& location, QVariant extra)> push;
   const Clock* clock = nullptr;   // none: the system's
   TimerSource* timers = nullptr;  // none: the system's
   bool accountServer = true;      // false: a deleted project is gone from this computer only
-  // Whether a project may be opened, leaving the document it read in `read`; none:
-  // validateProjectForNavigation.
+  // Whether a project may be opened, leaving the document it read and decoded in `decoded`;
+  // none: validateProjectForNavigation.
   std::function<QCoro::Task<bool>(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                  ProjectRef project, std::optional<QString>* read)>
+                                  ProjectRef project, std::shared_ptr<const ProjectData>* decoded)>
       validate;
 };
 

@@ -361,18 +361,19 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
 
 QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
                                                ProjectRef project, UpdateFlowOptions flow,
-                                               std::optional<QString>* read) {
+                                               std::shared_ptr<const ProjectData>* decoded) {
   const QPointer<QWidget> caller(context);
   auto loading = store->load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text) co_return true;
-  if (read) *read = text;  // the open that follows takes it
 
   MigrationReport report;
   LoadFailure failure = LoadFailure::none;
   QString message;
   try {
-    report = ProjectSerializer::decode(text->toStdString()).report;
+    auto document = std::make_shared<ProjectData>(ProjectSerializer::decode(text->toStdString()));
+    report = document->report;
+    if (decoded) *decoded = std::move(document);  // the open that follows takes it
   } catch (const UnsupportedOperationError&) {
     failure = LoadFailure::newerSchema;
   } catch (...) {

@@ -21,6 +21,7 @@ namespace korvane {
 
 class SaveStorage;
 class SimController;
+struct ProjectData;
 
 // The row's "✕": a 24 × 24 rounded box whose colours follow the hover over 120 ms.
 class PiDelBtn : public QAbstractButton {
@@ -107,11 +108,11 @@ QCoro::Task<void> openProjectWithHandling(QWidget* context, SimController& contr
                                           ProjectRef project, UpdateFlowOptions flow = {});
 
 // Whether the projects screen may open the project on the simulator page: false for a newer
-// document, an unreadable one, or a load report the user did not proceed from. The text it read
-// goes to `read`, when the caller gave one, for the open that follows.
-QCoro::Task<bool> validateProjectForNavigation(QWidget* context, std::shared_ptr<SaveStorage> store,
-                                               ProjectRef project, UpdateFlowOptions flow = {},
-                                               std::optional<QString>* read = nullptr);
+// document, an unreadable one, or a load report the user did not proceed from. The document it
+// read and decoded goes to `decoded`, when the caller gave one, for the open that follows.
+QCoro::Task<bool> validateProjectForNavigation(
+    QWidget* context, std::shared_ptr<SaveStorage> store, ProjectRef project,
+    UpdateFlowOptions flow = {}, std::shared_ptr<const ProjectData>* decoded = nullptr);
 
 // The question before clearing: true when the user chose "Clear".
 QCoro::Task<bool> confirmClear(QWidget* context);

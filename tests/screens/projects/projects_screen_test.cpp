@@ -23,6 +23,7 @@
 #include "engine/errors.h"
 #include "screens/projects/project_actions.h"
 #include "screens/projects/project_tiles.h"
+#include "state/project_to_load.h"
 #include "state/sim_session.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_connectivity_monitor.h"
@@ -163,7 +164,7 @@ class ProjectsScreenTest : public testing::WidgetTest {
          .timers = &timers,
          .accountServer = accountServer,
          .validate = [this](QWidget*, std::shared_ptr<SaveStorage>, ProjectRef project,
-                            std::optional<QString>*) -> QCoro::Task<bool> {
+                            std::shared_ptr<const ProjectData>*) -> QCoro::Task<bool> {
            validated << project.name;
            co_return validAnswer;
          }});
@@ -288,7 +289,7 @@ TEST_F(ProjectsScreenTest, TileTapOpensTheProjectUnlessValidationRefuses) {
   flushEvents();
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0].first, "/simulator");
-  EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectToLoad>().project, ProjectRef("Panel", "id-panel"));
 
   validAnswer = false;
   tap(tileNamed("Pump"));
@@ -403,7 +404,7 @@ TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTap
   flushEvents();
   ASSERT_EQ(pushes.size(), 2u);
   EXPECT_FALSE(pushes[0].second.isValid());
-  EXPECT_EQ(pushes[1].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[1].second.value<ProjectToLoad>().project, ProjectRef("Panel", "id-panel"));
 
   // The menu opens on Enter with the keyboard on its first entry; Tab and Space duplicate.
   expected[2]->setFocus(Qt::TabFocusReason);
@@ -820,7 +821,7 @@ TEST_F(ProjectsScreenTest, ReviewOpensTheProject) {
   tapButton("m_btn_review");
   EXPECT_TRUE(store->removed.isEmpty());
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef("Panel", "id-panel"));
+  EXPECT_EQ(pushes[0].second.value<ProjectToLoad>().project, ProjectRef("Panel", "id-panel"));
 }
 
 // ---- projects of one name ----
@@ -1002,7 +1003,7 @@ TEST_F(SameNameTilesTest, EachTilesActionReachesOnlyItsOwnProject) {
             tap(tile);
             flushEvents();
             ASSERT_EQ(pushes.size(), 1u);
-            EXPECT_EQ(pushes[0].second.value<ProjectToOpen>().project, ProjectRef(name, id));
+            EXPECT_EQ(pushes[0].second.value<ProjectToLoad>().project, ProjectRef(name, id));
             break;
           case Action::rename: {
             chooseFromMenu(tile, "rename");
