@@ -1,5 +1,6 @@
 #include "ui/overlay/overlay_host.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,6 +19,31 @@ namespace {
 
 constexpr double kToastMargin = 16;
 constexpr double kEdgeMargin = 8;  // popups and overlays keep this far from the window's edges
+
+bool isPopupArrowKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A scroll area holding a list is no stop of its own: its rows are.
+QWidget* popupTabStop(QWidget* popup) {
+  for (QWidget* w : popup->findChildren<QWidget*>()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(popup) &&
+        !qobject_cast<QAbstractScrollArea*>(w)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
 
 // Covers the root while a popup is open: a tap outside the popup closes it and goes no further.
 class PopupCatcher : public QWidget {
@@ -41,7 +67,26 @@ class PopupCatcher : public QWidget {
   void wheelEvent(QWheelEvent* e) override { e->accept(); }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape && popup) host_->closePopup(popup);
+    // Opened by the pointer, a list takes the keyboard at the first arrow: at its Tab stop (the
+    // row its arrow group holds, the chosen one of a select).
+    if (isPopupArrowKey(e->key()) && popup) {
+      if (QWidget* stop = popupTabStop(popup)) stop->setFocus(Qt::TabFocusReason);
+    }
     e->accept();
+  }
+  // Tab leaves the popup, whether a control of it or the catcher holds the focus: it closes
+  // without a choice and the focus goes on from the control that opened it, as Tab would from
+  // there; Shift+Tab goes back to that control. Never to the page beneath the catcher.
+  bool focusNextPrevChild(bool next) override {
+    QPointer<QWidget> opener = const_cast<QWidget*>(anchor.data());
+    if (popup) host_->closePopup(popup);
+    if (!opener || !opener->isVisible()) return true;
+    opener->setFocus(next ? Qt::PopupFocusReason : Qt::BacktabFocusReason);
+    if (next) {
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(opener, &tab);
+    }
+    return true;
   }
 
  private:
