@@ -525,7 +525,8 @@ void ProjectGrid::setTiles(
   for (HoverTile* tile : tiles_) tile->show();
   updateGeometry();
   layoutCells();
-  if (focusedAt < 0) return;
+  // Only the keyboard's place is kept: a focus without its ring was left there by the toolkit.
+  if (focusedAt < 0 || !ring) return;
 
   QWidget* target = nullptr;
   for (HoverTile* tile : tiles_) {
@@ -542,7 +543,7 @@ void ProjectGrid::setTiles(
     }
   }
   if (!target) target = tiles_[std::min<std::size_t>(focusedAt, tiles_.size() - 1)];
-  target->setFocus(ring ? Qt::TabFocusReason : Qt::MouseFocusReason);
+  target->setFocus(Qt::TabFocusReason);
   for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(target);
   }

@@ -175,9 +175,9 @@ class ProjectGrid : public TileGrid {
 
   static int columnsFor(double logicalWidth);
 
-  // Cell 0 is the blank tile, then one tile per row in the given order. A focus on a tile goes
-  // on to the same project's new tile, or else to the tile now at its place (the blank one when
-  // no project is left), with its ring when it had one.
+  // Cell 0 is the blank tile, then one tile per row in the given order. A keyboard focus (its
+  // ring showing) on a tile goes on to the same project's new tile, or else to the tile now at
+  // its place (the blank one when no project is left).
   void setTiles(std::function<void()> onBlank, const QList<ProjectMeta>& rows,
                 const std::function<ProjectTileActions(const ProjectMeta&)>& actionsFor);
   const std::vector<HoverTile*>& tiles() const { return tiles_; }

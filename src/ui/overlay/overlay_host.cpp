@@ -12,6 +12,7 @@
 
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -226,13 +227,25 @@ void OverlayHost::closePopup(QWidget* popup) {
   catcher->closing = true;
   emit popupClosed(popup);
   QPointer<QWidget> guard(catcher);
-  auto remove = [guard, back = catcher->returnFocus] {
+  // Left from a row the keys had reached, even in a list the pointer opened, the keyboard goes
+  // on from the control that opened it, with its ring.
+  QPointer<QWidget> back = catcher->returnFocus;
+  Qt::FocusReason backReason = Qt::PopupFocusReason;
+  QWidget* focus = QApplication::focusWidget();
+  const KeyboardTap* row = KeyboardTap::of(focus);
+  auto* opener = const_cast<QWidget*>(catcher->anchor.data());
+  if (row && row->ringShown() && popup->isAncestorOf(focus) && opener &&
+      (opener->focusPolicy() & Qt::TabFocus)) {
+    back = opener;
+    backReason = Qt::TabFocusReason;
+  }
+  auto remove = [guard, back, backReason] {
     if (!guard) return;
     // Hiding the focus would hand it to the next control in the window, which scrolls its page
     // there: it goes back to where it was, or nowhere.
     if (QWidget* focus = QApplication::focusWidget(); focus && guard->isAncestorOf(focus)) {
       if (back && back->isVisible() && !guard->isAncestorOf(back)) {
-        back->setFocus(Qt::PopupFocusReason);
+        back->setFocus(backReason);
       } else {
         focus->clearFocus();
       }

@@ -123,6 +123,9 @@ TEST_F(ListKeysTest, AnOpenListMovesWithTheArrowsAndChoosesWithEnterOrSpace) {
     flushEvents();
     EXPECT_EQ(chosen, c.value);
     EXPECT_EQ(window->overlays()->popup(), nullptr);
+    // The keyboard goes on from the select, with its ring, however the list was opened.
+    EXPECT_EQ(QApplication::focusWidget(), select);
+    EXPECT_TRUE(KeyboardTap::of(select)->ringShown());
   }
 }
 
