@@ -13,6 +13,7 @@
 #include "screens/account/forgot_password_modal.h"
 #include "screens/projects/project_actions.h"
 #include "screens/settings/settings_account.h"
+#include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/modal_keys.h"
@@ -110,6 +111,8 @@ TEST_F(ScreenModalsKeyboardTest, EveryDialogAnswersTheKeyboard) {
 // The ring round the reset dialog's Cancel link runs outside its letters: the link keeps room
 // for the ring's strokes on both sides of its text, at either zoom.
 TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelLeavesItsTextWhole) {
+  FakeTimerSource timers;
+  OverlayHost::of(window.get())->setTimerSource(timers);
   FakeAuthService auth;
   auth.user = FakeAuthService::makeUser("user-1", "ann@example.com", false, true);
   for (double zoom : {1.0, 1.25}) {
@@ -132,6 +135,8 @@ TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelLeavesItsTextWhol
     flushEvents();
   }
   UiScale::setFactor(window.get(), 1.0);
+  timers.advance(10'000);
+  OverlayHost::of(window.get())->setTimerSource(TimerSource::system());
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(SaveDialogTest, TheOverwriteQuestionAskedByEnterShowsTheRingAtOnce) {
     closePage();
     store->docs.clear();
   }
+  timers.advance(1000);
 }
 
 // Overwriting one of several projects of the name would pick one the user cannot tell apart.
