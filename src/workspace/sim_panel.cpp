@@ -16,6 +16,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/canvas_backdrop.h"
 
@@ -77,6 +78,8 @@ class SimPanelTitle : public QWidget {
       : QWidget(parent), collapsed_(std::move(collapsed)), onTap_(std::move(onTap)) {
     setObjectName("sim_panel_title");
     setCursor(Qt::PointingHandCursor);
+    // Folds and unfolds from the keyboard too.
+    KeyboardTap::attach(this, [this] { onTap_(); }, {.radius = 0});
   }
 
  protected:

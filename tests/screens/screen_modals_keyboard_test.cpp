@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -11,11 +13,14 @@
 #include "screens/account/forgot_password_modal.h"
 #include "screens/projects/project_actions.h"
 #include "screens/settings/settings_account.h"
+#include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/modal_keys.h"
 #include "support/ui/widget_testing.h"
+#include "ui/kit/ui_scale.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -101,6 +106,37 @@ TEST_F(ScreenModalsKeyboardTest, EveryDialogAnswersTheKeyboard) {
        "none", "none"},
   };
   for (const ModalByKeyboard& modal : modals) checkModalByKeyboard(window.get(), modal);
+}
+
+// The ring round the reset dialog's Cancel link runs outside its letters: the link keeps room
+// for the ring's strokes on both sides of its text, at either zoom.
+TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelLeavesItsTextWhole) {
+  FakeTimerSource timers;
+  OverlayHost::of(window.get())->setTimerSource(timers);
+  FakeAuthService auth;
+  auth.user = FakeAuthService::makeUser("user-1", "ann@example.com", false, true);
+  for (double zoom : {1.0, 1.25}) {
+    SCOPED_TRACE(zoom);
+    UiScale::setFactor(window.get(), zoom);
+    auto shown = resetPassword(window.get(), &auth);
+    flushEvents();
+    auto* cancel = findByKey<QLabel>(window.get(), "reset_cancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyboardTap::of(cancel)->ringShown());
+    const double ring = (KeyboardTap::kRingStroke + KeyboardTap::kRingInnerStroke) * zoom;
+    const double text = QFontMetricsF(cancel->font()).horizontalAdvance(cancel->text());
+    const QRect box = cancel->rect();
+    const double left = (box.width() - text) / 2;  // the room either side of the text
+    EXPECT_GE(left, ring) << "the ring's strokes stay clear of \"C\" and \"l\"";
+    EXPECT_EQ(cancel->text(), "Cancel");
+    testing::pressKey(Qt::Key_Escape);
+    runSync(std::move(shown));
+    flushEvents();
+  }
+  UiScale::setFactor(window.get(), 1.0);
+  timers.advance(10'000);
+  OverlayHost::of(window.get())->setTimerSource(TimerSource::system());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/fonts.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/props_panel/drop_item.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/sel_dropdown.h"
@@ -337,6 +338,34 @@ TEST_F(SelectTest, AnOutsideTapOrEscRunsTheExitBeforeRemovalAndChoosesNothing) {
     EXPECT_EQ(catchers(), 0);
   }
   EXPECT_TRUE(changes.isEmpty());
+}
+
+// Opened by the pointer, the list takes the arrows from its chosen row, and Enter or Space
+// choose the row reached.
+TEST_F(SelectTest, TheOpenListMovesWithTheArrowsAndChoosesWithEnterOrSpace) {
+  QApplication::setActiveWindow(window.get());
+  for (const Qt::Key choose : {Qt::Key_Return, Qt::Key_Space}) {
+    SCOPED_TRACE(choose == Qt::Key_Return ? "Enter" : "Space");
+    changes.clear();
+    SelDropdown* s = select("B");
+    tap(s);
+    ASSERT_TRUE(s->menu());
+    testing::pressKey(Qt::Key_Down);  // into the list, on its chosen row
+    auto* row = dynamic_cast<DropItem*>(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label(), "Type B");
+    testing::pressKey(Qt::Key_Down);
+    testing::pressKey(Qt::Key_Down);  // the last row holds it
+    row = dynamic_cast<DropItem*>(QApplication::focusWidget());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label(), "Type C");
+    EXPECT_TRUE(KeyboardTap::of(row)->ringShown());
+    testing::pressKey(choose);
+    EXPECT_EQ(changes, QStringList{"C"});
+    EXPECT_FALSE(s->isOpen());
+    timers.advance(200);
+    flushEvents();
+  }
 }
 
 TEST_F(SelectTest, WithOneMenuOpenTheFirstTapOnAnotherSelectOnlyClosesIt) {

@@ -13,6 +13,7 @@
 #include "services/auth_service.h"
 #include "support/ui/fake_auth_service.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/simulator_page_fixture.h"
 
@@ -190,6 +191,35 @@ TEST_F(SaveDialogTest, AConfirmedOverwriteTakesTheStoredProjectsIdAndName) {
     closePage();
     store->docs.clear();
   }
+}
+
+// Asked by Enter in the name field, the overwrite question shows the ring on Cancel at once, as
+// a question asked from a button by the keyboard does; asked by a tap on Save, it shows none.
+TEST_F(SaveDialogTest, TheOverwriteQuestionAskedByEnterShowsTheRingAtOnce) {
+  for (bool byEnter : {true, false}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "tap");
+    givenStored("Pump Station", "P");
+    givenNewCircuit();
+    show();
+    type("pump station");
+    if (byEnter) {
+      QTest::keyClick(field(), Qt::Key_Return);
+      flushEvents();
+    } else {
+      press(dialog(), "m_btn_save");
+    }
+    ASSERT_NE(question(), nullptr);
+    QWidget* cancel = button(question(), "m_btn_cancel");
+    EXPECT_EQ(QApplication::focusWidget(), cancel);
+    const KeyboardTap* tap = KeyboardTap::of(cancel);
+    EXPECT_EQ(tap && tap->ringShown(), byEnter);
+    press(question(), "m_btn_cancel");
+    press(dialog(), "m_btn_cancel");
+    EXPECT_EQ(outcome(), std::nullopt);
+    closePage();
+    store->docs.clear();
+  }
+  timers.advance(1000);
 }
 
 // Overwriting one of several projects of the name would pick one the user cannot tell apart.

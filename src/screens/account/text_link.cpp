@@ -9,6 +9,10 @@
 
 namespace korvane {
 
+namespace {
+constexpr QMarginsF kRingRoom{5, 2, 5, 2};
+}  // namespace
+
 TextLink::TextLink(const QString& text, double fontPx, int weight, std::function<void()> onTap,
                    QWidget* parent)
     : QLabel(text, parent), onTap_(std::move(onTap)) {
@@ -17,7 +21,9 @@ TextLink::TextLink(const QString& text, double fontPx, int weight, std::function
   setFont(fonts::make(tokens::kFamilyShell, fontPx, weight));
   setStyleSheet(QString("color: #%1").arg(tokens::kBrandBlue & 0xFFFFFF, 6, 16, QChar('0')));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  UiScale::bind(this, {.fontPx = fontPx});
+  // Room round the text for the focus ring, which would otherwise run over its first and last
+  // letters.
+  UiScale::bind(this, {.fontPx = fontPx, .contentsMargins = kRingRoom});
   // A link is a control: Tab reaches it and Enter or Space follows it, as a press does.
   KeyboardTap::attach(this,
                       [this] {

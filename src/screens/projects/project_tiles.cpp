@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -22,6 +24,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
@@ -54,6 +57,11 @@ QColor mix(QRgb a, QRgb b, double t) {
 
 QFont shellFont(double px, int weight, double scale) {
   return fonts::make(tokens::kFamilyShell, px, weight, scale);
+}
+
+// A project as a tile stands for it: by its id, by its name without one.
+QString projectTileKey(const ProjectMeta& row) {
+  return row.projectId ? "id:" + *row.projectId : "name:" + row.name;
 }
 
 // One entry of the overflow menu; hovered entries are tinted.
@@ -226,6 +234,8 @@ void OverflowMenu::openMenu() {
   QPointer<OverflowMenu> self(this);
   QPointer<QWidget> popup(card);
   QWidget* first = nullptr;
+  // The arrows move among the entries, as in every list of the overlay.
+  auto* keys = new ArrowFocusGroup(card, {});
   for (const Entry& entry : kEntries) {
     auto* item = new MenuEntry(entry.label, entry.color, card);
     item->setObjectName(QString("menu_") + entry.value);
@@ -237,6 +247,7 @@ void OverflowMenu::openMenu() {
       if (self) self->choose(value);
     });
     column->addWidget(item);
+    keys->add(item, std::size_t(column->count() - 1));
     if (!first) first = item;
   }
   card->adjustSize();
@@ -416,6 +427,21 @@ void ProjectTile::resizeEvent(QResizeEvent*) {
   const double nameHeight = QFontMetricsF(shellFont(kNamePx, 700, s)).height();
   name_->setGeometry(QRectF(kPadding * s, (kPadding + kIconBox + 16) * s, textWidth(), nameHeight)
                          .toAlignedRect());
+  keepDistinctEnd();
+}
+
+void ProjectTile::setDistinctEnd(int sharedStart, int endChars) {
+  sharedStart_ = sharedStart;
+  distinctEnd_ = endChars;
+  keepDistinctEnd();
+}
+
+void ProjectTile::keepDistinctEnd() {
+  // Cut at its end, the name would read as the other card's: only its start would show.
+  const QString cut =
+      name_->fontMetrics().elidedText(row_.name, Qt::ElideRight, name_->contentsRect().width());
+  const bool readsAsTheOther = cut != row_.name && cut.size() - 1 <= sharedStart_;
+  name_->setKeptEnd(readsAsTheOther ? distinctEnd_ : 0);
 }
 
 void ProjectTile::paintEvent(QPaintEvent*) {
@@ -466,6 +492,22 @@ int ProjectGrid::columnsFor(double logicalWidth) {
 void ProjectGrid::setTiles(
     std::function<void()> onBlank, const QList<ProjectMeta>& rows,
     const std::function<ProjectTileActions(const ProjectMeta&)>& actionsFor) {
+  // Where the keyboard was: the tile (or its menu button) and whether it showed the ring.
+  QWidget* focus = QApplication::focusWidget();
+  int focusedAt = -1;
+  bool onMenu = false;
+  std::optional<QString> focusedKey;
+  QSet<QString> shownKeys;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const auto* project = dynamic_cast<const ProjectTile*>(tiles_[i]);
+    if (project) shownKeys.insert(projectTileKey(project->row()));
+    if (!focus || !tiles_[i]->isAncestorOf(focus)) continue;
+    focusedAt = int(i);
+    onMenu = project && focus == project->menu();
+    if (project) focusedKey = projectTileKey(project->row());
+  }
+  const KeyboardTap* focusTap = KeyboardTap::of(focus);
+  const bool ring = focusTap && focusTap->ringShown();
   for (HoverTile* tile : tiles_) {
     // A hidden focus moves to the next control, and the scroll area scrolls to it.
     if (QWidget* focus = QApplication::focusWidget(); focus && tile->isAncestorOf(focus)) {
@@ -479,9 +521,58 @@ void ProjectGrid::setTiles(
   for (const ProjectMeta& row : rows) {
     tiles_.push_back(new ProjectTile(row, clock_, actionsFor(row), this));
   }
+  markDistinctEnds(rows);
   for (HoverTile* tile : tiles_) tile->show();
   updateGeometry();
   layoutCells();
+  // Only the keyboard's place is kept: a focus without its ring was left there by the toolkit.
+  if (focusedAt < 0 || !ring) return;
+
+  QWidget* target = nullptr;
+  for (HoverTile* tile : tiles_) {
+    const auto* project = dynamic_cast<const ProjectTile*>(tile);
+    if (!project) continue;
+    const QString key = projectTileKey(project->row());
+    if (focusNewCard_ && !shownKeys.contains(key)) {
+      focusNewCard_ = false;
+      target = tile;
+      break;
+    }
+    if (!target && focusedKey == key) {
+      target = onMenu ? static_cast<QWidget*>(project->menu()) : tile;
+    }
+  }
+  if (!target) target = tiles_[std::min<std::size_t>(focusedAt, tiles_.size() - 1)];
+  target->setFocus(Qt::TabFocusReason);
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(target);
+  }
+}
+
+void ProjectGrid::markDistinctEnds(const QList<ProjectMeta>& rows) {
+  for (HoverTile* tile : tiles_) {
+    auto* project = dynamic_cast<ProjectTile*>(tile);
+    if (!project) continue;
+    const QString& name = project->row().name;
+    // The longest start it shares with another name: where it parts from its nearest twin.
+    int shared = 0;
+    for (const ProjectMeta& other : rows) {
+      if (other.name == name) continue;
+      int same = 0;
+      const int most = int(std::min(name.size(), other.name.size()));
+      while (same < most && name[same] == other.name[same]) ++same;
+      shared = std::max(shared, same);
+    }
+    if (shared == 0 || shared >= name.size()) {
+      project->setDistinctEnd(0, 0);
+      continue;
+    }
+    // The end keeps the whole word where they part, and the space before it: "… (2)".
+    int from = shared;
+    while (from > 0 && !name[from - 1].isSpace() && !name[from].isSpace()) --from;
+    if (from > 0 && name[from - 1].isSpace()) --from;
+    project->setDistinctEnd(from, int(name.size()) - from);
+  }
 }
 
 void ProjectGrid::paintEvent(QPaintEvent*) {

@@ -142,6 +142,10 @@ class ProjectTile : public HoverTile {
   QString shownMeta() const;
   SyncBadge* badge() const { return badge_; }
   OverflowMenu* menu() const { return menu_; }
+  // The name's end that tells it from another card's name sharing its start, from the
+  // character where they part: when the card cuts the name before that point, the end stays
+  // whole after the ellipsis. 0: none.
+  void setDistinctEnd(int sharedStart, int endChars);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -149,12 +153,15 @@ class ProjectTile : public HoverTile {
 
  private:
   double textWidth() const;
+  void keepDistinctEnd();
 
   ProjectMeta row_;
   const Clock& clock_;
   OverflowMenu* menu_;
   SyncBadge* badge_;
   ElidedLabel* name_;
+  int sharedStart_ = 0;
+  int distinctEnd_ = 0;
 };
 
 // The tiles: 3 columns from 768 logical pixels available, 2 from 640, else 1; tiles 200 high and
@@ -168,10 +175,15 @@ class ProjectGrid : public TileGrid {
 
   static int columnsFor(double logicalWidth);
 
-  // Cell 0 is the blank tile, then one tile per row in the given order.
+  // Cell 0 is the blank tile, then one tile per row in the given order. A keyboard focus (its
+  // ring showing) on a tile goes on to the same project's new tile, or else to the tile now at
+  // its place (the blank one when no project is left).
   void setTiles(std::function<void()> onBlank, const QList<ProjectMeta>& rows,
                 const std::function<ProjectTileActions(const ProjectMeta&)>& actionsFor);
   const std::vector<HoverTile*>& tiles() const { return tiles_; }
+  // A focus on a tile goes to the first card of a project the grid did not show before, at the
+  // next replacement that brings one (a copy made from a card's menu).
+  void focusNewCardNext() { focusNewCard_ = true; }
 
  protected:
   int columnsAt(double logicalWidth) const override { return columnsFor(logicalWidth); }
@@ -180,8 +192,11 @@ class ProjectGrid : public TileGrid {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void markDistinctEnds(const QList<ProjectMeta>& rows);
+
   const Clock& clock_;
   std::vector<HoverTile*> tiles_;
+  bool focusNewCard_ = false;
 };
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "screens/projects/projects_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -332,6 +333,11 @@ QCoro::Task<void> ProjectsScreen::runRename(QPointer<ProjectsScreen> self, Proje
 }
 
 void ProjectsScreen::duplicate(const ProjectRef& project) {
+  // Chosen by the keyboard, whose focus is back on the card's menu: it moves to the copy once
+  // the list has been read again.
+  if (QWidget* focus = QApplication::focusWidget(); focus && grid_->isAncestorOf(focus)) {
+    grid_->focusNewCardNext();
+  }
   fireAndForget(runDuplicate(QPointer<ProjectsScreen>(this), project));
 }
 

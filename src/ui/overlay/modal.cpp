@@ -114,10 +114,12 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   // Not by click: a press on a button of the card must leave the focus in the card's field.
   setFocusPolicy(Qt::TabFocus);
   barrier_ = new ModalBarrier(this);
-  // Asked from a control the keyboard had reached (its ring showing), the dialog shows the ring
-  // on its first button too; asked by the pointer, it shows none until a key moves the focus.
-  const KeyboardTap* askedFrom = KeyboardTap::of(QApplication::focusWidget());
-  keyboardUsed_ = askedFrom && askedFrom->ringShown();
+  // Asked from a control the keyboard had reached (its ring showing), or by a key in a field
+  // (Enter), the dialog shows the ring on its first button too; asked by the pointer, it shows
+  // none until a key moves the focus.
+  QWidget* focus = QApplication::focusWidget();
+  const KeyboardTap* askedFrom = KeyboardTap::of(focus);
+  keyboardUsed_ = (askedFrom && askedFrom->ringShown()) || KeyboardTap::lastPressWasKeyAt(focus);
   previousFocus_ = OverlayHost::settledFocus();
   connect(qApp, &QApplication::focusChanged, this, &ModalRoute::holdLostFocus);
   for (ModalRoute* open : host->modals()) {

@@ -1,5 +1,6 @@
 #include "ui/overlay/overlay_host.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -18,6 +20,31 @@ namespace {
 
 constexpr double kToastMargin = 16;
 constexpr double kEdgeMargin = 8;  // popups and overlays keep this far from the window's edges
+
+bool isPopupArrowKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A scroll area holding a list is no stop of its own: its rows are.
+QWidget* popupTabStop(QWidget* popup) {
+  for (QWidget* w : popup->findChildren<QWidget*>()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(popup) &&
+        !qobject_cast<QAbstractScrollArea*>(w)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
 
 // Covers the root while a popup is open: a tap outside the popup closes it and goes no further.
 class PopupCatcher : public QWidget {
@@ -41,7 +68,26 @@ class PopupCatcher : public QWidget {
   void wheelEvent(QWheelEvent* e) override { e->accept(); }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape && popup) host_->closePopup(popup);
+    // Opened by the pointer, a list takes the keyboard at the first arrow: at its Tab stop (the
+    // row its arrow group holds, the chosen one of a select).
+    if (isPopupArrowKey(e->key()) && popup) {
+      if (QWidget* stop = popupTabStop(popup)) stop->setFocus(Qt::TabFocusReason);
+    }
     e->accept();
+  }
+  // Tab leaves the popup, whether a control of it or the catcher holds the focus: it closes
+  // without a choice and the focus goes on from the control that opened it, as Tab would from
+  // there; Shift+Tab goes back to that control. Never to the page beneath the catcher.
+  bool focusNextPrevChild(bool next) override {
+    QPointer<QWidget> opener = const_cast<QWidget*>(anchor.data());
+    if (popup) host_->closePopup(popup);
+    if (!opener || !opener->isVisible()) return true;
+    opener->setFocus(next ? Qt::PopupFocusReason : Qt::BacktabFocusReason);
+    if (next) {
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(opener, &tab);
+    }
+    return true;
   }
 
  private:
@@ -181,13 +227,25 @@ void OverlayHost::closePopup(QWidget* popup) {
   catcher->closing = true;
   emit popupClosed(popup);
   QPointer<QWidget> guard(catcher);
-  auto remove = [guard, back = catcher->returnFocus] {
+  // Left from a row the keys had reached, even in a list the pointer opened, the keyboard goes
+  // on from the control that opened it, with its ring.
+  QPointer<QWidget> back = catcher->returnFocus;
+  Qt::FocusReason backReason = Qt::PopupFocusReason;
+  QWidget* focus = QApplication::focusWidget();
+  const KeyboardTap* row = KeyboardTap::of(focus);
+  auto* opener = const_cast<QWidget*>(catcher->anchor.data());
+  if (row && row->ringShown() && popup->isAncestorOf(focus) && opener &&
+      (opener->focusPolicy() & Qt::TabFocus)) {
+    back = opener;
+    backReason = Qt::TabFocusReason;
+  }
+  auto remove = [guard, back, backReason] {
     if (!guard) return;
     // Hiding the focus would hand it to the next control in the window, which scrolls its page
     // there: it goes back to where it was, or nowhere.
     if (QWidget* focus = QApplication::focusWidget(); focus && guard->isAncestorOf(focus)) {
       if (back && back->isVisible() && !guard->isAncestorOf(back)) {
-        back->setFocus(Qt::PopupFocusReason);
+        back->setFocus(backReason);
       } else {
         focus->clearFocus();
       }

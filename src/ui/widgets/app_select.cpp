@@ -14,6 +14,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/menu_row_look.h"
 #include "ui/widgets/widget_paint.h"
@@ -119,10 +120,15 @@ class SelectMenu : public QWidget {
     column->setObjectName("app_select_items");
     auto* items = new QVBoxLayout(column);
     items->setSpacing(0);
+    // The arrows, Home and End move among the items, and one Tab stop stands on the chosen.
+    auto* keys = new ArrowFocusGroup(
+        this, {.focused = [this](QWidget* item) { scroll_->ensureWidgetVisible(item, 0, 0); }});
     for (int i = 0; i < labels.size(); ++i) {
       items_.push_back(new SelectMenuItem(labels[i], i, i == current, o, onChoose));
       items->addWidget(items_.back());
+      keys->add(items_.back(), std::size_t(i));
     }
+    keys->setCurrent(std::size_t(std::max(0, current)));
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace korvane {
 
@@ -22,8 +23,23 @@ bool ElidedLabel::elided() const {
   return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
+void ElidedLabel::setKeptEnd(int chars) {
+  chars = std::clamp(chars, 0, int(text().size()));
+  if (chars == keptEnd_) return;
+  keptEnd_ = chars;
+  update();
+}
+
 QString ElidedLabel::shownText() const {
-  return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+  const QFontMetrics metrics = fontMetrics();
+  const int width = contentsRect().width();
+  if (keptEnd_ == 0 || !elided()) return metrics.elidedText(text(), Qt::ElideRight, width);
+  const QString end = text().right(keptEnd_);
+  const QString start = text().left(text().size() - keptEnd_);
+  const int endWidth = metrics.horizontalAdvance(end);
+  // The end takes at most half the line, so the start still says what the text is about.
+  if (endWidth > width / 2) return metrics.elidedText(text(), Qt::ElideMiddle, width);
+  return metrics.elidedText(start + QChar(0x2026), Qt::ElideRight, width - endWidth) + end;
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -16,6 +16,10 @@ class ElidedLabel : public QLabel {
 
   // Hides QLabel::setText so the tooltip follows the text.
   void setText(const QString& text);
+  // The last `chars` characters stay whole when the text is cut: the ellipsis then stands
+  // between the start and them ("Pump control… (2)"). 0, the default, cuts at the end.
+  void setKeptEnd(int chars);
+  int keptEnd() const { return keptEnd_; }
   // Whether the present width cuts the text.
   bool elided() const;
   // The text as drawn: the whole text, or its start and an ellipsis.
@@ -29,6 +33,8 @@ class ElidedLabel : public QLabel {
 
  private:
   void refreshTip();
+
+  int keptEnd_ = 0;
 };
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "ui/widgets/keyboard_tap.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,11 +24,52 @@ bool isActivationKey(const QKeyEvent* key) {
   return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
 }
 
+// Follows which device the user pressed last: keys note the focus widget they went to, a pointer
+// press forgets it.
+class LastPress : public QObject {
+ public:
+  static LastPress& instance() {
+    static QPointer<LastPress> tracker;
+    if (!tracker) {
+      tracker = new LastPress(qApp);
+      qApp->installEventFilter(tracker);
+    }
+    return *tracker;
+  }
+  QPointer<QWidget> keyFocus;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        keyFocus = QApplication::focusWidget();
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        keyFocus = nullptr;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 }  // namespace
+
+bool KeyboardTap::lastPressWasKeyAt(const QWidget* widget) {
+  return widget && LastPress::instance().keyFocus == widget;
+}
 
 KeyboardTap::KeyboardTap(QWidget* target, std::function<void()> activate, Ring ring)
     : QObject(target), target_(target), activate_(std::move(activate)), ring_(ring) {
   setObjectName(kTapName);
+  LastPress::instance();  // from the first control on, presses are followed
   // Tab only: a click keeps the focus where it was, as before.
   target->setFocusPolicy(Qt::TabFocus);
   target->installEventFilter(this);

@@ -42,6 +42,10 @@ class KeyboardTap : public QObject {
   // the key that brought it there.
   bool ringShown() const;
 
+  // Whether the user's last press was a key while `widget` held the focus, with no pointer
+  // press since: what Enter in a field then asks counts as asked from the keyboard.
+  static bool lastPressWasKeyAt(const QWidget* widget);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -14,6 +14,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
+#include "ui/widgets/wrap_label.h"
 
 namespace korvane {
 namespace {
@@ -46,14 +47,12 @@ constexpr double kInputPx = 14;
 
 QString colorCss(QRgb rgb) { return QString("color: #%1").arg(rgb & 0xFFFFFF, 6, 16, QChar('0')); }
 
-// Text from a project or a user: always as it stands, never as rich text.
+// Text from a project or a user: always as it stands, never as rich text, and whole: a name
+// without spaces wider than the card runs on over more lines.
 QLabel* plainLabel(const QString& key, const QString& text, const tokens::TextStyle& style,
                    QRgb color, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new WrapLabel(text, parent);
   label->setObjectName(key);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setWordWrap(true);
   label->setStyleSheet(colorCss(color));
   UiScale::bind(label, {.textStyle = style});
   return label;
@@ -105,15 +104,15 @@ KModal::KModal(const QString& title, QWidget* body, QWidget* footer, std::functi
   auto* titleLabel =
       plainLabel("k_modal_title", title, tokens::TextStyle{tokens::kFamilyHeading, kTitlePx, 600},
                  tokens::kInk, header);
-  titleLabel->setWordWrap(false);
-  // As tall as the cross, so a bar without one keeps the same height.
+  // As tall as the cross, so a bar without one keeps the same height; a long title (a project's
+  // name in it) takes more lines rather than being cut.
   UiScale::bind(titleLabel, {.textStyle = tokens::TextStyle{tokens::kFamilyHeading, kTitlePx, 600},
                              .minimumSize = QSizeF(0, kCrossBox)});
   headerRow->addWidget(titleLabel, 1);
   if (onClose) {
     auto* cross = new CloseCross(header);
     QObject::connect(cross, &QAbstractButton::clicked, this, std::move(onClose));
-    headerRow->addWidget(cross, 0, Qt::AlignVCenter);
+    headerRow->addWidget(cross, 0, Qt::AlignTop);
   }
   UiScale::bind(header, {.layoutMargins = kHeaderPadding});
   column->addWidget(header);

@@ -9,6 +9,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/menu_row_look.h"
 #include "ui/widgets/widget_paint.h"
 
@@ -20,8 +21,10 @@ constexpr MenuRowLook kDropItemLook{tokens::kFamilyInterface, DropItem::kFontPx,
 }  // namespace
 
 DropItem::DropItem(QString label, bool selected, std::function<void()> onTap, QWidget* parent)
-    : TapTarget(std::move(onTap), parent), label_(std::move(label)), selected_(selected) {
+    : TapTarget(onTap, parent), label_(std::move(label)), selected_(selected) {
   setObjectName("drop_item");
+  // Reached by the arrows of its menu, Enter or Space choose it.
+  KeyboardTap::attach(this, std::move(onTap), {.radius = 0});
   setProperty("label", label_);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -16,6 +16,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/props_panel/drop_item.h"
 
@@ -102,10 +103,18 @@ class DropMenu : public QWidget {
       row->setParent(nullptr);
       row->deleteLater();
     }
-    for (const auto& option : options) {
-      column_->addWidget(new DropItem(option.label, option.value == value,
-                                      [onPick, v = option.value] { onPick(v); }));
+    // The arrows move among the rows, from the chosen one, as in every open list.
+    keys_->reset();
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const SelOption& option = options[i];
+      auto* row = new DropItem(option.label, option.value == value,
+                               [onPick, v = option.value] { onPick(v); });
+      column_->addWidget(row);
+      keys_->add(row, i);
+      if (option.value == value) chosen = i;
     }
+    keys_->setCurrent(chosen);
   }
 
   MenuEffect* effect() const { return effect_; }
@@ -128,6 +137,7 @@ class DropMenu : public QWidget {
 
   QVBoxLayout* column_;
   MenuEffect* effect_;
+  ArrowFocusGroup* keys_ = new ArrowFocusGroup(this, {});
 };
 
 }  // namespace

@@ -32,9 +32,11 @@
 #include "support/qt/run_sync.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_sizes.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -406,18 +408,118 @@ TEST_F(ProjectsScreenTest, TabReachesTilesMenusAndErrorBadgesWithARingAndKeysTap
   EXPECT_FALSE(pushes[0].second.isValid());
   EXPECT_EQ(pushes[1].second.value<ProjectToLoad>().project, ProjectRef("Panel", "id-panel"));
 
-  // The menu opens on Enter with the keyboard on its first entry; Tab and Space duplicate.
+  // The menu opens on Enter with the keyboard on its first entry; the arrows move among the
+  // entries and Space duplicates.
   expected[2]->setFocus(Qt::TabFocusReason);
   testing::pressKey(Qt::Key_Return);
   QWidget* popup = window->overlays()->popup();
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), findByKey(popup, "menu_rename"));
-  testing::pressKey(Qt::Key_Tab);
+  testing::pressKey(Qt::Key_End);
+  EXPECT_EQ(QApplication::focusWidget(), findByKey(popup, "menu_delete"));
+  testing::pressKey(Qt::Key_Up);
   EXPECT_EQ(QApplication::focusWidget(), findByKey(popup, "menu_duplicate"));
   testing::pressKey(Qt::Key_Space);
   flushEvents();
   EXPECT_EQ(store->duplicated, QStringList{"Panel"});
   EXPECT_EQ(window->overlays()->popup(), nullptr);
+
+  // Tab leaves an open menu for the next card, choosing nothing.
+  tileNamed("Panel")->menu()->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  ASSERT_NE(window->overlays()->popup(), nullptr);
+  testing::pressKey(Qt::Key_Tab);
+  flushEvents();
+  EXPECT_EQ(window->overlays()->popup(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), tileNamed("E"));
+  EXPECT_EQ(store->duplicated, QStringList{"Panel"});
+}
+
+// Chosen by the keyboard, Duplicate and Delete leave the focus on the card's menu while the list
+// is read again; then it goes to the copy, or to the card now standing where the deleted one
+// stood, or to the blank tile when no card is left, with its ring.
+TEST_F(ProjectsScreenTest, AfterDuplicateOrDeleteByKeyboardTheFocusGoesToTheCardThatFollows) {
+  struct Case {
+    const char* name;
+    QStringList before;
+    QString on;
+    bool duplicate;
+    QStringList after;
+    QString focus;  // "" for the blank tile
+  };
+  const Case cases[] = {
+      {"duplicate", {"Pump", "Panel"}, "Panel", true, {"Panel (2)", "Pump", "Panel"}, "Panel (2)"},
+      {"delete in the middle", {"A", "B", "C"}, "B", false, {"A", "C"}, "C"},
+      {"delete the last", {"A", "B"}, "B", false, {"A"}, "A"},
+      {"delete the only", {"A"}, "A", false, {}, ""},
+  };
+  const testing::WindowSize sizes[] = {{{1280, 748}, 1.0}, {{956, 748}, 1.25}};
+  for (const testing::WindowSize& at : sizes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(at.trace() + " " + c.name);
+      store->rows.clear();
+      for (const QString& name : c.before) store->rows << row(name);
+      window->setZoom(at.zoom);
+      open(at.window);
+      QApplication::setActiveWindow(window.get());
+      tileNamed(c.on)->menu()->setFocus(Qt::TabFocusReason);
+      testing::pressKey(Qt::Key_Return);
+      ASSERT_NE(window->overlays()->popup(), nullptr);
+      store->hold.emplace();  // the listing answers later, as one off the UI thread does
+      if (c.duplicate) {
+        store->rows.prepend(row(c.on + " (2)"));
+        testing::pressKey(Qt::Key_Down);
+        testing::pressKey(Qt::Key_Return);
+      } else {
+        testing::pressKey(Qt::Key_End);
+        testing::pressKey(Qt::Key_Return);
+        flushEvents();
+        ASSERT_NE(modalCard(), nullptr);
+        testing::pressKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), findByKey(modalCard(), "m_btn_delete"));
+        testing::pressKey(Qt::Key_Return);
+      }
+      flushEvents();
+      EXPECT_EQ(QApplication::focusWidget(), tileNamed(c.on)->menu()) << "until the list is read";
+      Completion<void> held = std::move(*store->hold);
+      store->hold.reset();
+      held.complete();
+      flushEvents();
+      EXPECT_EQ(shownNames(), c.after);
+      QWidget* expected = c.focus.isEmpty() ? screen->grid()->tiles()[0] : tileNamed(c.focus);
+      QWidget* focus = QApplication::focusWidget();
+      EXPECT_EQ(focus, expected) << (focus ? focus->objectName().toStdString() : "no focus");
+      const KeyboardTap* tap = KeyboardTap::of(focus);
+      EXPECT_TRUE(tap && tap->ringShown());
+      timers.advance(ProjectsScreen::kRefreshMs);
+    }
+  }
+}
+
+// Two cards whose names part only at the end, an original and its copy, read differently
+// however the cards cut them: the copy's name keeps its " (2)" after the ellipsis.
+TEST_F(ProjectsScreenTest, ACutNameKeepsTheEndThatTellsItFromAnotherCard) {
+  const QString name = "Photocell light with RCD, MCB, 24 V PSU and DC relay - garden";
+  const QString copy = name + " (2)";
+  std::vector<testing::WindowSize> sizes(std::begin(testing::kCheckedWindowSizes),
+                                         std::end(testing::kCheckedWindowSizes));
+  sizes.push_back({{956, 748}, 1.25});
+  for (const testing::WindowSize& at : sizes) {
+    SCOPED_TRACE(at.trace());
+    store->rows = {row(copy), row(name), row("Pump")};
+    window->setZoom(at.zoom);
+    open(at.window);
+    const QString shownCopy = tileNamed(copy)->shownName();
+    const QString shownName = tileNamed(name)->shownName();
+    EXPECT_NE(shownCopy, shownName);
+    EXPECT_TRUE(shownCopy.endsWith(QChar(0x2026) + QString(" (2)"))) << shownCopy.toStdString();
+    EXPECT_TRUE(shownName.endsWith(QChar(0x2026))) << "the original is cut at its end";
+    EXPECT_EQ(tileNamed("Pump")->shownName(), "Pump");
+    const QFontMetrics metrics(findByKey<QLabel>(tileNamed(copy), "project_tile_name")->font());
+    EXPECT_LE(metrics.horizontalAdvance(shownCopy),
+              findByKey<QLabel>(tileNamed(copy), "project_tile_name")->contentsRect().width());
+  }
+  timers.advance(ProjectsScreen::kRefreshMs);
 }
 
 TEST_F(ProjectsScreenTest, RevisionStoreSwapAndSyncChangesListAgain) {

@@ -328,7 +328,7 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   key("zoom_level")->setFocus(Qt::TabFocusReason);
   testing::pressKey(Qt::Key_Return);
   ASSERT_NE(overlays->popup(), nullptr);
-  testing::pressKey(Qt::Key_Tab);
+  testing::pressKey(Qt::Key_Down);
   testing::pressKey(Qt::Key_Return);
   flushEvents();
   EXPECT_EQ(prefs->zoomLevel(), 1.15);

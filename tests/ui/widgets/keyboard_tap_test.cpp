@@ -194,14 +194,14 @@ TEST_F(KeyboardTapTest, TheKitsControlsAnswerTheKeyboard) {
   EXPECT_EQ(ctaRuns, 2);
   EXPECT_EQ(switched, std::vector<bool>{true});
 
-  // The select opens on Enter with the keyboard on its current item; Tab, then Enter chooses.
+  // The select opens on Enter with the keyboard on its current item; Down, then Enter chooses.
   select->setFocus(Qt::TabFocusReason);
   pressKey(Qt::Key_Return);
   ASSERT_NE(select->menu(), nullptr);
   QWidget* current = QApplication::focusWidget();
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->property("label").toString(), "Two");
-  pressKey(Qt::Key_Tab);
+  pressKey(Qt::Key_Down);
   pressKey(Qt::Key_Return);
   EXPECT_EQ(chosen, std::vector<int>{3});
   flushEvents();

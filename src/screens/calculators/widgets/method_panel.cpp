@@ -13,6 +13,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -50,6 +51,8 @@ class MethodPanel::Header : public QWidget {
   explicit Header(MethodPanel* panel) : QWidget(panel), panel_(panel) {
     setObjectName("method_header");
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it after the page's fields; Enter or Space opens and closes it.
+    KeyboardTap::attach(this, [panel] { panel->toggle(); }, {.radius = 6});
   }
 
  protected:
