@@ -80,7 +80,7 @@ TEST_F(PfCorrectionScreenTest, SinglePhaseHidesTheConnectionAndKeepsItsIndex) {
 }
 
 // In the smallest window at 125 % (beside the open sidebar): a click on a field about 200
-// pixels below the top of the view scrolls nothing; Tab to a field below the view scrolls just
+// pixels below the top of the view scrolls nothing; Tab to a field out of view scrolls just
 // far enough to show it whole.
 TEST_F(PfCorrectionScreenTest, AClickScrollsNothingAndTabScrollsOnlyAsFarAsNeeded) {
   UiScale::setFactor(window.get(), 1.25);
@@ -93,7 +93,6 @@ TEST_F(PfCorrectionScreenTest, AClickScrollsNothingAndTabScrollsOnlyAsFarAsNeede
     QWidget* box = edit(key)->parentWidget();
     return QRect(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
   };
-  const int view = scroll->viewport()->height();
 
   bar->setValue(bar->value() + boxInView(kPfTarget).top() - 200);
   flushEvents();
@@ -104,15 +103,17 @@ TEST_F(PfCorrectionScreenTest, AClickScrollsNothingAndTabScrollsOnlyAsFarAsNeede
   EXPECT_TRUE(edit(kPfTarget)->hasFocus());
   EXPECT_EQ(bar->value(), before);
 
-  // The existing factor's field whole at the bottom of the view, the target's row below it.
-  bar->setValue(bar->value() + boxInView(kPfB).bottom() + 1 - view);
+  // The target's row at the top of the view, the existing factor's row above it: Shift+Tab
+  // back to that field brings it to the top edge, no further.
+  bar->setValue(bar->value() + boxInView(kPfTarget).top());
   flushEvents();
-  ASSERT_GT(boxInView(kPfTarget).top(), view);
-  edit(kPfB)->setFocus(Qt::TabFocusReason);
-  testing::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(boxInView(kPfTarget).top(), 0);
+  ASSERT_LT(boxInView(kPfB).bottom(), 0);
+  edit(kPfTarget)->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
   flushEvents();
-  ASSERT_TRUE(edit(kPfTarget)->hasFocus());
-  EXPECT_EQ(boxInView(kPfTarget).bottom() + 1, view);
+  ASSERT_TRUE(edit(kPfB)->hasFocus());
+  EXPECT_EQ(boxInView(kPfB).top(), 0);
   UiScale::setFactor(window.get(), 1);
 }
 
