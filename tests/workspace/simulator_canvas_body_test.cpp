@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "canvas/hover_notifier.h"
 #include "canvas/pending_wire.h"
 #include "canvas/viewport.h"
+#include "data/catalog/catalog.h"
 #include "interaction/canvas_controller.h"
 #include "interaction/hit_geometry.h"
 #include "interaction/viewport_controller.h"
@@ -197,6 +199,27 @@ TEST_F(SimulatorCanvasBodyTest, TheCanvasKeepsItsRoomAndTheLivePanelFitsItAtEver
     timers.advance(300);
     closePage();
   }
+  UiScale::setFactor(window, 1);
+}
+
+// The narrowed properties column in the smallest window at 125 %: whatever is selected, its
+// rows fit its width (a long label is cut with an ellipsis), nothing runs past its right edge.
+TEST_F(SimulatorCanvasBodyTest, TheNarrowedPropertiesColumnFitsEveryComponentsRows) {
+  UiScale::setFactor(window, 1.25);
+  window->resize(956 - 80, 748);
+  openDesktop();
+  auto* body = findByKey(page, "props_panel")->findChild<QScrollArea*>();
+  ASSERT_NE(body, nullptr);
+  for (const CompDef* entry : catalogEntries()) {
+    SCOPED_TRACE(entry->id);
+    const std::string id = sim().placeComponent(entry->id, 40, 40);
+    sim().circuit().select(id);
+    sim().repaint();
+    flushEvents();
+    EXPECT_LE(body->widget()->width(), body->viewport()->width());
+    sim().removeComponent(id);
+  }
+  timers.advance(1000);
   UiScale::setFactor(window, 1);
 }
 
