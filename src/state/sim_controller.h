@@ -218,7 +218,8 @@ class SimController : public QObject {
   QCoro::Task<QList<ProjectMeta>> listProjects();
   // Every stored project, for name-clash checks that must not miss an older one.
   QCoro::Task<QList<ProjectMeta>> listAllProjects();
-  // Leaves the open circuit alone, even when it is the deleted project.
+  // Leaves the open circuit alone, even when it is the deleted project; that one (the project
+  // of the same id) then loses its name and id and becomes unsaved.
   QCoro::Task<void> deleteProject(ProjectRef project);
   // Opens the offered backup in place of the project. Never fails: an error is logged and
   // reported to the error hooks, and what the steps before it did remains.

@@ -164,10 +164,18 @@ QCoro::Task<QList<ProjectMeta>> SimController::listAllProjects() {
 }
 
 QCoro::Task<void> SimController::deleteProject(ProjectRef project) {
+  OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
   auto removing = store().remove(project);
   co_await std::move(removing);
   raiseListRevision();
+  if (!guard || disposed_ || project.projectId != overwriteProjectId_) co_return;
+  // The open project is gone: its circuit, saved nowhere now, stays as an unnamed, unsaved one
+  // whose next save makes a new project.
+  projectName_ = std::nullopt;
+  projectNameNotifier_.setValue(projectName_);
+  overwriteProjectId_ = newUuidV4();
+  setDirty(true);
 }
 
 // ---- backups --------------------------------------------------------------------------------

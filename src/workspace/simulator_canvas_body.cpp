@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "state/pending_placement.h"
 #include "state/sim_controller.h"
@@ -121,7 +122,7 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
       state_->pendingPlacement(), [] {}, false, catalogEntries(), library);
   drawer->setPlaceByKey([this](const CompDef& entry) { state_->placeInView(entry.id); });
   libraryColumn->addWidget(drawer);
-  UiScale::bind(library, {.fixedWidth = kLibraryWidth});
+  library_ = library;
   columns->addWidget(library);
 
   auto* right = new QWidget(desktop);
@@ -136,11 +137,37 @@ QWidget* SimulatorCanvasBody::buildDesktopLayout(const CanvasStackOptions& stack
   auto* props =
       new PropsPanel(state_->controller(), false,
                      stackOptions.timers ? *stackOptions.timers : TimerSource::system(), right);
-  UiScale::bind(props, {.fixedWidth = kPropsWidth});
+  props_ = props;
   canvasRow->addWidget(props);
   rightColumn->addLayout(canvasRow, 1);
   columns->addWidget(right, 1);
+  fitSideColumns();
   return desktop;
+}
+
+void SimulatorCanvasBody::fitSideColumns() {
+  if (!library_ || !props_) return;
+  const int library = UiScale::px(this, kLibraryWidth);
+  const int props = UiScale::px(this, kPropsWidth);
+  const int full = library + props;
+  const int room = width() - kLeastCanvasWidth;
+  int left = library;
+  int right = props;
+  if (full > room) {
+    // Both narrow by the same share, so each keeps its part of the page.
+    const int least = static_cast<int>(std::ceil(full * kLeastSideShare));
+    const int both = std::max(room, least);
+    left = static_cast<int>(std::lround(double(library) * both / full));
+    right = both - left;
+  }
+  if (library_->maximumWidth() == left && library_->minimumWidth() == left &&
+      props_->maximumWidth() == right && props_->minimumWidth() == right) {
+    return;
+  }
+  library_->setFixedWidth(left);
+  props_->setFixedWidth(right);
+  // At once, so the overlays placed next see the canvas where it now is.
+  if (QLayout* columns = library_->parentWidget()->layout()) columns->activate();
 }
 
 void SimulatorCanvasBody::showEvent(QShowEvent* event) {
@@ -159,11 +186,15 @@ void SimulatorCanvasBody::showEvent(QShowEvent* event) {
 
 void SimulatorCanvasBody::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  fitSideColumns();
   placeOverlays();
 }
 
 bool SimulatorCanvasBody::event(QEvent* event) {
-  if (event->type() == UiScale::changedEvent()) placeOverlays();
+  if (event->type() == UiScale::changedEvent()) {
+    fitSideColumns();
+    placeOverlays();
+  }
   return QWidget::event(event);
 }
 

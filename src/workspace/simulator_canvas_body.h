@@ -28,8 +28,14 @@ class SimulatorCanvasBody : public QWidget {
  public:
   // Everything on the desktop page is shown at this factor of its logical size.
   static constexpr double kDesktopScale = 1.25;
+  // The library's and the properties column's widths at most, logical.
   static constexpr double kLibraryWidth = 210;
   static constexpr double kPropsWidth = 195;
+  // The least width of the canvas, in the window's pixels at any interface zoom: what the
+  // smallest window (956 wide, beside the 64-pixel rail) leaves it at 100 %. A larger zoom
+  // narrows the library and the properties column instead, down to a share of their widths.
+  static constexpr int kLeastCanvasWidth = 385;
+  static constexpr double kLeastSideShare = 0.7;
   static constexpr double kToolbarHeight = 50;
   static constexpr double kWireBarHeight = 40;
   static constexpr double kStatusBarHeight = 26;
@@ -66,12 +72,17 @@ class SimulatorCanvasBody : public QWidget {
   void onArmedChanged();
   void onFaultLogFlag();
   void placeOverlays();
+  // Narrows the library and the properties column where the canvas would be narrower than
+  // kLeastCanvasWidth.
+  void fitSideColumns();
   // A tap on the page outside the canvas area while a type is armed.
   void catchTap(QObject* watched, QEvent* event);
 
   QPointer<QWidget> leading_;
   // The desktop layout's right-hand column, which the back arrow follows by Tab.
   QPointer<QWidget> right_;
+  QWidget* library_ = nullptr;
+  QWidget* props_ = nullptr;
   std::unique_ptr<SimulatorPageState> state_;
   std::unique_ptr<WireSubBarState> wireBar_;
   CanvasStack* stack_ = nullptr;

@@ -41,6 +41,7 @@ TbBtn::TbBtn(const QString& key, Content content, TbVariant variant, std::functi
   setObjectName(key);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setMouseTracking(true);
   setAccessibleName(text());
   KeyboardTap::attach(this,
                       [this] {
@@ -146,6 +147,15 @@ void TbBtn::paintEvent(QPaintEvent*) {
 
 void TbBtn::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
+  if (waitForMove_) return;
+  hovered_ = true;
+  update();
+}
+
+void TbBtn::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  waitForMove_ = false;
+  if (hovered_ || !rect().contains(event->position().toPoint())) return;
   hovered_ = true;
   update();
 }
@@ -161,6 +171,9 @@ void TbBtn::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void TbBtn::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+    waitForMove_ = true;
+    hovered_ = false;
+    update();
     onTap_();
   }
 }

@@ -69,6 +69,7 @@ class TbBtn : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -79,6 +80,9 @@ class TbBtn : public QWidget {
   TbVariant variant_;
   std::function<void()> onTap_;
   bool hovered_ = false;
+  // Set by a click: the dialog it opens covers the button, and the Enter that comes when that
+  // closes over a pointer that has not moved brings no hover fill; the next move does.
+  bool waitForMove_ = false;
   QSizeF padding_{kPadX, kPadY};
   bool folded_ = false;
 };

@@ -195,10 +195,52 @@ TEST_F(OpenDialogTest, DeleteAsksThenRelistsAndLeavesTheOpenCircuit) {
   EXPECT_FALSE(store->docs.contains("Drop"));
   EXPECT_EQ(card("open_modal"), dialog);
   EXPECT_EQ(rowNames(), QStringList({"Keep"}));
-  EXPECT_EQ(sim().projectName(), std::optional<QString>("Drop"));
   EXPECT_EQ(componentCount(), 2u);
   press(dialog, "open_modal_close");
   runSync(std::move(task));
+}
+
+// The open project deleted: its circuit stays, unnamed and unsaved, so leaving asks first; the
+// next save asks for a name and makes a new project, never the deleted one again. Deleting
+// another project changes nothing of the open one.
+TEST_F(OpenDialogTest, DeletingTheOpenProjectLeavesItsCircuitUnsavedAndLeavingAsks) {
+  givenStored("Keep", "p-1", 1000);
+  givenStored("Drop", "p-2", 2000);
+  runSync(openProjectWithHandling(window, sim(), QString("Drop")));
+  ASSERT_EQ(sim().overwriteProjectId(), "p-2");
+  ASSERT_FALSE(simIsDirty().value());
+  auto task = showDialog();
+
+  press(rows().at(1), "pi_del_btn");  // Keep
+  press(card("confirm_modal"), "m_btn_confirm");
+  EXPECT_EQ(sim().projectName(), std::optional<QString>("Drop"));
+  EXPECT_EQ(sim().overwriteProjectId(), "p-2");
+  EXPECT_FALSE(simIsDirty().value());
+
+  press(rows().at(0), "pi_del_btn");  // Drop, the open one
+  press(card("confirm_modal"), "m_btn_confirm");
+  EXPECT_TRUE(store->docs.isEmpty());
+  EXPECT_EQ(sim().projectName(), std::nullopt);
+  EXPECT_NE(sim().overwriteProjectId(), "p-2");
+  EXPECT_TRUE(simIsDirty().value());
+  EXPECT_EQ(componentCount(), 1u);
+  press(card("open_modal"), "open_modal_close");
+  runSync(std::move(task));
+
+  // Leaving: the question comes; Save asks for a name and writes a new project.
+  answerUnsaved(UnsavedChangesResult::cancel);
+  EXPECT_FALSE(runSync(confirmLeavingUnsaved(window)));
+  EXPECT_EQ(questions, 1);
+  answerUnsaved(UnsavedChangesResult::save);
+  saveDialogName = QString("Drop again");
+  EXPECT_TRUE(runSync(confirmLeavingUnsaved(window)));
+  EXPECT_EQ(saveDialogs, 1);
+  ASSERT_TRUE(store->docs.contains("Drop again"));
+  const std::optional<QString> id = store->idOfProject("Drop again");
+  ASSERT_TRUE(id);
+  EXPECT_NE(*id, "p-2");
+  EXPECT_FALSE(simIsDirty().value());
+  timers.advance(0);
 }
 
 // Rows of one name: a tap opens the row's own project, and its delete removes that project only

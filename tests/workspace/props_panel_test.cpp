@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -14,12 +15,14 @@
 #include "data/catalog/catalog.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/overlay/overlay_tooltip.h"
 #include "ui/theme/fonts.h"
 #include "workspace/props_panel/keyed_column.h"
 #include "workspace/props_panel/pbtn.h"
 #include "workspace/props_panel/prop_text_field.h"
 #include "workspace/props_panel/props_actions.h"
 #include "workspace/props_panel/ptag.h"
+#include "workspace/props_panel/sel_dropdown.h"
 #include "workspace/props_panel/wire_color_btn.h"
 #include "workspace/simulator_page_fixture.h"
 
@@ -110,6 +113,55 @@ TEST_F(PropsPanelTest, NothingOrAVanishedSelectionShowsTheHint) {
   // A selected wire that is not there falls through to the component rules.
   sim().selectWire("w-gone");
   EXPECT_EQ(panel().body(), PropsPanel::Body::hint);
+}
+
+// A closed select stays one line; where the panel cuts its value, the whole value is its
+// tooltip, drawn in the window's overlay as a cut card name's is. A value that fits has none.
+TEST_F(PropsPanelTest, ACutSelectShowsItsWholeValueAsItsTooltip) {
+  OverlayTooltip tips;
+  window->resize(1920, 1080);
+  page->setGeometry(window->rect());
+  const std::string rcd = place("rcd2p");
+  sim().setProp(rcd, "sens", std::string("30"));
+  select(rcd);
+  flushEvents();
+  const auto selectShowing = [this](const QString& text) -> SelDropdown* {
+    for (auto* s : panel().findChildren<SelDropdown*>()) {
+      if (s->shownText() == text) return s;
+    }
+    return nullptr;
+  };
+  // The helper event Qt sends when the pointer rests on a widget.
+  const auto rest = [](QWidget* w) {
+    QHelpEvent e(QEvent::ToolTip, w->rect().center(), w->mapToGlobal(w->rect().center()));
+    QApplication::sendEvent(w, &e);
+  };
+
+  SelDropdown* sens = selectShowing("30 mA — standard (personal)");
+  SelDropdown* type = selectShowing("Type AC — sinusoidal");
+  ASSERT_TRUE(sens && type);
+  EXPECT_EQ(sens->height(), type->height());
+  EXPECT_TRUE(sens->cut());
+  EXPECT_EQ(sens->toolTip(), "30 mA — standard (personal)");
+  EXPECT_FALSE(type->cut());
+  EXPECT_EQ(type->toolTip(), QString());
+
+  rest(sens);
+  ASSERT_NE(tips.bubble(), nullptr);
+  EXPECT_EQ(tips.bubble()->text(), "30 mA — standard (personal)");
+  EXPECT_EQ(tips.bubble()->window(), window);
+  tips.hide();
+  rest(type);
+  EXPECT_TRUE(tips.bubble() == nullptr || !tips.bubble()->isVisible());
+
+  // A shorter value that fits takes the tooltip away.
+  sim().setProp(rcd, "sens", std::string("500"));
+  flushEvents();
+  SelDropdown* shorter = selectShowing("500 mA — selective");
+  ASSERT_NE(shorter, nullptr);
+  EXPECT_FALSE(shorter->cut());
+  EXPECT_EQ(shorter->toolTip(), QString());
+  timers.advance(1000);
 }
 
 TEST_F(PropsPanelTest, TheStatusTagFollowsTheStateWordAndTheCoil) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "canvas/hover_notifier.h"
 #include "canvas/pending_wire.h"
 #include "canvas/viewport.h"
+#include "data/catalog/catalog.h"
 #include "interaction/canvas_controller.h"
 #include "interaction/hit_geometry.h"
 #include "interaction/viewport_controller.h"
@@ -136,6 +138,112 @@ TEST_F(SimulatorCanvasBodyTest, TheDesktopPageIsLaidOutAtOneAndAQuarterWithItsRe
   sim().run();
   EXPECT_TRUE(findByKey(page, "sim_panel")->isVisible());
   sim().stop();
+}
+
+// The page beside the shell's rail (64 pixels at 100 %, grown with the zoom) in the smallest
+// window at the zooms past 100 %, and in wider windows: the canvas is never narrower than the
+// smallest window gives it at 100 %, the running live panel fits it whole 10 logical pixels
+// from its right edge, and the properties column keeps its hint. Only the library and the
+// properties column narrow for it, and only where they must.
+TEST_F(SimulatorCanvasBodyTest, TheCanvasKeepsItsRoomAndTheLivePanelFitsItAtEveryZoom) {
+  struct Case {
+    QSize window;
+    double zoom;
+    bool narrowed;
+  };
+  const Case cases[] = {{{956, 748}, 1.0, false},   {{956, 748}, 1.15, true},
+                        {{956, 748}, 1.25, true},   {{1280, 748}, 1.0, false},
+                        {{1280, 748}, 1.25, false}, {{1920, 1080}, 1.0, false},
+                        {{1920, 1080}, 1.25, false}};
+  int smallestAt100 = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.width()) + " at " + std::to_string(c.zoom));
+    UiScale::setFactor(window, c.zoom);
+    window->resize(c.window.width() - qRound(64 * c.zoom), c.window.height());
+    openDesktop();
+    const double s = UiScale::of(page);
+    const int library = findByKey(page, "library_column")->width();
+    const int props = findByKey(page, "props_panel")->width();
+    if (c.narrowed) {
+      EXPECT_LT(library, qRound(210 * s));
+      EXPECT_LT(props, qRound(195 * s));
+      // Each keeps its part of the two.
+      EXPECT_NEAR(double(library) / (library + props), 210.0 / 405, 0.01);
+    } else {
+      EXPECT_EQ(library, qRound(210 * s));
+      EXPECT_EQ(props, qRound(195 * s));
+    }
+    const QRect area(stack().mapTo(page, QPoint(0, 0)), stack().size());
+    EXPECT_EQ(area.left(), library);
+    EXPECT_EQ(area.right() + 1, page->width() - props);
+    if (c.window.width() == 956 && c.zoom == 1.0) smallestAt100 = area.width();
+    EXPECT_GE(area.width(), smallestAt100);
+    EXPECT_GE(area.width(), 385);
+    ASSERT_TRUE(state().canvasSize());
+    EXPECT_NEAR(state().canvasSize()->width(), area.width() / s, 1e-9);
+    EXPECT_TRUE(findByKey(page, "props_hint")->isVisible());
+
+    sim().run();
+    timers.advance(300);
+    flushEvents();
+    const QWidget* panel = findByKey(page, "sim_panel");
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->width(), qRound(220 * s));
+    EXPECT_GE(panel->x(), 0);
+    EXPECT_EQ(stack().width() - (panel->x() + panel->width()), qRound(10 * s));
+    EXPECT_EQ(panel->visibleRegion(), QRegion(panel->rect()));
+    if (c.window.width() == 956 && c.zoom == 1.25) {
+      grabToPng(window, "simulator_page_956_zoom_125_running");
+    }
+    sim().stop();
+    timers.advance(300);
+    closePage();
+  }
+  UiScale::setFactor(window, 1);
+}
+
+// The narrowed properties column in the smallest window at 125 %: whatever is selected, its
+// rows fit its width (a long label is cut with an ellipsis), nothing runs past its right edge.
+TEST_F(SimulatorCanvasBodyTest, TheNarrowedPropertiesColumnFitsEveryComponentsRows) {
+  UiScale::setFactor(window, 1.25);
+  window->resize(956 - 80, 748);
+  openDesktop();
+  auto* body = findByKey(page, "props_panel")->findChild<QScrollArea*>();
+  ASSERT_NE(body, nullptr);
+  for (const CompDef* entry : catalogEntries()) {
+    SCOPED_TRACE(entry->id);
+    const std::string id = sim().placeComponent(entry->id, 40, 40);
+    sim().circuit().select(id);
+    sim().repaint();
+    flushEvents();
+    EXPECT_LE(body->widget()->width(), body->viewport()->width());
+    sim().removeComponent(id);
+  }
+  timers.advance(1000);
+  UiScale::setFactor(window, 1);
+}
+
+// A change of zoom or of the page's width fits the columns again at once.
+TEST_F(SimulatorCanvasBodyTest, TheColumnsFollowTheZoomAndTheWidth) {
+  window->resize(892, 748);
+  openDesktop();
+  const auto columns = [this] {
+    return std::pair(findByKey(page, "library_column")->width(),
+                     findByKey(page, "props_panel")->width());
+  };
+  EXPECT_EQ(columns(), std::pair(263, 244));
+  UiScale::setFactor(window, 1.25);
+  flushEvents();
+  EXPECT_EQ(stack().width(), page->width() - columns().first - columns().second);
+  EXPECT_GE(stack().width(), 385);
+  EXPECT_LT(columns().first, 263 * 1.25);
+  page->resize(1199, 748);
+  flushEvents();
+  EXPECT_EQ(columns(), std::pair(328, 305));
+  UiScale::setFactor(window, 1);
+  flushEvents();
+  EXPECT_EQ(columns(), std::pair(263, 244));
+  timers.advance(0);
 }
 
 TEST_F(SimulatorCanvasBodyTest, TheFlashedNameAndTheFaultLogStandOverThePage) {

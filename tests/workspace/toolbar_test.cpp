@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -132,6 +133,37 @@ TEST_F(ToolbarTest, ButtonsShowTheirTextsAndLooks) {
     QApplication::sendEvent(b, &leave);
     EXPECT_FALSE(b->isHovered());
   }
+}
+
+// A click on Save opens its dialog over the button; when the dialog closes over a pointer that
+// has not moved, Qt hands the button an Enter: it brings back no hover fill, the next move of the
+// pointer over the button does.
+TEST_F(ToolbarTest, AClickedButtonTakesItsHoverFillOnlyWhenThePointerMovesAgain) {
+  build(1000);
+  TbBtn* save = button("btn_save");
+  const QPoint middle = save->rect().center();
+  QEnterEvent enter(middle, save->mapTo(window, middle), save->mapToGlobal(middle));
+  QApplication::sendEvent(save, &enter);
+  ASSERT_TRUE(save->isHovered());
+
+  QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, middle);
+  EXPECT_EQ(asked, QStringList({"save"}));
+  // The dialog's layer takes the pointer, then goes.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(save, &leave);
+  QApplication::sendEvent(save, &enter);
+  EXPECT_FALSE(save->isHovered());
+  EXPECT_EQ(save->look().fill, 0xFFF8F9FAu);
+
+  QMouseEvent move(QEvent::MouseMove, middle + QPoint(1, 0), save->mapToGlobal(middle),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(save, &move);
+  EXPECT_TRUE(save->isHovered());
+  EXPECT_EQ(save->look().fill, 0xFFE0E3E8u);
+  QApplication::sendEvent(save, &leave);
+  QApplication::sendEvent(save, &enter);
+  EXPECT_TRUE(save->isHovered()) << "an Enter after a move brings the fill at once";
+  timers.advance(0);
 }
 
 TEST_F(ToolbarTest, TheChipNamesTheProjectAndMarksUnsavedChanges) {

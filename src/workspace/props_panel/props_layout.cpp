@@ -8,15 +8,16 @@
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/elided_label.h"
 
 namespace korvane {
 
 namespace {
 
+// Cut with an ellipsis (the whole text its tooltip) where the column is narrower than the text.
 QLabel* mutedLabel(const QString& text, double px, int weight, double spacing, double textScale,
                    QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = new ElidedLabel(text, parent);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, tokens::color(tokens::kMutedText));
   label->setPalette(pal);

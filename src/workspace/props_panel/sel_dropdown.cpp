@@ -154,6 +154,7 @@ SelDropdown::SelDropdown(Config config, TimerSource& timers, QWidget* parent)
   setObjectName("sel_dropdown");
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  refreshTip();
 }
 
 SelDropdown::~SelDropdown() {
@@ -170,6 +171,7 @@ void SelDropdown::setConfig(Config config) {
   config_ = std::move(config);
   updateGeometry();
   update();
+  refreshTip();
   if (valueChanged && menu_) {
     afterNextFrame(
         this,
@@ -204,9 +206,27 @@ QSize SelDropdown::sizeHint() const {
   return {least.width() + int(std::ceil(text)), least.height()};
 }
 
+QRectF SelDropdown::textRect() const {
+  const double edge = UiScale::pxF(this, 1 + kPadX);
+  const double chevron = UiScale::pxF(this, kChevron);
+  return {edge, 0, std::max(0.0, width() - 2 * edge - chevron), double(height())};
+}
+
+bool SelDropdown::cut() const {
+  return QFontMetricsF(textFont()).horizontalAdvance(shownText()) > textRect().width();
+}
+
+// A cut label shows whole as the field's tooltip, drawn in the window's overlay.
+void SelDropdown::refreshTip() {
+  const QString tip = cut() ? shownText() : QString();
+  if (toolTip() != tip) setToolTip(tip);
+}
+
 bool SelDropdown::event(QEvent* event) {
   if (isScaleEvent(event)) updateGeometry();
-  return QWidget::event(event);
+  const bool handled = QWidget::event(event);
+  if (isScaleEvent(event) || event->type() == QEvent::Resize) refreshTip();
+  return handled;
 }
 
 void SelDropdown::mousePressEvent(QMouseEvent* event) {
@@ -296,7 +316,7 @@ void SelDropdown::paintEvent(QPaintEvent*) {
 
   const double edge = line + UiScale::pxF(this, kPadX);
   const double chevron = UiScale::pxF(this, kChevron);
-  const QRectF text(edge, 0, std::max(0.0, width() - 2 * edge - chevron), height());
+  const QRectF text = textRect();
   const QFont font = textFont();
   p.setFont(font);
   p.setPen(tokens::color(tokens::kBodyText));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -52,6 +53,8 @@ class SelDropdown : public QWidget {
 
   // The label of the option with the value, else the value itself.
   QString shownText() const;
+  // Whether the field's width cuts that label (then it is its tooltip).
+  bool cut() const;
   bool isOpen() const { return open_; }
   // The menu on screen, also while it plays its exit; nullptr when none.
   QWidget* menu() const { return menu_; }
@@ -70,6 +73,8 @@ class SelDropdown : public QWidget {
 
  private:
   QFont textFont() const;
+  QRectF textRect() const;
+  void refreshTip();
   void open();
   void playExit(std::function<void()> remove);
   void removeMenuNow();

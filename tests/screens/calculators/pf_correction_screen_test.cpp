@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "calc_page_fixture.h"
 #include "screens/calculators/widgets/calc_input.h"
 #include "screens/calculators/widgets/field_grid.h"
 #include "screens/calculators/widgets/labeled_select.h"
+#include "ui/kit/ui_scale.h"
 
 namespace korvane {
 namespace {
@@ -74,6 +77,44 @@ TEST_F(PfCorrectionScreenTest, SinglePhaseHidesTheConnectionAndKeepsItsIndex) {
   EXPECT_TRUE(connection->isVisible());
   EXPECT_EQ(star->selected(), 1);
   EXPECT_EQ(page->view().results->tiles[1].note, "star");
+}
+
+// In the smallest window at 125 % (beside the open sidebar): a click on a field about 200
+// pixels below the top of the view scrolls nothing; Tab to a field out of view scrolls just
+// far enough to show it whole.
+TEST_F(PfCorrectionScreenTest, AClickScrollsNothingAndTabScrollsOnlyAsFarAsNeeded) {
+  UiScale::setFactor(window.get(), 1.25);
+  window->resize(956 - 320, 748);
+  flushEvents();
+  auto* scroll = page->findChild<QScrollArea*>("calc_scroll");
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const auto boxInView = [&](const char* key) {
+    QWidget* box = edit(key)->parentWidget();
+    return QRect(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+  };
+
+  bar->setValue(bar->value() + boxInView(kPfTarget).top() - 200);
+  flushEvents();
+  ASSERT_EQ(boxInView(kPfTarget).top(), 200);
+  const int before = bar->value();
+  testing::tap(edit(kPfTarget));
+  flushEvents();
+  EXPECT_TRUE(edit(kPfTarget)->hasFocus());
+  EXPECT_EQ(bar->value(), before);
+
+  // The target's row at the top of the view, the existing factor's row above it: Shift+Tab
+  // back to that field brings it to the top edge, no further.
+  bar->setValue(bar->value() + boxInView(kPfTarget).top());
+  flushEvents();
+  ASSERT_EQ(boxInView(kPfTarget).top(), 0);
+  ASSERT_LT(boxInView(kPfB).bottom(), 0);
+  edit(kPfTarget)->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+  flushEvents();
+  ASSERT_TRUE(edit(kPfB)->hasFocus());
+  EXPECT_EQ(boxInView(kPfB).top(), 0);
+  UiScale::setFactor(window.get(), 1);
 }
 
 TEST_F(PfCorrectionScreenTest, Screenshots) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -164,6 +165,33 @@ QLabel* headerLabel(const QString& text, const tokens::TextStyle& style, QRgb co
   return label;
 }
 
+// Tab brings the next field into view with the least scroll that shows it whole (Qt's own
+// keeps 50 pixels beyond it, and measures an edit by its cursor); a click scrolls nothing.
+class CalcScrollArea : public QScrollArea {
+ public:
+  explicit CalcScrollArea(QWidget* parent) : QScrollArea(parent) {}
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    QWidget* focused = focusWidget();
+    if (!focused || !widget() || !widget()->isAncestorOf(focused)) return true;
+    // An edit that is the focus proxy of its box is shown with the box.
+    QWidget* parent = focused->parentWidget();
+    QWidget* shown = parent && parent->focusProxy() == focused ? parent : focused;
+    const int top = shown->mapTo(widget(), QPoint(0, 0)).y();
+    const int bottom = top + shown->height();
+    QScrollBar* bar = verticalScrollBar();
+    const int view = viewport()->height();
+    if (top < bar->value()) {
+      bar->setValue(top);
+    } else if (bottom > bar->value() + view) {
+      bar->setValue(std::min(top, bottom - view));
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 void calcBack(const QWidget* context) {
@@ -298,7 +326,7 @@ CalcScaffold::CalcScaffold(const CalcMeta& meta, QWidget* body, QWidget* parent)
   auto* card = new CalcCard(header_, body);
   card_ = card;
   auto* column = new ScaffoldColumn(crumb_, card);
-  scroll_ = new QScrollArea(this);
+  scroll_ = new CalcScrollArea(this);
   scroll_->setObjectName("calc_scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
