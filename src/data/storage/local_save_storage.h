@@ -1,6 +1,7 @@
 // The project store over the documents of one partition folder on this device: the folder of one
 // backend user, or "_guest". It keeps no cache; every operation works on the folder as it is.
-// Also the conflict backups of the partition and the one-time maintenance of the folder tree.
+// Also the conflict backups of the partition, its trash and the one-time maintenance of the
+// folder tree. The pass that brings the documents into form and lists them is folder_pass.h.
 //
 // Files directly in a partition folder:
 //   <projectId>.korvan                          the project document (UTF-8)
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
 #include "data/storage/save_storage.h"
 
@@ -31,11 +33,6 @@ struct LocalStoreOptions {
   // The source of "now" for backup ages and duplicates; null means the system clock.
   const Clock* clock = nullptr;
 };
-
-// The id a document holding projectId gets when that id breaks the rule (isRecordId), the same on
-// every device: an upper-case UUID's lower-case form, else a name-based (version 5) UUID of it.
-// None for an empty id or one that follows the rule.
-std::optional<QString> derivedProjectId(const QString& projectId);
 
 // A file's bytes decoded as a JSON object; none for anything else.
 std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
@@ -75,14 +72,18 @@ class LocalSaveStorage : public SaveStorage {
   // list() with the too-large documents and the links out of form, which are no rows.
   QCoro::Task<ProjectListing> listWithNotes() override;
   QCoro::Task<void> save(QString name, QString text) override;
-  // save() for a caller that goes on with the document's id, read from the one decoding of the
-  // text that the write uses: StateError(missingIdError), before anything is written, when the
-  // text is no JSON object or has no text "projectId"; then as save(). Gives the id.
-  QCoro::Task<QString> saveWithId(QString text, QString missingIdError);
+  // save()'s one write, giving the id it wrote the document under, read from the one decoding of
+  // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
+  // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
+  // without a "projectId" or with one that names no file of the folder, FormatError for one that
+  // is not text.
+  QCoro::Task<QString> write(QString text);
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
   QCoro::Task<QString> duplicate(ProjectRef project) override;
+  // duplicate(), giving the copy's name and id.
+  QCoro::Task<ProjectRef> duplicateAs(ProjectRef project);
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
@@ -114,7 +115,8 @@ class LocalSaveStorage : public SaveStorage {
 
   // ---- conflict backups ----
   // The newest backup of the project written no more than 7 days ago, or none; none also when
-  // that newest one does not decode to an object (older ones are not tried).
+  // that newest one does not decode to an object (older ones are not tried). A backup that is a
+  // link counts for neither query: this store never makes one.
   QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId);
   // Whether any backup of the project exists, whatever its age.
   QCoro::Task<bool> hasBackupFor(QString projectId);
@@ -143,8 +145,9 @@ class LocalSaveStorage : public SaveStorage {
   // the system clock).
   static QCoro::Task<bool> migrateToPartition(QString root, QString userId,
                                               const Clock* clock = nullptr);
-  // Brings every document of the folder into the form "<id>.korvan" holding a rule-following id
-  // no other file holds, as each listing does: the file already so named keeps its id, else the
+  // The folder pass (folder_pass.h) off the UI thread, as each listing runs it: brings every
+  // document of the folder into the form "<id>.korvan" holding a rule-following id no other file
+  // holds: the file already so named keeps its id, else the
   // newest document holding it; every other one gets a fresh id and its own file, its content
   // otherwise unchanged. Nothing is deleted. Whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
@@ -173,18 +176,13 @@ class LocalSaveStorage : public SaveStorage {
 
   // The project's one file "<id>.korvan" when it holds that id.
   std::optional<FoundProject> openById(const QString& projectId) const;
-  // The id of the one document bearing the name, brought into form (resolve()).
-  std::optional<QString> resolveName(const QString& name);
   std::optional<FoundProject> open(const ProjectRef& project);
   // ArgumentError "Project not found: <name, else id>" when there is none.
   FoundProject openOrThrow(const ProjectRef& project);
   // The document with its sidecar and backups.
   void removeFound(const FoundProject& found);
-  // Every row, with the notes; also brings files that appeared meanwhile into form. On the
-  // calling thread, or (listOffThread) on the thread pool.
+  // Every row, with the notes; also brings files that appeared meanwhile into form.
   ProjectListing readListing() const;
-  static ProjectListing listFolder(const QString& folder);
-  QCoro::Task<ProjectListing> listOffThread();
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
   QString rootPath() const;
