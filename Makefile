@@ -53,7 +53,7 @@ test-win: $(DEPS_STAMP)
 # reported and fails if there were any. The platform's keyring cases run in their sandbox, as
 # ctest runs them. `ASAN_CHECKS=detect_leaks=0` leaves leaks out. Warnings do not fail this
 # build: the checks' code sets off false ones in g++, and the normal build holds the sources to
-# them. With 3 jobs the first build of every layer took TODO; the run of every layer TODO.
+# them. The README gives the times it takes.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_ALL_LAYERS = engine data core platform state services storage calculators host_core ui \
   canvas interaction workspace screens app
@@ -71,7 +71,7 @@ test-asan: $(DEPS_STAMP)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(ASAN_RUN_LAYERS:%=%_tests)
 	failed=; for layer in $(ASAN_RUN_LAYERS); do \
 	  echo "== $$layer"; start=$$(date +%s); \
-	  exe=./$(ASAN_BUILD_DIR)/tests/$${layer}_tests; \
+	  exe=$(ASAN_BUILD_DIR)/tests/$${layer}_tests; \
 	  if [ "$$layer" = platform ]; then \
 	    $(ASAN_ENV) $$exe --gtest_brief=1 \
 	      --gtest_filter='-$(ASAN_KEYRING_unlocked):$(ASAN_KEYRING_absent)' || failed="$$failed $$layer"; \
