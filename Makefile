@@ -46,27 +46,49 @@ test-win: $(DEPS_STAMP)
 	exit $$status
 
 # The tests of ASAN_LAYERS (by default the simulation's state, the stores, the canvas and the
-# simulator page; `ASAN_LAYERS="engine ui ..."` picks others) built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (g++, -O1) in a build of their own, each layer's executable run in
-# turn; the first report of either ends the run with the report's stack. Leaks at exit are not
-# checked: a detached task still waiting on a timer that its test never fired (a backup offer's
-# delay) is kept only by its own frame, and shows as one; `ASAN_CHECKS=detect_leaks=1` lists
-# them. Warnings do not fail this build: the checks' code sets off false ones in g++, and the
-# normal build holds the sources to them.
+# simulator page; `ASAN_LAYERS="engine ui ..."` picks others, `ASAN_LAYERS=all` every layer with
+# tests) built with AddressSanitizer and UndefinedBehaviorSanitizer (g++, -O1) in a build of their
+# own, each layer's executable run in turn with leak checking on. A report stops that layer's
+# executable with its stack; the next layer still runs, and the run ends with the layers that
+# reported and fails if there were any. The platform's keyring cases run in their sandbox, as
+# ctest runs them. `ASAN_CHECKS=detect_leaks=0` leaves leaks out. Warnings do not fail this
+# build: the checks' code sets off false ones in g++, and the normal build holds the sources to
+# them. The README gives the times it takes.
 ASAN_BUILD_DIR ?= build-asan
+ASAN_ALL_LAYERS = engine data core platform state services storage calculators host_core ui \
+  canvas interaction workspace screens app
 ASAN_LAYERS ?= state storage canvas workspace
-ASAN_CHECKS ?= detect_leaks=0
+ASAN_RUN_LAYERS = $(if $(filter all,$(ASAN_LAYERS)),$(ASAN_ALL_LAYERS),$(ASAN_LAYERS))
+ASAN_CHECKS ?= detect_leaks=1
 ASAN_ENV = QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=halt_on_error=1:$(ASAN_CHECKS) \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ASAN_KEYRING_unlocked = */Keychain
+ASAN_KEYRING_absent = KeychainWithoutKeyringTest.*
 test-asan: $(DEPS_STAMP)
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DKORVANE_SANITIZE=ON \
 	  -DKORVANE_BUILD_APP=OFF -DKORVANE_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(ASAN_LAYERS:%=%_tests)
-	set -e; for layer in $(ASAN_LAYERS); do \
-	  echo "== $$layer"; \
-	  $(ASAN_ENV) ./$(ASAN_BUILD_DIR)/tests/$${layer}_tests --gtest_brief=1; \
-	done
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(ASAN_RUN_LAYERS:%=%_tests)
+	failed=; for layer in $(ASAN_RUN_LAYERS); do \
+	  echo "== $$layer"; start=$$(date +%s); \
+	  exe=$(ASAN_BUILD_DIR)/tests/$${layer}_tests; \
+	  if [ "$$layer" = platform ]; then \
+	    $(ASAN_ENV) $$exe --gtest_brief=1 \
+	      --gtest_filter='-$(ASAN_KEYRING_unlocked):$(ASAN_KEYRING_absent)' || failed="$$failed $$layer"; \
+	    for mode in unlocked absent; do \
+	      echo "== platform, keyring $$mode"; \
+	      case $$mode in unlocked) cases='$(ASAN_KEYRING_unlocked)';; *) cases='$(ASAN_KEYRING_absent)';; esac; \
+	      $(ASAN_ENV) sh tests/platform/keyring_sandbox.sh $$mode $$exe --gtest_brief=1 \
+	        --gtest_filter="$$cases"; \
+	      status=$$?; [ $$status = 0 ] || [ $$status = 77 ] || failed="$$failed platform_keyring_$$mode"; \
+	    done; \
+	  else \
+	    $(ASAN_ENV) $$exe --gtest_brief=1 || failed="$$failed $$layer"; \
+	  fi; \
+	  echo "== $$layer: $$(( $$(date +%s) - start )) s"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "== reported:$$failed"; exit 1; fi; \
+	echo "== every layer clean"
 
 bench: build
 	./$(BUILD_DIR)/bench/korvane_bench

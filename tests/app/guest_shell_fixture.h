@@ -63,6 +63,8 @@ class GuestShellTest : public GuestSessionTest<Auth> {
   void TearDown() override {
     router.reset();
     flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
+    flushEvents();
     GuestSessionTest<Auth>::TearDown();
   }
 

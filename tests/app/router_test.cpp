@@ -40,6 +40,12 @@ class RouterTest : public testing::WidgetTest {
     prefs = runSync(AppPrefsNotifier::load(store));
     auth.givenGuest();
   }
+  void TearDown() override {
+    router.reset();
+    flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
+    WidgetTest::TearDown();
+  }
 
   Router& start() {
     router = buildRouter(*prefs, auth, {.timers = &timers});

@@ -101,6 +101,8 @@ class ShellAppTest : public testing::GuestSessionTest<> {
   void TearDown() override {
     app.reset();
     flushEvents();
+    timers.runOut();  // the closed shell's detached steps end
+    flushEvents();
     unsavedChangesPresenter() = showUnsavedChangesDialog;
     WindowsSingleInstance::instance().resetForTesting();
     GuestSessionTest::TearDown();

@@ -111,6 +111,8 @@ class WholeAppTest : public testing::GuestSessionTest<> {
     for (ModalRoute* route : app->overlays()->modals()) route->pop();
     app.reset();
     flushEvents();
+    timers.runOut();  // the closed shell's detached steps end
+    flushEvents();
     GuestSessionTest::TearDown();
   }
 

@@ -77,6 +77,8 @@ TEST_F(TaskHelpersTest, WithTimeoutGivesNoneForAStalledTaskAndTheValueOfAFasterO
   EXPECT_EQ(testing::runSync(std::move(ready)), std::optional<int>(3));
   EXPECT_EQ(timers.pendingCount(), 0);  // the deadline of a task that won is gone
   EXPECT_TRUE(reported.isEmpty());
+  never.complete(0);  // the stalled task ends, late and unheard
+  EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(TaskHelpersTest, AnErrorInTimeIsRethrownAndALoserThatThrowsReachesTheHookOnce) {

@@ -38,6 +38,8 @@ class ScreenHarness : public WidgetTest {
   void TearDown() override {
     router.reset();
     window.reset();
+    flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
     WidgetTest::TearDown();
   }
 

@@ -81,6 +81,8 @@ class SimControllerTest : public ::testing::Test {
   virtual std::shared_ptr<SaveStorage> makeStorage() { return nullptr; }
 
   void TearDown() override {
+    sim.reset();
+    timers.runOut();  // the closed controller's detached steps (a backup offer) end
     ErrorHooks::resetForTests();
     resetSimSessionForTests();
   }

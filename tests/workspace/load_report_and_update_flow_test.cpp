@@ -55,7 +55,9 @@ class UpdateFlowTest : public WidgetTest {
   }
   void TearDown() override {
     for (ModalRoute* route : host()->modals()) route->pop();
+    router.reset();
     flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
     WidgetTest::TearDown();
   }
 

@@ -58,6 +58,7 @@ class PropsEditorsTest : public testing::WidgetTest {
   }
   void TearDown() override {
     window.reset();
+    timers.runOut();  // the closed editors' detached steps end
     WidgetTest::TearDown();
   }
 

@@ -47,6 +47,7 @@ class SimPanelTest : public WidgetTest {
   void TearDown() override {
     delete window;
     sim.reset();
+    timers.runOut();  // the closed controller's detached steps end
     resetSimSessionForTests();
     WidgetTest::TearDown();
   }

@@ -159,6 +159,8 @@ class SimulatorPageTest : public WidgetTest {
   void TearDown() override {
     delete window;
     flushEvents();
+    timers.runOut();  // the closed page's detached steps end
+    flushEvents();
     resetSimSessionForTests();
     WidgetTest::TearDown();
   }

@@ -43,6 +43,12 @@ class UnsavedChangesDialogTest : public testing::WidgetTest {
     window.resize(800, 600);
     window.show();
   }
+  void TearDown() override {
+    router.reset();
+    flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
+    WidgetTest::TearDown();
+  }
 
   QCoro::Task<Result> ask() {
     auto task = showUnsavedChangesDialog(window.page());

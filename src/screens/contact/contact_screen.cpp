@@ -386,7 +386,7 @@ void ContactScreen::showSuccess() {
   sent_ = true;
   if (QWidget* focus = QApplication::focusWidget(); focus && form_->isAncestorOf(focus))
     focus->clearFocus();
-  card_->layout()->replaceWidget(form_, buildSuccess());
+  delete card_->layout()->replaceWidget(form_, buildSuccess());  // the form's item, not the form
   form_->hide();
   form_->deleteLater();
   form_ = nullptr;

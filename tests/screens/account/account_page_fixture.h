@@ -38,6 +38,8 @@ class AccountPageTest : public WidgetTest {
   }
   void TearDown() override {
     window.reset();
+    flushEvents();
+    timers.runOut();  // the closed page's detached steps end
     WidgetTest::TearDown();
   }
 

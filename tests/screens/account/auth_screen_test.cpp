@@ -61,6 +61,8 @@ class AuthScreenTest : public testing::WidgetTest {
   }
   void TearDown() override {
     window.reset();
+    flushEvents();
+    timers.runOut();  // the closed page's detached steps end
     WidgetTest::TearDown();
   }
 

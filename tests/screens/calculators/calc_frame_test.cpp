@@ -56,6 +56,12 @@ QWidget* calculatorPage(Router&, const RouteState& state) {
 // A router of the index and the calculator pages, started at `location`.
 class CalcFrame : public testing::WidgetTest {
  protected:
+  void TearDown() override {
+    router.reset();
+    flushEvents();
+    timers.runOut();  // the closed pages' detached steps end
+    WidgetTest::TearDown();
+  }
   Router& start(const QString& location) {
     RouterConfig config;
     config.routes.push_back(RouteDef{.path = "/calculators", .build = indexPage});

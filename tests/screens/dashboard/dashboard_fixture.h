@@ -56,6 +56,8 @@ class DashboardTest : public WidgetTest {
 
   void TearDown() override {
     window.reset();
+    flushEvents();
+    timers.runOut();  // the closed page's detached steps end
     AnnouncementsService::instance().resetForTests();
     WidgetTest::TearDown();
   }

@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QLabel>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "../screen_harness.h"
 #include "core/completion.h"
@@ -22,9 +25,12 @@ using testing::tap;
 // A preferences store whose writes wait until the test releases them.
 class HeldStore final : public KeyValueStore {
  public:
+  // Lets every waiting write finish, and those that they start meanwhile.
   void release() {
-    for (auto& gate : gates_) gate->complete();
-    gates_.clear();
+    while (!gates_.empty()) {
+      const auto gates = std::exchange(gates_, {});
+      for (const auto& gate : gates) gate->complete();
+    }
   }
   int waiting() const { return static_cast<int>(gates_.size()); }
 

@@ -151,6 +151,7 @@ class ProjectsScreenTest : public testing::WidgetTest {
   void TearDown() override {
     window.reset();
     flushEvents();
+    timers.runOut();  // the closed page's detached steps end
     resetSimSessionForTests();
     WidgetTest::TearDown();
   }

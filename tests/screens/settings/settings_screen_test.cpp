@@ -64,6 +64,8 @@ class SettingsScreenTest : public testing::WidgetTest {
 
   void TearDown() override {
     window.reset();
+    flushEvents();
+    timers.runOut();  // the closed page's detached steps end
     WidgetTest::TearDown();
   }
 

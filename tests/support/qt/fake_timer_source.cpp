@@ -97,6 +97,14 @@ TimerHandle FakeTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> 
 }
 
 void FakeTimerSource::advance(std::int64_t ms) { registry_->advance(ms); }
+
+void FakeTimerSource::runOut() {
+  for (int step = 0; step < kRunOutLimit; ++step) {
+    const auto due = registry_->nextDue();
+    if (!due) return;
+    registry_->advance(*due - registry_->now());
+  }
+}
 std::int64_t FakeTimerSource::nowMs() const { return registry_->now(); }
 int FakeTimerSource::pendingCount() const { return registry_->count(); }
 int FakeTimerSource::startedCount() const { return registry_->started(); }

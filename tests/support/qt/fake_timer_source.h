@@ -26,6 +26,12 @@ class FakeTimerSource final : public TimerSource {
   // in the order they were set), including timers that callbacks set meanwhile. Each callback
   // sees nowMs() (and the clock) at its own due time.
   void advance(std::int64_t ms);
+  // Moves time on to each timer still set in turn until none is left, so that the detached
+  // tasks a test started (sleeps whose owners have closed) end before the test does. Run it
+  // after closing what the test opened; a repeating timer still running stops it after
+  // kRunOutLimit steps.
+  static constexpr int kRunOutLimit = 1000;
+  void runOut();
 
   std::int64_t nowMs() const;  // milliseconds since the source was made
   int pendingCount() const;    // timers set and not yet fired or cancelled

@@ -220,7 +220,8 @@ TEST(CircuitDrawings, PlateAndConductorTexts) {
 
   // Half the width halves the fonts and the offsets.
   render(conductor, 220);
-  const DrawingLabel& size = conductor.labels()[1];
+  const auto halved = conductor.labels();
+  const DrawingLabel& size = halved[1];
   EXPECT_EQ(size.box.topLeft(), QPointF(120, 34));
   EXPECT_DOUBLE_EQ(fonts::pixelSizeF(size.font), 12);
 }
