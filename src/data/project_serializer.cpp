@@ -168,17 +168,6 @@ Json encodeWire(const WireData& w) {
   return o;
 }
 
-long long computeIdc(const std::vector<CompInstance>& comps, const std::vector<WireData>& wires) {
-  long long idc = 0;
-  for (const CompInstance& c : comps) {
-    if (auto n = readInteger(c.id)) idc = std::max(idc, *n);
-  }
-  for (const WireData& w : wires) {
-    if (auto n = readInteger(wireIdRest(w.id))) idc = std::max(idc, *n);
-  }
-  return idc;
-}
-
 // ---- decoding -----------------------------------------------------------------------------
 
 // A component saved by a newer definition of its type than the catalogue's.
@@ -570,6 +559,17 @@ ProjectData parseMap(Json& doc) {
 
 }  // namespace
 
+long long highestIntegerId(const std::vector<CompInstance>& comps,
+                           const std::vector<WireData>& wires, long long ceiling) {
+  long long highest = 0;
+  auto count = [&](std::string_view id) {
+    if (auto n = readInteger(id); n && *n <= ceiling) highest = std::max(highest, *n);
+  };
+  for (const CompInstance& c : comps) count(c.id);
+  for (const WireData& w : wires) count(wireIdRest(w.id));
+  return highest;
+}
+
 std::string ProjectSerializer::encode(const std::vector<CompInstance>& components,
                                       const std::vector<WireData>& wires, std::string_view name,
                                       std::string_view projectId,
@@ -603,7 +603,7 @@ std::string ProjectSerializer::encode(const std::vector<CompInstance>& component
   append(doc, "savedAt", utcIsoText(savedAt));
   append(doc, "comps", std::move(comps));
   append(doc, "wires", std::move(wireList));
-  append(doc, "idc", computeIdc(components, wires));
+  append(doc, "idc", highestIntegerId(components, wires));
   append(doc, "stats", std::move(stats));
   // Texts that are not valid UTF-8 are written with replacement characters, not refused.
   return doc.dump(-1, ' ', false, Json::error_handler_t::replace);

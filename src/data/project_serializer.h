@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,19 @@ struct ProjectData {
   std::string name;
   std::vector<CompInstance> comps;
   std::vector<WireData> wires;
-  // Highest integer id the document uses; the caller raises the id counters to it.
+  // The document's "idc" as written (0 when absent): the highest integer id it claims to use.
   long long idc = 0;
   MigrationReport report;
   // None for a document older than project ids: the caller assigns one.
   std::optional<std::string> projectId;
 };
+
+// The highest integer id among the components and the wires (a wire's read without its leading
+// "w") that is not above `ceiling`; 0 when there is none. With no ceiling it is the "idc" that
+// encoding writes.
+long long highestIntegerId(const std::vector<CompInstance>& comps,
+                           const std::vector<WireData>& wires,
+                           long long ceiling = std::numeric_limits<long long>::max());
 
 class ProjectSerializer {
  public:

@@ -11,7 +11,7 @@
 #include "core/task_helpers.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
-#include "data/catalog/catalog.h"
+#include "data/loaded_ids.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
@@ -79,10 +79,15 @@ MigrationReport SimController::applyDocument(const QString& text) {
   if (running()) stop();
   undoStack_.clear();
   redoStack_.clear();
+  // The file keeps its ids; the next save writes the fresh ones.
+  if (const std::size_t renumbered = settleLoadedIds(project)) {
+    logLine(
+        QStringLiteral("sim.load"),
+        QStringLiteral("%1 wire(s) took a fresh id: an earlier wire held theirs").arg(renumbered));
+  }
   circuit_.replaceCircuit(std::move(project.comps), std::move(project.wires));
   circuit_.select(std::nullopt);  // the wire selection stays
   ++loadCount_;
-  raiseIdCounters(project.idc);
 
   projectName_ = QString::fromStdString(project.name);
   projectNameNotifier_.setValue(projectName_);

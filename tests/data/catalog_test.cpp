@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -252,6 +253,19 @@ TEST_F(CatalogTest, WireIdsAndCounterRaise) {
   raiseIdCounters(10);  // never lowers
   EXPECT_EQ(createComponent("bulb", 0, 0).id, "42");
   EXPECT_EQ(nextWireId(), "w42");
+}
+
+// Counting never gets past the ceiling, so nothing above it raises a counter and no counter is
+// left where one more id would overflow it.
+TEST_F(CatalogTest, NothingAboveTheCeilingRaisesTheCounters) {
+  for (const long long n : {kIdCounterCeiling + 1, std::numeric_limits<long long>::max()}) {
+    raiseIdCounters(n);
+    EXPECT_EQ(componentIdCounter(), 0) << n;
+    EXPECT_EQ(wireIdCounter(), 0) << n;
+  }
+  raiseIdCounters(kIdCounterCeiling);
+  EXPECT_EQ(createComponent("bulb", 0, 0).id, std::to_string(kIdCounterCeiling + 1));
+  EXPECT_EQ(nextWireId(), "w" + std::to_string(kIdCounterCeiling + 1));
 }
 
 TEST_F(CatalogTest, RoseTerminals) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/log.h"
@@ -187,6 +188,125 @@ TEST_F(SimPersistenceTest, LoadingRaisesTheIdCountersButNeverLowersThem) {
   runSync(sim->loadFromJson(second));
   EXPECT_EQ(componentIdCounter(), 40);
   EXPECT_EQ(sim->placeComponent("bulb", 0, 0), "41");
+}
+
+// ---- ids of a loaded document ----------------------------------------------------------------
+
+// A wire from terminal `from` of component `a` to terminal `to` of `b`; no "id" when id is null.
+OJson wireOf(const OJson& id, const char* a, const char* from, const char* b, const char* to) {
+  OJson w = OJson::object();
+  if (!id.is_null()) w["id"] = id;
+  w["from"] = {{"id", a}, {"tid", from}};
+  w["to"] = {{"id", b}, {"tid", to}};
+  return w;
+}
+
+// A supply "7", a motor "12" and a bulb "20", a second component under "12" (which the decoder
+// leaves out and reports), the wires, and "idc" when one is given.
+QString documentWith(OJson wires, std::optional<OJson> idc) {
+  OJson doc = {{"name", "Ids"},
+               {"projectId", "p-ids"},
+               {"comps", OJson::array({{{"id", 7}, {"defId", "pwr1ph"}, {"x", 60}, {"y", 40}},
+                                       {{"id", 12}, {"defId", "mot1ph"}, {"x", 80}, {"y", 260}},
+                                       {{"id", 20}, {"defId", "bulb"}, {"x", 240}, {"y", 260}},
+                                       {{"id", "12"}, {"defId", "bulb"}, {"x", 0}, {"y", 0}}})},
+               {"wires", std::move(wires)}};
+  if (idc) doc["idc"] = *idc;
+  return QString::fromStdString(doc.dump());
+}
+
+std::vector<std::string> wireIds(const std::vector<WireData>& wires) {
+  std::vector<std::string> ids;
+  for (const WireData& w : wires) ids.push_back(w.id);
+  return ids;
+}
+
+// The counters rise above the integer ids the document holds, whatever its "idc" says; an "idc"
+// or id beyond counting raises nothing and leaves no counter at the top of its range.
+TEST_F(SimPersistenceTest, TheNextComponentAndWireGoAboveEveryIdOfTheLoadedDocument) {
+  const OJson usual =
+      OJson::array({wireOf(3, "7", "L", "12", "L"), wireOf(30, "7", "N", "12", "N")});
+  const struct {
+    const char* name;
+    std::optional<OJson> idc;
+    OJson wires;
+    const char* component;
+    const char* wire;
+  } cases[] = {
+      {"without idc", std::nullopt, usual, "31", "w31"},
+      {"idc below its ids", 5, usual, "31", "w31"},
+      {"idc above its ids", 40, usual, "41", "w41"},
+      {"idc at the top of the range", OJson(9223372036854775807LL), usual, "31", "w31"},
+      {"idc as a huge float", OJson(1e300), usual, "31", "w31"},
+      {"a wire id beyond counting", std::nullopt,
+       OJson::array(
+           {wireOf(3, "7", "L", "12", "L"), wireOf(9223372036854775807LL, "7", "N", "12", "N")}),
+       "21", "w21"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetIdCountersForTest();
+    const auto report = runSync(sim->loadFromJson(documentWith(c.wires, c.idc)));
+    ASSERT_EQ(report.entries.size(), 1u) << "the repeated component is left out and reported";
+    EXPECT_EQ(sim->circuit().components().size(), 3u);
+
+    EXPECT_EQ(sim->placeComponent("bulb", 0, 0), c.component);
+    EXPECT_EQ(nextWireId(), c.wire);
+  }
+}
+
+// Wires under one id, and wires without one (all read "null"), each become a wire of their own:
+// the first keeps the id, the others take fresh ones, and every edit by id reaches one wire alone.
+TEST_F(SimPersistenceTest, RepeatedAndMissingWireIdsLoadAsWiresOfTheirOwn) {
+  const OJson wires =
+      OJson::array({wireOf(1, "7", "L", "12", "L"), wireOf(1, "7", "N", "12", "N"),
+                    wireOf(nullptr, "7", "L", "20", "L"), wireOf(nullptr, "7", "N", "20", "N"),
+                    wireOf("w1", "12", "L", "20", "N"), wireOf(2, "12", "N", "20", "N")});
+  for (const std::optional<OJson>& idc :
+       {std::optional<OJson>(), std::optional<OJson>(9223372036854775807LL)}) {
+    SCOPED_TRACE(idc ? idc->dump() : "without idc");
+    resetIdCountersForTest();
+    const QString text = documentWith(wires, idc);
+    const std::vector<WireData> decoded = ProjectSerializer::decode(text.toStdString()).wires;
+    LogCapture log;
+    runSync(sim->loadFromJson(text));
+
+    std::vector<std::string> ids = wireIds(sim->circuit().wires());
+    EXPECT_EQ(ids, (std::vector<std::string>{"w1", "w21", "null", "w22", "w23", "w2"}));
+    EXPECT_TRUE(log.contains("[sim.load] 3 wire(s) took a fresh id"))
+        << log.lines().join("\n").toStdString();
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+      const WireData& w = sim->circuit().wires()[i];
+      EXPECT_EQ(std::tie(w.from, w.to, w.color, w.style),
+                std::tie(decoded[i].from, decoded[i].to, decoded[i].color, decoded[i].style));
+    }
+
+    // Selecting, recolouring and deleting each wire in turn.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE(i);
+      runSync(sim->loadFromJson(text));
+      ids = wireIds(sim->circuit().wires());
+      const std::string id = ids[i];
+      sim->selectWire(id);
+      EXPECT_EQ(sim->notifier().scene().selectedWireId, id);
+      sim->setWireColor(id, "red");
+      for (std::size_t j = 0; j < ids.size(); ++j) {
+        EXPECT_EQ(sim->circuit().wires()[j].color == "red", j == i) << j;
+      }
+      sim->deleteSel();
+      std::vector<std::string> left = ids;
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+      EXPECT_EQ(wireIds(sim->circuit().wires()), left);
+    }
+
+    // The next save writes the fresh ids.
+    runSync(sim->loadFromJson(text));
+    ids = wireIds(sim->circuit().wires());
+    runSync(sim->saveProject("Ids"));
+    const auto saved = runSync(local->load(ProjectRef::byId("p-ids")));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(wireIds(ProjectSerializer::decode(saved->toStdString()).wires), ids);
+  }
 }
 
 TEST_F(SimPersistenceTest, ADocumentThatCannotBeOpenedChangesNothing) {

@@ -144,9 +144,10 @@ TermList roseTerminals(int n) {
   return terms;
 }
 
-void raiseIdCounters(long long idc) {
-  gComponentCounter = std::max(gComponentCounter, idc);
-  gWireCounter = std::max(gWireCounter, idc);
+void raiseIdCounters(long long n) {
+  if (n > kIdCounterCeiling) return;
+  gComponentCounter = std::max(gComponentCounter, n);
+  gWireCounter = std::max(gWireCounter, n);
 }
 
 long long componentIdCounter() { return gComponentCounter; }

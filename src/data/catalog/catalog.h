@@ -47,8 +47,13 @@ std::string nextWireId();
 // Terminals of a rosette with n outputs: IN, then O1..On.
 TermList roseTerminals(int n);
 
-// Project loading raises both counters to the project's "idc"; they never go down.
-void raiseIdCounters(long long idc);
+// Counting never comes near this bound, so ids above it (a hand-written "idc" of 1e300, an id
+// of nineteen digits) may stay unclaimed: they never raise a counter, and no counter can reach
+// the top of its range.
+inline constexpr long long kIdCounterCeiling = 1LL << 53;
+
+// Raises both counters to n; they never go down, and an n above kIdCounterCeiling leaves them.
+void raiseIdCounters(long long n);
 long long componentIdCounter();
 long long wireIdCounter();
 void resetIdCountersForTest();
