@@ -89,12 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeTimerSource timers(&clock);
   setTimeSwitchClock(&clock);
   SimController sim(nullptr, {.clock = &clock, .timers = &timers});
-  try {
-    QCoro::waitFor(sim.loadFromJson(QString::fromUtf8(fuzz::bytes(data, size))));
-  } catch (const FormatError&) {
-    setTimeSwitchClock(nullptr);
-    return 0;
-  } catch (const UnsupportedOperationError&) {
+  // The load finishes within the call: nothing of it waits for a timer or the event loop.
+  enum class Load { pending, done, refused } load = Load::pending;
+  auto loading = [&]() -> QCoro::Task<void> {
+    try {
+      co_await sim.loadFromJson(QString::fromUtf8(fuzz::bytes(data, size)));
+      load = Load::done;
+    } catch (const FormatError&) {
+      load = Load::refused;
+    } catch (const UnsupportedOperationError&) {
+      load = Load::refused;
+    }
+  };
+  const QCoro::Task<void> loaded = loading();
+  FUZZ_CHECK(load != Load::pending);
+  if (load == Load::refused) {
     setTimeSwitchClock(nullptr);
     return 0;
   }

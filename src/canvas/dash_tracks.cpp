@@ -115,7 +115,7 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
   }
   MovingDashes out;
   std::optional<Memo> memo;
-  if (scene) memo.emplace();
+  if (scene) memo.emplace(Memo{});
   for (const Wire& w : wires) {
     const WireStyle& style = *w.style;
     TrackKey of(*w.id, w.a, w.b, style.width);
