@@ -43,15 +43,15 @@ void ensureApp() {
   }();
 }
 
-// A view whose top-left corner shows the first component.
+// A view whose top-left corner shows the first component, when it lies where a view can go
+// (views are panned by hand); else the origin's.
 ViewportState viewOf(const Scene& scene) {
   ViewportState view{0, 0, 0.75};
   if (!scene.components.empty()) {
     const CompInstance& c = scene.components.front();
-    const double x = 40 - c.x * view.scale, y = 40 - c.y * view.scale;
-    if (std::isfinite(x) && std::isfinite(y)) {
-      view.offsetX = std::round(x);
-      view.offsetY = std::round(y);
+    if (std::abs(c.x) < 1e6 && std::abs(c.y) < 1e6) {
+      view.offsetX = std::round(40 - c.x * view.scale);
+      view.offsetY = std::round(40 - c.y * view.scale);
     }
   }
   return view;
