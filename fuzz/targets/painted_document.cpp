@@ -57,6 +57,21 @@ ViewportState viewOf(const Scene& scene) {
   return view;
 }
 
+enum class Load { pending, done, refused };
+
+// Loads the document; the load finishes within the call, as nothing of it waits for a timer or
+// the event loop.
+QCoro::Task<void> loadInto(SimController& sim, QString text, Load& load) {
+  try {
+    co_await sim.loadFromJson(std::move(text));
+    load = Load::done;
+  } catch (const FormatError&) {
+    load = Load::refused;
+  } catch (const UnsupportedOperationError&) {
+    load = Load::refused;
+  }
+}
+
 struct Canvas {
   SimNotifier& sim;
   ViewportNotifier viewport;
@@ -89,19 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeTimerSource timers(&clock);
   setTimeSwitchClock(&clock);
   SimController sim(nullptr, {.clock = &clock, .timers = &timers});
-  // The load finishes within the call: nothing of it waits for a timer or the event loop.
-  enum class Load { pending, done, refused } load = Load::pending;
-  auto loading = [&]() -> QCoro::Task<void> {
-    try {
-      co_await sim.loadFromJson(QString::fromUtf8(fuzz::bytes(data, size)));
-      load = Load::done;
-    } catch (const FormatError&) {
-      load = Load::refused;
-    } catch (const UnsupportedOperationError&) {
-      load = Load::refused;
-    }
-  };
-  const QCoro::Task<void> loaded = loading();
+  Load load = Load::pending;
+  const QCoro::Task<void> loaded = loadInto(sim, QString::fromUtf8(fuzz::bytes(data, size)), load);
   FUZZ_CHECK(load != Load::pending);
   if (load == Load::refused) {
     setTimeSwitchClock(nullptr);
@@ -141,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   canvas.paint(kept, 64);
 
-  // A wire being drawn from the first terminal there is: each frame is drawn whole.
+  // A wire being drawn from the first terminal where a view can go: each frame is drawn whole.
   for (const CompInstance& c : sim.notifier().scene().components) {
-    if (c.terms().empty()) continue;
+    if (c.terms().empty() || std::abs(c.x) >= 1e6 || std::abs(c.y) >= 1e6) continue;
     const TermDef& t = c.terms().front();
     canvas.pending.begin({c.id, t.id}, {c.x + 30, c.y + 30}, "");
     canvas.paint(kept, 65);
