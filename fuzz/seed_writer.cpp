@@ -10,12 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
 #include "data/storage/composite_save_storage.h"
 #include "platform/backend/auth_client.h"
 #include "platform/crash_report_client.h"
 #include "services/announcements.h"
 #include "services/local_method_channel.h"
+#include "support/bench_circuits.h"
 #include "support/circuit_builder.h"
 
 namespace korvane {
@@ -57,6 +59,24 @@ std::string projectDocument() {
                                    std::chrono::microseconds{1'700'000'000'123'456});
 }
 
+// One component of every catalogue type in a grid, the terminals of each wired on to the next's.
+std::string everyTypeDocument() {
+  testing::CircuitBuilder b;
+  int n = 0;
+  for (const auto& def : kCatalog) {
+    ++n;
+    b.add(def.id, std::to_string(n), (n % 12) * 130.0, (n / 12) * 140.0);
+    if (n == 1) continue;
+    const CompInstance& last = b.comps[b.comps.size() - 2];
+    const CompInstance& c = b.comps.back();
+    if (!last.terms().empty() && !c.terms().empty()) {
+      b.wire(last.id + ":" + last.terms().back().id, c.id + ":" + c.terms().front().id);
+    }
+  }
+  return ProjectSerializer::encode(b.comps, b.wires, "Every type", "5d2a9c3e-project",
+                                   std::chrono::microseconds{1'700'000'000'000'000});
+}
+
 AuthUser user() {
   AuthUser u;
   u.id = QStringLiteral("6f1c2e0a-user");
@@ -73,6 +93,17 @@ void writeAll() {
   seed("project_document", "circuit", QByteArray::fromStdString(document));
   seed("project_document", "empty",
        QByteArray::fromStdString(ProjectSerializer::encode({}, {}, "", "p", {})));
+
+  seed("painted_document", "circuit", QByteArray::fromStdString(document));
+  seed("painted_document", "empty",
+       QByteArray::fromStdString(ProjectSerializer::encode({}, {}, "", "p", {})));
+  // A board of a few dozen parts, as the board tool writes it.
+  const testing::CircuitBuilder board = testing::fuseLampBoard(6, 2, 3);
+  seed("painted_document", "board",
+       QByteArray::fromStdString(
+           ProjectSerializer::encode(board.comps, board.wires, "Board", "7a41c0de-project",
+                                     std::chrono::microseconds{1'700'000'000'000'000})));
+  seed("painted_document", "every-type", QByteArray::fromStdString(everyTypeDocument()));
 
   const UtcTime time = *UtcTime::parse(u"2024-05-01T10:20:30.123456Z");
   seed("sync_sidecar", "micros", encodeSidecar(QStringLiteral("0b7e4c1a-project"), time));

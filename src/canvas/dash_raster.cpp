@@ -52,11 +52,14 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
       x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
       y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
     }
-    return QRect(QPoint(static_cast<int>(std::floor(x0 - reach)),
-                        static_cast<int>(std::floor(y0 - reach))),
-                 QPoint(static_cast<int>(std::ceil(x1 + reach)),
-                        static_cast<int>(std::ceil(y1 + reach)))) &
-           clip;
+    // Cut to the clip before it becomes whole pixels: ends far off (or not numbers) make any box.
+    const double left = std::max(std::floor(x0 - reach), double(clip.left()));
+    const double top = std::max(std::floor(y0 - reach), double(clip.top()));
+    const double right = std::min(std::ceil(x1 + reach), double(clip.right()));
+    const double bottom = std::min(std::ceil(y1 + reach), double(clip.bottom()));
+    if (!(left <= right && top <= bottom)) return QRect();
+    return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                 QPoint(static_cast<int>(right), static_cast<int>(bottom)));
   };
   const QRect box = boxOf(pts);
   if (box.isEmpty()) return track;

@@ -1,6 +1,7 @@
 #include "canvas/dash_tracks.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "canvas/device_pixels.h"
 #include "canvas/paint_tally.h"
@@ -21,6 +22,18 @@ constexpr std::uint64_t kDashSetFrames = 120;
 
 // ---- a set ----
 
+DashTracks::TrackKey::TrackKey(const std::string& id, QPointF a, QPointF b, double width)
+    : id(id),
+      at{std::bit_cast<std::uint64_t>(a.x()), std::bit_cast<std::uint64_t>(a.y()),
+         std::bit_cast<std::uint64_t>(b.x()), std::bit_cast<std::uint64_t>(b.y()),
+         std::bit_cast<std::uint64_t>(width)} {}
+
+std::size_t DashTracks::TrackKey::Hash::operator()(const TrackKey& k) const {
+  std::size_t h = std::hash<std::string>()(k.id);
+  for (const std::uint64_t v : k.at) h = (h ^ std::hash<std::uint64_t>()(v)) * 0x100000001b3ULL;
+  return h;
+}
+
 void DashTracks::Set::reset(QRect clip) {
   clip_ = clip;
   stamp_ = ++stamps_;
@@ -28,28 +41,18 @@ void DashTracks::Set::reset(QRect clip) {
   slots_.clear();
 }
 
-std::optional<std::uint32_t> DashTracks::Set::slotOf(const std::string& id) const {
-  const auto it = slots_.find(id);
+std::optional<std::uint32_t> DashTracks::Set::slotOf(const TrackKey& key) const {
+  const auto it = slots_.find(key);
   if (it == slots_.end()) return std::nullopt;
   return it->second;
 }
 
-bool DashTracks::Set::holds(std::uint32_t slot, QPointF a, QPointF b, double width) const {
-  const Entry& e = entries_[slot];
-  return e.a == a && e.b == b && e.width == width;
-}
-
-std::uint32_t DashTracks::Set::keep(const std::string& id, QPointF a, QPointF b, double width,
-                                    std::shared_ptr<const DashTrack> track) {
+std::uint32_t DashTracks::Set::keep(TrackKey key, std::shared_ptr<const DashTrack> track) {
   stamp_ = ++stamps_;
-  auto [it, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.size()));
-  if (added) entries_.push_back({id, {}, {}, 0, nullptr, 0});
-  Entry& e = entries_[it->second];
-  e.a = a;
-  e.b = b;
-  e.width = width;
-  e.track = std::move(track);
-  return it->second;
+  const auto slot = static_cast<std::uint32_t>(entries_.size());
+  slots_.emplace(key, slot);
+  entries_.push_back({std::move(key), std::move(track), 0});
+  return slot;
 }
 
 const std::shared_ptr<const DashTrack>& DashTracks::Set::track(std::uint32_t slot) const {
@@ -64,7 +67,7 @@ void DashTracks::Set::dropUnused(std::uint64_t generation) {
   if (std::erase_if(entries_, [&](const Entry& e) { return e.used != generation; }) == 0) return;
   slots_.clear();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    slots_.emplace(entries_[i].id, static_cast<std::uint32_t>(i));
+    slots_.emplace(entries_[i].key, static_cast<std::uint32_t>(i));
   }
   stamp_ = ++stamps_;
 }
@@ -112,11 +115,12 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
   }
   MovingDashes out;
   std::optional<Memo> memo;
-  if (scene) memo.emplace();
+  if (scene) memo.emplace(Memo{});
   for (const Wire& w : wires) {
     const WireStyle& style = *w.style;
-    std::optional<std::uint32_t> slot = set.slotOf(*w.id);
-    if (!slot || !set.holds(*slot, w.a, w.b, style.width)) {
+    TrackKey of(*w.id, w.a, w.b, style.width);
+    std::optional<std::uint32_t> slot = set.slotOf(of);
+    if (!slot) {
       if (!view.mayBuild()) continue;
       const std::vector<QPointF>& world = view.curve(w);
       std::vector<QPointF> points;
@@ -124,19 +128,20 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
       for (const QPointF& q : world) points.push_back(pan.local.map(q));
       auto track = std::make_shared<const DashTrack>(
           buildDashTrack(points, style.width * m.m11() / 2, set.clip()));
-      slot = set.keep(*w.id, w.a, w.b, style.width, std::move(track));
+      slot = set.keep(std::move(of), std::move(track));
       ++tally_.dashTrackBuilds;
     }
     set.touch(*slot, view.generation);
     const auto& pattern = *style.dash;
-    out.strokes.push_back({set.track(*slot).get(),
+    const std::shared_ptr<const DashTrack>& track = set.track(*slot);
+    out.tracks.push_back(track);
+    out.strokes.push_back({track.get(),
                            style.color,
                            {pattern[0] * m.m11(), pattern[1] * m.m11()},
                            wireDashOffset(style, view.clock) * m.m11()});
     if (memo) {
       memo->places.push_back(*slot);
       memo->styles.push_back(style);
-      memo->tracks.push_back(set.track(*slot));
     }
   }
   out.origin = set.clip().topLeft() + pan.shift;

@@ -10,14 +10,19 @@
 // built or dropped, the set cleared or made anew), and only the set itself changes them. Stamps
 // come from one counter, so no two states of any sets share one. A frame's dashes carry the stamp
 // of the set they came from (MovingDashes::trackBuilds); the remembered dashes serve, and the
-// running frames' kept frames hold, only while it stays. Tracks are shared handles: dashes kept
-// past the call that made them hold the tracks their strokes point at.
+// running frames' kept frames hold, only while it stays.
+//
+// A track belongs to one wire as drawn, its id, ends and width, never to an id alone: two wires
+// of one id keep a track each, and a track is never replaced, only dropped. Tracks are shared
+// handles, and every MovingDashes handed out holds the tracks its strokes point at, so a stroke
+// never outlives its track whatever the sets drop meanwhile.
 #pragma once
 
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -78,6 +83,18 @@ class DashTracks {
  private:
   using SetKey = std::tuple<double, int, int>;  // zoom, phase across, phase down
 
+  // The wire a track is built for: its id, ends (world units) and width, each coordinate by its
+  // bits, so that a key always equals itself.
+  struct TrackKey {
+    std::string id;
+    std::array<std::uint64_t, 5> at{};  // a.x, a.y, b.x, b.y, width
+    TrackKey(const std::string& id, QPointF a, QPointF b, double width);
+    friend bool operator==(const TrackKey&, const TrackKey&) = default;
+    struct Hash {
+      std::size_t operator()(const TrackKey& k) const;
+    };
+  };
+
   // Every change of its tracks takes the next stamp of `stamps`.
   class Set {
    public:
@@ -87,13 +104,10 @@ class DashTracks {
     std::uint64_t used = 0;
     // Drops every track and covers `clip` from now on.
     void reset(QRect clip);
-    // The wire's slot, when a track of it is kept.
-    std::optional<std::uint32_t> slotOf(const std::string& id) const;
-    // Whether the kept track of the slot was built for these ends and width.
-    bool holds(std::uint32_t slot, QPointF a, QPointF b, double width) const;
-    // Keeps `track` for the wire (in place of the one it had); its slot.
-    std::uint32_t keep(const std::string& id, QPointF a, QPointF b, double width,
-                       std::shared_ptr<const DashTrack> track);
+    // The slot of the track kept for `key`.
+    std::optional<std::uint32_t> slotOf(const TrackKey& key) const;
+    // Keeps `track` for `key` (which has none yet); its slot.
+    std::uint32_t keep(TrackKey key, std::shared_ptr<const DashTrack> track);
     const std::shared_ptr<const DashTrack>& track(std::uint32_t slot) const;
     void touch(std::uint32_t slot, std::uint64_t generation);
     // Drops the tracks not touched in `generation`.
@@ -101,9 +115,7 @@ class DashTracks {
 
    private:
     struct Entry {
-      std::string id;
-      QPointF a, b;
-      double width = 0;
+      TrackKey key;
       std::shared_ptr<const DashTrack> track;
       std::uint64_t used = 0;
     };
@@ -111,7 +123,7 @@ class DashTracks {
     QRect clip_;  // the pixels its tracks cover, in the set's frame
     std::uint64_t stamp_ = 0;
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::uint32_t> slots_;
+    std::unordered_map<TrackKey, std::uint32_t, TrackKey::Hash> slots_;
   };
 
   struct Memo {
@@ -123,7 +135,6 @@ class DashTracks {
     std::uint64_t stamp = 0;
     std::vector<std::uint32_t> places;  // each stroke's, valid while the stamp stays
     std::vector<WireStyle> styles;      // each stroke's, for its offset
-    std::vector<std::shared_ptr<const DashTrack>> tracks;  // what the strokes point at
     MovingDashes dashes;
   };
 

@@ -532,7 +532,7 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
     if (next_) next_->scene = f.scene;
   }
   if (!next_) {
-    next_.emplace();
+    next_.emplace(Next{});
     next_->scene = f.scene;
     next_->setting = setting;
     next_->made.assign(static_cast<std::size_t>(strips), false);

@@ -43,6 +43,8 @@ inline constexpr int kStillPartReach = 8;
 // The flowing dashes of one frame in device pixels, for blendDashTiles.
 struct MovingDashes {
   std::vector<DashStroke> strokes;
+  // What the strokes point at, held while these dashes live.
+  std::vector<std::shared_ptr<const DashTrack>> tracks;
   QPoint origin;  // the device pixel of the tiles' (0, 0)
   QSize clip;
   QRect seen;  // the view, from the tiles' (0, 0)

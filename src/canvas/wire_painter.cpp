@@ -71,7 +71,9 @@ ContourMeasure wirePolyline(QPointF a, QPointF b, double pixelsPerUnit) {
   auto dist = [](QPointF u, QPointF v) { return std::hypot(u.x() - v.x(), u.y() - v.y()); };
   const double hullPx =
       (dist(a, c.c1) + dist(c.c1, c.c2) + dist(c.c2, b)) * std::max(pixelsPerUnit, 0.0);
-  const int steps = std::clamp(static_cast<int>(std::ceil(hullPx / kChordPx)), 4, 256);
+  // Held in range before it becomes an int: ends far out (or not numbers) make any hull.
+  const double chords = std::ceil(hullPx / kChordPx);
+  const int steps = chords >= 256 ? 256 : chords > 4 ? static_cast<int>(chords) : 4;
   std::vector<QPointF> points;
   points.reserve(static_cast<std::size_t>(steps) + 1);
   points.push_back(a);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 
 #include "canvas/color_tokens.h"
+#include "canvas/dash_raster.h"
 
 namespace korvane {
 namespace {
@@ -65,6 +67,17 @@ TEST(DashedPath, AZeroLengthWireOrAnEmptyPattern) {
   const double none[] = {0, 0};
   const QPainterPath curve = buildWirePath({0, 0}, {100, 40});
   EXPECT_EQ(dashedPath(curve, none), curve);
+}
+
+TEST(WirePolyline, EndsFarOffOrNotNumbersKeepItsStepsAndTrackInRange) {
+  // A component far off (a document may place one anywhere): the steps stop at their most, and
+  // its dash track holds only pixels of the clip.
+  const ContourMeasure far = wirePolyline({0, 0}, {4e22, 115}, 0.75);
+  EXPECT_EQ(far.points().size(), 257u);
+  const QRect clip(0, 0, 64, 64);
+  const DashTrack track = buildDashTrack(far.points(), 1.4, clip);
+  EXPECT_TRUE(track.bounds.isEmpty() || clip.contains(track.bounds)) << track.bounds.x();
+  EXPECT_EQ(wirePolyline({0, 0}, {std::nan(""), 0}, 1).points().size(), 5u);
 }
 
 TEST(WireStyleFor, FollowsTheEnergyWhileRunning) {

@@ -1,0 +1,161 @@
+// Flowing wires that share an id: each keeps a dash track of its own on every way a frame is
+// painted, and the pictures are those of the same wires under ids of their own.
+#include "canvas/dash_tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "canvas/circuit_painter.h"
+#include "core/error_hooks.h"
+#include "data/catalog/catalog.h"
+#include "state/sim_controller.h"
+#include "state/sim_session.h"
+#include "support/canvas/canvas_probe.h"
+#include "support/fake_clock.h"
+#include "support/qt/fake_timer_source.h"
+#include "support/qt/run_sync.h"
+
+namespace korvane {
+namespace {
+
+// Two boxes and two flowing wires between them, under one id or under two; with a running motor
+// (a body the clock draws) when asked.
+Scene pairScene(bool oneId, bool motor) {
+  Scene scene;
+  for (int i = 0; i < 2; ++i) {
+    CompInstance c;
+    c.id = i == 0 ? "a" : "b";
+    c.defId = "test";
+    c.x = 20 + 150 * i;
+    c.y = 30 + 120 * i;
+    c.w = 40;
+    c.h = 50;
+    c.terminals = std::make_shared<const std::vector<TermDef>>(
+        std::vector<TermDef>{{"t1", 7.3, 0, "r"}, {"t2", 33.1, 50, "bk"}});
+    scene.components.push_back(std::move(c));
+  }
+  if (motor) {
+    CompInstance m = createComponent("mot3ph", 40, 190);
+    m.id = "m";
+    m.state = "on";
+    m.terminals = std::make_shared<const std::vector<TermDef>>();
+    scene.components.push_back(std::move(m));
+  }
+  const std::string second = oneId ? "w1" : "w2";
+  scene.wires = {{"w1", {"a", "t1"}, {"b", "t1"}}, {second, {"a", "t2"}, {"b", "t2"}}};
+  SolveResultFields fields;
+  for (const std::string id : {"w1", "w2"}) {
+    fields.wireEnergy.set(id, WireEnergy{.live = true, .v = 230, .flowing = true});
+  }
+  scene.running = true;
+  scene.result = SolveResult(std::move(fields));
+  return scene;
+}
+
+// How the frames of a view are painted.
+enum class Way { clockBody, pendingWire, zoomPreview, runningFrames };
+
+// Four frames of the scene painted `way` through one cache, over a dotted background, a tick
+// apart.
+struct Painted {
+  std::vector<QImage> frames;
+  int trackBuilds = 0;
+  int keptFrameRenders = 0;
+};
+
+Painted paintFour(Way way, bool oneId) {
+  SimNotifier sim(pairScene(oneId, way == Way::clockBody));
+  ViewportNotifier viewport;
+  PendingWireNotifier pending;
+  const HoverNotifier hover;
+  if (way == Way::pendingWire) pending.begin({"a", "t1"}, {260, 40}, "");
+  QImage background(300, 300, QImage::Format_RGB32);
+  background.fill(Qt::white);
+  for (int y = 7; y < 300; y += 20) {
+    for (int x = 0; x < 300; x += 20) background.setPixel(x, y, 0xFFD1D5DB);
+  }
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(way == Way::zoomPreview);
+  const ViewportState start{3.25, 1.5, 1.3};
+  Painted out;
+  for (int frame = 0; frame < 4; ++frame) {
+    // A tick between frames that changes nothing: the dashes are found again.
+    if (frame > 0) sim.update(pairScene(oneId, way == Way::clockBody));
+    // The preview's frames: the first at the start, then a wheel step whose pictures wait.
+    viewport.set(way == Way::zoomPreview && frame > 0 ? start.zoomedAbout({150, 150}, 1.4) : start);
+    QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    CircuitPainter painter(sim, (300 + frame) / 60.0, viewport, pending, hover, 0, true, &cache);
+    painter.setBackground(&background);
+    painter.paint(p, QSizeF(300, 300));
+    p.end();
+    out.frames.push_back(std::move(image));
+  }
+  if (way == Way::zoomPreview) {
+    EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, 3);
+  }
+  out.trackBuilds = CanvasProbe::tally(cache).dashTrackBuilds;
+  out.keptFrameRenders = CanvasProbe::tally(cache).keptFrameRenders;
+  return out;
+}
+
+TEST(DashTracks, WiresOfOneIdKeepATrackEachOnEveryWayAFrameIsPainted) {
+  const struct {
+    const char* what;
+    Way way;
+  } cases[] = {{"whole paint with a running motor", Way::clockBody},
+               {"whole paint while a wire is drawn", Way::pendingWire},
+               {"wheel step preview", Way::zoomPreview},
+               {"running frames", Way::runningFrames}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Painted shared = paintFour(c.way, true);
+    const Painted distinct = paintFour(c.way, false);
+    ASSERT_EQ(shared.frames.size(), distinct.frames.size());
+    for (std::size_t i = 0; i < shared.frames.size(); ++i) {
+      EXPECT_TRUE(shared.frames[i] == distinct.frames[i]) << "frame " << i;
+    }
+    // Each wire's track is built once and kept; kept frames serve as they do for distinct ids.
+    EXPECT_EQ(distinct.trackBuilds, 2);
+    EXPECT_EQ(shared.trackBuilds, distinct.trackBuilds);
+    EXPECT_EQ(shared.keptFrameRenders, distinct.keptFrameRenders);
+  }
+}
+
+TEST(DashTracks, ADocumentWhoseWiresRepeatAnIdPaintsFrameAfterFrame) {
+  // Loaded and solved as the page does: a running motor draws each frame whole.
+  testing::FakeClock clock;
+  testing::FakeTimerSource timers(&clock);
+  resetSimSessionForTests();
+  resetIdCountersForTest();
+  {
+    SimController sim(nullptr, {.clock = &clock, .timers = &timers});
+    testing::runSync(sim.loadFromJson(QStringLiteral(R"({
+      "comps": {"S1": {"id": "S1", "defId": "pwr1ph", "x": 60, "y": 40},
+                "M1": {"id": "M1", "defId": "mot1ph", "x": 80, "y": 260}},
+      "wires": [{"id": 1, "from": {"id": "S1", "tid": "L"}, "to": {"id": "M1", "tid": "L"}},
+                {"id": 1, "from": {"id": "S1", "tid": "N"}, "to": {"id": "M1", "tid": "N"}}]})")));
+    sim.run();
+    timers.advance(300);
+    ViewportNotifier viewport;
+    const PendingWireNotifier pending;
+    const HoverNotifier hover;
+    CircuitPaintCache cache;
+    for (int frame = 0; frame < 4; ++frame) {
+      QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter p(&image);
+      CircuitPainter(sim.notifier(), frame / 60.0, viewport, pending, hover, 0, true, &cache)
+          .paint(p, QSizeF(400, 400));
+    }
+    EXPECT_EQ(CanvasProbe::tally(cache).dashTrackBuilds, 2);
+    sim.stop();
+  }
+  resetSimSessionForTests();
+  ErrorHooks::resetForTests();
+}
+
+}  // namespace
+}  // namespace korvane
