@@ -7,9 +7,12 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace korvane {
@@ -49,6 +52,26 @@ bool syncToDisk(QFile& file) {
 
 }  // namespace
 
+std::error_code lastSystemError() {
+#ifdef Q_OS_WIN
+  return {static_cast<int>(::GetLastError()), std::system_category()};
+#else
+  return {errno, std::generic_category()};
+#endif
+}
+
+QString writeFailureReason(const std::error_code& code, const QString& systemText) {
+  bool full = code == std::errc::no_space_on_device;
+#ifdef Q_OS_WIN
+  full = full || (code.category() == std::system_category() &&
+                  (code.value() == ERROR_DISK_FULL || code.value() == ERROR_HANDLE_DISK_FULL));
+#else
+  const std::error_condition condition = code.default_error_condition();
+  full = full || (condition.category() == std::generic_category() && condition.value() == EDQUOT);
+#endif
+  return full ? QStringLiteral("the disk is full") : systemText;
+}
+
 bool syncFolderOf(const QString& path) {
 #ifdef Q_OS_LINUX
   // The rename is an entry of the folder: it lasts a crash only once the folder is synced too.
@@ -69,16 +92,33 @@ TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   removeLeftOvers(info);
   QTemporaryFile file(target + QStringLiteral(".XXXXXX") + kTempSuffix);
   file.setAutoRemove(false);
-  if (!file.open()) return {{}, QStringLiteral("Cannot create a temporary file for ") + target};
+  if (!file.open()) {
+    const QString why = writeFailureReason(lastSystemError(), file.errorString());
+    return {{},
+            QStringLiteral("Cannot create a temporary file (") + why + QStringLiteral(") for ") +
+                target,
+            why};
+  }
   const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+  // Read before the close, which clears them.
+  std::error_code code = lastSystemError();
+  QFileDevice::FileError error = file.error();
+  QString text = file.errorString();
   const QString path = file.fileName();
   file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    const QString why = file.errorString();
-    QFile::remove(path);
-    return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path};
+  if (written && file.error() != QFileDevice::NoError) {
+    code = lastSystemError();
+    error = file.error();
+    text = file.errorString();
   }
-  return {path, {}};
+  if (!written || error != QFileDevice::NoError) {
+    // A failed sync leaves the file without an error of its own.
+    const QString why = writeFailureReason(
+        code, error != QFileDevice::NoError ? text : QString::fromStdString(code.message()));
+    QFile::remove(path);
+    return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path, why};
+  }
+  return {path, {}, {}};
 }
 
 }  // namespace korvane

@@ -102,9 +102,7 @@ struct SecondDevice {
 TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRow) {
   // given a project an older version synced under an upper-case id, on two devices
   const QString text = doc("Upper Panel", kUpper);
-  otherDeviceUploads(kUpper, text);
-  const QByteArray oldSidecar =
-      R"({"projectId":")" + kUpper.toUtf8() + R"(","serverUpdatedAt":"2024-05-01T10:00:00Z"})";
+  const QByteArray oldSidecar = encodeSidecar(kUpper, otherDeviceUploads(kUpper, text));
   store->deactivateCloud();
   writeDoc("upper.korvan", text, folder());
   writeFile(kUpper + ".sync", oldSidecar, folder());
