@@ -50,6 +50,12 @@ bool syncToDisk(QFile& file) {
 #endif
 }
 
+// Why the last system call failed, as the user reads it; fallback when the system says nothing.
+QString systemReason(const QString& fallback) {
+  const std::error_code code = lastSystemError();
+  return writeFailureReason(code, code ? QString::fromStdString(code.message()) : fallback);
+}
+
 }  // namespace
 
 std::error_code lastSystemError() {
@@ -57,6 +63,14 @@ std::error_code lastSystemError() {
   return {static_cast<int>(::GetLastError()), std::system_category()};
 #else
   return {errno, std::generic_category()};
+#endif
+}
+
+void clearSystemError() {
+#ifdef Q_OS_WIN
+  ::SetLastError(0);
+#else
+  errno = 0;
 #endif
 }
 
@@ -93,28 +107,22 @@ TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   QTemporaryFile file(target + QStringLiteral(".XXXXXX") + kTempSuffix);
   file.setAutoRemove(false);
   if (!file.open()) {
-    const QString why = writeFailureReason(lastSystemError(), file.errorString());
+    const QString why = systemReason(file.errorString());
     return {{},
             QStringLiteral("Cannot create a temporary file (") + why + QStringLiteral(") for ") +
                 target,
             why};
   }
+  clearSystemError();
   const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
-  // Read before the close, which clears them.
-  std::error_code code = lastSystemError();
-  QFileDevice::FileError error = file.error();
-  QString text = file.errorString();
+  // Read before the close, which clears the file's error. Qt says nothing of a short write and
+  // may give a failed flush no text: the system's error tells.
+  QString why = systemReason(file.errorString());
   const QString path = file.fileName();
   file.close();
-  if (written && file.error() != QFileDevice::NoError) {
-    code = lastSystemError();
-    error = file.error();
-    text = file.errorString();
-  }
-  if (!written || error != QFileDevice::NoError) {
-    // A failed sync leaves the file without an error of its own.
-    const QString why = writeFailureReason(
-        code, error != QFileDevice::NoError ? text : QString::fromStdString(code.message()));
+  const bool closed = file.error() == QFileDevice::NoError;
+  if (written && !closed) why = systemReason(file.errorString());
+  if (!written || !closed) {
     QFile::remove(path);
     return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path, why};
   }

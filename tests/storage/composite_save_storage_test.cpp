@@ -277,8 +277,7 @@ TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
     std::function<void(const QString& path)> damage;
   };
   const Case cases[] = {
-      {"cut to 100 bytes",
-       [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 100)); }},
+      {"cut to 100 bytes", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 100)); }},
       {"larger than a project can be",
        [](const QString& path) {
          ASSERT_TRUE(QFile::resize(path, LocalSaveStorage::kMaxDocumentBytes + 1));

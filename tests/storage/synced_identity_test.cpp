@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "data/storage/local_save_storage.h"
-
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
 
@@ -165,8 +164,7 @@ TEST_F(SyncedIdentityTest, AnOldSidecarWhoseRowIsAlreadyGoneGoesAtTheNextListing
 // stays, and it is named as one this version cannot open.
 enum class NotOurs { caseTwin, craftedId, newerEdit };
 
-class OldRowNotOursTest : public SyncedIdentityTest,
-                          public ::testing::WithParamInterface<NotOurs> {
+class OldRowNotOursTest : public SyncedIdentityTest, public ::testing::WithParamInterface<NotOurs> {
  protected:
   struct OldRow {
     QString id;
@@ -227,13 +225,15 @@ TEST_P(OldRowNotOursTest, IsNeitherDeletedNorLostAndIsNamed) {
   }
 }
 
+std::string notOursName(const ::testing::TestParamInfo<NotOurs>& info) {
+  static const char* const kNames[] = {"caseTwin", "craftedId", "newerEdit"};
+  return kNames[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, OldRowNotOursTest,
                          ::testing::Values(NotOurs::caseTwin, NotOurs::craftedId,
                                            NotOurs::newerEdit),
-                         [](const ::testing::TestParamInfo<NotOurs>& info) {
-                           const char* names[] = {"caseTwin", "craftedId", "newerEdit"};
-                           return std::string(names[int(info.param)]);
-                         });
+                         notOursName);
 
 // A project an older version synced under an upper-case id on two devices; device A edits it
 // offline, device B re-ids it first, uploads it under the derived id and retires the old row.

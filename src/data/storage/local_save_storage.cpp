@@ -6,12 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUuid>
 #include <algorithm>
-#include <filesystem>
-#include <limits>
-#include <mutex>
-#include <system_error>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -24,16 +19,14 @@
 #endif
 
 #include "core/log.h"
-#include "core/off_thread.h"
 #include "core/own_folder.h"
 #include "core/owner_only_modes.h"
 #include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
-#include "data/storage/digit_text.h"
-#include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
+#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
 #include "data/storage/sync_sidecar.h"
 #include "engine/clock.h"
@@ -44,10 +37,7 @@ namespace korvane {
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
 
-// Under this namespace an id of another form names the same new id on every device.
-const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
 using project_files::anyBackupTime;
 using project_files::backupName;
 using project_files::backupTimeOf;
@@ -56,6 +46,8 @@ using project_files::isBackupOf;
 using project_files::isDocumentName;
 using project_files::kDocumentSuffix;
 using project_files::kTrashFolder;
+using project_files::pathIn;
+using project_files::regularFileNames;
 using project_files::trashTimeOf;
 
 const QString kGuestPartition = QStringLiteral("_guest");
@@ -72,12 +64,8 @@ const Clock& systemClock() {
   return clock;
 }
 
-fs::path toFsPath(const QString& path) { return fs::path(path.toStdU16String()); }
-
-[[noreturn]] void fail(const QString& what, const QString& path, const std::error_code& ec = {}) {
-  QString text = what + QStringLiteral(" ") + path;
-  if (ec) text += QStringLiteral(": ") + QString::fromStdString(ec.message());
-  throw StorageError(text.toStdString());
+[[noreturn]] void fail(const QString& what, const QString& path) {
+  throw StorageError((what + QStringLiteral(" ") + path).toStdString());
 }
 
 // A failure on a project's file as the user reads it: the project by its name, never by a path,
@@ -89,25 +77,6 @@ fs::path toFsPath(const QString& path) { return fs::path(path.toStdU16String());
 }
 
 bool folderExists(const QString& path) { return QFileInfo(path).isDir(); }
-
-// The names of the regular files directly in a folder, in the file system's own order. Throws
-// StorageError when the folder cannot be listed.
-std::vector<QString> listFileNames(const QString& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(toFsPath(folder), ec);
-  if (ec) fail(QStringLiteral("Cannot list the folder"), folder, ec);
-  std::vector<QString> names;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (it->is_regular_file(typeError)) {
-      names.push_back(QString::fromStdU16String(it->path().filename().u16string()));
-    }
-  }
-  if (ec) fail(QStringLiteral("Cannot list the folder"), folder, ec);
-  return names;
-}
-
-QString join(const QString& folder, const QString& name) { return folder + u'/' + name; }
 
 // A document only when it is a regular file within the size cap: a FIFO, a device or a huge file
 // dropped among the projects must neither hang a listing nor exhaust the memory.
@@ -130,8 +99,8 @@ QByteArray encode(const Json& doc) { return QByteArray::fromStdString(doc.dump()
 
 // Deletes every backup of projectId in the folder; a file that cannot be deleted is left.
 void deleteBackupFiles(const QString& folder, const QString& projectId) {
-  for (const QString& fileName : listFileNames(folder)) {
-    if (isBackupOf(fileName, projectId)) QFile::remove(join(folder, fileName));
+  for (const QString& fileName : regularFileNames(folder)) {
+    if (isBackupOf(fileName, projectId)) QFile::remove(pathIn(folder, fileName));
   }
 }
 
@@ -179,7 +148,7 @@ void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) 
       folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QString& name : entries) {
     const auto time = trashTimeOf(name);
-    const QString path = join(trash, name);
+    const QString path = pathIn(trash, name);
     if (!time || !olderThan(*time, path, cutoff) || !(QFileInfo(path).isDir() || isLink(path))) {
       continue;
     }
@@ -227,14 +196,6 @@ void refuseLinkedFolder(const QString& path, const QString& root) {
 
 }  // namespace
 
-std::optional<QString> derivedProjectId(const QString& projectId) {
-  if (projectId.isEmpty() || isRecordId(projectId)) return std::nullopt;
-  const QUuid uuid = QUuid::fromString(projectId);
-  const QString lower = uuid.toString(QUuid::WithoutBraces);
-  if (!uuid.isNull() && projectId.compare(lower, Qt::CaseInsensitive) == 0) return lower;
-  return QUuid::createUuidV5(kReIdNamespace, projectId).toString(QUuid::WithoutBraces);
-}
-
 std::optional<Json> parseJsonObject(const QByteArray& bytes) {
   Json doc = parseOutsideJson<Json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
@@ -276,163 +237,6 @@ QString LocalSaveStorage::dir() const {
 
 namespace {
 
-// One document file of a partition as a listing reads it.
-struct ScannedDocument {
-  QString fileName;
-  DocumentSummary summary;
-  UtcTime savedAt;
-  bool link = false;  // the entry is a link (this store never makes one)
-
-  // The id the document holds when it follows the id rule; none for any other.
-  std::optional<QString> ruleId() const {
-    if (!summary.projectId) return std::nullopt;
-    const QString id = QString::fromStdString(*summary.projectId);
-    if (!isRecordId(id)) return std::nullopt;
-    return id;
-  }
-  // In the one form every by-id operation relies on: "<id>.korvan" holding that id.
-  bool named() const {
-    const auto id = ruleId();
-    return id && fileName == documentName(*id);
-  }
-};
-
-struct FolderScan {
-  std::vector<ScannedDocument> documents;
-  QStringList tooLarge;  // file names skipped as larger than the cap
-};
-
-// A link out of form is never a project: whatever it points at is not this store's to change.
-bool actedOn(const ScannedDocument& document) { return !document.link || document.named(); }
-
-FolderScan scanFolder(const QString& folder) {
-  FolderScan scan;
-  for (const QString& fileName : listFileNames(folder)) {
-    if (!isDocumentName(fileName)) continue;
-    const QString path = join(folder, fileName);
-    RegularFileRead read =
-        readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
-    if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
-    if (!read.ok()) continue;
-    auto summary = readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
-    if (!summary) continue;
-    std::optional<UtcTime> savedAt;
-    if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
-    if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
-    scan.documents.push_back({fileName, std::move(*summary), *savedAt, isLink(path)});
-  }
-  return scan;
-}
-
-// Held by whatever brings documents into form, so two passes (a listing off the UI thread and a
-// by-name action on it) never move the same file.
-std::mutex& folderPassMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Moves the file to a new name; false when the name is taken or the move fails. QFile::rename
-// never replaces an existing file.
-bool moveToFreeName(const QString& from, const QString& to) {
-  // A change of case alone: where case is ignored the target "exists" as the file itself, and
-  // QFile::rename knows that case.
-  const bool caseOnly = from != to && from.compare(to, Qt::CaseInsensitive) == 0;
-  return (caseOnly || !QFileInfo::exists(to)) && QFile::rename(from, to);
-}
-
-// Gives the document the id in a file of its own; its content otherwise stays. Moved first,
-// then rewritten: a failure between the two leaves one file that the next pass picks up again,
-// never a second copy.
-bool giveId(const QString& folder, const ScannedDocument& document, const QString& id) {
-  const QString path = join(folder, document.fileName);
-  auto bytes = readBytes(path);
-  auto doc = bytes ? parseJsonObject(*bytes) : std::nullopt;
-  if (!doc) return false;
-  const QString target = join(folder, documentName(id));
-  // A document without "savedAt" is listed by its file's time: the new file keeps it.
-  const QDateTime modified = QFileInfo(path).lastModified();
-  if (!moveToFreeName(path, target)) return false;
-  (*doc)["projectId"] = id.toStdString();
-  writeReplacing(target, encode(*doc));
-  QFile file(target);
-  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
-    file.setFileTime(modified, QFileDevice::FileModificationTime);
-  }
-  logLine(kLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
-                       QStringLiteral(" -> ") + documentName(id));
-  return true;
-}
-
-// The id a document out of form gets. Its own id when it follows the rule and nobody holds it;
-// for an id of another form the one every device derives from it, so a synced project keeps one
-// identity everywhere; a random one for a document without an id and for a copy (its id, or
-// the id derived from it, is another project's).
-QString idForMisfit(const QString& folder, const ScannedDocument& document,
-                    const QSet<QString>& held) {
-  if (!document.summary.projectId || document.ruleId()) return newUuidV4();
-  const auto derived = derivedProjectId(QString::fromStdString(*document.summary.projectId));
-  if (!derived || held.contains(*derived)) return newUuidV4();
-  // "<UPPER>.korvan" is the document itself where case is ignored: its own name is no obstacle.
-  const QString target = documentName(*derived);
-  const bool itself = document.fileName.compare(target, Qt::CaseInsensitive) == 0;
-  const QString path = join(folder, target);
-  if (!itself && (QFileInfo::exists(path) || isLink(path))) return newUuidV4();
-  return *derived;
-}
-
-// Brings one document into the form "<id>.korvan" holding a rule-following id that no other
-// file holds (held: the ids taken so far, to which its own is added). Gives that id; none when
-// the file is a link (this store did not make it, so it is never acted on) or cannot be moved.
-std::optional<QString> bringIntoForm(const QString& folder, const ScannedDocument& document,
-                                     QSet<QString>& held) {
-  const QString path = join(folder, document.fileName);
-  if (isLink(path)) return std::nullopt;
-  try {
-    const auto id = document.ruleId();
-    if (id && !held.contains(*id) && moveToFreeName(path, join(folder, documentName(*id)))) {
-      held.insert(*id);
-      logLine(kLogTag, QStringLiteral("A document was named after its id: ") + document.fileName +
-                           QStringLiteral(" -> ") + documentName(*id));
-      return id;
-    }
-    const QString fresh = idForMisfit(folder, document, held);
-    if (!giveId(folder, document, fresh)) return std::nullopt;
-    held.insert(fresh);
-    return fresh;
-  } catch (const StorageError&) {
-    return std::nullopt;  // this file stays as it is; the next pass tries again
-  }
-}
-
-// The ids of the documents already in form.
-QSet<QString> heldIds(const FolderScan& scan) {
-  QSet<QString> held;
-  for (const ScannedDocument& document : scan.documents) {
-    if (document.named()) held.insert(*document.ruleId());
-  }
-  return held;
-}
-
-// Brings every document of the scan into form: the file already so named keeps its id, else the
-// newest document holding it; every other document (no id, an id outside the rule, or one
-// another file holds) gets an id of its own (idForMisfit). Nothing is deleted; a link is left
-// alone. Whether any file changed.
-bool normalizeScan(const QString& folder, const FolderScan& scan) {
-  QSet<QString> held = heldIds(scan);
-  std::vector<const ScannedDocument*> misfits;
-  for (const ScannedDocument& document : scan.documents) {
-    if (!document.named()) misfits.push_back(&document);
-  }
-  std::stable_sort(
-      misfits.begin(), misfits.end(),
-      [](const ScannedDocument* a, const ScannedDocument* b) { return a->savedAt > b->savedAt; });
-  bool changed = false;
-  for (const ScannedDocument* document : misfits) {
-    changed = bringIntoForm(folder, *document, held).has_value() || changed;
-  }
-  return changed;
-}
-
 // The name a document holds; none when "name" is not text.
 std::optional<QString> nameOf(const Json& doc) {
   const auto it = doc.find("name");
@@ -445,7 +249,7 @@ std::optional<QString> nameOf(const Json& doc) {
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
     const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;
-  const QString path = join(dir(), documentName(projectId));
+  const QString path = pathIn(dir(), documentName(projectId));
   QByteArray bytes;
   auto doc = readObject(path, &bytes);
   if (!doc) return std::nullopt;
@@ -459,35 +263,9 @@ std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
   return FoundProject{path, std::move(*doc), std::move(bytes)};
 }
 
-std::optional<QString> LocalSaveStorage::resolveName(const QString& name) {
-  const QString folder = dir();
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
-  const std::string wanted = name.toStdString();
-  const FolderScan scan = scanFolder(folder);
-  const ScannedDocument* match = nullptr;
-  for (const ScannedDocument& document : scan.documents) {
-    if (document.summary.name != wanted || !actedOn(document)) continue;
-    if (match) throw ArgumentError(severalNamedMessage(name).toStdString());
-    match = &document;
-  }
-  if (!match) return std::nullopt;
-  if (match->named()) return match->ruleId();
-  // Not in its own file yet (a copy, a file written by hand): the operation must act on this
-  // file, never on the file of the id written inside it, so it first gets a file of its own.
-  QSet<QString> held = heldIds(scan);
-  const auto id = bringIntoForm(folder, *match, held);
-  if (!id) {
-    throw StorageError(QStringLiteral("The project file could not be given its own name, so "
-                                      "nothing was done: %1")
-                           .arg(match->fileName)
-                           .toStdString());
-  }
-  return id;
-}
-
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(const ProjectRef& project) {
   if (project.projectId) return openById(*project.projectId);
-  const auto id = resolveName(project.name);
+  const auto id = folder_pass::resolveName(dir(), project.name);
   return id ? openById(*id) : std::nullopt;
 }
 
@@ -499,7 +277,7 @@ LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& p
 
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
   if (!isRecordId(projectId)) return false;
-  const QString path = join(dir(), documentName(projectId));
+  const QString path = pathIn(dir(), documentName(projectId));
   return isLink(path) || QFileInfo::exists(path);
 }
 
@@ -518,68 +296,13 @@ void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
 
 QCoro::Task<std::optional<QString>> LocalSaveStorage::resolve(ProjectRef project) {
   if (project.projectId) co_return openById(*project.projectId) ? project.projectId : std::nullopt;
-  co_return resolveName(project.name);
+  co_return folder_pass::resolveName(dir(), project.name);
 }
 
-ProjectListing LocalSaveStorage::readListing() const { return listFolder(dir()); }
-
-namespace {
-
-// Whether the pass has a document to move: one out of form that is no link.
-bool hasMisfits(const FolderScan& scan) {
-  return std::any_of(scan.documents.begin(), scan.documents.end(),
-                     [](const ScannedDocument& d) { return !d.named() && !d.link; });
-}
-
-ProjectListing listingOf(const FolderScan& scan) {
-  ProjectListing listing;
-  listing.notes.tooLarge = scan.tooLarge;
-  listing.notes.tooLarge.sort();
-  for (const ScannedDocument& document : scan.documents) {
-    if (!document.named()) {
-      // Only a link stays out of form (or a file the pass could not move, until the next one).
-      if (document.link) listing.notes.links.append(document.fileName);
-      continue;
-    }
-    ProjectMeta row;
-    row.name = QString::fromStdString(document.summary.name);
-    row.savedAt = document.savedAt;
-    row.components = document.summary.components;
-    row.wires = document.summary.wires;
-    row.projectId = document.ruleId();
-    listing.rows.append(std::move(row));
-  }
-  listing.notes.links.sort();
-  std::stable_sort(listing.rows.begin(), listing.rows.end(),
-                   [](const ProjectMeta& a, const ProjectMeta& b) {
-                     return compareProjectsByActivity(a, b) < 0;
-                   });
-  return listing;
-}
-
-}  // namespace
-
-ProjectListing LocalSaveStorage::listFolder(const QString& folder) {
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
-  FolderScan scan = scanFolder(folder);
-  // Files that appeared since the last listing (a copy, a pull of an older version, a file
-  // written by hand) get their own id before any row can act on them.
-  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
-  return listingOf(scan);
-}
-
-QCoro::Task<ProjectListing> LocalSaveStorage::listOffThread() {
-  const QString folder = dir();
-  const FolderScan scan = scanFolder(folder);
-  if (!hasMisfits(scan)) co_return listingOf(scan);
-  // Bringing hundreds of copies into form takes seconds: the page paints meanwhile. The work
-  // holds nothing of the store, which may go before it ends.
-  auto pass = runOffThread<ProjectListing>([folder] { return listFolder(folder); });
-  co_return co_await std::move(pass);
-}
+ProjectListing LocalSaveStorage::readListing() const { return folder_pass::listFolder(dir()); }
 
 QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes() {
-  auto reading = listOffThread();
+  auto reading = folder_pass::listFolderOffThread(dir());
   ProjectListing listing = co_await std::move(reading);
   if (listing.rows.size() > kListLimit) listing.rows.resize(kListLimit);
   co_return listing;
@@ -592,7 +315,7 @@ QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
 }
 
 QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() {
-  auto reading = listOffThread();
+  auto reading = folder_pass::listFolderOffThread(dir());
   ProjectListing found = co_await std::move(reading);
   co_return std::move(found.rows);
 }
@@ -620,7 +343,7 @@ QString LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc
                            .toStdString());
   }
 
-  const QString target = join(dir(), documentName(projectId));
+  const QString target = pathIn(dir(), documentName(projectId));
   try {
     const QString temp = writeTempFile(target, bytes);
     try {
@@ -677,7 +400,7 @@ void LocalSaveStorage::removeFound(const FoundProject& found) {
   const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
   if (!isRecordId(projectId)) return;  // no side file can carry such an id
   const QString folder = QFileInfo(found.path).path();
-  const QString sidecar = join(folder, project_files::sidecarName(projectId));
+  const QString sidecar = pathIn(folder, project_files::sidecarName(projectId));
   if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
     fail(QStringLiteral("Cannot delete"), sidecar);
   }
@@ -710,7 +433,7 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;
   // A FIFO or a link to a device in its place must not stop the program.
-  RegularFileRead read = readRegularFile(join(dir(), project_files::sidecarName(projectId)),
+  RegularFileRead read = readRegularFile(pathIn(dir(), project_files::sidecarName(projectId)),
                                          {"a sync sidecar", kMaxSidecarBytes});
   if (!read.ok()) return std::nullopt;
   return std::move(read.bytes);
@@ -718,13 +441,13 @@ std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId
 
 void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& bytes) {
   if (!isRecordId(projectId)) return;
-  writeReplacing(join(dir(), project_files::sidecarName(projectId)), bytes);
+  writeReplacing(pathIn(dir(), project_files::sidecarName(projectId)), bytes);
 }
 
 void LocalSaveStorage::deleteSidecar(const QString& projectId) {
   if (!isRecordId(projectId)) return;
   beforeFileOperation();
-  QFile::remove(join(dir(), project_files::sidecarName(projectId)));
+  QFile::remove(pathIn(dir(), project_files::sidecarName(projectId)));
 }
 
 void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
@@ -732,24 +455,24 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
   if (!derived || !isSafePathComponent(oldId)) return;
   const QString folder = dir();
   const QString name = project_files::sidecarName(oldId);
-  const QString path = join(folder, name);
+  const QString path = pathIn(folder, name);
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return;
   // Where case is ignored, "<UPPER>.sync" and the new "<upper>.sync" are one file: the listing
   // then shows only one spelling of it, and it stays.
-  const std::vector<QString> names = listFileNames(folder);
+  const std::vector<QString> names = regularFileNames(folder);
   const auto listed = [&](const QString& n) {
     return std::find(names.begin(), names.end(), n) != names.end();
   };
   const QString current = project_files::sidecarName(*derived);
-  if (!listed(name) || (QFileInfo::exists(join(folder, current)) && !listed(current))) return;
+  if (!listed(name) || (QFileInfo::exists(pathIn(folder, current)) && !listed(current))) return;
   beforeFileOperation();
   QFile::remove(path);
 }
 
 QStringList LocalSaveStorage::retiredSidecarIds() const {
   QStringList ids;
-  for (const QString& fileName : listFileNames(partitionPath())) {
+  for (const QString& fileName : regularFileNames(partitionPath())) {
     if (!project_files::isSidecarName(fileName)) continue;
     const QString id = fileName.chopped(project_files::sidecarName(QString()).size());
     if (derivedProjectId(id) && isSafePathComponent(id)) ids << id;
@@ -759,7 +482,7 @@ QStringList LocalSaveStorage::retiredSidecarIds() const {
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
-  writeReplacing(join(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());
+  writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());
 }
 
 // ---- conflict backups ---------------------------------------------------------------------
@@ -767,7 +490,7 @@ void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text
 QString LocalSaveStorage::rootPath() const { return root_.isEmpty() ? rootDirectory() : root_; }
 
 QString LocalSaveStorage::partitionPath() const {
-  return join(rootPath(), userId_.value_or(kGuestPartition));
+  return pathIn(rootPath(), userId_.value_or(kGuestPartition));
 }
 
 QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
@@ -777,7 +500,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
 
   std::optional<std::int64_t> newest;
   QString newestName;
-  for (const QString& fileName : listFileNames(folder)) {
+  for (const QString& fileName : regularFileNames(folder)) {
     const auto time = backupTimeOf(fileName, projectId);
     if (time && (!newest || *time > *newest)) {
       newest = time;
@@ -785,7 +508,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
     }
   }
   if (!newest || *newest < cutoff) co_return std::nullopt;
-  const QString path = join(folder, newestName);
+  const QString path = pathIn(folder, newestName);
   auto body = readObject(path);
   if (!body) co_return std::nullopt;
   co_return BackupFound{std::move(*body), path};
@@ -794,7 +517,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
 QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
   if (!isRecordId(projectId) || !folderExists(folder)) co_return false;
-  const auto names = listFileNames(folder);
+  const auto names = regularFileNames(folder);
   co_return std::any_of(names.begin(), names.end(),
                         [&](const QString& fileName) { return isBackupOf(fileName, projectId); });
 }
@@ -813,8 +536,8 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   std::vector<QString> paths;
   if (found) paths.push_back(found->path);
   if (folderExists(folder)) {
-    for (const QString& fileName : listFileNames(folder)) {
-      if (isBackupOf(fileName, projectId)) paths.push_back(join(folder, fileName));
+    for (const QString& fileName : regularFileNames(folder)) {
+      if (isBackupOf(fileName, projectId)) paths.push_back(pathIn(folder, fileName));
     }
   }
   if (paths.empty() && !keptText) co_return;
@@ -823,20 +546,20 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   const QString trash = trashDir();
   refuseLinkedFolder(trash, root);
   const std::int64_t now = clock_->nowMs();
-  const QString entry = join(trash, QString::number(now) + u'-' + projectId);
+  const QString entry = pathIn(trash, QString::number(now) + u'-' + projectId);
   if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
   refuseLinkedFolder(entry, root);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   if (keptText) {
-    const QString backup = join(entry, backupName(projectId, now));
+    const QString backup = pathIn(entry, backupName(projectId, now));
     writeReplacing(backup, keptText->toUtf8());
   }
   for (const QString& path : paths) {
-    renameReplacing(path, join(entry, QFileInfo(path).fileName()));
+    renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
   }
 }
 
-QString LocalSaveStorage::trashDir() const { return join(partitionPath(), kTrashFolder); }
+QString LocalSaveStorage::trashDir() const { return pathIn(partitionPath(), kTrashFolder); }
 
 void LocalSaveStorage::startBackupCleanup() const {
   QString folder;
@@ -858,12 +581,12 @@ void LocalSaveStorage::startBackupCleanup() const {
       return;
     }
     try {
-      for (const QString& fileName : listFileNames(folder)) {
+      for (const QString& fileName : regularFileNames(folder)) {
         const auto time = anyBackupTime(fileName);
-        const QString path = join(folder, fileName);
+        const QString path = pathIn(folder, fileName);
         if (time && olderThan(*time, path, cutoff)) QFile::remove(path);
       }
-      purgeTrash(join(folder, kTrashFolder), trashCutoff, root);
+      purgeTrash(pathIn(folder, kTrashFolder), trashCutoff, root);
     } catch (...) {
     }
   };
@@ -883,16 +606,16 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
     throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
   }
   if (!folderExists(root)) co_return false;
-  const QString target = join(root, userId);
+  const QString target = pathIn(root, userId);
   const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
   bool moved = false;
-  for (const QString& fileName : listFileNames(root)) {
+  for (const QString& fileName : regularFileNames(root)) {
     if (!isDocumentName(fileName) && !project_files::isSidecarName(fileName)) continue;
     if (!moved && !makeOwnerOnlyPath(target)) {
       fail(QStringLiteral("Cannot create the folder"), target);
     }
-    const QString from = join(root, fileName);
-    const QString to = join(target, fileName);
+    const QString from = pathIn(root, fileName);
+    const QString to = pathIn(target, fileName);
     if (!QFileInfo::exists(to)) {
       renameReplacing(from, to);
       moved = true;
@@ -903,7 +626,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
     const bool rootIsNewer = ownModifiedMs(from).value_or(0) > ownModifiedMs(to).value_or(0);
     if (fileName.endsWith(kDocumentSuffix)) {
       const QString stem = fileName.chopped(kDocumentSuffix.size());
-      const QString backup = join(target, backupName(stem, now));
+      const QString backup = pathIn(target, backupName(stem, now));
       renameReplacing(rootIsNewer ? to : from, backup);
       if (rootIsNewer) renameReplacing(from, to);
       moved = true;
@@ -917,13 +640,7 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
 }
 
 QCoro::Task<bool> LocalSaveStorage::migrateToUuidNaming(QString folder) {
-  if (!folderExists(folder) || !hasMisfits(scanFolder(folder))) co_return false;
-  // Off the UI thread, as a listing's pass: the shell starts it while the first page paints.
-  auto pass = runOffThread<bool>([folder] {
-    const std::lock_guard<std::mutex> held(folderPassMutex());
-    return normalizeScan(folder, scanFolder(folder));
-  });
-  co_return co_await std::move(pass);
+  return folder_pass::bringIntoForm(std::move(folder));
 }
 
 QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
@@ -931,7 +648,7 @@ QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
   // "", "..", "a/../.." and the like would reach the root or beyond it.
   if (!isRecordId(userId)) co_return;
   const QString root = rootOverride ? *rootOverride : rootDirectory();
-  const QString folder = join(root, userId);
+  const QString folder = pathIn(root, userId);
   // A partition folder that is a link loses the link only: what it points at is not ours.
   const bool linked = isLink(folder);
   if (linked) {

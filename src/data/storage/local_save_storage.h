@@ -1,6 +1,7 @@
 // The project store over the documents of one partition folder on this device: the folder of one
 // backend user, or "_guest". It keeps no cache; every operation works on the folder as it is.
-// Also the conflict backups of the partition and the one-time maintenance of the folder tree.
+// Also the conflict backups of the partition, its trash and the one-time maintenance of the
+// folder tree. The pass that brings the documents into form and lists them is folder_pass.h.
 //
 // Files directly in a partition folder:
 //   <projectId>.korvan                          the project document (UTF-8)
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
 #include "data/storage/save_storage.h"
 
@@ -31,11 +33,6 @@ struct LocalStoreOptions {
   // The source of "now" for backup ages and duplicates; null means the system clock.
   const Clock* clock = nullptr;
 };
-
-// The id a document holding projectId gets when that id breaks the rule (isRecordId), the same on
-// every device: an upper-case UUID's lower-case form, else a name-based (version 5) UUID of it.
-// None for an empty id or one that follows the rule.
-std::optional<QString> derivedProjectId(const QString& projectId);
 
 // A file's bytes decoded as a JSON object; none for anything else.
 std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
@@ -151,8 +148,9 @@ class LocalSaveStorage : public SaveStorage {
   // the system clock).
   static QCoro::Task<bool> migrateToPartition(QString root, QString userId,
                                               const Clock* clock = nullptr);
-  // Brings every document of the folder into the form "<id>.korvan" holding a rule-following id
-  // no other file holds, as each listing does: the file already so named keeps its id, else the
+  // The folder pass (folder_pass.h) off the UI thread, as each listing runs it: brings every
+  // document of the folder into the form "<id>.korvan" holding a rule-following id no other file
+  // holds: the file already so named keeps its id, else the
   // newest document holding it; every other one gets a fresh id and its own file, its content
   // otherwise unchanged. Nothing is deleted. Whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
@@ -181,18 +179,13 @@ class LocalSaveStorage : public SaveStorage {
 
   // The project's one file "<id>.korvan" when it holds that id.
   std::optional<FoundProject> openById(const QString& projectId) const;
-  // The id of the one document bearing the name, brought into form (resolve()).
-  std::optional<QString> resolveName(const QString& name);
   std::optional<FoundProject> open(const ProjectRef& project);
   // ArgumentError "Project not found: <name, else id>" when there is none.
   FoundProject openOrThrow(const ProjectRef& project);
   // The document with its sidecar and backups.
   void removeFound(const FoundProject& found);
-  // Every row, with the notes; also brings files that appeared meanwhile into form. On the
-  // calling thread, or (listOffThread) on the thread pool.
+  // Every row, with the notes; also brings files that appeared meanwhile into form.
   ProjectListing readListing() const;
-  static ProjectListing listFolder(const QString& folder);
-  QCoro::Task<ProjectListing> listOffThread();
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
   QString rootPath() const;

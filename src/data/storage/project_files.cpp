@@ -1,6 +1,10 @@
 #include "data/storage/project_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "data/storage/digit_text.h"
+#include "data/storage/save_storage.h"
 
 namespace korvane::project_files {
 namespace {
@@ -63,6 +67,27 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
   const QStringView digits = QStringView(folderName).left(dash);
   if (dash <= 0 || !storage_text::allAsciiDigits(digits)) return std::nullopt;
   return storage_text::readDigitRun(digits);
+}
+
+std::vector<QString> regularFileNames(const QString& folder) {
+  namespace fs = std::filesystem;
+  const auto failed = [&](const std::error_code& ec) {
+    throw StorageError((QStringLiteral("Cannot list the folder ") + folder + QStringLiteral(": ") +
+                        QString::fromStdString(ec.message()))
+                           .toStdString());
+  };
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(folder.toStdU16String()), ec);
+  if (ec) failed(ec);
+  std::vector<QString> names;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) {
+      names.push_back(QString::fromStdU16String(it->path().filename().u16string()));
+    }
+  }
+  if (ec) failed(ec);
+  return names;
 }
 
 }  // namespace korvane::project_files

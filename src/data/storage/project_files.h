@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace korvane::project_files {
 
@@ -36,5 +37,13 @@ std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString&
 std::optional<std::int64_t> anyBackupTime(const QString& fileName);
 // The time in a trash entry's folder name "<epoch ms>-<projectId>"; none for any other name.
 std::optional<std::int64_t> trashTimeOf(const QString& folderName);
+
+// The path of the file name in the folder.
+inline QString pathIn(const QString& folder, const QString& fileName) {
+  return folder + u'/' + fileName;
+}
+// The names of the regular files directly in a folder, in the file system's own order. Throws
+// StorageError when the folder cannot be listed.
+std::vector<QString> regularFileNames(const QString& folder);
 
 }  // namespace korvane::project_files

@@ -1,0 +1,295 @@
+#include "data/storage/folder_pass.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "core/log.h"
+#include "core/off_thread.h"
+#include "core/own_folder.h"
+#include "core/regular_file.h"
+#include "core/safe_path.h"
+#include "core/utc_time.h"
+#include "core/uuid.h"
+#include "data/storage/document_summary.h"
+#include "data/storage/file_write.h"
+#include "data/storage/local_save_storage.h"
+#include "data/storage/project_files.h"
+#include "data/storage/sync_sidecar.h"
+#include "engine/errors.h"
+
+namespace korvane {
+namespace {
+
+using project_files::documentName;
+using project_files::isDocumentName;
+using project_files::pathIn;
+using project_files::regularFileNames;
+
+// Under this namespace an id of another form names the same new id on every device.
+const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
+const QString kPassLogTag = QStringLiteral("local_store");
+
+// One document file of a partition as a listing reads it.
+struct ScannedDocument {
+  QString fileName;
+  DocumentSummary summary;
+  UtcTime savedAt;
+  bool link = false;  // the entry is a link (this store never makes one)
+
+  // The id the document holds when it follows the id rule; none for any other.
+  std::optional<QString> ruleId() const {
+    if (!summary.projectId) return std::nullopt;
+    const QString id = QString::fromStdString(*summary.projectId);
+    if (!isRecordId(id)) return std::nullopt;
+    return id;
+  }
+  // In the one form every by-id operation relies on: "<id>.korvan" holding that id.
+  bool named() const {
+    const auto id = ruleId();
+    return id && fileName == documentName(*id);
+  }
+};
+
+struct FolderScan {
+  std::vector<ScannedDocument> documents;
+  QStringList tooLarge;  // file names skipped as larger than the cap
+};
+
+// A link out of form is never a project: whatever it points at is not this store's to change.
+bool actedOn(const ScannedDocument& document) { return !document.link || document.named(); }
+
+FolderScan scanFolder(const QString& folder) {
+  FolderScan scan;
+  for (const QString& fileName : regularFileNames(folder)) {
+    if (!isDocumentName(fileName)) continue;
+    const QString path = pathIn(folder, fileName);
+    RegularFileRead read =
+        readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+    if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
+    if (!read.ok()) continue;
+    auto summary = readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
+    if (!summary) continue;
+    std::optional<UtcTime> savedAt;
+    if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
+    if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
+    scan.documents.push_back({fileName, std::move(*summary), *savedAt, isLink(path)});
+  }
+  return scan;
+}
+
+// Held by every pass (see the invariant above).
+std::mutex& folderPassMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Moves the file to a new name; false when the name is taken or the move fails. QFile::rename
+// never replaces an existing file.
+bool moveToFreeName(const QString& from, const QString& to) {
+  // A change of case alone: where case is ignored the target "exists" as the file itself, and
+  // QFile::rename knows that case.
+  const bool caseOnly = from != to && from.compare(to, Qt::CaseInsensitive) == 0;
+  return (caseOnly || !QFileInfo::exists(to)) && QFile::rename(from, to);
+}
+
+// Gives the document the id in a file of its own; its content otherwise stays. Moved first,
+// then rewritten: a failure between the two leaves one file that the next pass picks up again,
+// never a second copy.
+bool giveId(const QString& folder, const ScannedDocument& document, const QString& id) {
+  const QString path = pathIn(folder, document.fileName);
+  RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+  auto doc = read.ok() ? parseJsonObject(read.bytes) : std::nullopt;
+  if (!doc) return false;
+  const QString target = pathIn(folder, documentName(id));
+  // A document without "savedAt" is listed by its file's time: the new file keeps it.
+  const QDateTime modified = QFileInfo(path).lastModified();
+  if (!moveToFreeName(path, target)) return false;
+  // The sync state goes across before the text names the new id: a pass stopped in between is
+  // finished by the next, which carries it then.
+  if (document.summary.projectId) {
+    const QString oldId = QString::fromStdString(*document.summary.projectId);
+    if (derivedProjectId(oldId) == id) carrySidecarAcrossReId(folder, oldId, id);
+  }
+  (*doc)["projectId"] = id.toStdString();
+  writeReplacing(target, QByteArray::fromStdString(doc->dump()));
+  QFile file(target);
+  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+  }
+  logLine(kPassLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
+                           QStringLiteral(" -> ") + documentName(id));
+  return true;
+}
+
+// The id a document out of form gets. Its own id when it follows the rule and nobody holds it;
+// for an id of another form the one every device derives from it, so a synced project keeps one
+// identity everywhere; a random one for a document without an id and for a copy (its id, or
+// the id derived from it, is another project's).
+QString idForMisfit(const QString& folder, const ScannedDocument& document,
+                    const QSet<QString>& held) {
+  if (!document.summary.projectId || document.ruleId()) return newUuidV4();
+  const auto derived = derivedProjectId(QString::fromStdString(*document.summary.projectId));
+  if (!derived || held.contains(*derived)) return newUuidV4();
+  // "<UPPER>.korvan" is the document itself where case is ignored: its own name is no obstacle.
+  const QString target = documentName(*derived);
+  const bool itself = document.fileName.compare(target, Qt::CaseInsensitive) == 0;
+  const QString path = pathIn(folder, target);
+  if (!itself && (QFileInfo::exists(path) || isLink(path))) return newUuidV4();
+  return *derived;
+}
+
+// Brings one document into the form "<id>.korvan" holding a rule-following id that no other
+// file holds (held: the ids taken so far, to which its own is added). Gives that id; none when
+// the file is a link (this store did not make it, so it is never acted on) or cannot be moved.
+std::optional<QString> bringFileIntoForm(const QString& folder, const ScannedDocument& document,
+                                         QSet<QString>& held) {
+  const QString path = pathIn(folder, document.fileName);
+  if (isLink(path)) return std::nullopt;
+  try {
+    const auto id = document.ruleId();
+    if (id && !held.contains(*id) && moveToFreeName(path, pathIn(folder, documentName(*id)))) {
+      held.insert(*id);
+      logLine(kPassLogTag, QStringLiteral("A document was named after its id: ") +
+                               document.fileName + QStringLiteral(" -> ") + documentName(*id));
+      return id;
+    }
+    const QString fresh = idForMisfit(folder, document, held);
+    if (!giveId(folder, document, fresh)) return std::nullopt;
+    held.insert(fresh);
+    return fresh;
+  } catch (const StorageError&) {
+    return std::nullopt;  // this file stays as it is; the next pass tries again
+  }
+}
+
+// The ids of the documents already in form.
+QSet<QString> heldIds(const FolderScan& scan) {
+  QSet<QString> held;
+  for (const ScannedDocument& document : scan.documents) {
+    if (document.named()) held.insert(*document.ruleId());
+  }
+  return held;
+}
+
+// Brings every document of the scan into form: the file already so named keeps its id, else the
+// newest document holding it; every other document (no id, an id outside the rule, or one
+// another file holds) gets an id of its own (idForMisfit). Nothing is deleted; a link is left
+// alone. Whether any file changed.
+bool normalizeScan(const QString& folder, const FolderScan& scan) {
+  QSet<QString> held = heldIds(scan);
+  std::vector<const ScannedDocument*> misfits;
+  for (const ScannedDocument& document : scan.documents) {
+    if (!document.named()) misfits.push_back(&document);
+  }
+  std::stable_sort(
+      misfits.begin(), misfits.end(),
+      [](const ScannedDocument* a, const ScannedDocument* b) { return a->savedAt > b->savedAt; });
+  bool changed = false;
+  for (const ScannedDocument* document : misfits) {
+    changed = bringFileIntoForm(folder, *document, held).has_value() || changed;
+  }
+  return changed;
+}
+
+// Whether the pass has a document to move: one out of form that is no link.
+bool hasMisfits(const FolderScan& scan) {
+  return std::any_of(scan.documents.begin(), scan.documents.end(),
+                     [](const ScannedDocument& d) { return !d.named() && !d.link; });
+}
+
+ProjectListing listingOf(const FolderScan& scan) {
+  ProjectListing listing;
+  listing.notes.tooLarge = scan.tooLarge;
+  listing.notes.tooLarge.sort();
+  for (const ScannedDocument& document : scan.documents) {
+    if (!document.named()) {
+      // Only a link stays out of form (or a file the pass could not move, until the next one).
+      if (document.link) listing.notes.links.append(document.fileName);
+      continue;
+    }
+    ProjectMeta row;
+    row.name = QString::fromStdString(document.summary.name);
+    row.savedAt = document.savedAt;
+    row.components = document.summary.components;
+    row.wires = document.summary.wires;
+    row.projectId = document.ruleId();
+    listing.rows.append(std::move(row));
+  }
+  listing.notes.links.sort();
+  std::stable_sort(listing.rows.begin(), listing.rows.end(),
+                   [](const ProjectMeta& a, const ProjectMeta& b) {
+                     return compareProjectsByActivity(a, b) < 0;
+                   });
+  return listing;
+}
+
+}  // namespace
+
+std::optional<QString> derivedProjectId(const QString& projectId) {
+  if (projectId.isEmpty() || isRecordId(projectId)) return std::nullopt;
+  const QUuid uuid = QUuid::fromString(projectId);
+  const QString lower = uuid.toString(QUuid::WithoutBraces);
+  if (!uuid.isNull() && projectId.compare(lower, Qt::CaseInsensitive) == 0) return lower;
+  return QUuid::createUuidV5(kReIdNamespace, projectId).toString(QUuid::WithoutBraces);
+}
+
+namespace folder_pass {
+
+ProjectListing listFolder(const QString& folder) {
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  FolderScan scan = scanFolder(folder);
+  // Files that appeared since the last listing get their own id before any row can act on them.
+  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
+  return listingOf(scan);
+}
+
+QCoro::Task<ProjectListing> listFolderOffThread(QString folder) {
+  const FolderScan scan = scanFolder(folder);
+  if (!hasMisfits(scan)) co_return listingOf(scan);
+  // The work holds nothing of the store, which may go before it ends.
+  auto pass = runOffThread<ProjectListing>([folder] { return listFolder(folder); });
+  co_return co_await std::move(pass);
+}
+
+std::optional<QString> resolveName(const QString& folder, const QString& name) {
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  const std::string wanted = name.toStdString();
+  const FolderScan scan = scanFolder(folder);
+  const ScannedDocument* match = nullptr;
+  for (const ScannedDocument& document : scan.documents) {
+    if (document.summary.name != wanted || !actedOn(document)) continue;
+    if (match) throw ArgumentError(severalNamedMessage(name).toStdString());
+    match = &document;
+  }
+  if (!match) return std::nullopt;
+  if (match->named()) return match->ruleId();
+  // Not in its own file yet (a copy, a file written by hand): the operation must act on this
+  // file, never on the file of the id written inside it, so it first gets a file of its own.
+  QSet<QString> held = heldIds(scan);
+  const auto id = bringFileIntoForm(folder, *match, held);
+  if (!id) {
+    throw StorageError(QStringLiteral("The project file could not be given its own name, so "
+                                      "nothing was done: %1")
+                           .arg(match->fileName)
+                           .toStdString());
+  }
+  return id;
+}
+
+QCoro::Task<bool> bringIntoForm(QString folder) {
+  if (!QFileInfo(folder).isDir() || !hasMisfits(scanFolder(folder))) co_return false;
+  // Off the UI thread, as a listing's pass: the shell starts it while the first page paints.
+  auto pass = runOffThread<bool>([folder] {
+    const std::lock_guard<std::mutex> held(folderPassMutex());
+    return normalizeScan(folder, scanFolder(folder));
+  });
+  co_return co_await std::move(pass);
+}
+
+}  // namespace folder_pass
+}  // namespace korvane

@@ -1,0 +1,42 @@
+// The folder pass: brings the documents of one partition folder into the one form every by-id
+// operation relies on, "<id>.korvan" holding a rule-following id that no other file holds, and
+// lists them. Every listing runs it over files that appeared meanwhile (a copy, a pull of an
+// older version, a file written by hand), and a by-name action runs it for the one file it acts
+// on, so whatever acts next acts on the file that was found.
+//
+// Invariant: after a pass every document file of the folder is either a row, in its own
+// "<id>.korvan" holding that id, or named in the listing's notes. Nothing is deleted; a link is
+// never acted on; a re-id is a move then a rewrite, and one stopped between the two is finished
+// by the next pass. One lock covers every pass of the process, so a listing off the UI thread
+// and a by-name action on it never move the same file.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+#include "data/storage/save_storage.h"
+
+namespace korvane {
+
+// The id a document holding projectId gets when that id breaks the rule (isRecordId), the same on
+// every device: an upper-case UUID's lower-case form, else a name-based (version 5) UUID of it.
+// None for an empty id or one that follows the rule.
+std::optional<QString> derivedProjectId(const QString& projectId);
+
+namespace folder_pass {
+
+// Every row of the folder, with the notes, after a pass over the documents out of form.
+ProjectListing listFolder(const QString& folder);
+// listFolder, run on the thread pool when there is a document to move (bringing hundreds of
+// copies into form takes seconds), else read here at once.
+QCoro::Task<ProjectListing> listFolderOffThread(QString folder);
+// The id of the one document bearing the name (a link out of form bears none), first brought
+// into its own "<id>.korvan" when it is not yet. None when no document bears it; ArgumentError
+// (severalNamedMessage) when several do; StorageError when the file cannot be brought into form.
+std::optional<QString> resolveName(const QString& folder, const QString& name);
+// A pass over the folder, off the UI thread; whether any file changed.
+QCoro::Task<bool> bringIntoForm(QString folder);
+
+}  // namespace folder_pass
+}  // namespace korvane
