@@ -271,8 +271,6 @@ QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() {
 
 QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes() { return listWith(false); }
 
-QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listLocal() { return local_->list(); }
-
 QCoro::Task<std::optional<QList<ProjectMeta>>> CompositeSaveStorage::listOnDevice() {
   auto self = shared_from_this();
   auto reading = local_->list();
@@ -286,13 +284,15 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef projec
 
 QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   auto self = shared_from_this();
-  if (!cloud_) {
-    auto saving = local_->save(name, text);
-    co_await std::move(saving);
-    co_return;
+  auto writing = local_->write(text);
+  QString projectId;
+  try {
+    projectId = co_await std::move(writing);
+  } catch (...) {
+    // The local store refuses before writing; its refusal of a text without an id is ours.
+    if (cloud_ && !idFrom(text)) throw StateError(kMissingId);
+    throw;
   }
-  auto saving = local_->saveWithId(text, kMissingId);
-  const QString projectId = co_await std::move(saving);
   auto upload = uploadDirect(projectId, name, text, true);
   co_await std::move(upload);
 }
@@ -355,18 +355,16 @@ QCoro::Task<void> CompositeSaveStorage::uploadRenamed(QString projectId, QString
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
-  auto copying = local_->duplicate(std::move(project));
-  const QString newName = co_await std::move(copying);
-  if (!cloud_) co_return newName;
-  // The new name is one no project bore, so it finds the copy.
-  auto loading = local_->load(newName);
+  auto copying = local_->duplicateAs(std::move(project));
+  const ProjectRef copy = co_await std::move(copying);
+  if (!cloud_) co_return copy.name;
+  auto loading = local_->load(copy);
   const auto text = co_await std::move(loading);
-  const auto projectId = text ? idFrom(*text) : std::nullopt;
-  if (projectId) {
-    auto upload = uploadDirect(*projectId, newName, *text, false);
+  if (text) {
+    auto upload = uploadDirect(*copy.projectId, copy.name, *text, false);
     co_await std::move(upload);
   }
-  co_return newName;
+  co_return copy.name;
 }
 
 // ---- direct uploads ----

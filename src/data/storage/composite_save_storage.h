@@ -158,11 +158,12 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QList<ProjectMeta>> listAll() override;
   // list() with the local store's notes and the backend rows this version cannot open.
   QCoro::Task<ProjectListing> listWithNotes() override;
-  // listLocal(): the local store's rows as they are (every status local), without the backend.
+  // The local store's rows as they are (every status local), without the backend.
   QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice() override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
-  // With a cloud store: StateError "projectId must be assigned by SimController before save"
-  // for a document without one (nothing written); then the local save, then the upload.
+  // The local store's write, then with a cloud store the upload. With a cloud store a document
+  // without a text "projectId" fails with StateError "projectId must be assigned by SimController
+  // before save" (nothing written); any other refusal is the local store's.
   QCoro::Task<void> save(QString name, QString text) override;
   // The backend's delete and upload carry the project's id, whatever other projects bear its
   // name; a delete reaches the backend only once the local document was found and removed.
@@ -174,9 +175,6 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<bool> removeFromAccount(QString projectId) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   LocalSaveStorage* localStore() override { return local_.get(); }
-
-  // The local store's rows as they are (every status local), without the backend.
-  QCoro::Task<QList<ProjectMeta>> listLocal();
 
   // ---- sync
   // One drain pass through the gate: joins a pass in flight; during the 300 ms after a pass

@@ -365,20 +365,15 @@ void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
 }
 
 QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
+  auto writing = write(std::move(text));
+  co_await std::move(writing);
+}
+
+QCoro::Task<QString> LocalSaveStorage::write(QString text) {
   const QByteArray bytes = text.toUtf8();
   const Json doc = parseOutsideJson<Json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) throw ArgumentError(kInvalidJson);
-  writeDocument(bytes, doc);
-  co_return;
-}
-
-QCoro::Task<QString> LocalSaveStorage::saveWithId(QString text, QString missingIdError) {
-  const QByteArray bytes = text.toUtf8();
-  const Json doc = parseOutsideJson<Json>(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  const auto id = doc.is_object() ? doc.find("projectId") : doc.end();
-  if (id == doc.end() || !id->is_string()) throw StateError(missingIdError.toStdString());
   co_return writeDocument(bytes, doc);
 }
 
@@ -415,6 +410,12 @@ QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) 
 }
 
 QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
+  auto copying = duplicateAs(std::move(project));
+  const ProjectRef copy = co_await std::move(copying);
+  co_return copy.name;
+}
+
+QCoro::Task<ProjectRef> LocalSaveStorage::duplicateAs(ProjectRef project) {
   FoundProject found = openOrThrow(project);
   QStringList names;
   for (const ProjectMeta& row : readListing().rows) names.append(row.name);
@@ -424,8 +425,7 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   doc["name"] = newName.toStdString();
   doc["projectId"] = newUuidV4().toStdString();
   doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
-  writeDocument(encode(doc), doc);
-  co_return newName;
+  co_return ProjectRef(newName, writeDocument(encode(doc), doc));
 }
 
 // ---- side files of the cloud-mirrored store -----------------------------------------------

@@ -72,14 +72,18 @@ class LocalSaveStorage : public SaveStorage {
   // list() with the too-large documents and the links out of form, which are no rows.
   QCoro::Task<ProjectListing> listWithNotes() override;
   QCoro::Task<void> save(QString name, QString text) override;
-  // save() for a caller that goes on with the document's id, read from the one decoding of the
-  // text that the write uses: StateError(missingIdError), before anything is written, when the
-  // text is no JSON object or has no text "projectId"; then as save(). Gives the id.
-  QCoro::Task<QString> saveWithId(QString text, QString missingIdError);
+  // save()'s one write, giving the id it wrote the document under, read from the one decoding of
+  // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
+  // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
+  // without a "projectId" or with one that names no file of the folder, FormatError for one that
+  // is not text.
+  QCoro::Task<QString> write(QString text);
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
   QCoro::Task<QString> duplicate(ProjectRef project) override;
+  // duplicate(), giving the copy's name and id.
+  QCoro::Task<ProjectRef> duplicateAs(ProjectRef project);
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
