@@ -162,6 +162,26 @@ TEST_F(LocalStoreLinksTest, ALinkedDocumentOrBackupIsDeletedAsALink) {
   EXPECT_EQ(readFile("by-name.korvan", precious()), doc("By name", "linked-2").toUtf8());
 }
 
+TEST_F(LocalStoreLinksTest, ABackupPlantedAsALinkIsNeverOfferedAsAnEarlierVersion) {
+  // given a real backup and a newer one planted as a link to a document outside the store
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  writeDoc(backupName("p1", kNowMs - 2 * kDayMs), doc("Panel", "p1", "2026-02-01T00:00:00.000Z"));
+  writeDoc("outside.korvan", doc("Outside", "p1"), precious());
+  std::error_code ec;
+  fs::create_symlink((precious() + "/outside.korvan").toStdString(),
+                     (partition() + "/" + backupName("p1", kNowMs - kDayMs)).toStdString(), ec);
+  ASSERT_FALSE(ec) << ec.message();
+
+  // then the offer is the real backup, and a link alone is no backup at all
+  const auto offered = runSync(store().findNewestBackup("p1"));
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->body["name"], "Panel");
+  QFile::remove(partition() + "/" + backupName("p1", kNowMs - 2 * kDayMs));
+  EXPECT_FALSE(runSync(store().findNewestBackup("p1")));
+  EXPECT_FALSE(runSync(store().hasBackupFor("p1")));
+  EXPECT_EQ(readFile("outside.korvan", precious()), doc("Outside", "p1").toUtf8());
+}
+
 // A sync record planted as a link is removed as a link: the sync's own delete takes only the
 // link, and the clean-up of a re-id'd project's old record leaves a link alone.
 TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "composite_store_fixture.h"
+#include "core/log.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/file_write.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -188,6 +190,77 @@ TEST_F(LocalStoreTest, AListingNamesTheDocumentsItSkippedAsTooLarge) {
   EXPECT_EQ(listing.notes.tooLarge, QStringList{"huge.korvan"});
   QFile::remove(huge.fileName());
   EXPECT_TRUE(runSync(store().listWithNotes()).notes.isEmpty());
+}
+
+// A pass stopped at its first file operation: the rewrite after a re-id's move.
+int passWrites = 0;
+void stopTheFirstWrite() {
+  if (++passWrites == 1) throw StorageError("stopped");
+}
+
+TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNextPass) {
+  const struct {
+    const char* oldId;
+    const char* derivedId;
+  } cases[] = {
+      {"ABCDEF99-1111-4222-8333-444444444444", "abcdef99-1111-4222-8333-444444444444"},
+      {"Legacy-Big", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oldId);
+    QDir(partition()).removeRecursively();
+    const QString oldId = c.oldId;
+    const QString derived = c.derivedId ? QString(c.derivedId) : *derivedProjectId(oldId);
+    Json text = Json::parse(doc("Big", oldId).toStdString());
+    text["comps"]["c1"] = "kept";
+    writeFile("legacy.korvan", QByteArray::fromStdString(text.dump()));
+    // given a pass stopped after the move: the file is at its new name, still holding the old id
+    passWrites = 0;
+    setFileOperationHookForTests(&stopTheFirstWrite);
+    const ProjectListing stopped = runSync(store().listWithNotes());
+    setFileOperationHookForTests(nullptr);
+    ASSERT_EQ(files(), QStringList{derived + ".korvan"});
+    EXPECT_TRUE(stopped.rows.isEmpty());
+    EXPECT_EQ(stopped.notes.unreadable, QStringList{derived + ".korvan"}) << "named, not hidden";
+    // when the folder is listed twice more, the step is finished and the project listed
+    for (int listing = 0; listing < 2; ++listing) {
+      const ProjectListing found = runSync(store().listWithNotes());
+      ASSERT_EQ(found.rows.size(), 1);
+      EXPECT_EQ(found.rows[0].projectId, derived);
+      EXPECT_EQ(found.rows[0].name, "Big");
+      EXPECT_TRUE(found.notes.isEmpty());
+    }
+    text["projectId"] = derived.toStdString();
+    EXPECT_EQ(Json::parse(runSync(store().load(ProjectRef::byId(derived)))->toStdString()), text);
+    EXPECT_EQ(files(), QStringList{derived + ".korvan"});
+  }
+}
+
+TEST_F(LocalStoreTest, ADocumentFileThatCannotBeDecodedIsNamedNeverHidden) {
+  const struct {
+    const char* fileName;
+    const char* bytes;
+  } cases[] = {
+      {"cut.korvan", R"({"name":"Cut","projectId":"p-1","comps":{)"},
+      {"array.korvan", "[1,2,3]"},
+      {"name-not-text.korvan", R"({"name":7,"projectId":"p-2"})"},
+      {"empty.korvan", ""},
+  };
+  writeDoc("a.korvan", doc("Alpha", "a"));
+  QStringList named;
+  for (const auto& c : cases) {
+    writeFile(c.fileName, c.bytes);
+    named << c.fileName;
+  }
+  named.sort();
+  LogCapture log;
+  for (int listing = 0; listing < 2; ++listing) {
+    const ProjectListing found = runSync(store().listWithNotes());
+    EXPECT_EQ(found.rows.size(), 1);
+    EXPECT_EQ(found.notes.unreadable, named);
+  }
+  EXPECT_TRUE(log.contains("cut.korvan"));
+  EXPECT_EQ(log.lines().filter("cut.korvan").size(), 1) << "logged once, not at every listing";
 }
 
 // ---- the cloud-mirrored store ---------------------------------------------------------------

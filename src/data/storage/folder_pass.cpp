@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
@@ -57,8 +58,22 @@ struct ScannedDocument {
 
 struct FolderScan {
   std::vector<ScannedDocument> documents;
-  QStringList tooLarge;  // file names skipped as larger than the cap
+  QStringList tooLarge;    // file names skipped as larger than the cap
+  QStringList unreadable;  // file names that could not be read or decoded as a document
 };
+
+// Writes the line once per text in this process: a listing repeated every few seconds does not
+// repeat it.
+void logOnce(const QString& text) {
+  static QMutex mutex;
+  static QSet<QString> logged;
+  {
+    QMutexLocker lock(&mutex);
+    if (logged.contains(text)) return;
+    logged.insert(text);
+  }
+  logLine(kPassLogTag, text);
+}
 
 // A link out of form is never a project: whatever it points at is not this store's to change.
 bool actedOn(const ScannedDocument& document) { return !document.link || document.named(); }
@@ -70,10 +85,21 @@ FolderScan scanFolder(const QString& folder) {
     const QString path = pathIn(folder, fileName);
     RegularFileRead read =
         readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+    // readRegularFile logs what it could not read; a file gone meanwhile is no document.
+    if (read.status == RegularFileRead::Status::missing) continue;
     if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
-    if (!read.ok()) continue;
+    if (!read.ok()) {
+      if (read.status != RegularFileRead::Status::tooLarge) scan.unreadable.append(fileName);
+      continue;
+    }
     auto summary = readDocumentSummary(std::string_view(read.bytes.constData(), read.bytes.size()));
-    if (!summary) continue;
+    if (!summary) {
+      logOnce(
+          QStringLiteral("A document file does not decode as a project, so it is not listed: ") +
+          fileName);
+      scan.unreadable.append(fileName);
+      continue;
+    }
     std::optional<UtcTime> savedAt;
     if (summary->savedAt) savedAt = UtcTime::parse(QString::fromStdString(*summary->savedAt));
     if (!savedAt) savedAt = UtcTime::fromDateTime(QFileInfo(path).lastModified());
@@ -98,8 +124,9 @@ bool moveToFreeName(const QString& from, const QString& to) {
 }
 
 // Gives the document the id in a file of its own; its content otherwise stays. Moved first,
-// then rewritten: a failure between the two leaves one file that the next pass picks up again,
-// never a second copy.
+// then rewritten: a failure between the two leaves one file at its new name that still holds
+// the id it had, never a second copy. The next pass derives the same name for it (idForMisfit)
+// and finishes the step here, rewriting it where it is.
 bool giveId(const QString& folder, const ScannedDocument& document, const QString& id) {
   const QString path = pathIn(folder, document.fileName);
   RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
@@ -108,9 +135,9 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   const QString target = pathIn(folder, documentName(id));
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
-  if (!moveToFreeName(path, target)) return false;
-  // The sync state goes across before the text names the new id: a pass stopped in between is
-  // finished by the next, which carries it then.
+  if (path != target && !moveToFreeName(path, target)) return false;
+  // The sync state goes across before the text names the new id: a pass stopped in between
+  // carries it when it finishes the step.
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
     if (derivedProjectId(oldId) == id) carrySidecarAcrossReId(folder, oldId, id);
@@ -208,8 +235,16 @@ ProjectListing listingOf(const FolderScan& scan) {
   listing.notes.tooLarge.sort();
   for (const ScannedDocument& document : scan.documents) {
     if (!document.named()) {
-      // Only a link stays out of form (or a file the pass could not move, until the next one).
-      if (document.link) listing.notes.links.append(document.fileName);
+      // Only a link stays out of form, or a file the pass could not bring into form (the next
+      // pass tries it again): each is named.
+      if (document.link) {
+        listing.notes.links.append(document.fileName);
+      } else {
+        logOnce(QStringLiteral("A document could not be given an id of its own, so it is not "
+                               "listed: ") +
+                document.fileName);
+        listing.notes.unreadable.append(document.fileName);
+      }
       continue;
     }
     ProjectMeta row;
@@ -221,6 +256,8 @@ ProjectListing listingOf(const FolderScan& scan) {
     listing.rows.append(std::move(row));
   }
   listing.notes.links.sort();
+  listing.notes.unreadable.append(scan.unreadable);
+  listing.notes.unreadable.sort();
   std::stable_sort(listing.rows.begin(), listing.rows.end(),
                    [](const ProjectMeta& a, const ProjectMeta& b) {
                      return compareProjectsByActivity(a, b) < 0;
@@ -244,7 +281,11 @@ ProjectListing listFolder(const QString& folder) {
   const std::lock_guard<std::mutex> pass(folderPassMutex());
   FolderScan scan = scanFolder(folder);
   // Files that appeared since the last listing get their own id before any row can act on them.
-  if (normalizeScan(folder, scan)) scan = scanFolder(folder);
+  // Read again after any try: a step stopped halfway may have moved a file all the same.
+  if (hasMisfits(scan)) {
+    normalizeScan(folder, scan);
+    scan = scanFolder(folder);
+  }
   return listingOf(scan);
 }
 

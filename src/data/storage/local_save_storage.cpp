@@ -502,7 +502,8 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
   QString newestName;
   for (const QString& fileName : regularFileNames(folder)) {
     const auto time = backupTimeOf(fileName, projectId);
-    if (time && (!newest || *time > *newest)) {
+    // A backup planted as a link holds whatever it points at, never an earlier version.
+    if (time && (!newest || *time > *newest) && !isLink(pathIn(folder, fileName))) {
       newest = time;
       newestName = fileName;
     }
@@ -518,8 +519,9 @@ QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
   if (!isRecordId(projectId) || !folderExists(folder)) co_return false;
   const auto names = regularFileNames(folder);
-  co_return std::any_of(names.begin(), names.end(),
-                        [&](const QString& fileName) { return isBackupOf(fileName, projectId); });
+  co_return std::any_of(names.begin(), names.end(), [&](const QString& fileName) {
+    return isBackupOf(fileName, projectId) && !isLink(pathIn(folder, fileName));
+  });
 }
 
 QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {

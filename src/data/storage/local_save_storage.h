@@ -123,7 +123,8 @@ class LocalSaveStorage : public SaveStorage {
 
   // ---- conflict backups ----
   // The newest backup of the project written no more than 7 days ago, or none; none also when
-  // that newest one does not decode to an object (older ones are not tried).
+  // that newest one does not decode to an object (older ones are not tried). A backup that is a
+  // link counts for neither query: this store never makes one.
   QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId);
   // Whether any backup of the project exists, whatever its age.
   QCoro::Task<bool> hasBackupFor(QString projectId);

@@ -82,8 +82,12 @@ struct ListingNotes {
   QStringList tooLarge;  // document files larger than the cap, skipped unread
   QStringList links;     // links among the documents that are not in their own "<id>.korvan"
   QStringList refused;   // the names of backend rows this version cannot open
+  // document files that cannot be read or decoded, or that could not be given an id of their own
+  QStringList unreadable;
 
-  bool isEmpty() const { return tooLarge.isEmpty() && links.isEmpty() && refused.isEmpty(); }
+  bool isEmpty() const {
+    return tooLarge.isEmpty() && links.isEmpty() && refused.isEmpty() && unreadable.isEmpty();
+  }
   friend bool operator==(const ListingNotes&, const ListingNotes&) = default;
 };
 

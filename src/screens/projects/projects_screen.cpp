@@ -159,9 +159,11 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   grid_->hide();
   tooLarge_ = new QLabel;
   links_ = new QLabel;
+  unreadable_ = new QLabel;
   refused_ = new QLabel;
   auto* body = new ProjectsBody(makeHeader({{tooLarge_, "projects_too_large"},
                                             {links_, "projects_links"},
+                                            {unreadable_, "projects_unreadable"},
                                             {refused_, "projects_refused"}}),
                                 spinner_, grid_);
   body->setObjectName("projects_body");
@@ -261,6 +263,9 @@ void ProjectsScreen::showNotes(const ListingNotes& notes) {
   showNoteLine(
       links_, notes.links,
       QStringLiteral("Links to files elsewhere, so not listed: %1").arg(notes.links.join(comma)));
+  showNoteLine(unreadable_, notes.unreadable,
+               QStringLiteral("Files that cannot be opened as projects, so not listed: %1")
+                   .arg(notes.unreadable.join(comma)));
   const auto refused = notes.refused.size();
   showNoteLine(refused_, notes.refused,
                QStringLiteral("%1 %2 in your account cannot be opened by this version: %3")

@@ -51,6 +51,7 @@ class ProjectsScreen : public QWidget {
   const QList<ProjectMeta>& rows() const { return rows_; }
   QLabel* tooLargeLine() const { return tooLarge_; }
   QLabel* linksLine() const { return links_; }
+  QLabel* unreadableLine() const { return unreadable_; }
   QLabel* refusedLine() const { return refused_; }
   ProjectGrid* grid() const { return grid_; }
   // How many listings have started; a test reads it to see the coalescing.
@@ -98,6 +99,7 @@ class ProjectsScreen : public QWidget {
   QWidget* spinner_ = nullptr;
   QLabel* tooLarge_ = nullptr;
   QLabel* links_ = nullptr;
+  QLabel* unreadable_ = nullptr;
   QLabel* refused_ = nullptr;
   ProjectGrid* grid_ = nullptr;
 };

@@ -945,15 +945,19 @@ TEST_F(SameNameTilesTest, ADocumentSkippedAsTooLargeIsNamedOnThePage) {
   EXPECT_TRUE(screen->tooLargeLine()->isHidden());
 }
 
-// A link out of its own file and a backend row this version cannot open are no tiles: each kind
-// is named in one line under the title.
-TEST_F(SameNameTilesTest, LinksAndRowsThisVersionCannotOpenAreNamedInOneLineEach) {
+// A link out of its own file, a file that does not decode and a backend row this version cannot
+// open are no tiles: each kind is named in one line under the title.
+TEST_F(SameNameTilesTest, LinksBrokenFilesAndRowsThisVersionCannotOpenAreNamedInOneLineEach) {
   givenProjects("Panel", 1);
   QFile outside(dir.path() + "/outside.korvan");
   ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
   outside.write(R"({"projectId":"panel-0","name":"Report"})");
   outside.close();
   ASSERT_TRUE(QFile::link(outside.fileName(), local->dir() + "/Report old.korvan"));
+  QFile cut(local->dir() + "/cut.korvan");
+  ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+  cut.write(R"({"projectId":"cut","name":"Cut","comps":{)");
+  cut.close();
   SupabaseCloudStorage cloud(*backend.rest);
   runSync(cloud.upsert("UPPER-ROW", R"({"projectId":"UPPER-ROW","name":"Old upper"})"));
   runSync(cloud.upsert("a/b", R"({"projectId":"a/b","name":"Slashed"})"));
@@ -965,6 +969,9 @@ TEST_F(SameNameTilesTest, LinksAndRowsThisVersionCannotOpenAreNamedInOneLineEach
     EXPECT_FALSE(screen->linksLine()->isHidden());
     EXPECT_EQ(screen->linksLine()->text(),
               "Links to files elsewhere, so not listed: Report old.korvan");
+    EXPECT_FALSE(screen->unreadableLine()->isHidden());
+    EXPECT_EQ(screen->unreadableLine()->text(),
+              "Files that cannot be opened as projects, so not listed: cut.korvan");
     EXPECT_FALSE(screen->refusedLine()->isHidden());
     EXPECT_EQ(screen->refusedLine()->text(),
               "2 projects in your account cannot be opened by this version: Old upper, Slashed");
