@@ -235,6 +235,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldRowNotOursTest,
                                            NotOurs::newerEdit),
                          notOursName);
 
+// The listing's re-id records under the derived id the old sidecar it continues, whether it
+// makes the whole step or finishes one a kill stopped between the move and the rewrite; the old
+// sidecar stays for the old row's retirement.
+TEST_F(SyncedIdentityTest, AReIdCarriesTheOldSyncRecordAcrossAndSoDoesFinishingOne) {
+  const QString lower = kUpper.toLower();
+  const SyncSidecar old{kUpper, *UtcTime::parse(u"2024-05-01T10:00:00.123456Z"),
+                        QStringLiteral("d"), QStringLiteral("c")};
+  for (const QString& file : {kUpper + ".korvan", lower + ".korvan"}) {
+    SCOPED_TRACE(file.toStdString());
+    writeDoc(file, doc("Upper Panel", kUpper), folder());
+    writeFile(kUpper + ".sync", encodeSidecar(old), folder());
+
+    runSync(local->listAll());
+
+    EXPECT_EQ(files(folder()), (QStringList{kUpper + ".sync", lower + ".korvan", lower + ".sync"}));
+    const auto carried = parseContinuation(readFile(lower + ".sync", folder()), lower);
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(encodeSidecar(*carried), encodeSidecar(old));
+    EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
+        << "no sidecar of the new id, which was never synced";
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+  }
+}
+
 // A project an older version synced under an upper-case id on two devices; device A edits it
 // offline, device B re-ids it first, uploads it under the derived id and retires the old row.
 // When A starts, B's row is A's last synced document with only the id changed: with the old
