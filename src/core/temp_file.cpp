@@ -7,9 +7,12 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace korvane {
@@ -47,7 +50,41 @@ bool syncToDisk(QFile& file) {
 #endif
 }
 
+// Why the last system call failed, as the user reads it; fallback when the system says nothing.
+QString systemReason(const QString& fallback) {
+  const std::error_code code = lastSystemError();
+  return writeFailureReason(code, code ? QString::fromStdString(code.message()) : fallback);
+}
+
 }  // namespace
+
+std::error_code lastSystemError() {
+#ifdef Q_OS_WIN
+  return {static_cast<int>(::GetLastError()), std::system_category()};
+#else
+  return {errno, std::generic_category()};
+#endif
+}
+
+void clearSystemError() {
+#ifdef Q_OS_WIN
+  ::SetLastError(0);
+#else
+  errno = 0;
+#endif
+}
+
+QString writeFailureReason(const std::error_code& code, const QString& systemText) {
+  bool full = code == std::errc::no_space_on_device;
+#ifdef Q_OS_WIN
+  full = full || (code.category() == std::system_category() &&
+                  (code.value() == ERROR_DISK_FULL || code.value() == ERROR_HANDLE_DISK_FULL));
+#else
+  const std::error_condition condition = code.default_error_condition();
+  full = full || (condition.category() == std::generic_category() && condition.value() == EDQUOT);
+#endif
+  return full ? QStringLiteral("the disk is full") : systemText;
+}
 
 bool syncFolderOf(const QString& path) {
 #ifdef Q_OS_LINUX
@@ -69,16 +106,27 @@ TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   removeLeftOvers(info);
   QTemporaryFile file(target + QStringLiteral(".XXXXXX") + kTempSuffix);
   file.setAutoRemove(false);
-  if (!file.open()) return {{}, QStringLiteral("Cannot create a temporary file for ") + target};
+  if (!file.open()) {
+    const QString why = systemReason(file.errorString());
+    return {{},
+            QStringLiteral("Cannot create a temporary file (") + why + QStringLiteral(") for ") +
+                target,
+            why};
+  }
+  clearSystemError();
   const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+  // Read before the close, which clears the file's error. Qt says nothing of a short write and
+  // may give a failed flush no text: the system's error tells.
+  QString why = systemReason(file.errorString());
   const QString path = file.fileName();
   file.close();
-  if (!written || file.error() != QFileDevice::NoError) {
-    const QString why = file.errorString();
+  const bool closed = file.error() == QFileDevice::NoError;
+  if (written && !closed) why = systemReason(file.errorString());
+  if (!written || !closed) {
     QFile::remove(path);
-    return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path};
+    return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path, why};
   }
-  return {path, {}};
+  return {path, {}, {}};
 }
 
 }  // namespace korvane

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+
+#include "support/file_size_limit.h"
 
 namespace korvane {
 namespace {
@@ -52,6 +55,36 @@ TEST(TempFileTest, AWriteThatCannotStartSaysWhyAndLeavesNothing) {
 #ifdef Q_OS_LINUX
   EXPECT_FALSE(syncFolderOf(target)) << "a missing folder cannot be synced";
 #endif
+}
+
+// The reason is what a message to the user carries: no path (it holds the home folder and the
+// account's user id), the system's own text, and a full disk by its name.
+TEST(TempFileTest, AWriteThatFailsPartWaySaysWhyWithoutThePath) {
+  QTemporaryDir tmp;
+  const QString target = tmp.filePath("doc.korvan");
+  TempFileWrite written;
+  {
+    const testing::FileSizeLimit limit(1024);
+    written = writeTempBeside(target, QByteArray(64 * 1024, 'k'));
+  }
+  EXPECT_FALSE(written.ok());
+  EXPECT_EQ(written.reason, "File too large") << "read before the close cleared it";
+  EXPECT_TRUE(written.error.contains(tmp.path())) << "the log's text names the file";
+  EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(TempFileTest, AFullDiskIsToldByItsName) {
+  struct Case {
+    int error;
+    const char* reason;
+  };
+  for (const Case c : {Case{ENOSPC, "the disk is full"}, Case{EDQUOT, "the disk is full"},
+                       Case{EACCES, "system text"}, Case{0, "system text"}}) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(writeFailureReason({c.error, std::generic_category()}, "system text"), c.reason);
+  }
+  EXPECT_EQ(writeFailureReason(std::make_error_code(std::errc::no_space_on_device), "x"),
+            "the disk is full");
 }
 
 }  // namespace

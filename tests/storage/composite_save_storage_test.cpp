@@ -53,7 +53,8 @@ TEST_F(CompositeStoreTest, ASlowUploadShowsSyncingAt300MsThenCloudWithTheRowsTim
   const Json sidecar = Json::parse(readFile("p1.sync", folder()).toStdString());
   EXPECT_EQ(sidecar, (Json{{"projectId", "p1"},
                            {"serverUpdatedAt", timeOf(*row).toIsoString().toStdString()},
-                           {"documentSha256", documentDigest(doc("Panel", "p1")).toStdString()}}));
+                           {"documentSha256", documentDigest(doc("Panel", "p1")).toStdString()},
+                           {"contentSha256", contentDigest(doc("Panel", "p1"))->toStdString()}}));
   EXPECT_EQ(UtcTime::parse(QString::fromStdString(sidecar["serverUpdatedAt"])), timeOf(*row));
   EXPECT_EQ(timeOf(*row).micros() % 1000, 456)
       << "the row's microseconds: " << isoOf(*row).toStdString();
@@ -266,6 +267,67 @@ TEST_F(CompositeStoreTest, DeleteWhileTheBackendIsUnreachableLeavesItsRow) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(cloudRow("p1"));
   EXPECT_EQ(statusOf("p1"), Status::local);
+}
+
+// Only a file that is gone may leave the account. One that is there but cannot be read keeps its
+// row, its sidecar and its backups (which may hold its last good text), and its delete says so.
+TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& path)> damage;
+  };
+  const Case cases[] = {
+      {"cut to 100 bytes", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 100)); }},
+      {"larger than a project can be",
+       [](const QString& path) {
+         ASSERT_TRUE(QFile::resize(path, LocalSaveStorage::kMaxDocumentBytes + 1));
+       }},
+      {"a link to nowhere",
+       [](const QString& path) {
+         ASSERT_TRUE(QFile::remove(path));
+         ASSERT_TRUE(QFile::link(path + ".gone", path));
+       }},
+      {"holding another id",
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(doc("Panel", "someone-else").toUtf8());
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString id = QStringLiteral("kept-%1").arg(++n);
+    const QString name = QStringLiteral("Panel %1").arg(n);
+    save(name, id);
+    local->writeBackup(id, version(name, id, 7));
+    c.damage(folder() + "/" + fileOf(id));
+    markRequests();
+
+    try {
+      runSync(store->remove(ProjectRef(name, id)));
+      ADD_FAILURE() << "removed";
+    } catch (const StorageError& e) {
+      EXPECT_EQ(e.what(), "The file of \"" + name.toStdString() +
+                              "\" is there but cannot be read, so nothing was done");
+    }
+    EXPECT_FALSE(runSync(store->removeFromAccount(id)));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(cloudRow(id));
+    EXPECT_TRUE(deletedIds().isEmpty());
+    EXPECT_TRUE(exists(id + ".sync", folder()));
+    EXPECT_TRUE(runSync(local->hasBackupFor(id)));
+  }
+
+  // A file that is gone does leave, with its side files.
+  save("Gone", "gone-1");
+  local->writeBackup("gone-1", version("Gone", "gone-1", 7));
+  ASSERT_TRUE(QFile::remove(folder() + "/" + fileOf("gone-1")));
+  EXPECT_TRUE(runSync(store->removeFromAccount("gone-1")));
+  EXPECT_TRUE(testing::waitUntil([&] { return !cloudRow("gone-1"); }));
+  EXPECT_FALSE(exists("gone-1.sync", folder()));
+  EXPECT_FALSE(runSync(local->hasBackupFor("gone-1")));
 }
 
 // The project is deleted and saved again while the delete is still on its way: the backend must

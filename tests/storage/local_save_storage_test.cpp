@@ -11,6 +11,7 @@
 #include "data/storage/composite_save_storage.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace korvane::testing {
 namespace {
@@ -184,6 +185,40 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
   runSync(interrupted.save("Panel", third));
   EXPECT_EQ(readFile("p-1.korvan"), third.toUtf8());
   EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+}
+
+// What the user reads of a write that failed part-way: the project by its name, and why, but no
+// path (the temporary file's holds the home folder and the account's user id).
+TEST_F(LocalStoreTest, AFailedWriteNamesTheProjectAndNoPath) {
+  const QString panel = doc("Panel", "p-1", std::nullopt, Json{{"pad", std::string(8192, 'x')}});
+  writeDoc("p-1.korvan", panel);
+  struct Case {
+    const char* action;
+    std::function<void()> run;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"duplicate", [&] { runSync(store().duplicate(ProjectRef::byId("p-1"))); },
+       "The project \"Panel (2)\" could not be written: File too large"},
+      {"save", [&] { runSync(store().save("Panel", panel)); },
+       "The project \"Panel\" could not be written: File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::string message;
+    {
+      const testing::FileSizeLimit limit(4096);
+      try {
+        c.run();
+      } catch (const StorageError& e) {
+        message = e.what();
+      }
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(QString::fromStdString(message).contains(tmp_.path()));
+    EXPECT_EQ(files(), QStringList{"p-1.korvan"});
+    EXPECT_EQ(readFile("p-1.korvan"), panel.toUtf8());
+  }
 }
 
 // A link planted where a temporary file could go must neither receive the document nor become

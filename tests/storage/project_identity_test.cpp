@@ -113,7 +113,8 @@ TEST_F(LocalStoreTest, AByIdOperationReadsOnlyThatProjectsFile) {
   writeDoc("p-2.korvan", doc("Impostor", "p-1"));
   EXPECT_EQ(runSync(store().load(ProjectRef::byId("p-1"))), doc("Mine", "p-1"));
   EXPECT_EQ(runSync(store().load(ProjectRef::byId("p-2"))), std::nullopt);
-  EXPECT_THROW(runSync(store().rename(ProjectRef::byId("p-2"), "X")), ArgumentError);
+  EXPECT_THROW(runSync(store().rename(ProjectRef::byId("p-2"), "X")), StorageError)
+      << "its file is there, but it is not that project";
   EXPECT_EQ(readFile("p-2.korvan"), doc("Impostor", "p-1").toUtf8());
 }
 
@@ -151,13 +152,18 @@ TEST_F(LocalStoreTest, ADocumentTheListSummaryOnceRefusedIsListedAndOpened) {
   }
 }
 
-TEST_F(LocalStoreTest, DeleteOfADocumentNestedTooDeepSaysNotFoundAndTouchesNothing) {
+TEST_F(LocalStoreTest, DeleteOfADocumentNestedTooDeepSaysItCannotBeReadAndTouchesNothing) {
   const QByteArray deep = R"({"name":"Deep","projectId":"p-1","comps":)" + QByteArray(600, '[') +
                           QByteArray(600, ']') + "}";
   writeFile("p-1.korvan", deep);
   writeDoc("p-1.sync", "{}");
   EXPECT_TRUE(runSync(store().list()).isEmpty()) << "listed only when every reader opens it";
-  EXPECT_THROW(runSync(store().remove(ProjectRef::byId("p-1"))), ArgumentError);
+  try {
+    runSync(store().remove(ProjectRef("Deep", "p-1")));
+    ADD_FAILURE() << "removed";
+  } catch (const StorageError& e) {
+    EXPECT_STREQ(e.what(), "The file of \"Deep\" is there but cannot be read, so nothing was done");
+  }
   EXPECT_EQ(files(), (QStringList{"p-1.korvan", "p-1.sync"}));
 }
 

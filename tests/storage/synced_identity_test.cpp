@@ -5,6 +5,7 @@
 // fetched at every listing, and a start downloads no body it already holds.
 #include <functional>
 
+#include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
 
@@ -102,9 +103,7 @@ struct SecondDevice {
 TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRow) {
   // given a project an older version synced under an upper-case id, on two devices
   const QString text = doc("Upper Panel", kUpper);
-  otherDeviceUploads(kUpper, text);
-  const QByteArray oldSidecar =
-      R"({"projectId":")" + kUpper.toUtf8() + R"(","serverUpdatedAt":"2024-05-01T10:00:00Z"})";
+  const QByteArray oldSidecar = encodeSidecar(kUpper, otherDeviceUploads(kUpper, text));
   store->deactivateCloud();
   writeDoc("upper.korvan", text, folder());
   writeFile(kUpper + ".sync", oldSidecar, folder());
@@ -159,6 +158,168 @@ TEST_F(SyncedIdentityTest, AnOldSidecarWhoseRowIsAlreadyGoneGoesAtTheNextListing
   EXPECT_TRUE(exists(lower + ".korvan", folder()));
   EXPECT_EQ(cloudIds(), QStringList{lower});
 }
+
+// A row under an id outside the rule that a listing finds beside a project of the id derived
+// from it, which this device did not re-id, or which changed since: it is never deleted, its text
+// stays, and it is named as one this version cannot open.
+enum class NotOurs { caseTwin, craftedId, newerEdit };
+
+class OldRowNotOursTest : public SyncedIdentityTest, public ::testing::WithParamInterface<NotOurs> {
+ protected:
+  struct OldRow {
+    QString id;
+    QString name;
+    QString derived;
+  };
+  OldRow given(NotOurs kind) {
+    switch (kind) {
+      case NotOurs::caseTwin: {
+        // Another project's row, never on this device, whose id is an upper-case twin of one here.
+        const QString mine = QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111");
+        save("Other project", mine);
+        const QString twin = mine.toUpper();
+        otherDeviceUploads(twin, doc("Victim upper", twin));
+        return {twin, "Victim upper", mine};
+      }
+      case NotOurs::craftedId: {
+        // A document here whose id is the one derived from another project's old id.
+        const QString crafted = *derivedProjectId("Legacy-Victim");
+        save("Crafted", crafted);
+        otherDeviceUploads("Legacy-Victim", doc("Victim legacy", "Legacy-Victim"));
+        return {"Legacy-Victim", "Victim legacy", crafted};
+      }
+      case NotOurs::newerEdit: {
+        // Re-id'd and uploaded here; then a device on an older version wrote the old row again.
+        const QString text = doc("Upper Panel", kUpper);
+        const QByteArray oldSidecar = encodeSidecar(kUpper, otherDeviceUploads(kUpper, text));
+        store->deactivateCloud();
+        writeDoc(kUpper + ".korvan", text, folder());
+        writeFile(kUpper + ".sync", oldSidecar, folder());
+        runSync(store->activateCloud(cloud));
+        otherDeviceUploads(kUpper, doc("Upper Panel edited", kUpper));
+        return {kUpper, "Upper Panel edited", kUpper.toLower()};
+      }
+    }
+    return {};
+  }
+};
+
+TEST_P(OldRowNotOursTest, IsNeitherDeletedNorLostAndIsNamed) {
+  const OldRow old = given(GetParam());
+  const auto before = cloudRow(old.id);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(cloudRow(old.derived));
+  markRequests();
+
+  const ProjectListing first = runSync(store->listWithNotes());
+  const ProjectListing second = runSync(store->listWithNotes());
+  settle();
+
+  EXPECT_TRUE(deletedIds().isEmpty()) << deletedIds().join(", ").toStdString();
+  EXPECT_EQ(cloudRow(old.id), before) << "its text stays";
+  EXPECT_TRUE(cloudRow(old.derived));
+  EXPECT_TRUE(exists(old.derived + ".korvan", folder()));
+  for (const ProjectListing* listing : {&first, &second}) {
+    EXPECT_TRUE(listing->notes.refused.contains(old.name))
+        << listing->notes.refused.join(", ").toStdString();
+  }
+}
+
+std::string notOursName(const ::testing::TestParamInfo<NotOurs>& info) {
+  static const char* const kNames[] = {"caseTwin", "craftedId", "newerEdit"};
+  return kNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldRowNotOursTest,
+                         ::testing::Values(NotOurs::caseTwin, NotOurs::craftedId,
+                                           NotOurs::newerEdit),
+                         notOursName);
+
+// The listing's re-id records under the derived id the old sidecar it continues, whether it
+// makes the whole step or finishes one a kill stopped between the move and the rewrite; the old
+// sidecar stays for the old row's retirement.
+TEST_F(SyncedIdentityTest, AReIdCarriesTheOldSyncRecordAcrossAndSoDoesFinishingOne) {
+  const QString lower = kUpper.toLower();
+  const SyncSidecar old{kUpper, *UtcTime::parse(u"2024-05-01T10:00:00.123456Z"),
+                        QStringLiteral("d"), QStringLiteral("c")};
+  for (const QString& file : {kUpper + ".korvan", lower + ".korvan"}) {
+    SCOPED_TRACE(file.toStdString());
+    writeDoc(file, doc("Upper Panel", kUpper), folder());
+    writeFile(kUpper + ".sync", encodeSidecar(old), folder());
+
+    runSync(local->listAll());
+
+    EXPECT_EQ(files(folder()), (QStringList{kUpper + ".sync", lower + ".korvan", lower + ".sync"}));
+    const auto carried = parseContinuation(readFile(lower + ".sync", folder()), lower);
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(encodeSidecar(*carried), encodeSidecar(old));
+    EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
+        << "no sidecar of the new id, which was never synced";
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+  }
+}
+
+// A project an older version synced under an upper-case id on two devices; device A edits it
+// offline, device B re-ids it first, uploads it under the derived id and retires the old row.
+// When A starts, B's row is A's last synced document with only the id changed: with the old
+// sidecar's digest of it, that is known, and A's edit goes up as the newest. Without a digest
+// nothing proves it, and the backend's text wins with A's edit kept as a backup and offered.
+class OfflineEditAcrossReIdTest : public SyncedIdentityTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
+  const bool withDigest = GetParam();
+  const QString lower = kUpper.toLower();
+  // given the project synced on both devices by an older version
+  const QString text = doc("Upper Panel", kUpper);
+  const UtcTime synced = otherDeviceUploads(kUpper, text);
+  const QByteArray oldSidecar =
+      withDigest ? encodeSidecar(kUpper, synced, documentDigest(text), contentDigest(text))
+                 : encodeSidecar(kUpper, synced);
+  store->deactivateCloud();
+  const QString edit = version("Upper Panel", kUpper, 42);
+  writeDoc(kUpper + ".korvan", edit, folder());
+  writeFile(kUpper + ".sync", oldSidecar, folder());
+  const QString otherRoot = tmp_.path() + "/device-2";
+  writeDoc(kUpper + ".korvan", text, otherRoot + "/" + userId);
+  writeFile(kUpper + ".sync", oldSidecar, otherRoot + "/" + userId);
+  // and device B re-id'd it first
+  SecondDevice second(backend, userId, otherRoot);
+  second.sessions.signIn(backend.fake.mintSession(userId));
+  runSync(second.store->activateCloud(std::make_shared<SupabaseCloudStorage>(second.client)));
+  runSync(second.store->list());
+  settle();
+  ASSERT_EQ(cloudIds(), QStringList{lower});
+
+  // when device A starts mirroring and lists
+  runSync(store->activateCloud(cloud));
+  runSync(store->list());
+  settle();
+
+  // then
+  EXPECT_EQ(cloudIds(), QStringList{lower});
+  const Json body = cloudRow(lower).value()["body"];
+  const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
+  const auto offered = runSync(local->findNewestBackup(lower));
+  if (withDigest) {
+    EXPECT_EQ(body["savedAt"], "2024-05-01T09:00:42Z") << "the offline edit went up";
+    EXPECT_EQ(here["savedAt"], "2024-05-01T09:00:42Z");
+    EXPECT_FALSE(runSync(local->hasBackupFor(lower))) << "nothing to offer";
+    EXPECT_EQ(statusOf(lower), SyncStatus::cloud);
+  } else {
+    EXPECT_EQ(body["savedAt"], "2026-01-01T00:00:00.000Z") << "the backend's text won";
+    EXPECT_EQ(here["savedAt"], "2026-01-01T00:00:00.000Z");
+    ASSERT_TRUE(offered) << "the edit is kept and offered";
+    EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
+  }
+  EXPECT_EQ(here["projectId"], lower.toStdString());
+  EXPECT_EQ(body["projectId"], lower.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(OldSidecar, OfflineEditAcrossReIdTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "withDigest" : "withoutDigest");
+                         });
 
 TEST_F(SyncedIdentityTest, RowsThisVersionCannotOpenAreNamedAndNotFetchedAgain) {
   // given rows with ids outside the rule and one whose body names another id

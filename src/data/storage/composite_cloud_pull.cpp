@@ -228,6 +228,14 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
+  if (!sidecar && continuesUnchanged(row.id, *remote)) {
+    // Another device uploaded, under the id this device's re-id gave the project too, the very
+    // document this device last synced under the old id: only the id changed there, so the
+    // local text is the newer one. It goes up over the row as it is now.
+    writeSidecar(row.id, row.updatedAt, *remote);
+    queueLocalText(name, *text);
+    co_return;
+  }
   // Changed elsewhere (or never synced here): the backend wins, the local text stays on offer.
   if (!writeBackup(row.id, *text)) {
     // Nothing replaces the local text without a backup: the drain's conflict rule tries again.
@@ -238,6 +246,21 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
+}
+
+bool CompositeSaveStorage::continuesUnchanged(const QString& projectId, const QString& remote) {
+  std::optional<QByteArray> bytes;
+  try {
+    bytes = local_->readSidecar(projectId);
+  } catch (const StorageError&) {
+  }
+  const auto continued = bytes ? parseContinuation(*bytes, projectId) : std::nullopt;
+  // An older sidecar without the digest proves nothing.
+  if (!continued || !continued->contentSha256 ||
+      derivedProjectId(continued->projectId) != projectId) {
+    return false;
+  }
+  return contentDigest(remote, continued->projectId) == continued->contentSha256;
 }
 
 // ---- the pull ------------------------------------------------------------------------------
@@ -278,11 +301,10 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     if (!isRecordId(row.id)) {
       auto retiring = retireReIdRow(cloud, row, cloudIds, localIds);
       if (co_await std::move(retiring)) continue;
-      // No file can carry the id, so its body could never be saved: not fetched at all. Named,
-      // unless this device holds the project under the derived id (its row goes once uploaded).
+      // No file can carry the id, so its body could never be saved: not fetched at all, and
+      // named.
       record("pull_refused_id", row.id);
-      const auto derived = derivedProjectId(row.id);
-      if (!derived || !localIds.contains(*derived)) refused_.insert(row.id, row);
+      refused_.insert(row.id, row);
       continue;
     }
     // A body that named another id is not fetched again until the row changes.
@@ -305,8 +327,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     auto dropping = dropDeletedElsewhere(cloud, *id);
     co_await std::move(dropping);
   }
-  // The old sidecar of a project re-id'd here whose old row another device already retired: no
-  // row is left whose retirement would take it, so the listing that finds the row gone does.
+  // The old sidecar of a project re-id'd here whose old row is retired (by this device or
+  // another): the listing that finds the row gone deletes it.
   if (cloud_ != cloud) co_return;
   try {
     for (const QString& oldId : local_->retiredSidecarIds()) {
@@ -364,14 +386,24 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
 QCoro::Task<bool> CompositeSaveStorage::retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       CloudProjectMeta row, QSet<QString> held,
                                                       QSet<QString> localIds) {
-  // Every device derives the same id from the old one, so once the project is uploaded under
-  // it the old row is no project of anyone's.
+  // Only the row this device re-id'd: it synced the old id here (its own sidecar says so), and
+  // nobody wrote the row since. An id alone proves nothing: a case twin, or an id crafted to
+  // derive another project's, names a row this device never held.
   const auto derived = derivedProjectId(row.id);
-  if (!derived || !held.contains(*derived) || !localIds.contains(*derived)) co_return false;
+  if (!derived || !localIds.contains(*derived)) co_return false;
+  std::optional<SyncSidecar> own;
+  try {
+    own = readOwnSidecar(local_->dir(), row.id);
+  } catch (const StorageError&) {
+  }
+  if (!own || own->serverUpdatedAt != row.updatedAt) co_return false;
+  // Until the project is uploaded under the derived id, the old row holds its only copy there.
+  if (!held.contains(*derived)) co_return true;
   record("reid_row_retired", *derived, row.id);
   auto removing = removeInOrder(cloud, row.id);
   co_await std::move(removing);
-  local_->deleteRetiredSidecar(row.id);
+  // The old sidecar goes at the listing that finds the row gone: a delete that failed is tried
+  // again while it stays.
   co_return true;
 }
 

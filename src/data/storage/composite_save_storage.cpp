@@ -1,6 +1,5 @@
 #include "data/storage/composite_save_storage.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
@@ -149,39 +148,6 @@ ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional
 std::optional<QString> idFrom(const QString& text) { return textMember(text, "projectId"); }
 
 std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
-
-QString documentDigest(const QString& text) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
-  const Json doc = parseOutsideJson<Json>(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (!doc.is_object()) return std::nullopt;
-  const auto id = doc.find("projectId");
-  const auto time = doc.find("serverUpdatedAt");
-  if (id == doc.end() || !id->is_string() || time == doc.end() || !time->is_string()) {
-    return std::nullopt;
-  }
-  const auto parsed = UtcTime::parse(QString::fromStdString(time->get<std::string>()));
-  if (!parsed) return std::nullopt;
-  SyncSidecar sidecar{QString::fromStdString(id->get<std::string>()), *parsed, std::nullopt};
-  const auto digest = doc.find("documentSha256");
-  if (digest != doc.end() && digest->is_string()) {
-    sidecar.documentSha256 = QString::fromStdString(digest->get<std::string>());
-  }
-  return sidecar;
-}
-
-QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
-                         std::optional<QString> documentSha256) {
-  Json doc = Json::object();
-  doc["projectId"] = projectId.toStdString();
-  doc["serverUpdatedAt"] = serverUpdatedAt.toIsoString().toStdString();
-  if (documentSha256) doc["documentSha256"] = documentSha256->toStdString();
-  return QByteArray::fromStdString(doc.dump());
-}
 
 // ---- the store -----------------------------------------------------------------------------
 
@@ -334,11 +300,7 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
 QCoro::Task<QString> CompositeSaveStorage::idOf(ProjectRef project) {
   auto resolving = local_->resolve(project);
   const auto projectId = co_await std::move(resolving);
-  if (!projectId) {
-    const QString shown =
-        project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
-    throw ArgumentError(("Project not found: " + shown).toStdString());
-  }
+  if (!projectId) local_->throwNotFound(project);
   co_return *projectId;
 }
 
@@ -355,10 +317,10 @@ QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
 
 QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
   auto self = shared_from_this();
-  if (!cloud_) co_return false;
-  // A document that is back (a sync, the user restoring it) is deleted the ordinary way.
-  auto resolving = local_->resolve(ProjectRef::byId(projectId));
-  if (co_await std::move(resolving)) co_return false;
+  // Only for a file that is gone: one that is back (a sync, the user restoring it) is deleted
+  // the ordinary way, and one that is there but cannot be read keeps its row and backups, which
+  // may hold its last good text.
+  if (!cloud_ || !isRecordId(projectId) || local_->hasDocumentEntry(projectId)) co_return false;
   deleteSidecar(projectId);
   auto clearing = local_->deleteBackupsFor(projectId);
   co_await std::move(clearing);
@@ -771,10 +733,13 @@ std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& proj
 void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<QString> document) {
   serverTimes_.insert(projectId, time);
-  std::optional<QString> digest;
-  if (document) digest = documentDigest(*document);
+  SyncSidecar sidecar{projectId, time};
+  if (document) {
+    sidecar.documentSha256 = documentDigest(*document);
+    sidecar.contentSha256 = contentDigest(*document);
+  }
   try {
-    local_->writeSidecar(projectId, encodeSidecar(projectId, time, digest));
+    local_->writeSidecar(projectId, encodeSidecar(sidecar));
   } catch (const StorageError&) {
     // The recorded time stands.
   }

@@ -5,8 +5,8 @@
 // later drain pass uploads.
 //
 // Side files in the local store's partition folder:
-//   <projectId>.sync                          {"projectId", "serverUpdatedAt"}: the backend's
-//                                             "updated_at" this device last uploaded or saw
+//   <projectId>.sync                          the backend's "updated_at" this device last
+//                                             uploaded or saw (data/storage/sync_sidecar.h)
 //   <projectId>.local-backup-<epoch ms>.json  a queued document that lost a conflict
 #pragma once
 
@@ -30,6 +30,7 @@
 #include "core/utc_time.h"
 #include "data/storage/cloud_save_storage.h"
 #include "data/storage/save_storage.h"
+#include "data/storage/sync_sidecar.h"
 
 namespace korvane {
 
@@ -97,24 +98,6 @@ class SyncQueue {
   std::vector<QueueEntry> entries_;
   std::uint64_t lastGeneration_ = 0;
 };
-
-// The sidecar of a synced project.
-struct SyncSidecar {
-  QString projectId;
-  UtcTime serverUpdatedAt;
-  // documentDigest of the document both sides held at that time; none when not known (an older
-  // sidecar), and then a start asks the backend for the body to compare.
-  std::optional<QString> documentSha256;
-};
-
-// The SHA-256 of the document's UTF-8 text, in hex.
-QString documentDigest(const QString& text);
-// A sidecar file's bytes: none unless they are a JSON object holding "projectId" and
-// "serverUpdatedAt" as texts and the time parses; "documentSha256" is read when it is text.
-std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes);
-// The bytes written for a sidecar.
-QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
-                         std::optional<QString> documentSha256 = std::nullopt);
 
 // Gives a copy of the row with status and error replaced.
 ProjectMeta applyStatus(const ProjectMeta& row, SyncStatus status, std::optional<QString> error);
@@ -187,7 +170,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
   QCoro::Task<QString> duplicate(ProjectRef project) override;
-  // Only with a cloud store, and only while the local store finds no document of the project.
+  // Only with a cloud store, and only while no entry bears the project's document name (a link
+  // or a file that cannot be read counts).
   QCoro::Task<bool> removeFromAccount(QString projectId) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   LocalSaveStorage* localStore() override { return local_.get(); }
@@ -256,13 +240,19 @@ class CompositeSaveStorage final : public SaveStorage,
   // A local project whose id the backend holds.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
                                   CloudProjectMeta row);
+  // Whether the project's id came from a re-id of an id this device synced (its sidecar file
+  // records the old sidecar), and remote, with the old id, is the document that sidecar
+  // describes.
+  bool continuesUnchanged(const QString& projectId, const QString& remote);
   // Newer backend rows into the local store; projects deleted elsewhere out of it.
   QCoro::Task<void> pullCloudUpdates();
   // A row this version cannot open (an id outside the rule, a body naming another id): named on
   // the projects page, fetched no more while its time stays. True when it is one.
   bool refusesRow(const CloudProjectMeta& row) const;
-  // The row under an id a re-id replaced: deleted, with the old sidecar, once the project is
-  // uploaded under the id derived from it (held: the ids of the backend's rows).
+  // The row under an id that this device re-id'd: deleted, with the old sidecar, once the
+  // project is uploaded under the id derived from it (held: the ids of the backend's rows), and
+  // only while it is as this device last synced it. True when it is such a row (retired now, or
+  // once uploaded), which is then not named as one this version cannot open.
   QCoro::Task<bool> retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
                                   QSet<QString> held, QSet<QString> localIds);
   QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,

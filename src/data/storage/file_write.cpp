@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "core/temp_file.h"
-#include "data/storage/save_storage.h"
 
 namespace korvane {
 namespace {
@@ -23,7 +22,7 @@ void beforeFileOperation() {
 QString writeTempFile(const QString& target, const QByteArray& bytes) {
   beforeFileOperation();
   const TempFileWrite temp = writeTempBeside(target, bytes);
-  if (!temp.ok()) throw StorageError(temp.error.toStdString());
+  if (!temp.ok()) throw FileWriteError(temp.error, temp.reason);
   return temp.path;
 }
 
@@ -33,9 +32,8 @@ void renameReplacing(const QString& from, const QString& to) {
   std::error_code ec;
   fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()), ec);
   if (ec) {
-    throw StorageError(
-        ("Cannot rename " + from + " to " + to + ": " + QString::fromStdString(ec.message()))
-            .toStdString());
+    const QString why = writeFailureReason(ec, QString::fromStdString(ec.message()));
+    throw FileWriteError("Cannot rename " + from + " to " + to + ": " + why, why);
   }
   // The file is in place either way; a folder that cannot be synced leaves its rename as durable
   // as the system makes it, which is no reason to report the write as failed.

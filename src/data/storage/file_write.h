@@ -7,14 +7,28 @@
 #include <QByteArray>
 #include <QString>
 
+#include "data/storage/save_storage.h"
+
 namespace korvane {
 
-// Writes a new "<target>.XXXXXX.tmp" in full and gives its path. Throws StorageError on any
+// A write or rename of a store file that failed; reason() says why without the path, which holds
+// the home folder and the account's user id, for a message the user reads.
+class FileWriteError : public StorageError {
+ public:
+  FileWriteError(const QString& text, QString reason)
+      : StorageError(text.toStdString()), reason_(std::move(reason)) {}
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString reason_;
+};
+
+// Writes a new "<target>.XXXXXX.tmp" in full and gives its path. Throws FileWriteError on any
 // failure, leaving the target untouched.
 QString writeTempFile(const QString& target, const QByteArray& bytes);
-// Renames from over to, replacing it. Throws StorageError.
+// Renames from over to, replacing it. Throws FileWriteError.
 void renameReplacing(const QString& from, const QString& to);
-// Both steps; a failed rename removes the temporary file before the StorageError goes on.
+// Both steps; a failed rename removes the temporary file before the FileWriteError goes on.
 void writeReplacing(const QString& target, const QByteArray& bytes);
 
 // Test-only: called before every write, rename and delete of a store file, so a crash test can

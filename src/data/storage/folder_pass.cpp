@@ -20,6 +20,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/project_files.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -135,6 +136,12 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
   if (path != target && !moveToFreeName(path, target)) return false;
+  // The sync state goes across before the text names the new id: a pass stopped in between
+  // carries it when it finishes the step.
+  if (document.summary.projectId) {
+    const QString oldId = QString::fromStdString(*document.summary.projectId);
+    if (derivedProjectId(oldId) == id) carrySidecarAcrossReId(folder, oldId, id);
+  }
   (*doc)["projectId"] = id.toStdString();
   writeReplacing(target, QByteArray::fromStdString(doc->dump()));
   QFile file(target);

@@ -28,6 +28,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/clock.h"
 #include "engine/errors.h"
 #include "engine/models/json_nesting.h"
@@ -65,6 +66,14 @@ const Clock& systemClock() {
 
 [[noreturn]] void fail(const QString& what, const QString& path) {
   throw StorageError((what + QStringLiteral(" ") + path).toStdString());
+}
+
+// A failure on a project's file as the user reads it: the project by its name, never by a path,
+// which holds the home folder and the account's user id.
+[[noreturn]] void failOnProject(const QString& name, const char* done, const QString& reason) {
+  throw StorageError(QStringLiteral("The project \"%1\" could not be %2: %3")
+                         .arg(name, QLatin1StringView(done), reason)
+                         .toStdString());
 }
 
 bool folderExists(const QString& path) { return QFileInfo(path).isDir(); }
@@ -262,13 +271,27 @@ std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(const Proje
 
 LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& project) {
   auto found = open(project);
-  // Named as the user knows it: a row's display name, not the id behind it.
-  if (!found) {
-    throw ArgumentError(
-        notFound(project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name)
+  if (!found) throwNotFound(project);
+  return std::move(*found);
+}
+
+bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
+  if (!isRecordId(projectId)) return false;
+  const QString path = pathIn(dir(), documentName(projectId));
+  return isLink(path) || QFileInfo::exists(path);
+}
+
+void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
+  // Named as the user knows it: a row's display name, not the id behind it, nor a path.
+  const QString shown =
+      project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
+  if (project.projectId && hasDocumentEntry(*project.projectId)) {
+    throw StorageError(
+        QStringLiteral("The file of \"%1\" is there but cannot be read, so nothing was done")
+            .arg(shown)
             .toStdString());
   }
-  return std::move(*found);
+  throw ArgumentError(notFound(shown).toStdString());
 }
 
 QCoro::Task<std::optional<QString>> LocalSaveStorage::resolve(ProjectRef project) {
@@ -321,12 +344,18 @@ QString LocalSaveStorage::writeDocument(const QByteArray& bytes, const Json& doc
   }
 
   const QString target = pathIn(dir(), documentName(projectId));
-  const QString temp = writeTempFile(target, bytes);
   try {
-    replaceFile(temp, target);
-  } catch (...) {
-    QFile::remove(temp);  // a failed save, rename or duplicate leaves nothing behind
-    throw;
+    const QString temp = writeTempFile(target, bytes);
+    try {
+      replaceFile(temp, target);
+    } catch (...) {
+      QFile::remove(temp);  // a failed save, rename or duplicate leaves nothing behind
+      throw;
+    }
+  } catch (const FileWriteError& error) {
+    logLine(kLogTag, QStringLiteral("Cannot write ") + documentName(projectId) +
+                         QStringLiteral(": ") + error.reason());
+    failOnProject(nameOf(doc).value_or(projectId), "written", error.reason());
   }
   return projectId;
 }
@@ -355,7 +384,11 @@ QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
 
 void LocalSaveStorage::removeFound(const FoundProject& found) {
   beforeFileOperation();
-  if (!QFile::remove(found.path)) fail(QStringLiteral("Cannot delete"), found.path);
+  QFile file(found.path);
+  if (!file.remove()) {
+    failOnProject(nameOf(found.doc).value_or(QFileInfo(found.path).fileName()), "deleted",
+                  file.errorString());
+  }
 
   const auto id = found.doc.find("projectId");
   if (id == found.doc.end() || !id->is_string()) return;
@@ -396,13 +429,6 @@ QCoro::Task<ProjectRef> LocalSaveStorage::duplicateAs(ProjectRef project) {
 }
 
 // ---- side files of the cloud-mirrored store -----------------------------------------------
-
-namespace {
-
-// A sidecar holds an id, a time and a digest: well under 1 KB.
-constexpr std::int64_t kMaxSidecarBytes = 4 * 1024;
-
-}  // namespace
 
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;

@@ -94,6 +94,14 @@ class LocalSaveStorage : public SaveStorage {
   // when several bear the name; StorageError when the file cannot be brought into form.
   QCoro::Task<std::optional<QString>> resolve(ProjectRef project);
 
+  // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
+  // or a file that cannot be read counts too (where case is ignored, any spelling of it).
+  bool hasDocumentEntry(const QString& projectId) const;
+  // The failure of an operation that found no project by the reference: StorageError when its
+  // "<id>.korvan" is there but cannot be read as the project, else ArgumentError "Project not
+  // found: <name, else id>".
+  [[noreturn]] void throwNotFound(const ProjectRef& project) const;
+
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails or the documents folder is unknown.
   QString dir() const;

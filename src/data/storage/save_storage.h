@@ -140,8 +140,8 @@ class SaveStorage {
 
   // Removes what the account still holds of a project whose document is no longer on this
   // device (another program deleted its file): its backend row, and its sidecar and backups
-  // here. False, touching nothing, when its document is there again or the store keeps no
-  // account (the default).
+  // here. False, touching nothing, when its file is there (again, or unreadable) or the store
+  // keeps no account (the default).
   virtual QCoro::Task<bool> removeFromAccount(QString projectId);
 
   // Always empty for a plain local store.

@@ -1230,6 +1230,37 @@ TEST_F(SameNameTilesTest, DeletingAProjectWhoseFileVanishedAsksWhetherItLeavesTh
   }
 }
 
+// A synced project whose file is there but cannot be read: its delete says so, and neither asks
+// whether it leaves the account nor removes anything, so its backup (which may hold its last good
+// text) stays, and so does its account copy.
+TEST_F(SameNameTilesTest, DeletingAProjectWhoseFileCannotBeReadSaysSoAndRemovesNothing) {
+  open();
+  const QString name = "Damaged";
+  const QString id = givenProjects(name, 1).first();
+  projectListRevision().setValue(projectListRevision().value() + 1);
+  ASSERT_TRUE(testing::waitUntil([&] { return !screen->listing() && tileNamed(name); }));
+  ASSERT_TRUE(QFile::resize(local->dir() + "/" + id + ".korvan", 20));
+  const int from = backend.fake.requests().size();
+
+  chooseFromMenu(tileNamed(name), "delete");
+  tapButton("m_btn_delete");
+  ASSERT_TRUE(testing::waitUntil([&] { return !toast().isEmpty(); }));
+
+  EXPECT_EQ(toast(),
+            "Could not delete project: The file of \"Damaged\" is there but cannot be read, so "
+            "nothing was done");
+  EXPECT_EQ(modalCard(), nullptr) << "no question about the account";
+  flushEvents();
+  EXPECT_TRUE(cloudRow(id));
+  EXPECT_TRUE(deletesSince(from).isEmpty());
+  EXPECT_TRUE(hasDocument(id));
+  EXPECT_TRUE(hasSideFiles(id)) << "its sidecar and backup stay";
+  EXPECT_FALSE(runSync(composite->removeFromAccount(id)));
+  flushEvents();
+  EXPECT_TRUE(cloudRow(id));
+  EXPECT_TRUE(hasSideFiles(id));
+}
+
 // ---- screenshots ----
 
 TEST_F(ProjectsScreenTest, Screenshots) {
