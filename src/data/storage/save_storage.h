@@ -69,13 +69,6 @@ struct ProjectRef {
   }
 };
 
-// A project to open, with the document when the check before opening read it already, so that
-// opening a project reads its file once. The routes carry it to the page that opens it.
-struct ProjectToOpen {
-  ProjectRef project;
-  std::optional<QString> text;  // none: the open reads the file
-};
-
 // What a listing found but cannot show as a row, each kind named in one line on the projects
 // page; comes back with the rows, so nothing is left in a store for a later question.
 struct ListingNotes {
@@ -176,4 +169,3 @@ int compareProjectsByActivity(const ProjectMeta& a, const ProjectMeta& b);
 }  // namespace korvane
 
 Q_DECLARE_METATYPE(korvane::ProjectRef)
-Q_DECLARE_METATYPE(korvane::ProjectToOpen)
