@@ -136,10 +136,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
-    const ProjectRef ref = ProjectRef::of(row);
-    auto loading = local_->load(ref);
-    auto text = co_await std::move(loading);
-    if (!text) continue;
+    auto resolving = local_->resolve(ProjectRef::of(row));
+    auto found = co_await std::move(resolving);
+    if (!found) continue;
     const auto& id = row.projectId;
     if (id && byId.contains(*id)) {
       auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id));
@@ -151,13 +150,10 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       // Another project holds the name in the backend: this one uploads as its own row.
       name = computeDuplicateName(row.name, names);
       names.append(name);
-      auto renaming = local_->rename(ref, name);
-      co_await std::move(renaming);
-      auto reloading = local_->load(ProjectRef(name, ref.projectId));
-      text = co_await std::move(reloading);
-      if (!text) continue;
+      queueLocalText(name, local_->renameFound(std::move(*found), name));
+      continue;
     }
-    queueLocalText(name, *text);
+    queueLocalText(name, QString::fromUtf8(found->bytes));
   }
   if (!activationLive(cloud, epoch)) co_return;
 

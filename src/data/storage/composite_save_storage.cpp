@@ -297,22 +297,21 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   co_await std::move(upload);
 }
 
-QCoro::Task<QString> CompositeSaveStorage::idOf(ProjectRef project) {
+QCoro::Task<LocalSaveStorage::FoundProject> CompositeSaveStorage::found(ProjectRef project) {
   auto resolving = local_->resolve(project);
-  const auto projectId = co_await std::move(resolving);
-  if (!projectId) local_->throwNotFound(project);
-  co_return *projectId;
+  auto found = co_await std::move(resolving);
+  if (!found) local_->throwNotFound(project);
+  co_return std::move(*found);
 }
 
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
-  auto resolving = idOf(project);
-  const QString projectId = co_await std::move(resolving);
-  auto removing = local_->remove(ProjectRef(project.name, projectId));
-  co_await std::move(removing);
-  forgetRemoved(projectId);
+  auto resolving = found(std::move(project));
+  const LocalSaveStorage::FoundProject target = co_await std::move(resolving);
+  local_->removeFound(target);
+  forgetRemoved(target.projectId);
 }
 
 QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
@@ -336,35 +335,22 @@ void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
 
 QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
-  auto resolving = idOf(project);
-  const QString projectId = co_await std::move(resolving);
-  auto renaming = local_->rename(ProjectRef(project.name, projectId), newName);
-  co_await std::move(renaming);
-  auto upload = uploadRenamed(projectId, newName);
-  co_await std::move(upload);
-}
-
-QCoro::Task<void> CompositeSaveStorage::uploadRenamed(QString projectId, QString newName) {
-  if (!cloud_) co_return;
-  auto reloading = local_->load(ProjectRef::byId(projectId));
-  const auto renamed = co_await std::move(reloading);
-  if (!renamed) co_return;
-  auto upload = uploadDirect(projectId, newName, *renamed, false);
+  auto resolving = found(std::move(project));
+  LocalSaveStorage::FoundProject target = co_await std::move(resolving);
+  const QString projectId = target.projectId;
+  const QString renamed = local_->renameFound(std::move(target), newName);
+  auto upload = uploadDirect(projectId, newName, renamed, false);
   co_await std::move(upload);
 }
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
   auto copying = local_->duplicateAs(std::move(project));
-  const ProjectRef copy = co_await std::move(copying);
-  if (!cloud_) co_return copy.name;
-  auto loading = local_->load(copy);
-  const auto text = co_await std::move(loading);
-  if (text) {
-    auto upload = uploadDirect(*copy.projectId, copy.name, *text, false);
-    co_await std::move(upload);
-  }
-  co_return copy.name;
+  const LocalSaveStorage::FoundProject copy = co_await std::move(copying);
+  const QString name = QString::fromStdString(copy.doc.value("name", std::string()));
+  auto upload = uploadDirect(copy.projectId, name, QString::fromUtf8(copy.bytes), false);
+  co_await std::move(upload);
+  co_return name;
 }
 
 // ---- direct uploads ----

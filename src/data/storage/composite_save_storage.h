@@ -29,6 +29,7 @@
 #include "core/timer_source.h"
 #include "core/utc_time.h"
 #include "data/storage/cloud_save_storage.h"
+#include "data/storage/local_save_storage.h"
 #include "data/storage/save_storage.h"
 #include "data/storage/sync_sidecar.h"
 
@@ -220,13 +221,11 @@ class CompositeSaveStorage final : public SaveStorage,
   struct ListOrder;
 
   QCoro::Task<ProjectListing> listWith(bool all);
-  // The project's id as the local store resolved the reference (by name: the file found, brought
-  // into form); ArgumentError "Project not found" when there is none.
-  QCoro::Task<QString> idOf(ProjectRef project);
+  // The project as the local store resolved the reference and read it (by name: the file found,
+  // brought into form); ArgumentError "Project not found" when there is none.
+  QCoro::Task<LocalSaveStorage::FoundProject> found(ProjectRef project);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
-  // Uploads the project's renamed document (read by id: another project may bear the name).
-  QCoro::Task<void> uploadRenamed(QString projectId, QString newName);
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);

@@ -203,12 +203,6 @@ std::optional<Json> parseJsonObject(const QByteArray& bytes) {
   return doc;
 }
 
-struct LocalSaveStorage::FoundProject {
-  QString path;
-  Json doc;
-  QByteArray bytes;
-};
-
 LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOptions options)
     : userId_(std::move(userId)),
       root_(std::move(options.root)),
@@ -260,7 +254,7 @@ std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
       id->get_ref<const std::string&>() != projectId.toStdString()) {
     return std::nullopt;
   }
-  return FoundProject{path, std::move(*doc), std::move(bytes)};
+  return FoundProject{projectId, std::move(*doc), std::move(bytes)};
 }
 
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::open(const ProjectRef& project) {
@@ -294,9 +288,9 @@ void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
   throw ArgumentError(notFound(shown).toStdString());
 }
 
-QCoro::Task<std::optional<QString>> LocalSaveStorage::resolve(ProjectRef project) {
-  if (project.projectId) co_return openById(*project.projectId) ? project.projectId : std::nullopt;
-  co_return folder_pass::resolveName(dir(), project.name);
+QCoro::Task<std::optional<LocalSaveStorage::FoundProject>> LocalSaveStorage::resolve(
+    ProjectRef project) {
+  co_return open(project);
 }
 
 ProjectListing LocalSaveStorage::readListing() const { return folder_pass::listFolder(dir()); }
@@ -383,49 +377,52 @@ QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
 }
 
 void LocalSaveStorage::removeFound(const FoundProject& found) {
+  if (!isRecordId(found.projectId)) return;  // no file of the folder can carry such an id
+  const QString folder = dir();
+  const QString path = pathIn(folder, documentName(found.projectId));
   beforeFileOperation();
-  QFile file(found.path);
+  QFile file(path);
   if (!file.remove()) {
-    failOnProject(nameOf(found.doc).value_or(QFileInfo(found.path).fileName()), "deleted",
-                  file.errorString());
+    failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted", file.errorString());
   }
-
-  const auto id = found.doc.find("projectId");
-  if (id == found.doc.end() || !id->is_string()) return;
-  const QString projectId = QString::fromStdString(id->get_ref<const std::string&>());
-  if (!isRecordId(projectId)) return;  // no side file can carry such an id
-  const QString folder = QFileInfo(found.path).path();
-  const QString sidecar = pathIn(folder, project_files::sidecarName(projectId));
+  const QString sidecar = pathIn(folder, project_files::sidecarName(found.projectId));
   if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
     fail(QStringLiteral("Cannot delete"), sidecar);
   }
-  deleteBackupFiles(folder, projectId);
+  deleteBackupFiles(folder, found.projectId);
 }
 
 QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) {
-  FoundProject found = openOrThrow(project);
-  found.doc["name"] = newName.toStdString();
-  writeDocument(encode(found.doc), found.doc);
+  renameFound(openOrThrow(project), newName);
   co_return;
+}
+
+QString LocalSaveStorage::renameFound(FoundProject found, const QString& newName) {
+  found.doc["name"] = newName.toStdString();
+  found.bytes = encode(found.doc);
+  writeDocument(found.bytes, found.doc);
+  return QString::fromUtf8(found.bytes);
 }
 
 QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   auto copying = duplicateAs(std::move(project));
-  const ProjectRef copy = co_await std::move(copying);
-  co_return copy.name;
+  const FoundProject copy = co_await std::move(copying);
+  co_return nameOf(copy.doc).value_or(QString());
 }
 
-QCoro::Task<ProjectRef> LocalSaveStorage::duplicateAs(ProjectRef project) {
-  FoundProject found = openOrThrow(project);
+QCoro::Task<LocalSaveStorage::FoundProject> LocalSaveStorage::duplicateAs(ProjectRef project) {
+  FoundProject copy = openOrThrow(project);
   QStringList names;
   for (const ProjectMeta& row : readListing().rows) names.append(row.name);
-  const QString newName = computeDuplicateName(nameOf(found.doc).value_or(project.name), names);
+  const QString newName = computeDuplicateName(nameOf(copy.doc).value_or(project.name), names);
 
-  Json& doc = found.doc;
-  doc["name"] = newName.toStdString();
-  doc["projectId"] = newUuidV4().toStdString();
-  doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
-  co_return ProjectRef(newName, writeDocument(encode(doc), doc));
+  copy.projectId = newUuidV4();
+  copy.doc["name"] = newName.toStdString();
+  copy.doc["projectId"] = copy.projectId.toStdString();
+  copy.doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
+  copy.bytes = encode(copy.doc);
+  writeDocument(copy.bytes, copy.doc);
+  co_return copy;
 }
 
 // ---- side files of the cloud-mirrored store -----------------------------------------------
@@ -536,7 +533,7 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   const auto found = openById(projectId);
   const QString folder = partitionPath();
   std::vector<QString> paths;
-  if (found) paths.push_back(found->path);
+  if (found) paths.push_back(pathIn(folder, documentName(projectId)));
   if (folderExists(folder)) {
     for (const QString& fileName : regularFileNames(folder)) {
       if (isBackupOf(fileName, projectId)) paths.push_back(pathIn(folder, fileName));

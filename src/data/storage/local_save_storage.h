@@ -45,6 +45,13 @@ struct BackupFound {
 
 class LocalSaveStorage : public SaveStorage {
  public:
+  // A project's one file as an operation found and read it: what acts next acts on this text.
+  struct FoundProject {
+    QString projectId;           // the id its file "<id>.korvan" is named by and holds
+    nlohmann::ordered_json doc;  // the decoded document
+    QByteArray bytes;            // the text as read, or as written by the operation
+  };
+
   // Backups are offered while at most this old and purged once older than the purge age.
   static constexpr std::int64_t kBackupOfferMs = 7LL * 24 * 3600 * 1000;
   static constexpr std::int64_t kBackupPurgeMs = 14LL * 24 * 3600 * 1000;
@@ -82,17 +89,22 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
   QCoro::Task<QString> duplicate(ProjectRef project) override;
-  // duplicate(), giving the copy's name and id.
-  QCoro::Task<ProjectRef> duplicateAs(ProjectRef project);
+  // duplicate(), giving the copy as written.
+  QCoro::Task<FoundProject> duplicateAs(ProjectRef project);
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
-  // The id of the project the reference names: its own id when its file holds it; by name, the
+  // The project the reference names, read: by id, its file when it holds that id; by name, the
   // one document bearing the name (a link out of form bears none), first brought into its own
-  // "<id>.korvan" when it is not yet (the listing's pass, for that file), so that whatever acts
-  // next acts on the file that was found. None when there is no such project; ArgumentError
-  // when several bear the name; StorageError when the file cannot be brought into form.
-  QCoro::Task<std::optional<QString>> resolve(ProjectRef project);
+  // "<id>.korvan" when it is not yet (the listing's pass, for that file). The operations below
+  // act on what was found, so whatever acts next acts on the file and the text that were found.
+  // None when there is no such project; ArgumentError when several bear the name; StorageError
+  // when the file cannot be brought into form.
+  QCoro::Task<std::optional<FoundProject>> resolve(ProjectRef project);
+  // Deletes the found project's document with its sidecar and backups.
+  void removeFound(const FoundProject& found);
+  // Writes the found project under the new name; gives the text written.
+  QString renameFound(FoundProject found, const QString& newName);
 
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
   // or a file that cannot be read counts too (where case is ignored, any spelling of it).
@@ -180,15 +192,11 @@ class LocalSaveStorage : public SaveStorage {
   virtual void replaceFile(const QString& from, const QString& to);
 
  private:
-  struct FoundProject;
-
   // The project's one file "<id>.korvan" when it holds that id.
   std::optional<FoundProject> openById(const QString& projectId) const;
   std::optional<FoundProject> open(const ProjectRef& project);
   // ArgumentError "Project not found: <name, else id>" when there is none.
   FoundProject openOrThrow(const ProjectRef& project);
-  // The document with its sidecar and backups.
-  void removeFound(const FoundProject& found);
   // Every row, with the notes; also brings files that appeared meanwhile into form.
   ProjectListing readListing() const;
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;

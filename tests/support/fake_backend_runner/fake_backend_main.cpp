@@ -5,7 +5,13 @@
 // prints every delete and upload of "projects" it receives with the rows left, and every body it
 // sends. An argument "<id>=<name>" seeds that row under the given id (as an older version may
 // have written it) instead of a new one. Runs until killed.
+//   --user=<e-mail>:<password>  a confirmed e-mail user, given the rows at once
+//   --device=<folder>           writes there, for each row seeded, the document and sync record
+//                               a device that last synced it holds ("<id>.korvan", "<id>.sync")
+// Every request to "projects" is printed, so the output is the backend's request log.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +20,7 @@
 #include "core/uuid.h"
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/clock.h"
 #include "support/qt/fake_backend.h"
 
@@ -45,15 +52,35 @@ QString rowsLeft(const FakeBackend& fake) {
   return rows.join(", ");
 }
 
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    say("cannot write " + path);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QStringList names = app.arguments().mid(1);
-  if (names.isEmpty()) names = {"Report", "Report", "Report", "Report"};
-
+  QStringList names;
+  QString user;
+  QString deviceFolder;
   const SystemClock clock;
   FakeBackend fake(clock, TimerSource::system());
+  for (const QString& argument : app.arguments().mid(1)) {
+    if (argument.startsWith(u"--user=")) {
+      const QString account = argument.mid(7);
+      user = fake.addEmailUser(account.section(u':', 0, 0), account.section(u':', 1), true);
+      say("user " + user + " " + account.section(u':', 0, 0));
+    } else if (argument.startsWith(u"--device=")) {
+      deviceFolder = argument.mid(9);
+    } else {
+      names << argument;
+    }
+  }
+  if (names.isEmpty()) names = {"Report", "Report", "Report", "Report"};
+
   if (!fake.start()) {
     say("cannot listen on loopback");
     return 1;
@@ -61,32 +88,48 @@ int main(int argc, char** argv) {
   say("url " + fake.url());
 
   bool seeded = false;
+  const auto seed = [&](const QString& owner) {
+    seeded = true;
+    for (int k = 0; k < names.size(); ++k) {
+      std::vector<CompInstance> bulbs;
+      for (int i = 0; i <= k; ++i) bulbs.push_back(createComponent("bulb", 100 * i, 100));
+      const qsizetype given = names[k].indexOf(u'=');
+      const QString id = given > 0 ? names[k].left(given) : newUuidV4();
+      const QString name = given > 0 ? names[k].mid(given + 1) : names[k];
+      const std::string text = ProjectSerializer::encode(
+          bulbs, {}, name.toStdString(), id.toStdString(),
+          std::chrono::microseconds(clock.nowUs() - (names.size() - k) * 60'000'000LL));
+      const FakeJson row = fake.putProject(owner, id, FakeJson::parse(text));
+      const QString time = QString::fromStdString(row["updated_at"].get<std::string>());
+      say(QString("seeded %1 \"%2\" with %3 bulbs for %4 at %5")
+              .arg(id, name)
+              .arg(k + 1)
+              .arg(owner, time));
+      if (deviceFolder.isEmpty()) continue;
+      const QString document = QString::fromStdString(text);
+      QDir().mkpath(deviceFolder);
+      writeFile(deviceFolder + "/" + id + ".korvan", document.toUtf8());
+      writeFile(deviceFolder + "/" + id + ".sync",
+                encodeSidecar(id, *UtcTime::parse(time), documentDigest(document),
+                              contentDigest(document)));
+    }
+  };
+  if (!user.isEmpty()) seed(user);
+
   fake.onRequest([&](int number) {
     const auto& request = fake.requests()[number - 1];
     if (!request.path.endsWith(u"/projects")) return;
-    const QString user = userOf(request.header("authorization"));
-    if (!seeded && !user.isEmpty()) {
-      seeded = true;
-      for (int k = 0; k < names.size(); ++k) {
-        std::vector<CompInstance> bulbs;
-        for (int i = 0; i <= k; ++i) bulbs.push_back(createComponent("bulb", 100 * i, 100));
-        const qsizetype given = names[k].indexOf(u'=');
-        const QString id = given > 0 ? names[k].left(given) : newUuidV4();
-        const QString name = given > 0 ? names[k].mid(given + 1) : names[k];
-        const std::string text = ProjectSerializer::encode(
-            bulbs, {}, name.toStdString(), id.toStdString(),
-            std::chrono::microseconds(clock.nowUs() - (names.size() - k) * 60'000'000LL));
-        fake.putProject(user, id, FakeJson::parse(text));
-        say(QString("seeded %1 \"%2\" with %3 bulbs for %4").arg(id, name).arg(k + 1).arg(user));
-      }
-    }
+    const QString caller = userOf(request.header("authorization"));
+    if (!seeded && !caller.isEmpty()) seed(caller);
     if (request.method == "GET" && request.param("select").contains(u"body")) {
       say("GET body " + request.param("id"));
+    } else if (request.method == "GET") {
+      say("GET list (rows: " + rowsLeft(fake) + ")");
     } else if (request.method == "DELETE") {
       say("DELETE " + request.param("id") + " (rows before it: " + rowsLeft(fake) + ")");
-    } else if (request.method == "POST" || request.method == "PATCH") {
+    } else {
       say(QString::fromLatin1(request.method) + " " + request.param("id") + " " +
-          QString::fromUtf8(request.body.left(120)));
+          QString::fromUtf8(request.body.left(160)));
     }
   });
   return app.exec();
