@@ -5,6 +5,7 @@
 #include "composite_store_fixture.h"
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -276,6 +277,61 @@ TEST_F(CloudActivationTest, ThePullTakesNewerAndBackendOnlyRowsAndDropsProjectsD
     EXPECT_FALSE(request.path.endsWith("/projects") && request.param("id") == "eq.equal" &&
                  request.param("select").contains("body"))
         << "the equal row was downloaded";
+  }
+}
+
+// A newer row from another device replaces a local text that is just what this device last
+// synced with no backup, so opening the project offers no "earlier version" that holds nothing
+// of this device's. A local edit since, or an older version's sidecar without the digest, is
+// kept on offer as before.
+TEST_F(CloudActivationTest, ATextUnchangedSinceItsLastSyncTakesANewerRowWithNoBackup) {
+  enum class Sidecar { digestOfLocal, digestOfAnother, noDigest };
+  struct Case {
+    const char* label;
+    bool byActivation;  // else by the pull of a listing
+    Sidecar sidecar;
+    bool backedUp;
+  };
+  const Case cases[] = {
+      {"activation, unchanged here", true, Sidecar::digestOfLocal, false},
+      {"activation, edited here", true, Sidecar::digestOfAnother, true},
+      {"activation, older sidecar", true, Sidecar::noDigest, true},
+      {"pull, unchanged here", false, Sidecar::digestOfLocal, false},
+      {"pull, edited here", false, Sidecar::digestOfAnother, true},
+      {"pull, older sidecar", false, Sidecar::noDigest, true},
+  };
+  // Each project as this device last synced it, then another device's edit: the activation's
+  // cases before it starts, the pull's after, so that a listing's pull meets them.
+  const auto given = [&](const Case& c, const QString& id) {
+    const UtcTime synced = givenCloud("Panel", id, 1);
+    const QString lastSynced = version("Panel", id, 1);
+    givenCloud("Panel", id, 2);
+    givenLocal("Panel", id, c.sidecar == Sidecar::digestOfAnother ? 3 : 1);
+    if (c.sidecar == Sidecar::noDigest) {
+      givenSidecar(id, synced);
+    } else {
+      writeFile(id + ".sync",
+                encodeSidecar(id, synced, documentDigest(lastSynced), contentDigest(lastSynced)),
+                folder());
+    }
+  };
+  const auto idOf = [&](const Case& c) { return QString("p%1").arg(&c - cases + 1); };
+  for (const Case& c : cases) {
+    if (c.byActivation) given(c, idOf(c));
+  }
+  activate();
+  for (const Case& c : cases) {
+    if (!c.byActivation) given(c, idOf(c));
+  }
+  runSync(store->list());
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString id = idOf(c);
+    EXPECT_EQ(localText(id), version("Panel", id, 2)) << "the newer row is taken";
+    EXPECT_EQ(statusOf(id), Status::cloud);
+    EXPECT_EQ(backupsOf(id).size(), c.backedUp ? 1 : 0);
+    EXPECT_EQ(runSync(local->findNewestBackup(id)).has_value(), c.backedUp);
   }
 }
 

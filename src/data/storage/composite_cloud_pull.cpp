@@ -232,8 +232,9 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  // Changed elsewhere (or never synced here): the backend wins, the local text stays on offer.
-  if (!writeBackup(row.id, *text)) {
+  // Changed elsewhere (or never synced here): the backend wins, and the local text stays on
+  // offer unless it is just what this device last synced.
+  if (!holdsOnlySynced(row.id, *text) && !writeBackup(row.id, *text)) {
     // Nothing replaces the local text without a backup: the drain's conflict rule tries again.
     queueLocalText(name, *text);
     co_return;
@@ -242,6 +243,18 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
+}
+
+bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
+  std::optional<QByteArray> bytes;
+  try {
+    bytes = local_->readSidecar(projectId);
+  } catch (const StorageError&) {
+  }
+  // Without the digest (an older version's sidecar) nothing proves it.
+  const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
+  return sidecar && sidecar->projectId == projectId && sidecar->documentSha256 &&
+         documentDigest(text) == *sidecar->documentSha256;
 }
 
 bool CompositeSaveStorage::continuesUnchanged(const QString& projectId, const QString& remote) {
@@ -365,11 +378,15 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
       co_return;
     }
     // A local text that differs (a restored backup, an edit of an older version) is kept as a
-    // backup before the backend's replaces it; without one it stays.
+    // backup before the backend's replaces it; without one it stays. The text this device last
+    // synced holds nothing of its own to keep.
     auto reading = local_->load(ProjectRef::byId(row.id));
     const auto current = co_await std::move(reading);
     if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;
-    if (current && !sameDocument(*current, *remote) && !writeBackup(row.id, *current)) co_return;
+    if (current && !sameDocument(*current, *remote) && !holdsOnlySynced(row.id, *current) &&
+        !writeBackup(row.id, *current)) {
+      co_return;
+    }
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);

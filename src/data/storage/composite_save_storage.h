@@ -239,6 +239,9 @@ class CompositeSaveStorage final : public SaveStorage,
   // A local project whose id the backend holds.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
                                   CloudProjectMeta row);
+  // Whether text is the very document this device last synced under the id (its sidecar's
+  // digest): then it holds no edit of this device that a newer backend text would replace.
+  bool holdsOnlySynced(const QString& projectId, const QString& text);
   // Whether the project's id came from a re-id of an id this device synced (its sidecar file
   // records the old sidecar), and remote, with the old id, is the document that sidecar
   // describes.
