@@ -4,6 +4,7 @@
 // row however many devices re-id it, rows this version cannot open are named once and not
 // fetched at every listing, and a start downloads no body it already holds.
 #include <functional>
+#include <tuple>
 
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
@@ -260,15 +261,20 @@ TEST_F(SyncedIdentityTest, AReIdCarriesTheOldSyncRecordAcrossAndSoDoesFinishingO
 }
 
 // A project an older version synced under an upper-case id on two devices; device A edits it
-// offline, device B re-ids it first, uploads it under the derived id and retires the old row.
-// When A starts, B's row is A's last synced document with only the id changed: with the old
-// sidecar's digest of it, that is known, and A's edit goes up as the newest. Without a digest
-// nothing proves it, and the backend's text wins with A's edit kept as a backup and offered.
+// offline, device B re-ids it, uploads it under the derived id and retires the old row. When A
+// meets B's row, it is A's last synced document with only the id changed: with the old sidecar's
+// digest of it, that is known, and A's edit goes up as the newest. Without a digest nothing
+// proves it, and the backend's text wins with A's edit kept as a backup and offered. A meets the
+// row at its start, at a drain after a start whose backend list failed, or at a pull after a
+// listing re-id'd a file that appeared during the session.
+enum class MeetsRow { atStart, drainAfterFailedList, pullAfterReIdInSession };
+
 class OfflineEditAcrossReIdTest : public SyncedIdentityTest,
-                                  public ::testing::WithParamInterface<bool> {};
+                                  public ::testing::WithParamInterface<std::tuple<MeetsRow, bool>> {
+};
 
 TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
-  const bool withDigest = GetParam();
+  const auto [route, withDigest] = GetParam();
   const QString lower = kUpper.toLower();
   // given the project synced on both devices by an older version
   const QString text = doc("Upper Panel", kUpper);
@@ -276,24 +282,45 @@ TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
   const QByteArray oldSidecar =
       withDigest ? encodeSidecar(kUpper, synced, documentDigest(text), contentDigest(text))
                  : encodeSidecar(kUpper, synced);
-  store->deactivateCloud();
   const QString edit = version("Upper Panel", kUpper, 42);
-  writeDoc(kUpper + ".korvan", edit, folder());
   writeFile(kUpper + ".sync", oldSidecar, folder());
   const QString otherRoot = tmp_.path() + "/device-2";
   writeDoc(kUpper + ".korvan", text, otherRoot + "/" + userId);
   writeFile(kUpper + ".sync", oldSidecar, otherRoot + "/" + userId);
-  // and device B re-id'd it first
   SecondDevice second(backend, userId, otherRoot);
   second.sessions.signIn(backend.fake.mintSession(userId));
-  runSync(second.store->activateCloud(std::make_shared<SupabaseCloudStorage>(second.client)));
-  runSync(second.store->list());
-  settle();
-  ASSERT_EQ(cloudIds(), QStringList{lower});
+  const auto secondReIds = [&] {
+    runSync(second.store->activateCloud(std::make_shared<SupabaseCloudStorage>(second.client)));
+    runSync(second.store->list());
+    settle();
+    ASSERT_EQ(cloudIds(), QStringList{lower});
+  };
 
-  // when device A starts mirroring and lists
-  runSync(store->activateCloud(cloud));
+  // when device A meets device B's row under the derived id
+  switch (route) {
+    case MeetsRow::atStart:
+      store->deactivateCloud();
+      writeDoc(kUpper + ".korvan", edit, folder());
+      secondReIds();
+      runSync(store->activateCloud(cloud));
+      break;
+    case MeetsRow::drainAfterFailedList:
+      store->deactivateCloud();
+      writeDoc(kUpper + ".korvan", edit, folder());
+      secondReIds();
+      givenOffline();
+      runSync(store->activateCloud(cloud));
+      givenOnline();
+      ASSERT_EQ(queuedIds(), QStringList{lower});
+      break;
+    case MeetsRow::pullAfterReIdInSession:
+      runSync(store->list());  // the old row is named; the old sidecar stays
+      secondReIds();
+      writeDoc(kUpper + ".korvan", edit, folder());
+      break;
+  }
   runSync(store->list());
+  backend.timers.advance(CompositeSaveStorage::kDebounceMs);  // a drain the gate deferred
   settle();
 
   // then
@@ -314,12 +341,51 @@ TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
   }
   EXPECT_EQ(here["projectId"], lower.toStdString());
   EXPECT_EQ(body["projectId"], lower.toStdString());
+  EXPECT_TRUE(queuedIds().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OldSidecar, OfflineEditAcrossReIdTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "withDigest" : "withoutDigest");
-                         });
+std::string meetsRowName(const ::testing::TestParamInfo<std::tuple<MeetsRow, bool>>& info) {
+  static const char* const kRoutes[] = {"atStart", "drainAfterFailedList",
+                                        "pullAfterReIdInSession"};
+  const auto [route, withDigest] = info.param;
+  return std::string(kRoutes[int(route)]) + (withDigest ? "_withDigest" : "_withoutDigest");
+}
+
+INSTANTIATE_TEST_SUITE_P(OldSidecar, OfflineEditAcrossReIdTest,
+                         ::testing::Combine(::testing::Values(MeetsRow::atStart,
+                                                              MeetsRow::drainAfterFailedList,
+                                                              MeetsRow::pullAfterReIdInSession),
+                                            ::testing::Bool()),
+                         meetsRowName);
+
+// A record under the project's id proves nothing unless its old id derives that id: one forged
+// with another project's old id, or naming the project's own id, leaves the present rule at the
+// drain (the backend's text wins, the local edit is kept and offered).
+TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothing) {
+  const QString theirs = doc("Panel", kA);
+  for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
+    SCOPED_TRACE(oldId.toStdString());
+    // given another device's row, and here an edit queued at a start whose list failed, beside
+    // a record whose digest matches that row under oldId
+    const UtcTime rowTime = otherDeviceUploads(kA, theirs);
+    store->deactivateCloud();
+    writeDoc(fileOf(kA), version("Panel", kA, 42), folder());
+    const SyncSidecar record{oldId, rowTime, documentDigest(theirs), contentDigest(theirs, oldId)};
+    writeFile(kA + ".sync", encodeContinuation(kA, record), folder());
+    givenOffline();
+    runSync(store->activateCloud(cloud));
+    givenOnline();
+    // when the drain meets the row
+    runSync(store->list());
+    settle();
+    // then
+    EXPECT_EQ(cloudRow(kA).value()["body"]["savedAt"], "2026-01-01T00:00:00.000Z");
+    const auto offered = runSync(local->findNewestBackup(kA));
+    ASSERT_TRUE(offered) << "the edit is kept and offered";
+    EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+  }
+}
 
 TEST_F(SyncedIdentityTest, RowsThisVersionCannotOpenAreNamedAndNotFetchedAgain) {
   // given rows with ids outside the rule and one whose body names another id

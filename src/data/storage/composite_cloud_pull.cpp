@@ -224,11 +224,10 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  if (!sidecar && continuesUnchanged(row.id, *remote)) {
+  if (takeAsContinued(row.id, row.updatedAt, *remote)) {
     // Another device uploaded, under the id this device's re-id gave the project too, the very
-    // document this device last synced under the old id: only the id changed there, so the
-    // local text is the newer one. It goes up over the row as it is now.
-    writeSidecar(row.id, row.updatedAt, *remote);
+    // document this device last synced under the old id: the local text goes up over the row as
+    // it is now.
     queueLocalText(name, *text);
     co_return;
   }
@@ -257,19 +256,24 @@ bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QStri
          documentDigest(text) == *sidecar->documentSha256;
 }
 
-bool CompositeSaveStorage::continuesUnchanged(const QString& projectId, const QString& remote) {
+bool CompositeSaveStorage::takeAsContinued(const QString& projectId, UtcTime rowTime,
+                                           const QString& remote) {
   std::optional<QByteArray> bytes;
   try {
     bytes = local_->readSidecar(projectId);
   } catch (const StorageError&) {
   }
+  // A sidecar of the project's own is no record of a re-id: it decides by its time.
   const auto continued = bytes ? parseContinuation(*bytes, projectId) : std::nullopt;
-  // An older sidecar without the digest proves nothing.
+  // An older sidecar without the digest proves nothing; an old id that does not derive this one
+  // is another project's.
   if (!continued || !continued->contentSha256 ||
-      derivedProjectId(continued->projectId) != projectId) {
+      derivedProjectId(continued->projectId) != projectId ||
+      contentDigest(remote, continued->projectId) != continued->contentSha256) {
     return false;
   }
-  return contentDigest(remote, continued->projectId) == continued->contentSha256;
+  writeSidecar(projectId, rowTime, remote);
+  return true;
 }
 
 // ---- the pull ------------------------------------------------------------------------------
@@ -383,8 +387,16 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     auto reading = local_->load(ProjectRef::byId(row.id));
     const auto current = co_await std::move(reading);
     if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;
-    if (current && !sameDocument(*current, *remote) && !holdsOnlySynced(row.id, *current) &&
-        !writeBackup(row.id, *current)) {
+    const bool differs = current && !sameDocument(*current, *remote);
+    if (differs && takeAsContinued(row.id, row.updatedAt, *remote)) {
+      // A re-id here (of a file that appeared since the last listing) met another device's
+      // upload of the document this device last synced under the old id: the local text is the
+      // newer one and goes up now.
+      queueLocalText(nameFromJson(*current).value_or(row.name), *current);
+      fireAndForget(drainIfOnline());
+      co_return;
+    }
+    if (differs && !holdsOnlySynced(row.id, *current) && !writeBackup(row.id, *current)) {
       co_return;
     }
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);

@@ -620,6 +620,13 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
     // The backend holds this very document: an upload of it went through but its answer was
     // lost. There is nothing to keep aside; only the row's time is new to this device.
     writeSidecar(entry.projectId, rowTime, mine);
+  } else if (remote && takeAsContinued(entry.projectId, rowTime, *remote)) {
+    // Another device uploaded under the id a re-id here gave the project the document this
+    // device last synced under the old id: the queued body is the newer one and goes up over
+    // the row as it is now (a change since takes the conflict path with the new sidecar).
+    auto upload = uploadQueued(entry, rowTime, rowTime);
+    co_await std::move(upload);
+    co_return;
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
     if (remote) {

@@ -243,9 +243,12 @@ class CompositeSaveStorage final : public SaveStorage,
   // digest): then it holds no edit of this device that a newer backend text would replace.
   bool holdsOnlySynced(const QString& projectId, const QString& text);
   // Whether the project's id came from a re-id of an id this device synced (its sidecar file
-  // records the old sidecar), and remote, with the old id, is the document that sidecar
-  // describes.
-  bool continuesUnchanged(const QString& projectId, const QString& remote);
+  // records the old sidecar; never when it holds a sidecar of the project's own), and remote,
+  // with the old id, is the document that sidecar describes: only the id changed elsewhere, and
+  // the local text is the newer one. Then the row, at rowTime, is recorded as the one this device
+  // last synced, and the caller uploads the local text over it. Activation, the drain and the
+  // pull all decide by it.
+  bool takeAsContinued(const QString& projectId, UtcTime rowTime, const QString& remote);
   // Newer backend rows into the local store; projects deleted elsewhere out of it.
   QCoro::Task<void> pullCloudUpdates();
   // A row this version cannot open (an id outside the rule, a body naming another id): named on
