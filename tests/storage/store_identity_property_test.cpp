@@ -3,12 +3,15 @@
 // form, one id in two files, copies, and odd files (a FIFO, a huge sparse file, a document nested
 // too deep); the steps open, save, Save As, rename, duplicate and delete a listed row, edit files
 // offline, plant copies and links to documents outside, remove files, act by name on a document
-// that appeared since the last listing, write rows from another device and pull. After every step:
-// an action touched only the picked row's project (its files and its backend row), no document's
-// text is gone without a copy (a backup, the trash, or a file of its own), and every readable
-// document is listed exactly once, each row with an id of its own. KORVANE_STORE_RUNS sets the
-// number of sequences (200 by default), KORVANE_STORE_SEED the first seed; a failure prints the
-// seed.
+// that appeared since the last listing, write rows from another device and pull, and stop a pass
+// (a listing or a by-name open) at a chosen file operation, once or for good as a kill would, over
+// documents it has to move and rewrite. After every step: an action touched only the picked row's
+// project (its files and its backend row), no document's text is gone without a copy (a backup,
+// the trash, or a file of its own), and every readable document is listed exactly once, each row
+// with an id of its own in its own file; after a stopped pass the next one has finished what it
+// began, every document there before being a row with its text or named in the notes.
+// KORVANE_STORE_RUNS sets the number of sequences (200 by default), KORVANE_STORE_SEED the first
+// seed; a failure prints the seed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
 #include <set>
@@ -24,8 +30,11 @@
 #include "core/safe_path.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/document_summary.h"
+#include "data/storage/file_write.h"
+#include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
+#include "data/storage/sync_sidecar.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/models/json_nesting.h"
 #include "support/env_int.h"
@@ -68,6 +77,49 @@ std::optional<std::string> contentKey(const QByteArray& bytes) {
   return copy.dump();
 }
 
+// A document file's text without its id, when the store reads it as a document.
+std::optional<std::string> documentKey(const QByteArray& bytes) {
+  if (!readDocumentSummary(std::string_view(bytes.constData(), bytes.size()))) return std::nullopt;
+  return contentKey(bytes);
+}
+// A document's text without its id and name: its circuit.
+std::optional<std::string> circuitKey(const QByteArray& bytes) {
+  const auto doc = parseJsonObject(bytes);
+  if (!doc) return std::nullopt;
+  Json copy = *doc;
+  copy.erase("projectId");
+  copy.erase("name");
+  return copy.dump();
+}
+// A name without the number a store gives it apart from another project's (" (2)").
+QString nameBase(const QString& name) {
+  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
+  return QString(name).remove(kNumbered);
+}
+
+// The stopped pass's file operations, counted from 1 (a pass runs off the calling thread too): the
+// chosen one fails, and so does every later one when the process is taken as killed there, which
+// then also cuts the backend off.
+std::atomic<int> stoppedPassOps{0};
+std::atomic<int> stoppedPassAt{0};
+std::atomic<bool> stoppedPassForGood{false};
+testing::FakeBackend* stoppedPassBackend = nullptr;
+
+void stopPassAtChosenOperation() {
+  const int op = ++stoppedPassOps;
+  if (op < stoppedPassAt || (op > stoppedPassAt && !stoppedPassForGood)) return;
+  if (op == stoppedPassAt && stoppedPassForGood && stoppedPassBackend) {
+    testing::FakeBackend* fake = stoppedPassBackend;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+      fake->setOffline(true);
+    } else {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [fake] { fake->setOffline(true); }, Qt::QueuedConnection);
+    }
+  }
+  throw StorageError("stopped at a file operation");
+}
+
 // The project a file of the partition belongs to, by its name; empty for none.
 QString projectOfFile(const QString& relative) {
   const QString name = QFileInfo(relative).fileName();
@@ -84,7 +136,6 @@ class StoreSequence {
     backend_.clock.setNowUs(1'714'557'600'123'456);
     userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
     SyncTelemetry::resetForTests();
-    cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
     otherSessions_.signIn(backend_.fake.mintSession(userId_));
     otherClient_ =
         std::make_unique<BackendClient>(backend_.fake.config(), otherSessions_, backend_.timers);
@@ -100,17 +151,22 @@ class StoreSequence {
   std::string run() {
     plantPartition();
     plantBackendRows();
-    local_ = std::make_shared<LocalSaveStorage>(
-        userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
-    store_ = std::make_shared<CompositeSaveStorage>(
-        nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
-    guarded("activation", [&] { runSync(store_->activateCloud(cloud_)); }, {});
+    startStore();
     for (int step = 0; step < kSteps && failure_.empty(); ++step) randomStep();
     return failure_.empty() ? std::string() : log_.str() + "\n" + failure_;
   }
 
  private:
   QString folder() const { return tmp_.path() + "/projects/" + userId_; }
+  // A store over the folder, as the program starts one.
+  void startStore() {
+    cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
+    local_ = std::make_shared<LocalSaveStorage>(
+        userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
+    store_ = std::make_shared<CompositeSaveStorage>(
+        nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
+    guarded("activation", [&] { runSync(store_->activateCloud(cloud_)); }, {});
+  }
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   QString randomName() { return QString::fromUtf8(kNames[pick(std::size(kNames))]); }
   QString freshId() {
@@ -207,10 +263,16 @@ class StoreSequence {
     return rows;
   }
 
-  // The rows a user sees; checks that every readable document is listed once, with its own id.
+  // The rows a user sees, checked (checkListed).
   QList<ProjectMeta> listChecked() {
     QList<ProjectMeta> rows;
     guarded("list", [&] { rows = runSync(store_->listAll()); }, {});
+    checkListed(rows);
+    return rows;
+  }
+
+  // Every readable document is listed once, and every row has an id of its own in its own file.
+  void checkListed(const QList<ProjectMeta>& rows) {
     int readable = 0;
     for (const QString& name : files()) {
       const QFileInfo info(folder() + "/" + name);
@@ -224,16 +286,30 @@ class StoreSequence {
       const QByteArray bytes = file.readAll();
       if (readDocumentSummary(std::string_view(bytes.constData(), bytes.size()))) ++readable;
     }
-    std::set<QString> ids;
-    for (const ProjectMeta& row : rows) {
-      if (!row.projectId || !isRecordId(*row.projectId)) note("a row without a usable id");
-      if (row.projectId && !ids.insert(*row.projectId).second) note("an id listed twice");
-    }
+    checkRowsOwnTheirFiles(rows);
     if (rows.size() != readable) {
       note("listed " + std::to_string(rows.size()) + " of " + std::to_string(readable) +
            " readable documents: " + files().join(", ").toStdString());
     }
-    return rows;
+  }
+
+  // Every row has an id of its own, and its file "<id>.korvan" holds that id and the row's name.
+  void checkRowsOwnTheirFiles(const QList<ProjectMeta>& rows) {
+    std::set<QString> ids;
+    for (const ProjectMeta& row : rows) {
+      if (!row.projectId || !isRecordId(*row.projectId)) {
+        note("a row without a usable id");
+        continue;
+      }
+      if (!ids.insert(*row.projectId).second) note("an id listed twice");
+      QFile file(folder() + "/" + *row.projectId + ".korvan");
+      const auto doc =
+          file.open(QIODevice::ReadOnly) ? parseJsonObject(file.readAll()) : std::nullopt;
+      if (!doc || doc->value("projectId", Json()) != row.projectId->toStdString() ||
+          doc->value("name", Json()) != row.name.toStdString()) {
+        note("the file of row " + row.projectId->toStdString() + " does not hold its id and name");
+      }
+    }
   }
 
   // Runs the step; a refusal the store explains is no failure, anything else the test does not
@@ -267,7 +343,11 @@ class StoreSequence {
     checkNoTextLost(beforeList, QString());
     checkOutsideUntouched();
     if (!failure_.empty()) return;
-    const int kind = pick(13);
+    const int kind = pick(14);
+    if (kind == 13) {
+      stoppedPassStep(rows);
+      return;
+    }
     if (kind >= 10) {
       byNameStep(rows);
       checkOutsideUntouched();
@@ -445,6 +525,162 @@ class StoreSequence {
     }
   }
   QString outside() const { return tmp_.path() + "/outside"; }
+
+  // Documents a pass has to move and rewrite: an id in upper case or written by hand (the pass
+  // derives the new one, the same on every device), either of them synced by an older version
+  // (its backend row and sidecar under that id, with or without the digests), one carrying a
+  // listed project's id, one without an id. Gives their names.
+  QStringList plantMisfits(const QList<ProjectMeta>& rows) {
+    QStringList names;
+    for (int i = 1 + pick(3); i > 0; --i) {
+      const QString name = QStringLiteral("Cut %1").arg(++edits_);
+      QString file = QStringLiteral("cut %1.korvan").arg(edits_);
+      std::optional<QString> id;
+      const int kind = pick(5);
+      if (kind <= 2) {
+        id = pick(2)
+                 ? QStringLiteral("%1-ABCD-4EF0-8ABC-DEF012345678").arg(++ids_, 8, 10, QChar('0'))
+                 : QStringLiteral("Cut-%1").arg(edits_);
+        if (pick(2)) file = *id + ".korvan";
+      } else if (kind == 3 && !rows.isEmpty()) {
+        id = *rows[pick(rows.size())].projectId;
+      }
+      QByteArray text = document(name, id);
+      if (kind == 2) {
+        // Synced by an older version: its backend row and sidecar hold this text. The file here
+        // may hold an edit made since, and another device may have re-id'd it first.
+        const QString synced = QString::fromUtf8(text);
+        const UtcTime at = runSync(otherDevice_->upsert(*id, synced));
+        const bool digests = pick(2) == 0;
+        write(*id + ".sync",
+              digests ? encodeSidecar(*id, at, documentDigest(synced), contentDigest(synced))
+                      : encodeSidecar(*id, at));
+        log_ << "  synced" << (digests ? " with its digests" : "") << "\n";
+        if (pick(2)) {
+          Json edited = *parseJsonObject(text);
+          edited["comps"] = Json{{"c", ++edits_}};
+          text = QByteArray::fromStdString(edited.dump());
+          log_ << "  edited since its sync\n";
+        }
+        if (pick(2)) {
+          const QString derived = *derivedProjectId(*id);
+          Json there = *parseJsonObject(synced.toUtf8());
+          there["projectId"] = derived.toStdString();
+          runSync(otherDevice_->upsert(derived, QString::fromStdString(there.dump())));
+          if (pick(2)) backend_.fake.removeProject(*id);
+          log_ << "  re-id'd on another device first\n";
+        }
+      }
+      write(file, text);
+      log_ << "  planted " << file.toStdString() << " carrying "
+           << id.value_or("none").toStdString() << "\n";
+      names << name;
+    }
+    return names;
+  }
+
+  // A pass over planted documents stopped at a chosen file operation: that one fails, or every
+  // one from it on and the backend is cut off, as a kill would, and the program starts again. The
+  // next pass must finish what the stopped one began.
+  void stoppedPassStep(const QList<ProjectMeta>& rows) {
+    log_ << "stopped pass\n";
+    const QStringList names = plantMisfits(rows);
+    const auto before = snapshotOf(folder());
+    const bool byName = pick(3) == 0;
+    const QString name = names[pick(names.size())];
+    stoppedPassOps = 0;
+    stoppedPassAt = 1 + pick(6);
+    stoppedPassForGood = pick(2) == 0;
+    stoppedPassBackend = &backend_.fake;
+    log_ << "  " << (byName ? "open \"" + name.toStdString() + "\"" : std::string("listing"))
+         << " stopped at file operation " << stoppedPassAt
+         << (stoppedPassForGood ? " for good" : "") << "\n";
+    setFileOperationHookForTests(&stopPassAtChosenOperation);
+    try {
+      if (byName) {
+        const auto text = runSync(store_->load(name));
+        const auto planted = std::find_if(before.begin(), before.end(), [&](const auto& file) {
+          const auto doc = parseJsonObject(file.second);
+          return doc && doc->value("name", Json()) == name.toStdString();
+        });
+        if (!text || planted == before.end() ||
+            contentKey(text->toUtf8()) != contentKey(planted->second)) {
+          note("a planted document opened by its name gave another text");
+        }
+      } else {
+        runSync(store_->listWithNotes());
+      }
+    } catch (const std::exception& e) {
+      log_ << "  stopped: " << e.what() << "\n";
+    }
+    setFileOperationHookForTests(nullptr);
+    stoppedPassBackend = nullptr;
+    log_ << "  after " << stoppedPassOps << " file operations: " << files().join(", ").toStdString()
+         << "\n";
+    if (stoppedPassForGood) {
+      // Whatever the stopped process still had under way reaches neither the disk nor the
+      // backend.
+      QCoreApplication::processEvents();
+      store_->deactivateCloud();
+      store_.reset();
+      backend_.fake.setOffline(false);
+      startStore();
+    }
+    checkFinished(before);
+  }
+
+  // The next pass after a stopped one: every document there before is a row whose file holds
+  // its circuit, or is named in the notes, or is kept as the backup of a row whose text another
+  // device's replaced (a copy counts as often as it was there). A start may have numbered the
+  // row's name apart from a backend row's ("Report (2)").
+  void checkFinished(const std::map<QString, QByteArray>& before) {
+    ProjectListing listing;
+    guarded("the listing after a stopped pass", [&] { listing = runSync(store_->listWithNotes()); },
+            {});
+    checkListed(listing.rows);
+    std::multiset<std::string> wanted;
+    std::multimap<std::string, QString> namesBefore;
+    for (const auto& [path, bytes] : before) {
+      if (!path.endsWith(".korvan") || path.contains('/') || !documentKey(bytes)) continue;
+      const auto key = circuitKey(bytes);
+      wanted.insert(*key);
+      namesBefore.emplace(*key,
+                          nameBase(QString::fromStdString(parseJsonObject(bytes)->at("name"))));
+    }
+    const auto after = snapshotOf(folder());
+    std::multiset<std::string> found;
+    const auto take = [&](const QString& file, const std::optional<QString>& rowName) {
+      const auto it = after.find(file);
+      const auto key = it == after.end() ? std::nullopt : circuitKey(it->second);
+      if (!key) return;
+      found.insert(*key);
+      const auto [first, last] = namesBefore.equal_range(*key);
+      if (!rowName || first == last) return;
+      bool named = false;
+      for (auto n = first; n != last; ++n) named = named || n->second == nameBase(*rowName);
+      if (!named) note("after a stopped pass the row " + file.toStdString() + " has another name");
+    };
+    std::set<QString> listed;
+    for (const ProjectMeta& row : listing.rows) {
+      if (!row.projectId) continue;
+      take(*row.projectId + ".korvan", row.name);
+      listed.insert(*row.projectId);
+    }
+    for (const QString& file : listing.notes.unreadable) take(file, std::nullopt);
+    // Another device's text of the project may have won, with this one's kept as its backup.
+    for (const auto& [path, bytes] : after) {
+      if (!path.contains('/') && listed.count(projectOfFile(path)) && path.endsWith(".json")) {
+        take(path, std::nullopt);
+      }
+    }
+    for (auto it = wanted.begin(); it != wanted.end(); it = wanted.upper_bound(*it)) {
+      if (found.count(*it) < wanted.count(*it)) {
+        note("after a stopped pass a document is neither a row nor named: " + *it + "\n" +
+             files().join(", ").toStdString());
+      }
+    }
+  }
+
   void checkOutsideUntouched() {
     if (snapshotOf(outside()) != outsideFiles_) note("a document outside the store changed");
   }

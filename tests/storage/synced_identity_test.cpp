@@ -6,6 +6,7 @@
 #include <functional>
 #include <tuple>
 
+#include "data/storage/file_write.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
@@ -385,6 +386,46 @@ TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothin
     EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
     for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
   }
+}
+
+// A listing's pass stopped between a re-id's move and its rewrite (a full disk for a moment)
+// leaves the file at the derived name still holding the old id. The pull in the same listing
+// meets another device's row under the derived id: it must not write over that file, which holds
+// the only copy of the edit made here. The next listing finishes the re-id and keeps the edit.
+int stoppedReIdOps = 0;
+void stopTheReIdsFirstFileOperation() {
+  if (++stoppedReIdOps == 1) throw StorageError("stopped");
+}
+
+TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsRewrite) {
+  const QString lower = kUpper.toLower();
+  // given a project an older version synced under an upper-case id, edited here since
+  const QString text = doc("Upper Panel", kUpper);
+  const UtcTime synced = otherDeviceUploads(kUpper, text);
+  writeFile(kUpper + ".sync",
+            encodeSidecar(kUpper, synced, documentDigest(text), contentDigest(text)), folder());
+  writeDoc("upper.korvan", version("Upper Panel", kUpper, 42), folder());
+  // and another device that re-id'd it first
+  otherDeviceUploads(lower, doc("Upper Panel", lower));
+
+  // when a listing's pass is stopped after the move
+  stoppedReIdOps = 0;
+  setFileOperationHookForTests(&stopTheReIdsFirstFileOperation);
+  runSync(store->list());
+  setFileOperationHookForTests(nullptr);
+
+  // then the pull left the file alone, for the listing's own pass to finish
+  EXPECT_EQ(Json::parse(readFile(lower + ".korvan", folder()).toStdString()),
+            Json::parse(version("Upper Panel", lower, 42).toStdString()));
+  // and once the next listing finished the re-id, the edit is the document or offered
+  runSync(store->list());
+  settle();
+  const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
+  EXPECT_EQ(here["projectId"], lower.toStdString());
+  const auto offered = runSync(local->findNewestBackup(lower));
+  EXPECT_TRUE(here["savedAt"] == "2024-05-01T09:00:42Z" ||
+              (offered && offered->body["savedAt"] == "2024-05-01T09:00:42Z"))
+      << "the edit was lost";
 }
 
 TEST_F(SyncedIdentityTest, RowsThisVersionCannotOpenAreNamedAndNotFetchedAgain) {

@@ -387,6 +387,10 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     auto reading = local_->load(ProjectRef::byId(row.id));
     const auto current = co_await std::move(reading);
     if (cloud_ != cloud || holdsUnsyncedSave(row.id)) co_return;
+    // A file there that does not open as the project is no copy of it to replace: a re-id stopped
+    // between its move and its rewrite, which the next pass finishes, or a file that cannot be
+    // read, whose text may be the only one left.
+    if (!current && local_->hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
     if (differs && takeAsContinued(row.id, row.updatedAt, *remote)) {
       // A re-id here (of a file that appeared since the last listing) met another device's
