@@ -1,8 +1,10 @@
 // The store deletes and moves only what it made: links planted in its folders (an unpacked
 // archive, a synced Documents folder, another program) never take a deletion to their targets.
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <filesystem>
+#include <map>
 
 #include "core/log.h"
 #include "data/storage/project_files.h"
@@ -206,6 +208,84 @@ TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {
   EXPECT_FALSE(QFileInfo(partition() + "/" + project_files::sidecarName("p1")).isSymLink());
   EXPECT_TRUE(QFileInfo(partition() + "/" + project_files::sidecarName(oldId)).isSymLink());
   expectPreciousFilesUntouched();
+}
+
+// A link in place of one of the program's own folders (the folder above the root, the root, the
+// partition) leads outside them: no operation of the store reads, writes, moves or deletes
+// through it, whichever level it is at.
+TEST_F(LocalStoreLinksTest, NoOperationActsThroughALinkInPlaceOfTheProgramsFolders) {
+  // Every file under a folder, by its path below it, with its bytes.
+  const auto snapshot = [](const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+      files[QDir(folder).relativeFilePath(path)] = file.readAll();
+    }
+    return files;
+  };
+  const QString oldId = "EEEEEEEE-5555-4555-8555-555555555555";
+  const QString korvan = QFileInfo(root()).path();
+  struct Level {
+    const char* label;
+    QString linkAt;
+    QString partitionInside;  // below the link's target
+  };
+  const Level levels[] = {
+      {"the folder above the root", korvan, "projects/user-1"},
+      {"the root", root(), "user-1"},
+      {"the partition", partition("user-1"), ""},
+  };
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.label);
+    ASSERT_TRUE(QDir(korvan).removeRecursively());
+    ASSERT_TRUE(QDir(precious()).removeRecursively());
+    // given the user's own folder, laid out as a partition would be, with loose files above it
+    givenPreciousFiles();
+    const QString inside =
+        level.partitionInside.isEmpty() ? precious() : precious() + "/" + level.partitionInside;
+    writeDoc("p1.korvan", doc("Panel", "p1"), inside);
+    writeFile("p1.sync", R"({"projectId":"p1","serverUpdatedAt":"2026-01-01T00:00:00Z"})", inside);
+    writeDoc(backupName("p1", kNowMs - kDayMs), doc("Panel before", "p1"), inside);
+    writeDoc(backupName("p1", kNowMs - 40 * kDayMs), doc("Panel long ago", "p1"), inside);
+    writeFile(project_files::sidecarName(oldId), "{}", inside);
+    writeDoc(oldId + ".korvan", doc("Upper", oldId), inside);
+    if (QFileInfo(inside).path() != precious()) {
+      writeDoc("loose.korvan", doc("Loose", "loose"), QFileInfo(inside).path());
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(level.linkAt).path()));
+    link(precious(), level.linkAt);
+    const auto before = snapshot(precious());
+
+    // when every operation of the store is tried, by id and by name
+    auto userStore = makeStore("user-1");
+    EXPECT_THROW(runSync(userStore->listWithNotes()), StorageError);
+    EXPECT_THROW(runSync(userStore->load(ProjectRef::byId("p1"))), StorageError);
+    EXPECT_THROW(runSync(userStore->remove(ProjectRef::byId("p1"))), StorageError);
+    EXPECT_THROW(runSync(userStore->remove("Panel")), StorageError);
+    EXPECT_THROW(runSync(userStore->rename(ProjectRef::byId("p1"), "Renamed")), StorageError);
+    EXPECT_THROW(runSync(userStore->duplicate(ProjectRef::byId("p1"))), StorageError);
+    EXPECT_THROW(runSync(userStore->write(doc("Panel", "p1", "2026-03-01T00:00:00.000Z"))),
+                 StorageError);
+    EXPECT_THROW(runSync(userStore->moveToTrashById("p1")), StorageError);
+    EXPECT_THROW(userStore->deleteSidecar("p1"), StorageError);
+    EXPECT_THROW(userStore->deleteRetiredSidecar(oldId), StorageError);
+    EXPECT_THROW(userStore->writeBackup("p1", "text"), StorageError);
+    runSync(userStore->deleteBackupsFor("p1"));
+    EXPECT_FALSE(runSync(userStore->findNewestBackup("p1")));
+    EXPECT_FALSE(runSync(userStore->hasBackupFor("p1")));
+    EXPECT_TRUE(userStore->retiredSidecarIds().isEmpty());
+    EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)));
+
+    // then nothing outside changed, appeared or went
+    EXPECT_EQ(snapshot(precious()), before);
+    EXPECT_TRUE(QFileInfo(level.linkAt).isSymLink());
+    QFile::remove(level.linkAt);
+  }
+  ASSERT_TRUE(QDir().mkpath(partition()));  // the fixture's own check looks there
 }
 
 TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {

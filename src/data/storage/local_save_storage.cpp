@@ -130,7 +130,8 @@ bool olderThan(std::int64_t nameTime, const QString& path, std::int64_t cutoff) 
 // A path as the log shows it: relative to the program's folder (the root's parent), which says
 // all a reader needs without the user's name that the full path carries.
 QString shownPath(const QString& root, const QString& path) {
-  return QDir(QFileInfo(root).path()).relativeFilePath(path);
+  const QString shown = QDir(QFileInfo(root).path()).relativeFilePath(path);
+  return shown == u'.' ? QFileInfo(path).fileName() : shown;
 }
 
 // Deletes the trash entries older than the cut-off; anything else there is left alone. An entry
@@ -223,8 +224,21 @@ QString LocalSaveStorage::rootDirectory() {
 
 QString LocalSaveStorage::dir() const {
   const QString folder = partitionPath();
+  if (const auto linked = linkedOwnFolder()) {
+    const QString text = QStringLiteral("The folder is a link, so the program does not use it:");
+    logLine(kLogTag, text + u' ' + shownPath(rootPath(), *linked));
+    fail(text, shownPath(rootPath(), *linked));
+  }
   if (!makeOwnerOnlyPath(folder)) fail(QStringLiteral("Cannot create the folder"), folder);
   return folder;
+}
+
+std::optional<QString> LocalSaveStorage::linkedOwnFolder() const {
+  const QString root = rootPath();
+  for (const QString& folder : {QFileInfo(root).path(), root, partitionPath()}) {
+    if (isLink(folder)) return folder;
+  }
+  return std::nullopt;
 }
 
 // ---- documents ----------------------------------------------------------------------------
@@ -469,6 +483,7 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
 
 QStringList LocalSaveStorage::retiredSidecarIds() const {
   QStringList ids;
+  if (linkedOwnFolder()) return ids;
   for (const QString& fileName : regularFileNames(partitionPath())) {
     if (!project_files::isSidecarName(fileName)) continue;
     const QString id = fileName.chopped(project_files::sidecarName(QString()).size());
@@ -492,7 +507,7 @@ QString LocalSaveStorage::partitionPath() const {
 
 QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
   const QString folder = partitionPath();
-  if (!isRecordId(projectId) || !folderExists(folder)) co_return std::nullopt;
+  if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return std::nullopt;
   const std::int64_t cutoff = clock_->nowMs() - kBackupOfferMs;
 
   std::optional<std::int64_t> newest;
@@ -514,7 +529,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
 
 QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
-  if (!isRecordId(projectId) || !folderExists(folder)) co_return false;
+  if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return false;
   const auto names = regularFileNames(folder);
   co_return std::any_of(names.begin(), names.end(), [&](const QString& fileName) {
     return isBackupOf(fileName, projectId) && !isLink(pathIn(folder, fileName));
@@ -523,7 +538,9 @@ QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
 
 QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   const QString folder = partitionPath();
-  if (isRecordId(projectId) && folderExists(folder)) deleteBackupFiles(folder, projectId);
+  if (isRecordId(projectId) && folderExists(folder) && !linkedOwnFolder()) {
+    deleteBackupFiles(folder, projectId);
+  }
   co_return;
 }
 
@@ -604,8 +621,16 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
   if (!isRecordId(userId)) {
     throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
   }
-  if (!folderExists(root)) co_return false;
   const QString target = pathIn(root, userId);
+  // Files move only between the program's own folders, never through a link.
+  for (const QString& folder : {QFileInfo(root).path(), root, target}) {
+    if (isLink(folder)) {
+      logLine(kLogTag, QStringLiteral("The folder is a link, so nothing is moved through it: ") +
+                           shownPath(root, folder));
+      co_return false;
+    }
+  }
+  if (!folderExists(root)) co_return false;
   const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
   bool moved = false;
   for (const QString& fileName : regularFileNames(root)) {

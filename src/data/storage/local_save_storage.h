@@ -115,7 +115,9 @@ class LocalSaveStorage : public SaveStorage {
   [[noreturn]] void throwNotFound(const ProjectRef& project) const;
 
   // The partition folder, created with its parents when missing; throws StorageError when that
-  // fails or the documents folder is unknown.
+  // fails, when the documents folder is unknown, or when the partition, the root or the folder
+  // above it is a link: it leads outside the program's own folders, so nothing reads, writes,
+  // moves or deletes through it.
   QString dir() const;
 
   // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
@@ -203,6 +205,8 @@ class LocalSaveStorage : public SaveStorage {
   // neither created.
   QString rootPath() const;
   QString partitionPath() const;
+  // The first of the folder above the root, the root and the partition folder that is a link.
+  std::optional<QString> linkedOwnFolder() const;
   // Writes the document (its text and its decoded form) under its "projectId"; gives that id.
   QString writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
   void startBackupCleanup() const;
