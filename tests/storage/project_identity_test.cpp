@@ -193,9 +193,10 @@ TEST_F(LocalStoreTest, AListingNamesTheDocumentsItSkippedAsTooLarge) {
 }
 
 // A pass stopped at its first file operation: the rewrite after a re-id's move.
+// The re-id's first file operation is its move; the one after it is stopped.
 int passWrites = 0;
-void stopTheFirstWrite() {
-  if (++passWrites == 1) throw StorageError("stopped");
+void stopTheOperationAfterTheMove() {
+  if (++passWrites == 2) throw StorageError("stopped");
 }
 
 TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNextPass) {
@@ -216,7 +217,7 @@ TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNex
     writeFile("legacy.korvan", QByteArray::fromStdString(text.dump()));
     // given a pass stopped after the move: the file is at its new name, still holding the old id
     passWrites = 0;
-    setFileOperationHookForTests(&stopTheFirstWrite);
+    setFileOperationHookForTests(&stopTheOperationAfterTheMove);
     const ProjectListing stopped = runSync(store().listWithNotes());
     setFileOperationHookForTests(nullptr);
     ASSERT_EQ(files(), QStringList{derived + ".korvan"});

@@ -392,9 +392,10 @@ TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothin
 // leaves the file at the derived name still holding the old id. The pull in the same listing
 // meets another device's row under the derived id: it must not write over that file, which holds
 // the only copy of the edit made here. The next listing finishes the re-id and keeps the edit.
+// The re-id's first operation is its move; the one after it is stopped.
 int stoppedReIdOps = 0;
-void stopTheReIdsFirstFileOperation() {
-  if (++stoppedReIdOps == 1) throw StorageError("stopped");
+void stopTheOperationAfterTheMove() {
+  if (++stoppedReIdOps == 2) throw StorageError("stopped");
 }
 
 TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsRewrite) {
@@ -410,7 +411,7 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
 
   // when a listing's pass is stopped after the move
   stoppedReIdOps = 0;
-  setFileOperationHookForTests(&stopTheReIdsFirstFileOperation);
+  setFileOperationHookForTests(&stopTheOperationAfterTheMove);
   runSync(store->list());
   setFileOperationHookForTests(nullptr);
 

@@ -120,7 +120,9 @@ bool moveToFreeName(const QString& from, const QString& to) {
   // A change of case alone: where case is ignored the target "exists" as the file itself, and
   // QFile::rename knows that case.
   const bool caseOnly = from != to && from.compare(to, Qt::CaseInsensitive) == 0;
-  return (caseOnly || !QFileInfo::exists(to)) && QFile::rename(from, to);
+  if (!caseOnly && QFileInfo::exists(to)) return false;
+  beforeFileOperation();
+  return QFile::rename(from, to);
 }
 
 // Gives the document the id in a file of its own; its content otherwise stays. Moved first,
