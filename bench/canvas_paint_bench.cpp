@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -25,23 +24,13 @@
 #include "support/bench_circuits.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
-#include "ui/theme/fonts.h"
+#include "support/ui/gui_app.h"
 
 namespace korvane {
 namespace {
 
 // Fonts and the raster engine need an application object; the benchmarks make one once.
-void ensureApp() {
-  static std::unique_ptr<QGuiApplication> app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "canvas_paint_bench";
-    static char* argv[] = {name, nullptr};
-    auto made = std::make_unique<QGuiApplication>(argc, argv);
-    fonts::loadBundledFonts();
-    return made;
-  }();
-}
+void ensureApp() { testing::ensureGuiApp("canvas_paint_bench"); }
 
 // `count` components taken round robin over the catalogue, laid out in a grid that fills the
 // view, and `wires` wires between terminals of near neighbours (up to three cells apart in the

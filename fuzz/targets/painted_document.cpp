@@ -4,12 +4,10 @@
 // step's preview and its refining, a wire being drawn). Nothing may crash or read what it
 // should not; each input starts from fresh id counters, so a finding replays on its own.
 #include <QCoro/QCoroTask>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "canvas/circuit_painter.h"
 #include "canvas/component_render/timer_renderer.h"
@@ -21,7 +19,7 @@
 #include "state/sim_session.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"
-#include "ui/theme/fonts.h"
+#include "support/ui/gui_app.h"
 
 namespace {
 
@@ -30,17 +28,9 @@ using namespace korvane;
 constexpr int kWidth = 320, kHeight = 240;
 
 void ensureApp() {
-  static std::unique_ptr<QGuiApplication> app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_painted_document";
-    static char* argv[] = {name, nullptr};
-    auto made = std::make_unique<QGuiApplication>(argc, argv);
-    fonts::loadBundledFonts();
-    // A fault of a tick is the program's to report; here it only costs time to print.
-    ErrorHooks::setHandler([](std::exception_ptr) {});
-    return made;
-  }();
+  if (!testing::ensureGuiApp("fuzz_painted_document")) return;
+  // A fault of a tick is the program's to report; here it only costs time to print.
+  ErrorHooks::setHandler([](std::exception_ptr) {});
 }
 
 // A view whose top-left corner shows the first component, when it lies where a view can go

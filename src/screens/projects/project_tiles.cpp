@@ -508,11 +508,9 @@ void ProjectGrid::setTiles(
   }
   const KeyboardTap* focusTap = KeyboardTap::of(focus);
   const bool ring = focusTap && focusTap->ringShown();
+  // Hidden with its tile, the focus would move to the next control and the page scroll there.
+  if (focusedAt >= 0) focus->clearFocus();
   for (HoverTile* tile : tiles_) {
-    // A hidden focus moves to the next control, and the scroll area scrolls to it.
-    if (QWidget* focus = QApplication::focusWidget(); focus && tile->isAncestorOf(focus)) {
-      focus->clearFocus();
-    }
     tile->deleteLater();
     tile->hide();
   }

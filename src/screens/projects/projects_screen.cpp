@@ -384,12 +384,6 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
       vanished = true;
     }
     if (vanished) {
-      // Only for a file that is gone: one that is there but cannot be read keeps its account
-      // copy and its backups, which may hold its last good text.
-      const LocalSaveStorage* local = store->localStore();
-      if (local && local->hasDocumentEntry(*row.projectId)) {
-        local->throwNotFound(ProjectRef::of(row));
-      }
       if (!self) co_return;
       auto asking = askRemoveFromAccount(self, row.name);
       if (!co_await std::move(asking)) co_return;
