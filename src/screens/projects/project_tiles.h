@@ -183,7 +183,7 @@ class ProjectGrid : public TileGrid {
   const std::vector<HoverTile*>& tiles() const { return tiles_; }
   // A focus on a tile goes to the first card of a project the grid did not show before, at the
   // next replacement that brings one (a copy made from a card's menu).
-  void focusNewCardNext() { focusNewCard_ = true; }
+  void focusNewCardNext(bool focus = true) { focusNewCard_ = focus; }
 
  protected:
   int columnsAt(double logicalWidth) const override { return columnsFor(logicalWidth); }

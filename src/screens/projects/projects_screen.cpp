@@ -351,7 +351,10 @@ QCoro::Task<void> ProjectsScreen::runDuplicate(QPointer<ProjectsScreen> self, Pr
     auto duplicating = duplicateProject(activeStorageNotifier().value(), project);
     co_await std::move(duplicating);
   } catch (...) {
-    if (self) self->showFailure("Could not duplicate project: ", std::current_exception());
+    if (!self) co_return;
+    // No copy comes: a card a later listing brings is no reason to move the focus.
+    self->grid_->focusNewCardNext(false);
+    self->showFailure("Could not duplicate project: ", std::current_exception());
   }
 }
 

@@ -497,6 +497,29 @@ TEST_F(ProjectsScreenTest, AfterDuplicateOrDeleteByKeyboardTheFocusGoesToTheCard
   }
 }
 
+// A duplicate chosen by the keyboard that fails leaves the focus where it is, also when a later
+// listing brings a card (another device's project).
+TEST_F(ProjectsScreenTest, AFailedDuplicateByKeyboardMovesNoFocusToACardThatComesLater) {
+  store->rows = {row("Pump"), row("Panel")};
+  store->failDuplicate = true;
+  open();
+  QApplication::setActiveWindow(window.get());
+  tileNamed("Panel")->menu()->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Return);
+  ASSERT_NE(window->overlays()->popup(), nullptr);
+  testing::pressKey(Qt::Key_Down);
+  testing::pressKey(Qt::Key_Return);
+  flushEvents();
+  EXPECT_EQ(toast(), "Could not duplicate project: Project not found: Panel");
+
+  store->rows.prepend(row("From elsewhere"));
+  projectListRevision().setValue(projectListRevision().value() + 1);
+  flushEvents();
+  ASSERT_NE(tileNamed("From elsewhere"), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), tileNamed("Panel")->menu());
+  timers.advance(ProjectsScreen::kRefreshMs);
+}
+
 // Two cards whose names part only at the end, an original and its copy, read differently
 // however the cards cut them: the copy's name keeps its " (2)" after the ellipsis.
 TEST_F(ProjectsScreenTest, ACutNameKeepsTheEndThatTellsItFromAnotherCard) {
