@@ -278,7 +278,8 @@ TEST_F(LocalStoreLinksTest, NoOperationActsThroughALinkInPlaceOfTheProgramsFolde
     EXPECT_FALSE(runSync(userStore->findNewestBackup("p1")));
     EXPECT_FALSE(runSync(userStore->hasBackupFor("p1")));
     EXPECT_TRUE(userStore->retiredSidecarIds().isEmpty());
-    EXPECT_FALSE(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)));
+    EXPECT_THROW(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)),
+                 StorageError);
 
     // then nothing outside changed, appeared or went
     EXPECT_EQ(snapshot(precious()), before);

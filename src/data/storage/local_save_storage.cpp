@@ -622,13 +622,10 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
     throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
   }
   const QString target = pathIn(root, userId);
-  // Files move only between the program's own folders, never through a link.
+  // Files move only between the program's own folders, never through a link. A failure: the
+  // move is tried again at the next start.
   for (const QString& folder : {QFileInfo(root).path(), root, target}) {
-    if (isLink(folder)) {
-      logLine(kLogTag, QStringLiteral("The folder is a link, so nothing is moved through it: ") +
-                           shownPath(root, folder));
-      co_return false;
-    }
+    if (isLink(folder)) refuseLinkedFolder(folder, root);
   }
   if (!folderExists(root)) co_return false;
   const std::int64_t now = (clock ? clock : &systemClock())->nowMs();

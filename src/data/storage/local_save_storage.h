@@ -164,7 +164,8 @@ class LocalSaveStorage : public SaveStorage {
   // Where the partition holds a file of the same name the newer of the two (by modification
   // time) is kept; the older document becomes a conflict backup "<name>.local-backup-<now>.json"
   // in the partition, an older sidecar of the root stays in the root. clock gives "now" (null:
-  // the system clock).
+  // the system clock). StorageError, with nothing moved, when the folder above the root, the root
+  // or the partition is a link.
   static QCoro::Task<bool> migrateToPartition(QString root, QString userId,
                                               const Clock* clock = nullptr);
   // The folder pass (folder_pass.h) off the UI thread, as each listing runs it: brings every
