@@ -117,12 +117,12 @@ TempFileWrite writeTempBeside(const QString& target, const QByteArray& bytes) {
   const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
   // Read before the close, which clears the file's error. Qt says nothing of a short write and
   // may give a failed flush no text: the system's error tells.
-  QString why = systemReason(file.errorString());
+  const QString writeWhy = written ? QString() : systemReason(file.errorString());
   const QString path = file.fileName();
   file.close();
   const bool closed = file.error() == QFileDevice::NoError;
-  if (written && !closed) why = systemReason(file.errorString());
   if (!written || !closed) {
+    const QString why = written ? systemReason(file.errorString()) : writeWhy;
     QFile::remove(path);
     return {{}, QStringLiteral("Cannot write (") + why + QStringLiteral(") ") + path, why};
   }
