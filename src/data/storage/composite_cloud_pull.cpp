@@ -245,11 +245,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
 }
 
 bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
-  std::optional<QByteArray> bytes;
-  try {
-    bytes = local_->readSidecar(projectId);
-  } catch (const StorageError&) {
-  }
+  const auto bytes = sidecarBytes(projectId);
   // Without the digest (an older version's sidecar) nothing proves it.
   const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
   return sidecar && sidecar->projectId == projectId && sidecar->documentSha256 &&
@@ -258,11 +254,7 @@ bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QStri
 
 bool CompositeSaveStorage::takeAsContinued(const QString& projectId, UtcTime rowTime,
                                            const QString& remote) {
-  std::optional<QByteArray> bytes;
-  try {
-    bytes = local_->readSidecar(projectId);
-  } catch (const StorageError&) {
-  }
+  const auto bytes = sidecarBytes(projectId);
   // A sidecar of the project's own is no record of a re-id: it decides by its time.
   const auto continued = bytes ? parseContinuation(*bytes, projectId) : std::nullopt;
   // An older sidecar without the digest proves nothing; an old id that does not derive this one

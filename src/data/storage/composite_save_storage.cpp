@@ -711,12 +711,16 @@ void CompositeSaveStorage::dispose() {
 // ---- sidecars and backups ----
 // The files are the local store's to write and remove; the store records the times.
 
-std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
-  std::optional<QByteArray> bytes;
+std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& projectId) const {
   try {
-    bytes = local_->readSidecar(projectId);
+    return local_->readSidecar(projectId);
   } catch (const StorageError&) {
+    return std::nullopt;  // one that cannot be read is none
   }
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
+  const auto bytes = sidecarBytes(projectId);
   if (!bytes) return std::nullopt;
   auto sidecar = parseSidecar(*bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);

@@ -208,6 +208,8 @@ class CompositeSaveStorage final : public SaveStorage,
   // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
+  // The sidecar file's bytes as they are; none for a missing or unreadable one.
+  std::optional<QByteArray> sidecarBytes(const QString& projectId) const;
   // Records the time and writes the sidecar; document: the text both sides now hold, whose
   // digest lets the next start skip the body.
   void writeSidecar(const QString& projectId, UtcTime time,
