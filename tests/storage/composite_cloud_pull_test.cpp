@@ -332,6 +332,16 @@ TEST_F(CloudActivationTest, ATextUnchangedSinceItsLastSyncTakesANewerRowWithNoBa
     EXPECT_EQ(statusOf(id), Status::cloud);
     EXPECT_EQ(backupsOf(id).size(), c.backedUp ? 1 : 0);
     EXPECT_EQ(runSync(local->findNewestBackup(id)).has_value(), c.backedUp);
+    if (!c.backedUp) {
+      // never offered, yet not gone: the replaced text waits in the trash
+      QStringList found;
+      for (const QString& entry : QDir(local->trashDir()).entryList({"*-" + id}, QDir::Dirs)) {
+        for (const QString& file : QDir(local->trashDir() + "/" + entry).entryList(QDir::Files)) {
+          found << QString::fromUtf8(readFile(file, local->trashDir() + "/" + entry));
+        }
+      }
+      EXPECT_EQ(found, QStringList{version("Panel", id, 1)});
+    }
   }
 }
 

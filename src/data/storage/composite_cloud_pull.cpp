@@ -233,7 +233,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   }
   // Changed elsewhere (or never synced here): the backend wins, and the local text stays on
   // offer unless it is just what this device last synced.
-  if (!holdsOnlySynced(row.id, *text) && !writeBackup(row.id, *text)) {
+  if (!keepBeforeReplacing(row.id, *text)) {
     // Nothing replaces the local text without a backup: the drain's conflict rule tries again.
     queueLocalText(name, *text);
     co_return;
@@ -392,9 +392,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
       fireAndForget(drainIfOnline());
       co_return;
     }
-    if (differs && !holdsOnlySynced(row.id, *current) && !writeBackup(row.id, *current)) {
-      co_return;
-    }
+    if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);

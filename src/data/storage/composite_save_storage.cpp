@@ -761,4 +761,17 @@ bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& 
   }
 }
 
+bool CompositeSaveStorage::keepBeforeReplacing(const QString& projectId, const QString& text) {
+  if (!holdsOnlySynced(projectId, text)) return writeBackup(projectId, text);
+  try {
+    local_->keepInTrash(projectId, text);
+    return true;
+  } catch (const StorageError& error) {
+    logLine(kLogTag, QStringLiteral("The replaced text of ") + projectId +
+                         QStringLiteral(" could not be kept, so it stays: ") +
+                         QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
 }  // namespace korvane

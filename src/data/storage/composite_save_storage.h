@@ -241,6 +241,10 @@ class CompositeSaveStorage final : public SaveStorage,
   // A local project whose id the backend holds.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
                                   CloudProjectMeta row);
+  // Keeps the local text before a backend text replaces it: as a backup the project offers,
+  // or, when it is just what this device last synced, in the trash, kept there unoffered. False
+  // (and a log line) when it could not be kept: nothing may replace it then.
+  bool keepBeforeReplacing(const QString& projectId, const QString& text);
   // Whether text is the very document this device last synced under the id (its sidecar's
   // digest): then it holds no edit of this device that a newer backend text would replace.
   bool holdsOnlySynced(const QString& projectId, const QString& text);

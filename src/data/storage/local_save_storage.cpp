@@ -557,22 +557,30 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
     }
   }
   if (paths.empty() && !keptText) co_return;
-  const QString root = rootPath();
-  refuseLinkedFolder(folder, root);
-  const QString trash = trashDir();
-  refuseLinkedFolder(trash, root);
+  refuseLinkedFolder(folder, rootPath());
   const std::int64_t now = clock_->nowMs();
-  const QString entry = pathIn(trash, QString::number(now) + u'-' + projectId);
-  if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
-  refuseLinkedFolder(entry, root);
+  const QString entry = newTrashEntry(projectId, now);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
-  if (keptText) {
-    const QString backup = pathIn(entry, backupName(projectId, now));
-    writeReplacing(backup, keptText->toUtf8());
-  }
+  if (keptText) writeReplacing(pathIn(entry, backupName(projectId, now)), keptText->toUtf8());
   for (const QString& path : paths) {
     renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
   }
+}
+
+void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text) {
+  if (!isRecordId(projectId)) return;  // no file can carry such an id
+  const std::int64_t now = clock_->nowMs();
+  writeReplacing(pathIn(newTrashEntry(projectId, now), backupName(projectId, now)), text.toUtf8());
+}
+
+QString LocalSaveStorage::newTrashEntry(const QString& projectId, std::int64_t now) const {
+  const QString root = rootPath();
+  const QString trash = trashDir();
+  refuseLinkedFolder(trash, root);
+  const QString entry = pathIn(trash, QString::number(now) + u'-' + projectId);
+  if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
+  refuseLinkedFolder(entry, root);
+  return entry;
 }
 
 QString LocalSaveStorage::trashDir() const { return pathIn(partitionPath(), kTrashFolder); }

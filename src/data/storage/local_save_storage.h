@@ -153,6 +153,10 @@ class LocalSaveStorage : public SaveStorage {
   // then stays), and moves and writes nothing when the partition or trash folder is a link.
   QCoro::Task<void> moveToTrashById(QString projectId,
                                     std::optional<QString> keptText = std::nullopt);
+  // Keeps a text as one more backup of the project in a new folder of the trash, where nothing
+  // offers it and the clean-up deletes it after kTrashKeepMs. StorageError when it cannot be
+  // written, or when the trash is a link.
+  void keepInTrash(const QString& projectId, const QString& text);
   // The partition's trash folder (not created).
   QString trashDir() const;
 
@@ -210,6 +214,9 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> linkedOwnFolder() const;
   // Writes the document (its text and its decoded form) under its "projectId"; gives that id.
   QString writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
+  // A new folder "<now>-<id>" of the trash, created; StorageError when the trash or the folder
+  // is a link or cannot be made.
+  QString newTrashEntry(const QString& projectId, std::int64_t now) const;
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
