@@ -749,9 +749,14 @@ void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
   }
 }
 
-bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
+namespace {
+
+// Runs the write of a copy of the project's local text; false (and a log line) when it fails, in
+// which case nothing may replace or remove that text.
+template <typename Write>
+bool keptLocalText(const QString& projectId, Write write) {
   try {
-    local_->writeBackup(projectId, text);
+    write();
     return true;
   } catch (const StorageError& error) {
     logLine(kLogTag, QStringLiteral("No backup of ") + projectId +
@@ -761,17 +766,15 @@ bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& 
   }
 }
 
+}  // namespace
+
+bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
+  return keptLocalText(projectId, [&] { local_->writeBackup(projectId, text); });
+}
+
 bool CompositeSaveStorage::keepBeforeReplacing(const QString& projectId, const QString& text) {
   if (!holdsOnlySynced(projectId, text)) return writeBackup(projectId, text);
-  try {
-    local_->keepInTrash(projectId, text);
-    return true;
-  } catch (const StorageError& error) {
-    logLine(kLogTag, QStringLiteral("The replaced text of ") + projectId +
-                         QStringLiteral(" could not be kept, so it stays: ") +
-                         QString::fromUtf8(error.what()));
-    return false;
-  }
+  return keptLocalText(projectId, [&] { local_->keepInTrash(projectId, text); });
 }
 
 }  // namespace korvane
