@@ -159,7 +159,8 @@ ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
   auto* column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(projItemName(row.name, texts));
+  name_ = projItemName(row.name, texts);
+  column->addWidget(name_);
   column->addWidget(rowLabel("proj_item_meta", fmtMeta(row),
                              tokens::TextStyle{tokens::kFamilyShell, 11, 400},
                              tokens::kInkSecondary, texts));
@@ -234,14 +235,18 @@ void OpenModal::showRows() {
     rows_->addWidget(empty);
     return;
   }
-  bool first = true;
+  QStringList names;
+  for (const ProjectMeta& row : state_.projects()) names << row.name;
+  std::size_t index = 0;
   for (const ProjectMeta& row : state_.projects()) {
-    if (!first) rows_->addWidget(new ModalRule(this));
-    first = false;
-    rows_->addWidget(new ProjItem(
+    if (index > 0) rows_->addWidget(new ModalRule(this));
+    auto* item = new ProjItem(
         row, [ctx = ctx_, project = ProjectRef::of(row)] { ctx.close(project); },
-        [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); },
-        this));
+        [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); }, this);
+    // Two names that part only at their ends still read apart when cut.
+    item->nameLabel()->setDistinctAmong(names);
+    ++index;
+    rows_->addWidget(item);
   }
 }
 

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class ElidedLabel;
 class SaveStorage;
 class SimController;
 struct ProjectData;
@@ -56,6 +57,7 @@ class ProjItem : public QWidget {
            QWidget* parent = nullptr);
 
   bool hovered() const { return hovered_; }
+  ElidedLabel* nameLabel() const { return name_; }
   // "1 components · 0 wires · 03 Mar 2025 09:05": counts stay plural, the time is local.
   static QString fmtMeta(const ProjectMeta& row);
 
@@ -66,6 +68,7 @@ class ProjItem : public QWidget {
 
  private:
   std::function<void()> onOpen_;
+  ElidedLabel* name_ = nullptr;
   bool hovered_ = false;
 };
 
