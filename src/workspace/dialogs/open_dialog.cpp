@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
@@ -96,9 +98,9 @@ PiDelBtn::PiDelBtn(std::function<void()> onDelete, QWidget* parent) : QAbstractB
   setObjectName("pi_del_btn");
   setText(QStringLiteral("✕"));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   UiScale::bind(this, {.fixedSize = QSizeF(kSize, kSize)});
+  KeyboardTap::attach(this, {.radius = kDelRadius});
   connect(this, &QAbstractButton::clicked, this, [onDelete = std::move(onDelete)] {
     if (onDelete) onDelete();
   });
@@ -165,7 +167,8 @@ ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
                              tokens::TextStyle{tokens::kFamilyShell, 11, 400},
                              tokens::kInkSecondary, texts));
   line->addWidget(texts, 1);
-  line->addWidget(new PiDelBtn(std::move(onDelete), this), 0, Qt::AlignVCenter);
+  delete_ = new PiDelBtn(std::move(onDelete), this);
+  line->addWidget(delete_, 0, Qt::AlignVCenter);
   UiScale::bind(this, {.layoutMargins = kRowPadding, .layoutSpacing = kRowGap});
   KeyboardTap::attach(this,
                       [this] {
@@ -221,10 +224,23 @@ OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> contro
   rows_ = new QVBoxLayout(this);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(0);
+  // Rows and delete buttons stand as a grid of two columns.
+  keys_ =
+      new ArrowFocusGroup(this, {.focused = [this](QWidget* member) { keepInView(member); }}, 2);
   showRows();
 }
 
+void OpenModal::keepInView(QWidget* member) {
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+      scroll->ensureWidgetVisible(member, 0, 0);
+      return;
+    }
+  }
+}
+
 void OpenModal::showRows() {
+  keys_->reset();
   while (QLayoutItem* item = rows_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -245,7 +261,8 @@ void OpenModal::showRows() {
         [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); }, this);
     // Two names that part only at their ends still read apart when cut.
     item->nameLabel()->setDistinctAmong(names);
-    ++index;
+    keys_->add(item, index++);
+    keys_->add(item->deleteButton(), index++);
     rows_->addWidget(item);
   }
 }
