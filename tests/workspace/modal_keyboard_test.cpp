@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <algorithm>
 
 #include "data/migration_report.h"
 #include "support/ui/modal_keys.h"
+#include "support/ui/tab_walk.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "workspace/dialogs/load_report_dialogs.h"
 #include "workspace/dialogs/modal_kit.h"
@@ -113,7 +116,10 @@ TEST_F(ModalKeyboardTest, AQuestionFromADialogGivesTheFocusBackIntoIt) {
   QWidget* dialog = host->modals().back()->card();
   auto* del = findByKey(dialog, "pi_del_btn");
   ASSERT_TRUE(del);
-  for (int i = 0; i < 8 && QApplication::focusWidget() != del; ++i) pressKey(Qt::Key_Tab);
+  for (int i = 0; i < 8 && QApplication::focusWidget() != del->parentWidget(); ++i) {
+    pressKey(Qt::Key_Tab);
+  }
+  pressKey(Qt::Key_Right);
   ASSERT_EQ(QApplication::focusWidget(), del);
 
   pressKey(Qt::Key_Return);
@@ -138,6 +144,72 @@ TEST_F(ModalKeyboardTest, AQuestionFromADialogGivesTheFocusBackIntoIt) {
   EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "open_modal_close");
   pressKey(Qt::Key_Escape);
   runSync(std::move(shown));
+}
+
+// The Open dialog's list is one Tab stop: Up and Down go from row to row, Right and Left
+// between a row and its delete button, and Tab leaves the list in one press.
+TEST_F(ModalKeyboardTest, TheOpenDialogsRowsAreOneTabStopWalkedWithTheArrows) {
+  for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+    store->docs.insert(name, bulbDocument(name, std::string("p-") + name));
+  }
+  auto shown = showOpenDialog(window, sim());
+  flushEvents();
+  QWidget* dialog = host->modals().back()->card();
+  const QList<QWidget*> items = dialog->findChildren<QWidget*>("proj_item");
+  ASSERT_EQ(items.size(), 3);
+  const auto rowOf = [&](QWidget* w) { return items.indexOf(w ? w->parentWidget() : nullptr); };
+  const auto focus = [] { return QApplication::focusWidget(); };
+  const auto name = [&] { return focus() ? focus()->objectName().toStdString() : "(nothing)"; };
+
+  const std::vector<TabStop> lap = walkTabs(12);
+  std::vector<std::string> names;
+  for (const QString& stop : stopNames(lap)) names.push_back(stop.toStdString());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"k_modal_close", "open_modal_close", "proj_item"}));
+
+  for (int i = 0; i < 4 && focus() != items[0]; ++i) pressKey(Qt::Key_Tab);
+  ASSERT_EQ(focus(), items[0]);
+  struct Step {
+    Qt::Key key;
+    const char* trace;
+    int row;
+    const char* widget;
+  };
+  const Step steps[] = {{Qt::Key_Down, "Down", 1, "proj_item"},
+                        {Qt::Key_Down, "Down", 2, "proj_item"},
+                        {Qt::Key_Down, "Down at the end", 2, "proj_item"},
+                        {Qt::Key_Right, "Right", 2, "pi_del_btn"},
+                        {Qt::Key_Up, "Up", 1, "pi_del_btn"},
+                        {Qt::Key_Left, "Left", 1, "proj_item"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.trace);
+    pressKey(step.key);
+    EXPECT_EQ(name(), step.widget);
+    const int row =
+        step.widget == std::string("proj_item") ? items.indexOf(focus()) : rowOf(focus());
+    EXPECT_EQ(row, step.row);
+    EXPECT_TRUE(KeyboardTap::of(focus()) && KeyboardTap::of(focus())->ringShown());
+  }
+  pressKey(Qt::Key_Tab);
+  EXPECT_FALSE(items.contains(focus()) || rowOf(focus()) >= 0) << name();
+  pressKey(Qt::Key_Backtab);
+  EXPECT_EQ(focus(), items[1]) << "back on the row the keys left";
+
+  // The delete button reached by the keys asks about its own row.
+  pressKey(Qt::Key_Right);
+  pressKey(Qt::Key_Return);
+  flushEvents();
+  ASSERT_EQ(host->modals().size(), 2u);
+  auto* message = findByKey<QLabel>(host->modals().back()->card(), "confirm_modal_message");
+  ASSERT_TRUE(message);
+  const QString second = findByKey<QLabel>(items[1], "proj_item_name")->text();
+  EXPECT_EQ(message->text(), "\"" + second + "\" will be permanently deleted.");
+  pressKey(Qt::Key_Escape);
+  flushEvents();
+  EXPECT_EQ(rowOf(focus()), 1);
+  pressKey(Qt::Key_Escape);
+  runSync(std::move(shown));
+  nextFrame();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
@@ -170,6 +171,36 @@ TEST_F(OpenDialogTest, ACutRowNameCarriesTheWholeNameAsItsTooltip) {
     EXPECT_EQ(name->shownText().endsWith(QChar(0x2026)), cut);
     EXPECT_EQ(name->toolTip(), cut ? longName : QString());
   }
+}
+
+// Two rows whose names part only at the end, an original and its copy, read differently when
+// cut: the copy keeps its " (2)" after the ellipsis, at either zoom.
+TEST_F(OpenDialogTest, ACutRowNameKeepsTheEndThatTellsItFromAnotherRow) {
+  const QString name =
+      "Main distribution board for the north warehouse extension with emergency lighting circuits";
+  const QString copy = name + " (2)";
+  givenStored(copy, "p-2", 3000);
+  givenStored("Garage", "p-3", 2000);
+  givenStored(name, "p-1", 1000);
+  for (double scale : {1.0, 1.25}) {
+    SCOPED_TRACE(scale);
+    UiScale::setFactor(window, scale);
+    auto task = showDialog();
+    QMap<QString, QString> shown;
+    for (ProjItem* row : rows()) {
+      auto* label = findByKey<ElidedLabel>(row, "proj_item_name");
+      shown.insert(label->text(), label->shownText());
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()),
+                label->contentsRect().width());
+    }
+    EXPECT_TRUE(shown[copy].endsWith(QChar(0x2026) + QString(" (2)"))) << shown[copy].toStdString();
+    EXPECT_TRUE(shown[name].endsWith(QChar(0x2026))) << "the original is cut at its end";
+    EXPECT_NE(shown[copy], shown[name]);
+    EXPECT_EQ(shown["Garage"], "Garage");
+    press(card("open_modal"), "open_modal_close");
+    runSync(std::move(task));
+  }
+  nextFrame();
 }
 
 TEST_F(OpenDialogTest, DeleteAsksThenRelistsAndLeavesTheOpenCircuit) {

@@ -427,22 +427,9 @@ void ProjectTile::resizeEvent(QResizeEvent*) {
   const double nameHeight = QFontMetricsF(shellFont(kNamePx, 700, s)).height();
   name_->setGeometry(QRectF(kPadding * s, (kPadding + kIconBox + 16) * s, textWidth(), nameHeight)
                          .toAlignedRect());
-  keepDistinctEnd();
 }
 
-void ProjectTile::setDistinctEnd(int sharedStart, int endChars) {
-  sharedStart_ = sharedStart;
-  distinctEnd_ = endChars;
-  keepDistinctEnd();
-}
-
-void ProjectTile::keepDistinctEnd() {
-  // Cut at its end, the name would read as the other card's: only its start would show.
-  const QString cut =
-      name_->fontMetrics().elidedText(row_.name, Qt::ElideRight, name_->contentsRect().width());
-  const bool readsAsTheOther = cut != row_.name && cut.size() - 1 <= sharedStart_;
-  name_->setKeptEnd(readsAsTheOther ? distinctEnd_ : 0);
-}
+void ProjectTile::setDistinctAmong(const QStringList& names) { name_->setDistinctAmong(names); }
 
 void ProjectTile::paintEvent(QPaintEvent*) {
   const double s = UiScale::of(this);
@@ -548,28 +535,10 @@ void ProjectGrid::setTiles(
 }
 
 void ProjectGrid::markDistinctEnds(const QList<ProjectMeta>& rows) {
+  QStringList names;
+  for (const ProjectMeta& row : rows) names << row.name;
   for (HoverTile* tile : tiles_) {
-    auto* project = dynamic_cast<ProjectTile*>(tile);
-    if (!project) continue;
-    const QString& name = project->row().name;
-    // The longest start it shares with another name: where it parts from its nearest twin.
-    int shared = 0;
-    for (const ProjectMeta& other : rows) {
-      if (other.name == name) continue;
-      int same = 0;
-      const int most = int(std::min(name.size(), other.name.size()));
-      while (same < most && name[same] == other.name[same]) ++same;
-      shared = std::max(shared, same);
-    }
-    if (shared == 0 || shared >= name.size()) {
-      project->setDistinctEnd(0, 0);
-      continue;
-    }
-    // The end keeps the whole word where they part, and the space before it: "… (2)".
-    int from = shared;
-    while (from > 0 && !name[from - 1].isSpace() && !name[from].isSpace()) --from;
-    if (from > 0 && name[from - 1].isSpace()) --from;
-    project->setDistinctEnd(from, int(name.size()) - from);
+    if (auto* project = dynamic_cast<ProjectTile*>(tile)) project->setDistinctAmong(names);
   }
 }
 

@@ -142,10 +142,8 @@ class ProjectTile : public HoverTile {
   QString shownMeta() const;
   SyncBadge* badge() const { return badge_; }
   OverflowMenu* menu() const { return menu_; }
-  // The name's end that tells it from another card's name sharing its start, from the
-  // character where they part: when the card cuts the name before that point, the end stays
-  // whole after the ellipsis. 0: none.
-  void setDistinctEnd(int sharedStart, int endChars);
+  // The other cards' names: a cut name keeps the end that tells it from one sharing its start.
+  void setDistinctAmong(const QStringList& names);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -153,15 +151,12 @@ class ProjectTile : public HoverTile {
 
  private:
   double textWidth() const;
-  void keepDistinctEnd();
 
   ProjectMeta row_;
   const Clock& clock_;
   OverflowMenu* menu_;
   SyncBadge* badge_;
   ElidedLabel* name_;
-  int sharedStart_ = 0;
-  int distinctEnd_ = 0;
 };
 
 // The tiles: 3 columns from 768 logical pixels available, 2 from 640, else 1; tiles 200 high and

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 namespace korvane {
 
@@ -20,6 +21,10 @@ class ElidedLabel : public QLabel {
   // between the start and them ("Pump control… (2)"). 0, the default, cuts at the end.
   void setKeptEnd(int chars);
   int keptEnd() const { return keptEnd_; }
+  // Among names listed side by side, one that shares its start with another ("Panel" and
+  // "Panel (2)") keeps the end where it parts from its nearest twin, whenever a cut would leave
+  // only the start they share. The text itself may stand among `names`.
+  void setDistinctAmong(const QStringList& names);
   // Whether the present width cuts the text.
   bool elided() const;
   // The text as drawn: the whole text, or its start and an ellipsis.
@@ -33,8 +38,14 @@ class ElidedLabel : public QLabel {
 
  private:
   void refreshTip();
+  void findDistinctEnd();
+  // The end kept whole at the present width.
+  int keptEndNow() const;
 
   int keptEnd_ = 0;
+  QStringList neighbours_;
+  int sharedStart_ = 0;
+  int distinctEnd_ = 0;
 };
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
@@ -96,9 +98,9 @@ PiDelBtn::PiDelBtn(std::function<void()> onDelete, QWidget* parent) : QAbstractB
   setObjectName("pi_del_btn");
   setText(QStringLiteral("✕"));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   UiScale::bind(this, {.fixedSize = QSizeF(kSize, kSize)});
+  KeyboardTap::attach(this, {.radius = kDelRadius});
   connect(this, &QAbstractButton::clicked, this, [onDelete = std::move(onDelete)] {
     if (onDelete) onDelete();
   });
@@ -159,12 +161,14 @@ ProjItem::ProjItem(const ProjectMeta& row, std::function<void()> onOpen,
   auto* column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  column->addWidget(projItemName(row.name, texts));
+  name_ = projItemName(row.name, texts);
+  column->addWidget(name_);
   column->addWidget(rowLabel("proj_item_meta", fmtMeta(row),
                              tokens::TextStyle{tokens::kFamilyShell, 11, 400},
                              tokens::kInkSecondary, texts));
   line->addWidget(texts, 1);
-  line->addWidget(new PiDelBtn(std::move(onDelete), this), 0, Qt::AlignVCenter);
+  delete_ = new PiDelBtn(std::move(onDelete), this);
+  line->addWidget(delete_, 0, Qt::AlignVCenter);
   UiScale::bind(this, {.layoutMargins = kRowPadding, .layoutSpacing = kRowGap});
   KeyboardTap::attach(this,
                       [this] {
@@ -220,10 +224,23 @@ OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> contro
   rows_ = new QVBoxLayout(this);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(0);
+  // Rows and delete buttons stand as a grid of two columns.
+  keys_ =
+      new ArrowFocusGroup(this, {.focused = [this](QWidget* member) { keepInView(member); }}, 2);
   showRows();
 }
 
+void OpenModal::keepInView(QWidget* member) {
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+      scroll->ensureWidgetVisible(member, 0, 0);
+      return;
+    }
+  }
+}
+
 void OpenModal::showRows() {
+  keys_->reset();
   while (QLayoutItem* item = rows_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -234,14 +251,19 @@ void OpenModal::showRows() {
     rows_->addWidget(empty);
     return;
   }
-  bool first = true;
+  QStringList names;
+  for (const ProjectMeta& row : state_.projects()) names << row.name;
+  std::size_t index = 0;
   for (const ProjectMeta& row : state_.projects()) {
-    if (!first) rows_->addWidget(new ModalRule(this));
-    first = false;
-    rows_->addWidget(new ProjItem(
+    if (index > 0) rows_->addWidget(new ModalRule(this));
+    auto* item = new ProjItem(
         row, [ctx = ctx_, project = ProjectRef::of(row)] { ctx.close(project); },
-        [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); },
-        this));
+        [self = QPointer<OpenModal>(this), row] { fireAndForget(deleteProject(self, row)); }, this);
+    // Two names that part only at their ends still read apart when cut.
+    item->nameLabel()->setDistinctAmong(names);
+    keys_->add(item, index++);
+    keys_->add(item->deleteButton(), index++);
+    rows_->addWidget(item);
   }
 }
 

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class ArrowFocusGroup;
+class ElidedLabel;
 class SaveStorage;
 class SimController;
 struct ProjectData;
@@ -49,13 +51,15 @@ class PiDelBtn : public QAbstractButton {
 };
 
 // One saved project: glyph, name, meta line and the delete button. A tap opens it, and so do
-// Enter and Space once Tab has reached it.
+// Enter and Space once the keyboard has reached it.
 class ProjItem : public QWidget {
  public:
   ProjItem(const ProjectMeta& row, std::function<void()> onOpen, std::function<void()> onDelete,
            QWidget* parent = nullptr);
 
   bool hovered() const { return hovered_; }
+  ElidedLabel* nameLabel() const { return name_; }
+  PiDelBtn* deleteButton() const { return delete_; }
   // "1 components · 0 wires · 03 Mar 2025 09:05": counts stay plural, the time is local.
   static QString fmtMeta(const ProjectMeta& row);
 
@@ -66,10 +70,14 @@ class ProjItem : public QWidget {
 
  private:
   std::function<void()> onOpen_;
+  ElidedLabel* name_ = nullptr;
+  PiDelBtn* delete_ = nullptr;
   bool hovered_ = false;
 };
 
-// The dialog's body: the rows of its OpenModalState, rebuilt after a delete.
+// The dialog's body: the rows of its OpenModalState, rebuilt after a delete. The rows and their
+// delete buttons are one Tab stop: Up and Down move between the rows, Right and Left between a
+// row and its delete button.
 class OpenModal : public QWidget {
   Q_OBJECT
 
@@ -90,11 +98,14 @@ class OpenModal : public QWidget {
   OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
             ModalContext<ProjectRef> ctx);
   void showRows();
+  // The scroll of the list follows the keys.
+  void keepInView(QWidget* member);
 
   OpenModalState state_;
   QPointer<SimController> controller_;
   ModalContext<ProjectRef> ctx_;
   QVBoxLayout* rows_ = nullptr;
+  ArrowFocusGroup* keys_ = nullptr;
 };
 
 // Lists the store's projects, lets the user choose one and opens it. A failing listing is shown
