@@ -16,6 +16,7 @@
 #include "platform/app_version_reader.h"
 #include "screens/settings/account_creation_section.h"
 #include "screens/settings/settings_account.h"
+#include "screens/shared/focus_scroll_area.h"
 #include "screens/shared/page_pieces.h"
 #include "services/auth_service.h"
 #include "services/consent_gate.h"
@@ -507,11 +508,9 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   centred->addStretch(1);
   column_->setMaximumWidth(UiScale::px(this, kMaxWidth));
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new FocusScrollArea(this);
   scroll_ = scroll;
-
   // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
-
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName("settings_scroll");
   scroll->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -338,6 +339,36 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   testing::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
   flushEvents();
   EXPECT_EQ(went, QStringList{"/"});
+}
+
+// A control that Tab reaches comes whole into view with the least scroll that shows it, also
+// when the focus comes from outside the page (the shell's sidebar) and wraps round to its top.
+TEST_F(SettingsScreenTest, TabScrollsTheControlItReachesIntoViewAndNoFurther) {
+  auth.givenGuest();
+  open(1.25, {956, 748});
+  QApplication::setActiveWindow(window.get());
+  QPushButton sidebar("Sign out", window.get());  // the last stop before the page's first
+  KeyboardTap::attach(&sidebar);
+  sidebar.show();
+  auto* scroll = findAs<QScrollArea>(window.get(), "settings_scroll");
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto placeInView = [scroll] {
+    QWidget* focused = QApplication::focusWidget();
+    return QRect(focused->mapTo(scroll->viewport(), QPoint(0, 0)), focused->size());
+  };
+
+  bar->setValue(bar->maximum());
+  sidebar.setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), key("create_account_button"));
+  EXPECT_EQ(placeInView().top(), 0);
+
+  bar->setValue(0);
+  key("change_password")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), key("sign_out_button"));
+  EXPECT_EQ(placeInView().bottom(), scroll->viewport()->rect().bottom());
 }
 
 TEST_F(SettingsScreenTest, AboutShowsTheVersionOrADash) {
