@@ -105,6 +105,8 @@ StyledTextField::StyledTextField(const QString& hintText, bool readOnly, QWidget
     : QLineEdit(parent) {
   setPlaceholderText(hintText);
   setReadOnly(readOnly);
+  // Shown only, as the page's other shown-only controls: no Tab stop, which would show nothing.
+  if (readOnly) setFocusPolicy(Qt::NoFocus);
   setFrame(false);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, Qt::transparent);

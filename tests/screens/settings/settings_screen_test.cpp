@@ -320,7 +320,8 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   EXPECT_EQ(rows, (QStringList{"check_for_updates", "save_profile", "show_component_labels",
                                "zoom_level", "product_updates", "change_password",
                                "sign_out_button", "delete_account_open"}));
-  for (const char* shownOnly : {"two_factor", "wiring_style", "theme", "language"}) {
+  for (const char* shownOnly :
+       {"two_factor", "wiring_style", "theme", "language", "profile_email"}) {
     EXPECT_FALSE(reached.contains(shownOnly)) << shownOnly;
   }
 
