@@ -808,6 +808,40 @@ TEST_F(ChangePasswordTest, WithoutAnAccountServerItSaysThereIsNoPasswordAndSends
   }
 }
 
+// With no account server, Cancel is the dialog's only stop: Tab and Shift+Tab stay on it and
+// show its ring, and however the dialog closes the focus goes back to "Change password".
+TEST_F(ChangePasswordTest, ItsOnlyStopShowsTheRingAfterAKeyAndTheFocusGoesBackOnClose) {
+  auth.user = FakeAuthService::makeUser("user-1", "x@y.z", false, true);
+  auth.backendConfigured = false;
+  open(1.25, {956, 748});
+  QApplication::setActiveWindow(window.get());
+  for (const Qt::Key closeBy : {Qt::Key_Escape, Qt::Key_Space}) {
+    SCOPED_TRACE(closeBy == Qt::Key_Escape ? "Esc" : "Space");
+    findAs<QScrollArea>(window.get(), "settings_scroll")
+        ->ensureWidgetVisible(key("change_password"));
+    tap(key("change_password"));
+    flushEvents();
+    timers.advance(ModalRoute::kTransitionMs);
+    flushEvents();
+    ASSERT_NE(dialog(), nullptr);
+    QWidget* cancel = findByKey(dialog(), "change_password_cancel");
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_FALSE(KeyboardTap::of(cancel)->ringShown()) << "opened by the pointer";
+    for (const Qt::Key move : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      testing::pressKey(move);
+      EXPECT_EQ(QApplication::focusWidget(), cancel);
+      EXPECT_TRUE(KeyboardTap::of(cancel)->ringShown());
+    }
+    testing::pressKey(closeBy);
+    flushEvents();
+    timers.advance(ModalRoute::kTransitionMs);
+    flushEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), key("change_password"));
+    EXPECT_TRUE(KeyboardTap::of(key("change_password"))->ringShown()) << "a key closed it";
+  }
+}
+
 TEST_F(SettingsScreenTest, TheGuestInvitationPromisesSyncOnlyWithAnAccountServer) {
   auth.givenGuest();
   for (const bool server : {true, false}) {
