@@ -16,6 +16,7 @@
 #include "platform/app_version_reader.h"
 #include "screens/settings/account_creation_section.h"
 #include "screens/settings/settings_account.h"
+#include "screens/shared/focus_scroll_area.h"
 #include "screens/shared/page_pieces.h"
 #include "services/auth_service.h"
 #include "services/consent_gate.h"
@@ -104,6 +105,8 @@ StyledTextField::StyledTextField(const QString& hintText, bool readOnly, QWidget
     : QLineEdit(parent) {
   setPlaceholderText(hintText);
   setReadOnly(readOnly);
+  // Shown only, as the page's other shown-only controls: no Tab stop, which would show nothing.
+  if (readOnly) setFocusPolicy(Qt::NoFocus);
   setFrame(false);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
@@ -507,11 +510,9 @@ SettingsScreen::SettingsScreen(SettingsScreenDeps deps, QWidget* parent)
   centred->addStretch(1);
   column_->setMaximumWidth(UiScale::px(this, kMaxWidth));
 
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new FocusScrollArea(this);
   scroll_ = scroll;
-
   // No Tab stop of its own: Tab goes to the controls, and the page scrolls to each.
-
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setObjectName("settings_scroll");
   scroll->setFrameShape(QFrame::NoFrame);

@@ -121,6 +121,7 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   const KeyboardTap* askedFrom = KeyboardTap::of(focus);
   keyboardUsed_ = (askedFrom && askedFrom->ringShown()) || KeyboardTap::lastPressWasKeyAt(focus);
   previousFocus_ = OverlayHost::settledFocus();
+  if (!keyboardUsed_ && previousFocus_ == focus) askedFrom_ = KeyboardTap::lastTappedTarget();
   connect(qApp, &QApplication::focusChanged, this, &ModalRoute::holdLostFocus);
   for (ModalRoute* open : host->modals()) {
     if (!open->isClosing()) below_ = open;
@@ -299,9 +300,14 @@ void ModalRoute::pop() {
   if (below_) below_->setCovered(false);
   emit closing();
   complete();
-  const KeyboardTap* answeredAt = KeyboardTap::of(QApplication::focusWidget());
-  const bool byKeyboard = answeredAt && answeredAt->ringShown();
-  if (previousFocus_ && previousFocus_->isVisible()) {
+  QWidget* answeredAt = QApplication::focusWidget();
+  const KeyboardTap* answeredTap = KeyboardTap::of(answeredAt);
+  const bool byKeyboard = answeredTap && answeredTap->ringShown();
+  if (askedFrom_ && askedFrom_->isVisible() && askedFrom_->isEnabled()) {
+    // Closed by a key (Esc, or Space on an answer), the focus goes back with its ring.
+    const bool byKey = KeyboardTap::lastPressWasKeyAt(answeredAt);
+    askedFrom_->setFocus(byKey ? Qt::TabFocusReason : Qt::MouseFocusReason);
+  } else if (previousFocus_ && previousFocus_->isVisible()) {
     // Back with the look it had: its ring shows again only if the keyboard had brought it there.
     previousFocus_->setFocus(Qt::PopupFocusReason);
   } else if (below_ && !below_->isClosing()) {
@@ -380,6 +386,8 @@ bool ModalRoute::focusNextPrevChild(bool next) {
     w = next ? w->nextInFocusChain() : w->previousInFocusChain();
     if (w && isTabStop(w)) {
       focusWithin(w, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      // Back round to the stop that has the focus: no focus event tells it a key came.
+      if (KeyboardTap* tap = w == current ? KeyboardTap::of(w) : nullptr) tap->keyReached();
       return true;
     }
   } while (w && w != current);

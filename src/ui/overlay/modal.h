@@ -132,6 +132,8 @@ class ModalRoute : public QWidget {
   QPointer<QVariantAnimation> transition_;
   QPointer<QVariantAnimation> insetAnimation_;
   QPointer<QWidget> previousFocus_;
+  // The control the pointer asked from, which takes no focus from a click: it gets it on close.
+  QPointer<QWidget> askedFrom_;
   QPointer<ModalRoute> below_;  // the open dialog this one covers, if any
   QPixmap snapshot_;            // the card while the transition runs
   QRectF cardRect_;

@@ -37,18 +37,21 @@ class LastPress : public QObject {
     return *tracker;
   }
   QPointer<QWidget> keyFocus;
+  QPointer<QWidget> tapped;  // set by the target's own filter, which runs after this one
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress:
         keyFocus = QApplication::focusWidget();
+        tapped = nullptr;
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::TouchBegin:
       case QEvent::TabletPress:
         keyFocus = nullptr;
+        tapped = nullptr;
         break;
       default:
         break;
@@ -64,6 +67,13 @@ class LastPress : public QObject {
 
 bool KeyboardTap::lastPressWasKeyAt(const QWidget* widget) {
   return widget && LastPress::instance().keyFocus == widget;
+}
+
+QWidget* KeyboardTap::lastTappedTarget() { return LastPress::instance().tapped; }
+
+void KeyboardTap::keyReached() {
+  if (!target_ || !target_->hasFocus() || std::exchange(fromKeyboard_, true)) return;
+  target_->update();
 }
 
 KeyboardTap::KeyboardTap(QWidget* target, std::function<void()> activate, Ring ring)
@@ -114,6 +124,7 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // The pointer took over: the target keeps its mouse looks.
+      LastPress::instance().tapped = target_;
       if (std::exchange(fromKeyboard_, false)) target_->update();
       break;
     case QEvent::KeyPress: {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -319,7 +320,8 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   EXPECT_EQ(rows, (QStringList{"check_for_updates", "save_profile", "show_component_labels",
                                "zoom_level", "product_updates", "change_password",
                                "sign_out_button", "delete_account_open"}));
-  for (const char* shownOnly : {"two_factor", "wiring_style", "theme", "language"}) {
+  for (const char* shownOnly :
+       {"two_factor", "wiring_style", "theme", "language", "profile_email"}) {
     EXPECT_FALSE(reached.contains(shownOnly)) << shownOnly;
   }
 
@@ -338,6 +340,36 @@ TEST_F(SettingsScreenTest, TabReachesEveryRowInUseWithARingAndKeysWorkThem) {
   testing::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
   flushEvents();
   EXPECT_EQ(went, QStringList{"/"});
+}
+
+// A control that Tab reaches comes whole into view with the least scroll that shows it, also
+// when the focus comes from outside the page (the shell's sidebar) and wraps round to its top.
+TEST_F(SettingsScreenTest, TabScrollsTheControlItReachesIntoViewAndNoFurther) {
+  auth.givenGuest();
+  open(1.25, {956, 748});
+  QApplication::setActiveWindow(window.get());
+  QPushButton sidebar("Sign out", window.get());  // the last stop before the page's first
+  KeyboardTap::attach(&sidebar);
+  sidebar.show();
+  auto* scroll = findAs<QScrollArea>(window.get(), "settings_scroll");
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto placeInView = [scroll] {
+    QWidget* focused = QApplication::focusWidget();
+    return QRect(focused->mapTo(scroll->viewport(), QPoint(0, 0)), focused->size());
+  };
+
+  bar->setValue(bar->maximum());
+  sidebar.setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), key("create_account_button"));
+  EXPECT_EQ(placeInView().top(), 0);
+
+  bar->setValue(0);
+  key("change_password")->setFocus(Qt::TabFocusReason);
+  testing::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), key("sign_out_button"));
+  EXPECT_EQ(placeInView().bottom(), scroll->viewport()->rect().bottom());
 }
 
 TEST_F(SettingsScreenTest, AboutShowsTheVersionOrADash) {
@@ -773,6 +805,40 @@ TEST_F(ChangePasswordTest, WithoutAnAccountServerItSaysThereIsNoPasswordAndSends
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_FALSE(auth.calls.join(",").contains("sendPasswordReset"));
     window.reset();
+  }
+}
+
+// With no account server, Cancel is the dialog's only stop: Tab and Shift+Tab stay on it and
+// show its ring, and however the dialog closes the focus goes back to "Change password".
+TEST_F(ChangePasswordTest, ItsOnlyStopShowsTheRingAfterAKeyAndTheFocusGoesBackOnClose) {
+  auth.user = FakeAuthService::makeUser("user-1", "x@y.z", false, true);
+  auth.backendConfigured = false;
+  open(1.25, {956, 748});
+  QApplication::setActiveWindow(window.get());
+  for (const Qt::Key closeBy : {Qt::Key_Escape, Qt::Key_Space}) {
+    SCOPED_TRACE(closeBy == Qt::Key_Escape ? "Esc" : "Space");
+    findAs<QScrollArea>(window.get(), "settings_scroll")
+        ->ensureWidgetVisible(key("change_password"));
+    tap(key("change_password"));
+    flushEvents();
+    timers.advance(ModalRoute::kTransitionMs);
+    flushEvents();
+    ASSERT_NE(dialog(), nullptr);
+    QWidget* cancel = findByKey(dialog(), "change_password_cancel");
+    ASSERT_EQ(QApplication::focusWidget(), cancel);
+    EXPECT_FALSE(KeyboardTap::of(cancel)->ringShown()) << "opened by the pointer";
+    for (const Qt::Key move : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      testing::pressKey(move);
+      EXPECT_EQ(QApplication::focusWidget(), cancel);
+      EXPECT_TRUE(KeyboardTap::of(cancel)->ringShown());
+    }
+    testing::pressKey(closeBy);
+    flushEvents();
+    timers.advance(ModalRoute::kTransitionMs);
+    flushEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), key("change_password"));
+    EXPECT_TRUE(KeyboardTap::of(key("change_password"))->ringShown()) << "a key closed it";
   }
 }
 

@@ -19,6 +19,7 @@
 #include "screens/calculators/calc_registry.h"
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/scroll_column.h"
+#include "screens/shared/focus_scroll_area.h"
 #include "screens/shared/tile_grid.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
@@ -165,33 +166,6 @@ QLabel* headerLabel(const QString& text, const tokens::TextStyle& style, QRgb co
   return label;
 }
 
-// Tab brings the next field into view with the least scroll that shows it whole (Qt's own
-// keeps 50 pixels beyond it, and measures an edit by its cursor); a click scrolls nothing.
-class CalcScrollArea : public QScrollArea {
- public:
-  explicit CalcScrollArea(QWidget* parent) : QScrollArea(parent) {}
-
- protected:
-  bool focusNextPrevChild(bool next) override {
-    if (!QWidget::focusNextPrevChild(next)) return false;
-    QWidget* focused = focusWidget();
-    if (!focused || !widget() || !widget()->isAncestorOf(focused)) return true;
-    // An edit that is the focus proxy of its box is shown with the box.
-    QWidget* parent = focused->parentWidget();
-    QWidget* shown = parent && parent->focusProxy() == focused ? parent : focused;
-    const int top = shown->mapTo(widget(), QPoint(0, 0)).y();
-    const int bottom = top + shown->height();
-    QScrollBar* bar = verticalScrollBar();
-    const int view = viewport()->height();
-    if (top < bar->value()) {
-      bar->setValue(top);
-    } else if (bottom > bar->value() + view) {
-      bar->setValue(std::min(top, bottom - view));
-    }
-    return true;
-  }
-};
-
 }  // namespace
 
 void calcBack(const QWidget* context) {
@@ -326,7 +300,7 @@ CalcScaffold::CalcScaffold(const CalcMeta& meta, QWidget* body, QWidget* parent)
   auto* card = new CalcCard(header_, body);
   card_ = card;
   auto* column = new ScaffoldColumn(crumb_, card);
-  scroll_ = new CalcScrollArea(this);
+  scroll_ = new FocusScrollArea(this);
   scroll_->setObjectName("calc_scroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

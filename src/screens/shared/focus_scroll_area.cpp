@@ -1,0 +1,41 @@
+#include "screens/shared/focus_scroll_area.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "ui/widgets/keyboard_tap.h"
+
+namespace korvane {
+
+FocusScrollArea::FocusScrollArea(QWidget* parent) : QScrollArea(parent) {
+  KeyboardTap::lastPressWasKeyAt(nullptr);  // from here on the user's presses are followed
+  connect(qApp, &QApplication::focusChanged, this, &FocusScrollArea::follow);
+}
+
+bool FocusScrollArea::focusNextPrevChild(bool next) {
+  // The move itself; follow() scrolls, as it does for a focus coming from outside.
+  return QWidget::focusNextPrevChild(next);
+}
+
+void FocusScrollArea::follow(QWidget* old, QWidget* now) {
+  if (!now || !widget() || !widget()->isAncestorOf(now)) return;
+  if (KeyboardTap::lastPressWasKeyAt(old)) reveal(now);
+}
+
+void FocusScrollArea::reveal(QWidget* focused) {
+  // An edit that is the focus proxy of its box is shown with the box.
+  QWidget* parent = focused->parentWidget();
+  QWidget* shown = parent && parent->focusProxy() == focused ? parent : focused;
+  const int top = shown->mapTo(widget(), QPoint(0, 0)).y();
+  const int bottom = top + shown->height();
+  QScrollBar* bar = verticalScrollBar();
+  const int view = viewport()->height();
+  if (top < bar->value()) {
+    bar->setValue(top);
+  } else if (bottom > bar->value() + view) {
+    bar->setValue(std::min(top, bottom - view));
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,23 @@
+// A page's scroll area that follows the keyboard: a control that a key moves the focus to, from
+// inside the area or from outside it (a sidebar entry), comes into view with the least scroll
+// that shows it whole. Qt's own keeps 50 pixels beyond it, measures an edit by its cursor and
+// misses a focus that comes from outside; a click scrolls nothing.
+#pragma once
+
+#include <QScrollArea>
+
+namespace korvane {
+
+class FocusScrollArea : public QScrollArea {
+ public:
+  explicit FocusScrollArea(QWidget* parent = nullptr);
+
+ protected:
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void follow(QWidget* old, QWidget* now);
+  void reveal(QWidget* focused);
+};
+
+}  // namespace korvane
