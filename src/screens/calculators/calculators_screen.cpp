@@ -373,6 +373,10 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   scroll_->setWidgetResizable(true);
   scroll_->setWidget(body);
   scroll_->viewport()->setAutoFillBackground(false);
+  // Every pointer move over the list re-decides the hover: a tile that a scroll brought under a
+  // resting pointer was never entered, so Qt tells it of no leave.
+  scroll_->viewport()->setAttribute(Qt::WA_Hover);
+  scroll_->viewport()->installEventFilter(this);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     // Only while the pointer is over the list; elsewhere no tile may stay hovered anyway.
     const QPoint pointer = QCursor::pos();
@@ -382,6 +386,18 @@ CalculatorsScreen::CalculatorsScreen(CalcOpenAction open, QWidget* parent) : QWi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);
+}
+
+bool CalculatorsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport()) {
+    if (event->type() == QEvent::HoverMove) {
+      const QPointF at = static_cast<QHoverEvent*>(event)->position();
+      grid_->hoverAt(scroll_->viewport()->mapToGlobal(at.toPoint()));
+    } else if (event->type() == QEvent::HoverLeave) {
+      grid_->hoverAt(QCursor::pos());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CalculatorsScreen::paintEvent(QPaintEvent*) {

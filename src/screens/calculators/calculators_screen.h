@@ -126,6 +126,7 @@ class CalculatorsScreen : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QScrollArea* scroll_;

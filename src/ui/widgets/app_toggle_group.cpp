@@ -12,6 +12,8 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/arrow_focus_group.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -177,13 +179,18 @@ void AppToggleGroup::relayout(bool animateThumb) {
 
 void AppToggleGroup::createSegments() {
   QPointer<AppToggleGroup> self(this);
+  // The segments are one Tab stop, the selected one; the arrows move among them and Enter or
+  // Space picks the one reached.
+  segmentKeys_ = new ArrowFocusGroup(this, {});
+  segmentKeys_->setCurrent(std::size_t(sliderIndex()));
   for (const auto& label : options_) {
+    const auto pick = [self, label] {
+      if (self && self->onChanged_) self->onChanged_(label);
+    };
     auto* segment = new SliderSegment(
-        label,
-        [self](const QString& tapped) {
-          if (self && self->onChanged_) self->onChanged_(tapped);
-        },
-        look_, this);
+        label, [pick](const QString&) { pick(); }, look_, this);
+    KeyboardTap::attach(segment, pick, {.radius = kInnerRadius});
+    segmentKeys_->add(segment, segments_.size());
     segment->hide();
     segments_.push_back(segment);
   }
@@ -203,6 +210,7 @@ void AppToggleGroup::placeSegments() {
 void AppToggleGroup::setSelected(const QString& label) {
   if (label == selected_) return;
   selected_ = label;
+  if (segmentKeys_) segmentKeys_->setCurrent(std::size_t(sliderIndex()));
   relayout(true);
 }
 

@@ -1,7 +1,8 @@
 // A row of labelled segments of which one is selected. It measures its labels and, by the width
 // it is given, shows itself as a plain segmented control, as a segmented control with a sliding
 // gradient thumb, or (when the segments do not fit) as an AppSelect of its labels. Without a
-// callback it is read-only: always the plain form, sized to its content, taking no input.
+// callback it is read-only: always the plain form, sized to its content, taking no input. The
+// slider form's segments are one Tab stop, moved among with the arrows and picked with Enter.
 #pragma once
 
 #include <QColor>
@@ -49,6 +50,7 @@ ToggleGroupLayout layoutToggleGroup(const std::vector<double>& labelWidths, doub
                                     std::optional<double> minWidth, std::optional<double> available,
                                     bool interactive);
 
+class ArrowFocusGroup;
 class SliderSegment;
 
 class AppToggleGroup : public QWidget {
@@ -111,6 +113,7 @@ class AppToggleGroup : public QWidget {
   ToggleGroupLayout layout_;
   AppSelect<QString>* select_ = nullptr;
   std::vector<SliderSegment*> segments_;
+  ArrowFocusGroup* segmentKeys_ = nullptr;
   double thumbLeft_ = 0;
   double thumbWidth_ = 0;
   QPointer<QVariantAnimation> thumbAnimation_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <cmath>
 #include <set>
 
@@ -53,6 +54,21 @@ class CalcIndex : public testing::WidgetTest {
       QEvent leave(QEvent::Leave);
       QApplication::sendEvent(w, &leave);
     }
+  }
+
+  // The index as the page of a shown window of `size`.
+  static CalculatorsScreen* openIn(AppWindow& window, QSize size) {
+    auto* screen = new CalculatorsScreen([](const QString&) {});
+    window.setPage(screen);
+    window.resize(size);
+    window.show();
+    testing::flushEvents();
+    return screen;
+  }
+  static int hoveredCount(const CalculatorsScreen* screen) {
+    int count = 0;
+    for (const CalcTile* tile : screen->grid()->tiles()) count += tile->hovered();
+    return count;
   }
 
   std::vector<QString> opened;
@@ -218,11 +234,7 @@ TEST_F(CalcIndex, BuildCalcScreenGivesEachEntryItsPage) {
 
 TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
   AppWindow window;
-  auto* screen = new CalculatorsScreen([](const QString&) {});
-  window.setPage(screen);
-  window.resize(560, 500);  // one column; the page scrolls
-  window.show();
-  testing::flushEvents();
+  CalculatorsScreen* screen = openIn(window, {560, 500});  // one column; the page scrolls
   const auto& tiles = screen->grid()->tiles();
   QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 200);
@@ -237,9 +249,7 @@ TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
   testing::flushEvents();
   EXPECT_FALSE(tiles[2]->hovered());
   EXPECT_TRUE(tiles[3]->hovered());
-  int hoveredCount = 0;
-  for (const CalcTile* tile : tiles) hoveredCount += tile->hovered();
-  EXPECT_EQ(hoveredCount, 1);
+  EXPECT_EQ(hoveredCount(screen), 1);
 
   // The pointer goes on to another tile, which Qt tells; the scrolled-to tile lets go.
   QCursor::setPos(tiles[5]->mapToGlobal(tiles[5]->rect().center()));
@@ -250,6 +260,44 @@ TEST_F(CalcIndex, AfterAScrollTheHoverFollowsTheTileUnderThePointer) {
   QCursor::setPos(window.mapToGlobal(QPoint(2, 2)));
   hover(tiles[5], false);
   for (const CalcTile* tile : tiles) EXPECT_FALSE(tile->hovered());
+}
+
+// A scroll brings a tile under a pointer that rested in a gap of the grid; the pointer then
+// moves to another gap. Qt sees the pointer in the grid all along and tells the tile nothing,
+// yet its hover clears.
+TEST_F(CalcIndex, AScrolledToTileLetsGoWhenThePointerMovesOnWithinTheGrid) {
+  AppWindow window;
+  CalculatorsScreen* screen = openIn(window, {560, 500});
+  const auto& tiles = screen->grid()->tiles();
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  // The middle of the gap under a tile, in the window.
+  const auto gapUnder = [&](const CalcTile* tile) {
+    const int gap = tiles[3]->y() - tiles[2]->geometry().bottom();
+    return window.mapFromGlobal(
+        tile->mapToGlobal(QPoint(tile->width() / 2, tile->height() + gap / 2)));
+  };
+  QTest::mouseMove(&window, gapUnder(tiles[1]));
+  testing::flushEvents();
+  ASSERT_EQ(hoveredCount(screen), 0);
+
+  bar->setValue(bar->value() + tiles[2]->height() / 2);
+  testing::flushEvents();
+  ASSERT_TRUE(tiles[2]->hovered());
+
+  QTest::mouseMove(&window, gapUnder(tiles[3]));
+  testing::flushEvents();
+  EXPECT_EQ(hoveredCount(screen), 0);
+
+  // Again, and then off the list onto its scroll bar.
+  bar->setValue(bar->value() + tiles[4]->height() / 2);
+  testing::flushEvents();
+  ASSERT_TRUE(tiles[4]->hovered());
+  ASSERT_TRUE(bar->isVisible());
+  QTest::mouseMove(&window, window.mapFromGlobal(bar->mapToGlobal(bar->rect().center())));
+  testing::flushEvents();
+  EXPECT_EQ(hoveredCount(screen), 0);
+  // The pointer stays where it was left; the next window must not open under it on a tile.
+  QTest::mouseMove(&window, QPoint(2, 2));
 }
 
 TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {

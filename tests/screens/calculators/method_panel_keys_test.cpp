@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
 
 #include "calc_page_fixture.h"
 #include "screens/calculators/widgets/method_panel.h"
@@ -58,6 +59,9 @@ TEST_F(MethodPanelKeys, TabReachesTheExpanderAndEnterOrSpaceOpenAndCloseIt) {
       EXPECT_FALSE(panel->open()) << "Space closes it";
 
       header->clearFocus();
+      // The tap lands where the header shows, wherever the walk left the page scrolled.
+      page->findChild<QScrollArea*>("calc_scroll")->ensureWidgetVisible(header);
+      flushEvents();
       testing::tap(header);
       flushEvents();
       EXPECT_TRUE(panel->open());

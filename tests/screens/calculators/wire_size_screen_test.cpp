@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -70,6 +72,22 @@ TEST_F(WireSizeScreenTest, ChoicesShowTheirInputsAndSelectsTheirPicks) {
   EXPECT_EQ(load->unit(), "kW");
   EXPECT_EQ(load->label(), QString::fromUtf8("Load — power (kW)"));
   EXPECT_EQ(edit("load")->text(), "64");
+}
+
+// Round the whole Tab chain from the first field: every stop is a control the user can see,
+// never the page's scroll area, which would show nothing and do nothing.
+TEST_F(WireSizeScreenTest, EveryTabStopIsAVisibleControl) {
+  QWidget* start = edit("load");
+  start->setFocus(Qt::TabFocusReason);
+  int stops = 0;
+  do {
+    testing::pressKey(Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(now), nullptr) << now->objectName().toStdString();
+    EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+  } while (QApplication::focusWidget() != start && ++stops < 100);
+  EXPECT_LT(stops, 100);
 }
 
 TEST(XsecPainterTest, RepaintsOnlyOnAChange) {

@@ -20,8 +20,10 @@
 #include "ui/theme/tokens.h"
 #include "ui/widgets/app_select.h"
 #include "ui/widgets/app_switch.h"
+#include "ui/widgets/app_toggle_group.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/gradient_cta.h"
+#include "ui/widgets/widget_paint.h"
 
 namespace korvane {
 namespace {
@@ -206,6 +208,47 @@ TEST_F(KeyboardTapTest, TheKitsControlsAnswerTheKeyboard) {
   EXPECT_EQ(chosen, std::vector<int>{3});
   flushEvents();
   EXPECT_EQ(select->menu(), nullptr);
+}
+
+TEST_F(KeyboardTapTest, ASliderToggleGroupIsOneStopWhoseArrowsMoveAndKeysPick) {
+  std::vector<QString> picked;
+  AppToggleGroup* group = nullptr;
+  group = place(new AppToggleGroup({"DC", "1-Phase", "3-Phase"}, "3-Phase",
+                                   [&](const QString& label) {
+                                     picked.push_back(label);
+                                     group->setSelected(label);
+                                   },
+                                   {.thumbGradient = brandGradient()}));
+  auto* after = place(new QLineEdit);
+  ASSERT_TRUE(group->isSlider());
+  const auto segments = group->sliderSegments();
+
+  // Tab lands on the selected segment, with the ring.
+  tabIn();
+  ASSERT_TRUE(segments[2]->hasFocus());
+  EXPECT_TRUE(KeyboardTap::of(segments[2])->ringShown());
+  EXPECT_GT(ringPixels(segments[2]), 0);
+
+  // The arrows move without picking; Enter or Space pick the segment reached.
+  pressKey(Qt::Key_Left);
+  ASSERT_TRUE(segments[1]->hasFocus());
+  EXPECT_TRUE(KeyboardTap::of(segments[1])->ringShown());
+  EXPECT_TRUE(picked.empty());
+  pressKey(Qt::Key_Space);
+  pressKey(Qt::Key_Home);
+  ASSERT_TRUE(segments[0]->hasFocus());
+  pressKey(Qt::Key_Return);
+  EXPECT_EQ(picked, (std::vector<QString>{"1-Phase", "DC"}));
+  EXPECT_EQ(group->selected(), "DC");
+
+  // The whole group is one stop, and coming back lands on the new selection.
+  pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(after->hasFocus());
+  pressKey(Qt::Key_Backtab);
+  EXPECT_TRUE(segments[0]->hasFocus());
+  pressKey(Qt::Key_Backtab);
+  EXPECT_TRUE(before->hasFocus());
+  flushEvents();
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ CalcScaffold::CalcScaffold(const CalcMeta& meta, QWidget* body, QWidget* parent)
   auto* column = new ScaffoldColumn(crumb_, card);
   scroll_ = new FocusScrollArea(this);
   scroll_->setObjectName("calc_scroll");
+  scroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own, which would show no ring
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
