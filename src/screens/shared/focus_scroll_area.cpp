@@ -13,6 +13,12 @@ FocusScrollArea::FocusScrollArea(QWidget* parent) : QScrollArea(parent) {
   connect(qApp, &QApplication::focusChanged, this, &FocusScrollArea::follow);
 }
 
+// Before the children go: a control that loses the focus as it is deleted must not reach an
+// area that is no longer one.
+FocusScrollArea::~FocusScrollArea() {
+  disconnect(qApp, &QApplication::focusChanged, this, &FocusScrollArea::follow);
+}
+
 bool FocusScrollArea::focusNextPrevChild(bool next) {
   // The move itself; follow() scrolls, as it does for a focus coming from outside.
   return QWidget::focusNextPrevChild(next);

@@ -11,6 +11,7 @@ namespace korvane {
 class FocusScrollArea : public QScrollArea {
  public:
   explicit FocusScrollArea(QWidget* parent = nullptr);
+  ~FocusScrollArea() override;
 
  protected:
   bool focusNextPrevChild(bool next) override;
