@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -28,6 +27,7 @@
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 
@@ -80,8 +80,18 @@ CalcTile::CalcTile(const CalcMeta& meta, std::function<void()> onTap, QWidget* p
     : QWidget(parent), meta_(&meta), onTap_(std::move(onTap)) {
   setObjectName("calc_tile_" + calcText(meta.id));
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
   setToolTip({});
+  // Tab reaches it and draws the ring every control shows; Enter or Space open it, and the page
+  // then starts in its first field.
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (!onTap_) return;
+                        QPointer<QWidget> win = window();
+                        win->setProperty(kCalcOpenedByKey, true);
+                        onTap_();
+                        if (win) win->setProperty(kCalcOpenedByKey, QVariant());
+                      },
+                      {.radius = kRadius});
 }
 
 // The grid decides which tile hovers, so that a tile hovered after a scroll (which Qt does not
@@ -103,26 +113,6 @@ void CalcTile::leaveEvent(QEvent*) {
   }
 }
 
-void CalcTile::focusInEvent(QFocusEvent*) { updateLook(); }
-void CalcTile::focusOutEvent(QFocusEvent*) { updateLook(); }
-
-void CalcTile::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (!event->isAutoRepeat() && onTap_) {
-        QPointer<QWidget> win = window();
-        win->setProperty(kCalcOpenedByKey, true);
-        onTap_();
-        if (win) win->setProperty(kCalcOpenedByKey, QVariant());
-      }
-      return;
-    default:
-      QWidget::keyPressEvent(event);
-  }
-}
-
 void CalcTile::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
 
 void CalcTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -135,17 +125,8 @@ void CalcTile::mouseReleaseEvent(QMouseEvent* event) {
 void CalcTile::setHovered(bool hovered) {
   if (hovered_ == hovered) return;
   hovered_ = hovered;
-  updateLook();
-}
-
-void CalcTile::updateLook() {
-  const double target = hovered_ || hasFocus() ? 1.0 : 0.0;
-  if (animation_) {
-    if (animation_->endValue().toDouble() == target) return;
-    animation_->stop();
-  } else if (progress_ == target) {
-    return;
-  }
+  const double target = hovered ? 1.0 : 0.0;
+  if (animation_) animation_->stop();
   animation_ =
       anim::animate(this, progress_, target, kHoverMs, QEasingCurve(QEasingCurve::InOutQuad),
                     [this](double v) { setProgress(v); });

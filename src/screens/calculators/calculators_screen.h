@@ -22,8 +22,9 @@ using CalcOpenAction = std::function<void(const QString& id)>;
 
 // One tile: the entry's glyph in a pale blue square, its title over its subtitle, each one
 // line cut with an ellipsis. Hovering turns the border blue and brings up the hover shadow,
-// which the grid paints under the tiles. Tab reaches the tiles in reading order; a focused
-// tile shows the hover look and opens on Enter or Space.
+// which the grid paints under the tiles. Tab reaches the tiles in reading order; a tile the
+// keyboard focused shows the focus ring of every other control, not the hover look, and opens
+// on Enter or Space.
 class CalcTile : public QWidget {
   Q_OBJECT
 
@@ -36,7 +37,7 @@ class CalcTile : public QWidget {
   const CalcMeta& meta() const { return *meta_; }
   bool hovered() const { return hovered_; }
   void setHovered(bool hovered);
-  // 0 at rest .. 1 hovered or focused; animates over 150 ms.
+  // 0 at rest .. 1 hovered; animates over 150 ms.
   double hoverProgress() const { return progress_; }
 
   // The title and subtitle as drawn, after eliding to the tile's width.
@@ -46,15 +47,11 @@ class CalcTile : public QWidget {
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void updateLook();
   void setProgress(double progress);
   QRectF textRect() const;
 

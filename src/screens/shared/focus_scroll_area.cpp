@@ -34,14 +34,15 @@ void FocusScrollArea::reveal(QWidget* focused) {
   QWidget* parent = focused->parentWidget();
   QWidget* shown = parent && parent->focusProxy() == focused ? parent : focused;
   const int top = shown->mapTo(widget(), QPoint(0, 0)).y();
-  const int bottom = top + shown->height();
-  QScrollBar* bar = verticalScrollBar();
-  const int view = viewport()->height();
-  if (top < bar->value()) {
-    bar->setValue(top);
-  } else if (bottom > bar->value() + view) {
-    bar->setValue(std::min(top, bottom - view));
-  }
+  verticalScrollBar()->setValue(scrollShowing(this, top, top + shown->height()));
+}
+
+int scrollShowing(const QScrollArea* area, int top, int bottom) {
+  const int value = area->verticalScrollBar()->value();
+  const int view = area->viewport()->height();
+  if (top < value) return top;
+  if (bottom > value + view) return std::min(top, bottom - view);
+  return value;
 }
 
 }  // namespace korvane

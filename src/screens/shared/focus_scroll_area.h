@@ -8,6 +8,11 @@
 
 namespace korvane {
 
+// The scroll value of `area` that shows rows `top` to `bottom` of its widget with the least move
+// from where it stands, or puts `top` at the top when they are taller than the view. It may lie
+// past the present range while the widget is still growing.
+int scrollShowing(const QScrollArea* area, int top, int bottom);
+
 class FocusScrollArea : public QScrollArea {
  public:
   explicit FocusScrollArea(QWidget* parent = nullptr);

@@ -163,6 +163,7 @@ TEST_F(CalcFrame, ACardThatShrinksRepaintsTheShadowItLeft) {
 
   testing::PaintSpy spy(column);
   QTest::keyClicks(edit, "abc");
+  edit->clearFocus();  // the page keeps its height only while the user is in its fields
   flushEvents();
   ASSERT_LT(card->height(), before.height()) << "the message took the result block's place";
   const QRegion unpainted = QRegion(before.marginsAdded(tileShadowBleed(column))) - spy.painted;

@@ -23,6 +23,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
 namespace {
@@ -311,11 +312,11 @@ TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
   const auto& tiles = screen->grid()->tiles();
   tiles[0]->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(tiles[0]->hasFocus());
-  EXPECT_EQ(tiles[0]->hoverProgress(), 1);  // the hover look while focused
   const auto stops = testing::walkTabs(4, nullptr, [&](std::size_t step, QWidget*) {
     const std::size_t i = step + 1;
     EXPECT_TRUE(tiles[i]->hasFocus()) << i;
-    EXPECT_EQ(tiles[i - 1]->hoverProgress(), 0) << i;
+    EXPECT_TRUE(KeyboardTap::of(tiles[i])->ringShown()) << i;
+    EXPECT_FALSE(KeyboardTap::of(tiles[i - 1])->ringShown()) << i;
   });
   EXPECT_EQ(stops.size(), 4u);
   testing::pressKey(Qt::Key_Return);
@@ -323,6 +324,50 @@ TEST_F(CalcIndex, TabReachesTheTilesInReadingOrderAndEnterOrSpaceOpens) {
   testing::pressKey(Qt::Key_Backtab);
   testing::pressKey(Qt::Key_Enter);
   EXPECT_EQ(opened, (std::vector<QString>{"voltage_drop", "voltage_drop", "wire_size"}));
+}
+
+// The keyboard's focus and the pointer's hover look different, at every zoom: the focused tile
+// shows the ring of every other control (2 px of sky blue), the hovered one its 1-px border in
+// brand blue, and a focused tile under the pointer keeps its ring.
+TEST_F(CalcIndex, FocusShowsTheRingAndHoverTheBorder) {
+  const QColor sky(0x0F, 0x92, 0xF7), brand(0x06, 0x3A, 0xD7), white(Qt::white);
+  const struct {
+    const char* name;
+    bool focused;
+    bool hovered;
+    QColor edge;   // the middle of the top edge
+    QColor inner;  // one pixel further in
+  } cases[] = {
+      {"focused", true, false, sky, sky},
+      {"hovered", false, true, brand, white},
+      {"focused and hovered", true, true, sky, sky},
+  };
+  for (double zoom : {1.0, 1.15, 1.25}) {
+    AppWindow window;
+    auto* screen = openIn(window, {1280, 748});
+    window.setZoom(zoom);
+    QApplication::setActiveWindow(&window);
+    testing::flushEvents();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom));
+      CalcTile* tile = screen->grid()->tiles()[2];
+      if (c.focused) {
+        tile->setFocus(Qt::TabFocusReason);
+      } else {
+        screen->grid()->tiles()[0]->setFocus(Qt::TabFocusReason);
+      }
+      hover(tile, c.hovered);
+      testing::flushEvents();
+      EXPECT_EQ(KeyboardTap::of(tile)->ringShown(), c.focused);
+      EXPECT_EQ(tile->hoverProgress(), c.hovered ? 1 : 0) << "focus is no hover";
+      const QImage shot = tile->grab().toImage();
+      EXPECT_EQ(shot.pixelColor(tile->width() / 2, 0).name(), c.edge.name());
+      if (c.edge == sky || zoom == 1.0) {
+        EXPECT_EQ(shot.pixelColor(tile->width() / 2, 1).name(), c.inner.name());
+      }
+      hover(tile, false);
+    }
+  }
 }
 
 // Every Tab stop of the index is a tile, which shows where the focus is: Backtab from the first

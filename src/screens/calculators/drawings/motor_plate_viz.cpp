@@ -17,8 +17,8 @@ void PlatePainter::paint(QPainter& p) const {
   const QPen line(tokens::color(tokens::kLine), 1.5);
   p.setPen(line);
   p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(QPointF(138, 40), QPointF(454, 140)), 12, 12);
-  p.drawLine(QPointF(320, 54), QPointF(320, 126));
+  p.drawRoundedRect(kPlate, 12, 12);
+  p.drawLine(QPointF(kDivider, 54), QPointF(kDivider, 126));
 }
 
 MotorPlateViz::MotorPlateViz(double kw, double hp, double volts, double flc, double tableFlc,
@@ -55,14 +55,23 @@ std::vector<DrawingLabel> MotorPlateViz::labels() const {
                  QRectF(36 * k, 62 * k, 60 * k, QFontMetricsF(motorFont).height()),
                  Qt::AlignHCenter | Qt::AlignTop};
 
+  // Each half's texts end short of its right edge: a long value is set smaller instead.
+  const double left = PlatePainter::kDivider - PlatePainter::kTextMargin;
+  const double right = PlatePainter::kPlate.right() - PlatePainter::kTextMargin;
+  const auto rating = [&](const QString& text, const TextStyle& style, QColor c, double y) {
+    return cornerLabel(text, style, c, 156, y, left);
+  };
+  const auto current = [&](const QString& text, const TextStyle& style, QColor c, double y) {
+    return cornerLabel(text, style, c, 340, y, right);
+  };
   return {m,
-          cornerLabel("RATING", spaced, slate, 156, 66),
-          cornerLabel(calcText(t.kw), {kFamilyNumbers, 19, 700}, color(kInk), 156, 92),
-          cornerLabel(calcText(t.hp), {kFamilyInterface, 13, 400}, grey, 156, 113),
-          cornerLabel(calcText(t.supply), small, slate, 156, 131),
-          cornerLabel("FLC", spaced, slate, 340, 66),
-          cornerLabel(calcText(t.flc), {kFamilyNumbers, 26, 700}, color(kBrandBlue), 340, 100),
-          cornerLabel(calcText(t.table), small, slate, 340, 122)};
+          rating("RATING", spaced, slate, 66),
+          rating(calcText(t.kw), {kFamilyNumbers, 19, 700}, color(kInk), 92),
+          rating(calcText(t.hp), {kFamilyInterface, 13, 400}, grey, 113),
+          rating(calcText(t.supply), small, slate, 131),
+          current("FLC", spaced, slate, 66),
+          current(calcText(t.flc), {kFamilyNumbers, 26, 700}, color(kBrandBlue), 100),
+          current(calcText(t.table), small, slate, 122)};
 }
 
 }  // namespace korvane

@@ -12,6 +12,11 @@ namespace korvane {
 class PlatePainter {
  public:
   static constexpr QSizeF kDesign{480, 180};
+  static constexpr QRectF kPlate{QPointF(138, 40), QPointF(454, 140)};
+  static constexpr double kDivider = 320;
+  // The texts keep this far inside the plate's edges and off the divider, as the rating's left
+  // edge does from the plate's.
+  static constexpr double kTextMargin = 18;
 
   void paint(QPainter& painter) const;
   bool shouldRepaint(const PlatePainter&) const { return false; }

@@ -22,11 +22,20 @@ int ScaledDrawing::heightForWidth(int width) const {
 QSize ScaledDrawing::sizeHint() const { return UiScale::size(this, design_); }
 
 DrawingLabel ScaledDrawing::cornerLabel(const QString& text, const tokens::TextStyle& style,
-                                        QColor color, double x, double y) const {
+                                        QColor color, double x, double y, double right) const {
   const double k = scale();
-  QFont font = fonts::make(style, k);
+  tokens::TextStyle fitted = style;
+  QFont font = fonts::make(fitted, k);
+  const double room = (right - x) * k;
+  // Font sizes do not scale the advance exactly: a second, smaller step catches the rest.
+  for (int step = 0; step < 3 && QFontMetricsF(font).horizontalAdvance(text) > room; ++step) {
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    fitted.size *= room / width * (step == 0 ? 1.0 : 0.98);
+    fitted.letterSpacing = style.letterSpacing * fitted.size / style.size;
+    font = fonts::make(fitted, k);
+  }
   const QFontMetricsF metrics(font);
-  const QRectF box(x * k, (y - style.size) * k, metrics.horizontalAdvance(text), metrics.height());
+  const QRectF box(x * k, (y - fitted.size) * k, metrics.horizontalAdvance(text), metrics.height());
   return {text, font, color, box, Qt::AlignLeft | Qt::AlignTop};
 }
 

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
+#include <limits>
 #include <vector>
 
 #include "ui/theme/tokens.h"
@@ -48,9 +49,11 @@ class ScaledDrawing : public QWidget {
   virtual void paintPicture(QPainter& painter) const = 0;
 
   // A label with its left edge at x·k and its top at (y − s)·k, the font size s·k, so y is
-  // roughly the baseline.
+  // roughly the baseline. A text that would run past `right` (design units) is set smaller so
+  // that it ends there, on the same baseline.
   DrawingLabel cornerLabel(const QString& text, const tokens::TextStyle& style, QColor color,
-                           double x, double y) const;
+                           double x, double y,
+                           double right = std::numeric_limits<double>::infinity()) const;
   // A label centred in a fixed 100 × 22 box centred on (x·k, y·k), the font size s·k; the text
   // may overflow the box.
   DrawingLabel centredLabel(const QString& text, const tokens::TextStyle& style, QColor color,
@@ -59,8 +62,7 @@ class ScaledDrawing : public QWidget {
   // A label in a box `width` design units wide whose left edge is x for a left `align`, x −
   // width/2 for a centred and x − width for a right one, its top at y − s, the font size s·k.
   DrawingLabel boxLabel(const QString& text, const tokens::TextStyle& style, QColor color, double x,
-                        double y, double width,
-                        Qt::Alignment align = Qt::AlignHCenter) const;
+                        double y, double width, Qt::Alignment align = Qt::AlignHCenter) const;
 
   // Repaints when the picture or a label changed.
   void refresh(bool pictureChanged);

@@ -1,6 +1,8 @@
 #include "screens/calculators/widgets/calc_page_runner.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/calc_input.h"
@@ -23,6 +25,7 @@ CalcPageRunner::CalcPageRunner(std::function<const CalcView&()> evaluate, QWidge
   column->setContentsMargins(0, 0, 0, 0);
   auto* inputs = new QWidget(this);
   inputs->setObjectName("calc_inputs");
+  inputsBox_ = inputs;
   inputs_ = new QVBoxLayout(inputs);
   inputs_->setContentsMargins(0, 0, 0, 0);
   inputs_->setSpacing(0);
@@ -35,7 +38,13 @@ CalcPageRunner::CalcPageRunner(std::function<const CalcView&()> evaluate, QWidge
   column->addStretch(1);
   UiScale::bind(this, {.layoutSpacing = kInputsGap});
   UiScale::bind(resultArea_, {.layoutSpacing = kResultGap});
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                        [this](QWidget*, QWidget* now) { followFocus(now); });
 }
+
+// Before the children go: a field that loses the focus as it is deleted must not reach a runner
+// that is no longer one.
+CalcPageRunner::~CalcPageRunner() { disconnect(focusWatch_); }
 
 LabeledField* CalcPageRunner::field(const std::string& id, const QString& label,
                                     const QString& text) {
@@ -121,10 +130,33 @@ void CalcPageRunner::refresh() {
     if (it != bindings_.end() && it->second.input) it->second.input->setText(texts_[id]);
   }
   rewritten_.clear();
+  holdHeight();
   const CalcView& view = evaluate_();
   for (const auto& [id, binding] : bindings_) binding.apply(view.inputState(id));
   if (chips_) chips_->setChips(view.chips);
   fillResults(view);
+}
+
+bool CalcPageRunner::inputsFocused() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && inputsBox_->isAncestorOf(focus);
+}
+
+void CalcPageRunner::holdHeight() {
+  if (!inputsFocused()) return;
+  // At another width the held height means nothing: the page lays out anew.
+  if (width() != heldWidth_) heldHeight_ = 0;
+  heldWidth_ = width();
+  heldHeight_ = std::max(heldHeight_, height());
+  if (minimumHeight() != heldHeight_) setMinimumHeight(heldHeight_);
+}
+
+void CalcPageRunner::followFocus(QWidget* now) {
+  if (heldHeight_ == 0 || (now && inputsBox_->isAncestorOf(now))) return;
+  // A window that loses the focus keeps the page as it is; the user comes back to it.
+  if (!now && !isActiveWindow()) return;
+  heldHeight_ = 0;
+  setMinimumHeight(0);
 }
 
 void CalcPageRunner::fillResults(const CalcView& view) {

@@ -3,7 +3,9 @@
 // applies the inputs' states in place, writes back only the texts a choice rewrote, and fills
 // the result area in order (caveat, drawing, headline, tiles, extras, method) or with the one
 // message line. The method panel lives as long as results are shown, so an open panel stays
-// open while the inputs change.
+// open while the inputs change. While the focus is in the inputs the page never gets shorter:
+// a message standing in for the results leaves their room empty below it, so the page does not
+// move under the user while they type.
 #pragma once
 
 #include <QString>
@@ -38,6 +40,7 @@ class CalcPageRunner : public QWidget {
   // `evaluate` reads the runner's texts and the page's choices and returns the page's view
   // (a page's own view type, kept by the page, derives from CalcView).
   explicit CalcPageRunner(std::function<const CalcView&()> evaluate, QWidget* parent = nullptr);
+  ~CalcPageRunner() override;
 
   // The column the page puts its choice bar, field grids and chips in, once.
   QVBoxLayout* inputs() const { return inputs_; }
@@ -103,12 +106,17 @@ class CalcPageRunner : public QWidget {
   };
 
   void fillResults(const CalcView& view);
+  bool inputsFocused() const;
+  // Keeps the height the page has while the inputs hold the focus; lets it go once they lose it.
+  void holdHeight();
+  void followFocus(QWidget* now);
 
   std::function<const CalcView&()> evaluate_;
   std::function<QWidget*()> drawing_;
   QVBoxLayout* drawingSlot_ = nullptr;
   std::function<std::vector<QWidget*>()> extras_;
   int tileColumns_ = 4;
+  QWidget* inputsBox_;
   QVBoxLayout* inputs_;
   QWidget* resultArea_;
   QVBoxLayout* results_;
@@ -117,6 +125,9 @@ class CalcPageRunner : public QWidget {
   std::map<std::string, Binding> bindings_;
   std::map<std::string, QString> texts_;
   std::set<std::string> rewritten_;
+  int heldHeight_ = 0;
+  int heldWidth_ = 0;
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace korvane

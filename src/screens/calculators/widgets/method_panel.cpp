@@ -4,12 +4,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
+#include <utility>
 
 #include "screens/calculators/calc_theme.h"
 #include "screens/calculators/widgets/calc_text.h"
 #include "screens/calculators/widgets/cite_footer.h"
+#include "screens/shared/focus_scroll_area.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
@@ -116,6 +121,8 @@ MethodPanel::MethodPanel(const std::vector<SpanList>& lines, const SpanList& ref
 }
 
 void MethodPanel::setContent(const std::vector<SpanList>& lines, const SpanList& reference) {
+  // An edit changes the page's height by itself: the scroll stays where the user left it.
+  if (!animation_) scrollAim_.reset();
   body_->setLines(lines);
   footer_->setSpans(reference);
   setProgress(turn_);
@@ -123,10 +130,37 @@ void MethodPanel::setContent(const std::vector<SpanList>& lines, const SpanList&
 
 void MethodPanel::toggle() {
   open_ = !open_;
-  delete animation_;
+  scrollAim_.reset();
+  // Where the panel stands now, before the opening rearranges the page on its way.
+  openingTop_.reset();
+  if (open_ && findScrollArea()) openingTop_ = mapTo(scroll_->widget(), QPoint(0, 0)).y();
+  delete std::exchange(animation_, nullptr);
   animation_ = anim::animate(
       this, turn_, open_ ? 1.0 : 0.0, kDurationMs, anim::kEaseInOut.toEasingCurve(),
-      [this](double v) { setProgress(v); }, [this] { animation_ = nullptr; });
+      [this](double v) {
+        setProgress(v);
+        if (open_) followOpening(v);
+      },
+      [this] { animation_ = nullptr; });
+}
+
+bool MethodPanel::findScrollArea() {
+  if (scroll_) return true;
+  for (QWidget* w = parentWidget(); w && !scroll_; w = w->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (area && area->widget() && area->widget()->isAncestorOf(this)) scroll_ = area;
+  }
+  if (!scroll_) return false;
+  // The page grows a step behind the area, once its layouts have run: the scroll catches up.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this] { scrollTowardsAim(!animation_); });
+  return true;
+}
+
+int MethodPanel::areaHeightAt(double progress) const {
+  const int full = content_->heightForWidth(width());
+  const int natural = full > 0 ? full : content_->sizeHint().height();
+  return progress >= 1 ? natural : int(natural * progress);
 }
 
 void MethodPanel::setProgress(double progress) {
@@ -134,15 +168,25 @@ void MethodPanel::setProgress(double progress) {
   const QFontMetrics fm(title_->font());
   title_->setText(fm.elidedText("Equations & Method", Qt::ElideRight, title_->width()));
   // The area shows the top part of its content: anchored at its top left.
-  if (progress >= 1) {
-    area_->setMaximumHeight(QWIDGETSIZE_MAX);
-  } else {
-    const int full = content_->heightForWidth(width());
-    const int natural = full > 0 ? full : content_->sizeHint().height();
-    area_->setMaximumHeight(int(natural * progress));
-  }
+  area_->setMaximumHeight(progress >= 1 ? QWIDGETSIZE_MAX : areaHeightAt(progress));
   area_->setVisible(progress > 0);
   expander_->update();
+}
+
+void MethodPanel::followOpening(double progress) {
+  if (!openingTop_) return;
+  // The panel keeps its top as it grows; its height is the one the area is about to take (the
+  // layouts that place it run later, and meanwhile its geometry passes through others).
+  const int height = header_->y() + header_->height() + areaHeightAt(progress);
+  scrollAim_ = scrollShowing(scroll_, *openingTop_, *openingTop_ + height);
+  scrollTowardsAim(false);
+}
+
+void MethodPanel::scrollTowardsAim(bool settled) {
+  if (!scrollAim_ || !scroll_) return;
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  bar->setValue(std::min(*scrollAim_, bar->maximum()));
+  if (settled || bar->value() == *scrollAim_) scrollAim_.reset();
 }
 
 void MethodPanel::paintEvent(QPaintEvent*) {

@@ -1,15 +1,19 @@
 // The collapsible "Equations & Method" panel: under a soft rule, a header row (an expander that
 // turns a quarter clockwise when open, and the title) toggles an area holding the equation lines
 // and the references; the area's height animates over 200 ms. Closed at first; the open state
-// lasts as long as the panel does.
+// lasts as long as the panel does. While it opens, the page it scrolls in follows the growing
+// area with the least scroll that shows it, or as much as fits with the header at the top.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "calculators/calc_spans.h"
 
 class QLabel;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace korvane {
@@ -51,6 +55,15 @@ class MethodPanel : public QWidget {
 
   void toggle();
   void setProgress(double progress);
+  // The content's height at `progress` of the opening.
+  int areaHeightAt(double progress) const;
+  // The scroll area the page scrolls in, found once; false when there is none.
+  bool findScrollArea();
+  // Aims the page's scroll at the panel as it stands at `progress` of the opening.
+  void followOpening(double progress);
+  // Moves the page's scroll towards the aim as far as its range allows now; `settled` once the
+  // opening is over and the page has grown to take it, which is the last move.
+  void scrollTowardsAim(bool settled);
 
   bool open_ = false;
   double turn_ = 0;
@@ -62,6 +75,9 @@ class MethodPanel : public QWidget {
   MethodBody* body_;
   CiteFooter* footer_;
   QVariantAnimation* animation_ = nullptr;
+  QPointer<QScrollArea> scroll_;
+  std::optional<int> openingTop_;  // in the scrolled content, when the opening began
+  std::optional<int> scrollAim_;
 };
 
 }  // namespace korvane

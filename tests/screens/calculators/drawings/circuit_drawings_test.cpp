@@ -203,7 +203,7 @@ TEST(CircuitDrawings, PlateAndConductorTexts) {
   EXPECT_EQ(texts(labels),
             (QStringList{"M", "RATING", "15.00 kW", "20.1 HP", QString::fromUtf8("3-phase · 400 V"),
                          "FLC", "27.90 A", "NEC table 30 A"}));
-  EXPECT_EQ(labelWith(labels, "27.90 A").box.topLeft(), QPointF(340, 74));
+  EXPECT_EQ(labelWith(labels, "27.90 A").box.left(), 340);
   EXPECT_EQ(labelWith(labels, "27.90 A").color, QColor(0x06, 0x3A, 0xD7));
   EXPECT_DOUBLE_EQ(labelWith(labels, "RATING").font.letterSpacing(), 1);
   EXPECT_EQ(labelWith(labels, "M").box.center().x(), 66);
@@ -224,6 +224,40 @@ TEST(CircuitDrawings, PlateAndConductorTexts) {
   const DrawingLabel& size = halved[1];
   EXPECT_EQ(size.box.topLeft(), QPointF(120, 34));
   EXPECT_DOUBLE_EQ(fonts::pixelSizeF(size.font), 12);
+}
+
+// Every text of the plate ends inside its half, short of the plate's edge or the divider by the
+// plate's margin, at every width the page gives it (956 wide at 125 % and 1280 wide at 100 to
+// 125 %): a long value is set smaller on the same baseline, a short one keeps its size.
+TEST(CircuitDrawings, PlateTextsKeepTheirMargin) {
+  fonts::loadBundledFonts();
+  const struct {
+    double kw;
+    double flc;
+    double table;
+  } cases[] = {{18.5, 39.7, 34}, {250, 1250.75, 1250}, {7500.5, 12345.67, 0}, {0.37, 2.5, 2.2}};
+  for (int width : {372, 480, 552, 600}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(c.flc) + " A");
+      MotorPlateViz plate(c.kw, c.kw / 0.7457, 400, c.flc, c.table, 3);
+      render(plate, width);
+      const double k = plate.scale();
+      const double margin = PlatePainter::kTextMargin;
+      for (const DrawingLabel& label : plate.labels()) {
+        if (label.text == "M") continue;
+        const bool right = label.box.left() > PlatePainter::kDivider * k;
+        const double end = right ? PlatePainter::kPlate.right() : PlatePainter::kDivider;
+        EXPECT_LE(label.box.right(), (end - margin) * k + 0.01) << label.text.toStdString();
+        const double wide = QFontMetricsF(label.font).horizontalAdvance(label.text);
+        EXPECT_NEAR(label.box.width(), wide, 0.01);
+      }
+      if (c.flc < 10) {
+        const auto labels = plate.labels();
+        EXPECT_DOUBLE_EQ(fonts::pixelSizeF(labelWith(labels, "2.50 A").font), 26 * k);
+        EXPECT_EQ(labelWith(labels, "2.50 A").box.topLeft(), QPointF(340 * k, 74 * k));
+      }
+    }
+  }
 }
 
 TEST(CircuitDrawings, ConductorCoreColourFollowsTheMaterial) {
