@@ -6,6 +6,7 @@
 // only what it draws differently.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -224,7 +225,8 @@ class CircuitCanvas : public QWidget {
   double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
   int refineSteps_ = 0;
-  int stepsThisFrame_ = 0;  // refining steps since the last frame
+  int stepsThisFrame_ = 0;      // refining steps since the last frame
+  QElapsedTimer frameStarted_;  // from the start of the last frame's paint
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };
