@@ -63,9 +63,10 @@ struct CircuitCanvasOptions {
   TimerSource* timers = nullptr;
   bool showLabels = true;
   // The most kept pictures one step of refining a new zoom makes, a band of its still pictures
-  // counting as one (each step also stops after a few milliseconds), so that no frame waits for
-  // every body to be drawn.
-  int refineBatch = 48;
+  // counting as one. Each step stops after a few milliseconds as well, which bounds it first: a
+  // step walks the whole view to find what is missing, so one that stopped at a few dozen
+  // pictures would walk it again many times over.
+  int refineBatch = 256;
 };
 
 // The notifiers a canvas draws from; the workspace owns them and outlives the canvas.
