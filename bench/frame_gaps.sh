@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The running page's wheel steps and processor share at 1920 x 1080, as the page benchmarks see
 # them (offscreen, real clock, both boards, live panel open): the longest wall time between two
-# repaints of a wheel step ("gap_ms", within 33 ms), its costliest event ("worst_ms") and the
+# repaints of a wheel step ("gap_ms", within 33 ms), its costliest event ("worst_ms") and frame
+# ("frame_ms", every event from one repaint to the next, within 16 ms) and the
 # running page's share of a core ("cpu_pct") with its resident memory ("rss_mb"). Each run's
 # figures are printed with the load average before it; take the median of three on a quiet
 # machine. Usage: bench/frame_gaps.sh [build dir] [runs] (default: build, 3).

@@ -412,6 +412,7 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
 }
 
 void CircuitCanvas::paintFrame(QPainter& p) {
+  frameStarted_.start();
   if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
   const double ui = uiScale();
   p.save();
@@ -423,9 +424,9 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
   ++framesPainted_;
-  // A zoom's next pictures are made in steps right after each frame (in place of a step that
-  // waits), a few to a frame, so the steps fill the time between the clock's frames and hold
-  // none back long.
+  // A zoom's next pictures are made in a step right after each frame (in place of a step that
+  // waits), one to a frame, so the step fills what the frame leaves of its time and holds none
+  // back.
   stepsThisFrame_ = 0;
   if (refining()) scheduleRefine(0);
 }
@@ -446,12 +447,22 @@ void CircuitCanvas::refineStep() {
   painter.setBackground(backgroundImage());
   ++refineSteps_;
   ++stepsThisFrame_;
-  // Two steps of a few milliseconds and the frame's own paint fit between two frames: a frame
-  // waits a few milliseconds at most, and none is left out.
+  // The frame, the rest of its window's repaint (a panel's backdrop), what landed after it (a
+  // tick of the simulation) and this step share a frame's time: the step takes what is left of
+  // kFrameWorkNs since the frame began, at most kStepNs and at least kLeastStepNs (a band or a
+  // picture is made whatever it costs, so a zoom is made however busy the frames are). Room is
+  // left for a tick that lands after the step.
   constexpr std::int64_t kStepNs = 6'000'000;
-  constexpr int kStepsPerFrame = 2;
+  constexpr std::int64_t kFrameWorkNs = 9'000'000;
+  constexpr std::int64_t kLeastStepNs = 1'000'000;
+  constexpr int kStepsPerFrame = 1;
+  std::int64_t stepNs = kStepNs;
+  if (frameTicker_ && frameStarted_.isValid()) {
+    stepNs = std::clamp<std::int64_t>(kFrameWorkNs - frameStarted_.nsecsElapsed(), kLeastStepNs,
+                                      kStepNs);
+  }
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
-                                   QSizeF(width() / ui, height() / ui), refineBatch_, kStepNs);
+                                   QSizeF(width() / ui, height() / ui), refineBatch_, stepNs);
   if (done) {
     update();
   } else if (frameTicker_ && stepsThisFrame_ < kStepsPerFrame) {

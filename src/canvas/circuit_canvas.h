@@ -6,6 +6,7 @@
 // only what it draws differently.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -62,9 +63,10 @@ struct CircuitCanvasOptions {
   TimerSource* timers = nullptr;
   bool showLabels = true;
   // The most kept pictures one step of refining a new zoom makes, a band of its still pictures
-  // counting as one (each step also stops after a few milliseconds), so that no frame waits for
-  // every body to be drawn.
-  int refineBatch = 48;
+  // counting as one. Each step stops after a few milliseconds as well, which bounds it first: a
+  // step walks the whole view to find what is missing, so one that stopped at a few dozen
+  // pictures would walk it again many times over.
+  int refineBatch = 256;
 };
 
 // The notifiers a canvas draws from; the workspace owns them and outlives the canvas.
@@ -224,7 +226,8 @@ class CircuitCanvas : public QWidget {
   double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
   int refineSteps_ = 0;
-  int stepsThisFrame_ = 0;  // refining steps since the last frame
+  int stepsThisFrame_ = 0;      // refining steps since the last frame
+  QElapsedTimer frameStarted_;  // from the start of the last frame's paint
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };

@@ -248,6 +248,7 @@ struct CircuitPainter::Frame {
   const QElapsedTimer* spent = nullptr;  // with maxNs above 0: nothing more is made past it
   std::int64_t maxNs = 0;
   mutable bool missing = false;
+  mutable int made = 0;  // pictures made by this refining step
   // Drawing only part of the view: the world near that part, culled by as well, so that the part
   // holds what a paint of the whole view draws there.
   std::optional<QRectF> partView;
@@ -256,11 +257,13 @@ struct CircuitPainter::Frame {
   // Whether a picture that is not kept yet may be made now.
   bool makes() const {
     if (!budget) return true;
-    if (*budget <= 0 || (maxNs > 0 && spent->nsecsElapsed() >= maxNs)) {
+    // One picture a step at least, however long the walk to it took.
+    if (*budget <= 0 || (maxNs > 0 && made > 0 && spent->nsecsElapsed() >= maxNs)) {
       missing = true;
       return false;
     }
     --*budget;
+    ++made;
     return true;
   }
 

@@ -19,6 +19,8 @@ struct PaintTally {
   int previewPaints = 0;
   int stillShifts = 0;
   int keptFrameRenders = 0;
+  // The most rows one band of a next set held.
+  int tallestBand = 0;
 };
 
 }  // namespace korvane

@@ -59,6 +59,10 @@ constexpr std::size_t kSparePictures = 4;
 constexpr int kStillStrip = StillPicture::kTile;
 // A band while the cost of a row is not known yet, or every band without a time limit.
 constexpr int kBandStrips = 2;
+// Bands grow to the time left, at most to twice the last one and to this many strips: rows cost
+// unlike amounts (a row of labels against an empty one), so a band sized by a cheap one's cost
+// would take many times its share.
+constexpr int kBandStripsMost = 4;
 
 constexpr auto kArgb = QImage::Format_ARGB32_Premultiplied;
 
@@ -553,12 +557,12 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
     if (next_->nsPerRow == 0 || maxNs <= 0) {
       count = std::min(count, kBandStrips);
     } else {
-      // As the last band cost a row: a larger one costs less a row, so bands grow to the slice.
+      // As the last band cost a row (a larger one costs less a row), within the bounds above.
       const double stripNs = next_->nsPerRow * kStillStrip;
       const double left = double(maxNs - spent.nsecsElapsed());
       const int fits = static_cast<int>(left / stripNs);
       if (fits < 1 && bands > 0) return false;
-      count = std::clamp(fits, 1, count);
+      count = std::clamp(fits, 1, std::min({count, 2 * next_->lastStrips, kBandStripsMost}));
     }
     const int top = static_cast<int>(first - next_->made.begin()) * kStillStrip;
     const QRect part = QRect(0, top, whole.width(), count * kStillStrip) & whole;
@@ -567,9 +571,11 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
     renderStill(f, draw, part, false);
     layUnderOnBackground(f, part, false);
     next_->nsPerRow = double(took.nsecsElapsed()) / part.height();
+    next_->lastStrips = count;
     std::fill(first, first + count, true);
     --budget;
     ++tally_.stillBands;
+    tally_.tallestBand = std::max(tally_.tallestBand, part.height());
   }
 }
 

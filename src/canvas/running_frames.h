@@ -170,7 +170,8 @@ class RunningFrames {
     StillPicture under, over, layer;
     std::vector<bool> made;  // by strip of rows
     bool stamped = false;    // the painter has every stamped picture made
-    double nsPerRow = 0;     // what the last band cost
+    double nsPerRow = 0;     // what the last band cost a row
+    int lastStrips = 0;      // the last band's height, in strips
     bool complete() const;
     bool fits(const StillSetting& s) const;
   };

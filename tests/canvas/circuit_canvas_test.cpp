@@ -387,10 +387,11 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   EXPECT_EQ(tally.stillRenders, stills);
 }
 
-TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
-  // The steps that make a new zoom's pictures follow the clock's frames, two after each, so that
-  // they never crowd a frame out. (With the clock stopped no frame comes: they follow each other
-  // a timer turn apart, as the wheel step of a frozen canvas shows.)
+TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
+  // The steps that make a new zoom's pictures follow the clock's frames, one after each, so that
+  // a frame and its step share a frame's time and never crowd the next frame out. (With the
+  // clock stopped no frame comes: they follow each other a timer turn apart, as the wheel step
+  // of a frozen canvas shows.)
   showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
@@ -405,8 +406,8 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeTwoStepsAFrame) {
   }
   EXPECT_FALSE(canvas->refining());
   EXPECT_GT(canvas->refineSteps() - steps, 1);
-  // The frame that showed the step asked for the first two.
-  EXPECT_LE(canvas->refineSteps() - steps, 2 * (canvas->framesPainted() - frames + 1));
+  // The frame that showed the step asked for the first.
+  EXPECT_LE(canvas->refineSteps() - steps, canvas->framesPainted() - frames + 1);
 }
 
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {

@@ -843,6 +843,30 @@ TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWhole
   EXPECT_EQ(CanvasProbe::tally(cache).stillBands, 2 + 5 + 4 + 3);
 }
 
+TEST(CircuitPaintCache, ANewZoomsBandsGrowWithTheTimeLeftButStayOfBoundedHeight) {
+  // Rows cost unlike amounts, so a band sized by a cheap band's cost alone could take a step's
+  // time many times over: bands grow to what the step has left, but to twice the last band and
+  // four strips of 32 rows at most. A step with time to spare makes the 300 rows in bands of 2,
+  // 4 and 4 strips, and its frame is the one a view opened at that zoom paints.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  run.paint(cache, zoomed);
+  ASSERT_TRUE(cache.running().refining());
+  const int bands = CanvasProbe::tally(cache).stillBands;
+  CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
+  constexpr std::int64_t kTenSeconds = 10'000'000'000;
+  EXPECT_TRUE(painter.refine(QTransform(), QSizeF(300, 300), 1000, kTenSeconds));
+  EXPECT_EQ(CanvasProbe::tally(cache).stillBands - bands, 3);
+  EXPECT_EQ(CanvasProbe::tally(cache).tallestBand, 128);
+  const auto [mean, worst] = difference(run.paint(cache, zoomed), run.fresh(zoomed));
+  EXPECT_EQ(worst, 0) << mean;
+}
+
 TEST(CircuitPaintCache, PansKeepTheDashPixelsOfEveryPhase) {
   // Running wires across a view that pans: by whole pixels the dash pixels found once are only
   // moved, and the frame is the one painted afresh; a sub-pixel pan finds them again once it
