@@ -64,6 +64,7 @@ class ContentStrip : public QScrollArea {
       buttons_.emplace_back(button);
       button->installEventFilter(this);
     }
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitEnd(); });
     fitEnd();
   }
 
@@ -102,7 +103,9 @@ class ContentStrip : public QScrollArea {
   void fitEnd() {
     int trim = 0;
     // Only while the strip holds more than it shows, which its cues' margins tell.
-    if (cueMargin_ > 0 && widget()) {
+    // Only at rest: scrolled on, the strip shows all it can, so that a wide button the keys
+    // reach in a short strip still fits.
+    if (cueMargin_ > 0 && widget() && horizontalScrollBar()->value() == 0) {
       const int shown = width() - 2 * cueMargin_;
       for (const QPointer<QWidget>& button : buttons_) {
         if (!button || !button->isVisibleTo(widget())) continue;

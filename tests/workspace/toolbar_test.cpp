@@ -212,8 +212,13 @@ TEST_F(ToolbarTest, TheChipScrollsWithTheButtonsAtItsOwnWidth) {
       flushEvents();
       const QString shown = chipWidget->shownText();
       if (name == longName) {
-        // 200 wide, or as wide as the strip shows between its ends.
+        // 200 wide, or as wide as the strip shows between its ends once it has left its start
+        // (at rest its end may stop short of a button it would cut).
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        flushEvents();
         const int view = strip->viewport()->width() - 2 * qRound(10 * size.scale);
+        strip->horizontalScrollBar()->setValue(0);
+        flushEvents();
         EXPECT_NEAR(chipWidget->width(), std::min(qRound(200 * size.scale), view), 2);
         EXPECT_TRUE(shown.startsWith("Distribution board")) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("… *"))) << shown.toStdString();
@@ -268,7 +273,7 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
 TEST_F(ToolbarTest, AtRestTheStripShowsNoCutButton) {
   for (const double zoom : {1.0, 1.15, 1.25}) {
     const double scale = zoom * SimulatorCanvasBody::kDesktopScale;
-    for (int width = 260; width <= 1400; width += 9) {
+    for (int width = 260; width <= 1270; width += 9) {  // within the 1280 window
       SCOPED_TRACE(QString("%1 wide at %2").arg(width).arg(zoom).toStdString());
       if (!bar || UiScale::of(bar) != scale) {
         build(width, scale, new QPushButton("Back"));

@@ -108,6 +108,7 @@ class DropMenu : public QWidget {
       auto* row = new DropItem(option.label, option.value == value,
                                [onPick, v = option.value] { onPick(v); });
       column_->addWidget(row);
+      row->show();  // now, not after the event loop's turn: it may take the focus below
       keys_->add(row, i);
       rows.push_back(row);
       if (option.value == value) chosen = i;
