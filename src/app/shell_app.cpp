@@ -20,6 +20,7 @@
 #include "state/sim_session.h"
 #include "ui/kit/app_lifecycle.h"
 #include "ui/kit/first_paint.h"
+#include "ui/kit/last_press.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
@@ -80,6 +81,8 @@ ShellApp::ShellApp(ShellAppOptions options)
   setWindowTitle(QString());
   ShellTheme::apply(this);
   ShellStyle::install();
+  // Which device the user pressed last decides where the keyboard's ring shows.
+  LastPress::install();
   zoomRoot()->setBackground(tokens::color(tokens::kScaffold));
   auto* blank = new QWidget;
   blank->setObjectName("blank_page");

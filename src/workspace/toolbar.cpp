@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/task_helpers.h"
 #include "state/sim_controller.h"
@@ -51,9 +53,39 @@ class ContentStrip : public QScrollArea {
   }
   QSize minimumSizeHint() const override { return {0, 0}; }
   // Room at each end for the cues that show where more lies beyond.
-  void setCueMargin(int margin) { setViewportMargins(margin, 0, margin, 0); }
+  void setCueMargin(int margin) {
+    cueMargin_ = margin;
+    fitEnd();
+  }
+  // Buttons of the content that the strip's end never shows cut while the strip rests at its
+  // start: a button it would cut lies wholly behind a wider end margin instead.
+  void keepWholeAtRest(const std::vector<QWidget*>& buttons) {
+    for (QWidget* button : buttons) {
+      buttons_.emplace_back(button);
+      button->installEventFilter(this);
+    }
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitEnd(); });
+    fitEnd();
+  }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        fitEnd();
+        break;
+      default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    fitEnd();
+  }
   // Without a bar to drag, any wheel moves it sideways: an ordinary mouse only turns vertically.
   // A strip with nothing more to show passes the turn on.
   void wheelEvent(QWheelEvent* event) override {
@@ -66,6 +98,27 @@ class ContentStrip : public QScrollArea {
     bar->setValue(before - step);
     event->setAccepted(bar->value() != before);
   }
+
+ private:
+  void fitEnd() {
+    int trim = 0;
+    // Only while the strip holds more than it shows, which its cues' margins tell.
+    // Only at rest: scrolled on, the strip shows all it can, so that a wide button the keys
+    // reach in a short strip still fits.
+    if (cueMargin_ > 0 && widget() && horizontalScrollBar()->value() == 0) {
+      const int shown = width() - 2 * cueMargin_;
+      for (const QPointer<QWidget>& button : buttons_) {
+        if (!button || !button->isVisibleTo(widget())) continue;
+        const int left = button->mapTo(widget(), QPoint(0, 0)).x();
+        if (left > 0 && left < shown && left + button->width() > shown) trim = shown - left;
+      }
+    }
+    const QMargins margins(cueMargin_, 0, cueMargin_ + trim, 0);
+    if (viewportMargins() != margins) setViewportMargins(margins);
+  }
+
+  int cueMargin_ = 0;
+  std::vector<QPointer<QWidget>> buttons_;
 };
 
 // A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
@@ -234,6 +287,12 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
     auto* owner = static_cast<ContentStrip*>(area);
     new StripEdgeCues(area, [owner](int margin) { owner->setCueMargin(margin); });
   }
+  static_cast<ContentStrip*>(middleStrip_)
+      ->keepWholeAtRest({stripButtons_.begin(), stripButtons_.end()});
+  const QList<TbBtn*> all = findChildren<TbBtn*>();
+  std::vector<QWidget*> inRow(all.begin(), all.end());
+  if (leading_) inRow.push_back(leading_);
+  static_cast<ContentStrip*>(rowStrip_)->keepWholeAtRest(inRow);
   // A change of the middle group's natural width (a scale, a font, the name) moves the point
   // below which the whole row scrolls.
   middleGroup_->installEventFilter(this);

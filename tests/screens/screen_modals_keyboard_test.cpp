@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
@@ -108,9 +109,10 @@ TEST_F(ScreenModalsKeyboardTest, EveryDialogAnswersTheKeyboard) {
   for (const ModalByKeyboard& modal : modals) checkModalByKeyboard(window.get(), modal);
 }
 
-// The ring round the reset dialog's Cancel link runs outside its letters: the link keeps room
-// for the ring's strokes on both sides of its text, at either zoom.
-TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelLeavesItsTextWhole) {
+// The ring round the reset dialog's Cancel runs outside its letters: the Cancel keeps room for
+// the ring's strokes on both sides of its text, at either zoom. The ring is the rounded frame of
+// the button beside it: as high, its corners rounded off.
+TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelIsRoundedAndLeavesItsTextWhole) {
   FakeTimerSource timers;
   OverlayHost::of(window.get())->setTimerSource(timers);
   FakeAuthService auth;
@@ -130,6 +132,17 @@ TEST_F(ScreenModalsKeyboardTest, TheRingOnTheResetDialogsCancelLeavesItsTextWhol
     const double left = (box.width() - text) / 2;  // the room either side of the text
     EXPECT_GE(left, ring) << "the ring's strokes stay clear of \"C\" and \"l\"";
     EXPECT_EQ(cancel->text(), "Cancel");
+    auto* send = findByKey(window.get(), "reset_send");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(cancel->height(), send->height());
+    const QImage shot = cancel->grab().toImage();
+    const auto bluish = [&](int x, int y) {
+      const QColor c = shot.pixelColor(x, y);
+      return c.alpha() > 128 && c.blue() - c.red() > 60;
+    };
+    EXPECT_TRUE(bluish(shot.width() / 2, 1)) << "the ring runs along the top";
+    EXPECT_FALSE(bluish(1, 1)) << "and rounds its corners off";
+    EXPECT_FALSE(bluish(shot.width() - 2, shot.height() - 2));
     testing::pressKey(Qt::Key_Escape);
     runSync(std::move(shown));
     flushEvents();

@@ -341,31 +341,60 @@ TEST_F(SelectTest, AnOutsideTapOrEscRunsTheExitBeforeRemovalAndChoosesNothing) {
   EXPECT_TRUE(changes.isEmpty());
 }
 
-// Opened by the pointer, the list takes the arrows from its chosen row, and Enter or Space
-// choose the row reached.
-TEST_F(SelectTest, TheOpenListMovesWithTheArrowsAndChoosesWithEnterOrSpace) {
-  QApplication::setActiveWindow(window.get());
-  for (const Qt::Key choose : {Qt::Key_Return, Qt::Key_Space}) {
-    SCOPED_TRACE(choose == Qt::Key_Return ? "Enter" : "Space");
-    changes.clear();
-    SelDropdown* s = select("B");
-    tap(s);
-    ASSERT_TRUE(s->menu());
-    testing::pressKey(Qt::Key_Down);  // into the list, on its chosen row
-    auto* row = dynamic_cast<DropItem*>(QApplication::focusWidget());
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->label(), "Type B");
-    testing::pressKey(Qt::Key_Down);
-    testing::pressKey(Qt::Key_Down);  // the last row holds it
-    row = dynamic_cast<DropItem*>(QApplication::focusWidget());
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->label(), "Type C");
-    EXPECT_TRUE(KeyboardTap::of(row)->ringShown());
-    testing::pressKey(choose);
-    EXPECT_EQ(changes, QStringList{"C"});
-    EXPECT_FALSE(s->isOpen());
-    timers.advance(200);
-    flushEvents();
+// The select is a Tab stop like every other. However its list was opened, the focus starts on
+// the chosen row and the first arrow moves it; a choice by Enter or Space brings the focus back
+// to the select, with its ring, also through the panel's redraw with the new value: never on to
+// the next field, whose text the next digits would replace.
+TEST_F(SelectTest, TheListTakesTheFirstKeyAndAChoiceByKeyStaysOnTheSelect) {
+  anim::setDurationFactor(1);
+  SelDropdown* s = nullptr;
+  s = place(new SelDropdown({"B", options,
+                             [this, &s](const QString& v) {
+                               changes << v;
+                               s->setConfig({v, options, s->config().onChanged});  // the redraw
+                             }},
+                            timers));
+  auto* next = place(new QLineEdit("6"));
+  next->setObjectName("next_field");
+  enum class Opener { click, enter, space };
+  const std::pair<Opener, const char*> openers[] = {
+      {Opener::click, "click"}, {Opener::enter, "Enter"}, {Opener::space, "Space"}};
+  for (const auto& [opener, openerName] : openers) {
+    for (const Qt::Key choose : {Qt::Key_Return, Qt::Key_Space}) {
+      SCOPED_TRACE(std::string(openerName) + (choose == Qt::Key_Return ? ", Enter" : ", Space"));
+      changes.clear();
+      s->setConfig({"B", options, s->config().onChanged});
+      if (opener == Opener::click) {
+        elsewhere->clearFocus();
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        tap(s);
+      } else {
+        elsewhere->setFocus(Qt::TabFocusReason);
+        testing::pressKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), s) << "Tab reaches the select";
+        testing::pressKey(opener == Opener::enter ? Qt::Key_Return : Qt::Key_Space);
+      }
+      ASSERT_TRUE(s->menu());
+      auto* row = dynamic_cast<DropItem*>(QApplication::focusWidget());
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->label(), "Type B");
+      testing::pressKey(Qt::Key_Down);
+      testing::pressKey(Qt::Key_Down);  // the last row holds it
+      row = dynamic_cast<DropItem*>(QApplication::focusWidget());
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->label(), "Type C");
+      EXPECT_TRUE(KeyboardTap::of(row)->ringShown());
+      testing::pressKey(choose);
+      EXPECT_EQ(changes, QStringList{"C"});
+      EXPECT_FALSE(s->isOpen());
+      timers.advance(200);
+      flushEvents();
+      EXPECT_EQ(s->menu(), nullptr);
+      EXPECT_EQ(QApplication::focusWidget(), s);
+      EXPECT_TRUE(KeyboardTap::of(s)->ringShown());
+      EXPECT_FALSE(next->hasFocus());
+      EXPECT_EQ(next->selectedText(), "");
+    }
   }
 }
 
@@ -433,6 +462,38 @@ TEST_F(SelectTest, ANewValueWhileOpenIsMarkedAfterTheNextFrame) {
   flushEvents();
   EXPECT_EQ(rows(s->menu(), true), QStringList{"Type C"});
   EXPECT_EQ(rows(s->menu()).size(), 3);
+}
+
+// In a narrow panel a row that cuts its label shows the whole label as its tooltip, and only such
+// a row; the menu keeps the field's width.
+TEST_F(SelectTest, ARowThatCutsItsLabelShowsItWholeAsItsTooltip) {
+  options = {{"B", "B — 3-5×In (lighting)"},
+             {"C", "C — 5-10×In (general)"},
+             {"D", "D — 10-20×In (motors)"},
+             {"K", "K"}};
+  panel->setFixedWidth(150);
+  SelDropdown* s = select("C");
+  for (const double zoom : {1.0, 1.15, 1.25}) {
+    SCOPED_TRACE(zoom);
+    window->setZoom(zoom);
+    flushEvents();
+    tap(s);
+    QWidget* menu = s->menu();
+    ASSERT_NE(menu, nullptr);
+    flushEvents();
+    EXPECT_EQ(menu->width(), s->width());
+    int cut = 0;
+    for (auto* row : menu->findChildren<DropItem*>()) {
+      SCOPED_TRACE(row->label().toStdString());
+      const bool cuts = row->sizeHint().width() > row->width();
+      EXPECT_EQ(row->toolTip(), cuts ? row->label() : QString());
+      cut += cuts;
+    }
+    EXPECT_EQ(cut, 3) << "the long labels are cut, the short one is whole";
+    testing::pressKey(Qt::Key_Escape);
+    timers.advance(200);
+    flushEvents();
+  }
 }
 
 TEST_F(SelectTest, NothingHappensBeforeTheFieldIsLaidOut) {

@@ -13,6 +13,7 @@
 #include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/keyboard_tap.h"
+#include "workspace/simulator_canvas_body.h"
 #include "workspace/simulator_page_fixture.h"
 #include "workspace/tb_btn.h"
 
@@ -211,8 +212,13 @@ TEST_F(ToolbarTest, TheChipScrollsWithTheButtonsAtItsOwnWidth) {
       flushEvents();
       const QString shown = chipWidget->shownText();
       if (name == longName) {
-        // 200 wide, or as wide as the strip shows between its ends.
+        // 200 wide, or as wide as the strip shows between its ends once it has left its start
+        // (at rest its end may stop short of a button it would cut).
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        flushEvents();
         const int view = strip->viewport()->width() - 2 * qRound(10 * size.scale);
+        strip->horizontalScrollBar()->setValue(0);
+        flushEvents();
         EXPECT_NEAR(chipWidget->width(), std::min(qRound(200 * size.scale), view), 2);
         EXPECT_TRUE(shown.startsWith("Distribution board")) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("… *"))) << shown.toStdString();
@@ -260,6 +266,33 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
   resizeBar(1800);
   EXPECT_EQ(scroll->maximum(), 0);
   EXPECT_EQ(shown(), std::pair(false, false));
+}
+
+// At rest (scrolled to its start) the strip that scrolls ends where a button ends: every button
+// shows whole or not at all, at every width of the bar and at every zoom.
+TEST_F(ToolbarTest, AtRestTheStripShowsNoCutButton) {
+  for (const double zoom : {1.0, 1.15, 1.25}) {
+    const double scale = zoom * SimulatorCanvasBody::kDesktopScale;
+    for (int width = 260; width <= 1270; width += 9) {  // within the 1280 window
+      SCOPED_TRACE(QString("%1 wide at %2").arg(width).arg(zoom).toStdString());
+      if (!bar || UiScale::of(bar) != scale) {
+        build(width, scale, new QPushButton("Back"));
+      } else {
+        resizeBar(width);
+      }
+      QScrollArea* strip = bar->scrollingStrip();
+      strip->horizontalScrollBar()->setValue(0);
+      flushEvents();
+      std::vector<QWidget*> buttons;
+      for (TbBtn* b : bar->findChildren<TbBtn*>()) buttons.push_back(b);
+      buttons.push_back(bar->findChild<QPushButton*>());
+      for (QWidget* b : buttons) {
+        const QRect shown = b->visibleRegion().boundingRect();
+        EXPECT_TRUE(shown.isEmpty() || shown.width() == b->width())
+            << b->objectName().toStdString() << " shows " << shown.width() << " of " << b->width();
+      }
+    }
+  }
 }
 
 // Scrolled to the end in a short bar, then made longer: the offset stays within the new range,

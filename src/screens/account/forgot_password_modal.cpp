@@ -58,6 +58,8 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
   auto* cancel = new TextLink(
       "Cancel", 14, 600, [this] { context_.dismiss(); }, this);
   cancel->setObjectName("reset_cancel");
+  // Its ring is the rounded frame of the button beside it.
+  cancel->setButtonFrame(kSendHeight, GradientPrimaryCtaOptions{}.radius);
   ModalRoute::markSafeChoice(cancel);
   auto* cta = new GradientPrimaryCta(
       {.label = "Send reset link", .onPressed = [this] { send(); }, .height = kSendHeight});
@@ -71,7 +73,7 @@ ForgotPasswordModal::ForgotPasswordModal(QString initialEmail, AuthService& auth
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(cancel);
-  buttons->addSpacing(16);
+  buttons->addSpacing(4);  // the Cancel's own room makes it 16 from its text
   buttons->addWidget(sendButton_);
 
   auto* column = new QVBoxLayout(this);

@@ -11,11 +11,12 @@ namespace korvane {
 
 namespace {
 constexpr QMarginsF kRingRoom{5, 2, 5, 2};
+constexpr double kButtonPadX = 12;
 }  // namespace
 
 TextLink::TextLink(const QString& text, double fontPx, int weight, std::function<void()> onTap,
                    QWidget* parent)
-    : QLabel(text, parent), onTap_(std::move(onTap)) {
+    : QLabel(text, parent), onTap_(std::move(onTap)), fontPx_(fontPx) {
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
   setFont(fonts::make(tokens::kFamilyShell, fontPx, weight));
@@ -30,6 +31,18 @@ TextLink::TextLink(const QString& text, double fontPx, int weight, std::function
                         if (onTap_) onTap_();
                       },
                       {.radius = 4});
+}
+
+void TextLink::setButtonFrame(double height, double radius) {
+  setAlignment(Qt::AlignCenter);
+  UiScale::bind(this, {.fontPx = fontPx_,
+                       .fixedHeight = height,
+                       .contentsMargins = QMarginsF(kButtonPadX, 0, kButtonPadX, 0)});
+  KeyboardTap::attach(this,
+                      [this] {
+                        if (onTap_) onTap_();
+                      },
+                      {.radius = radius});
 }
 
 void TextLink::mousePressEvent(QMouseEvent* event) {

@@ -12,12 +12,17 @@ class TextLink : public QLabel {
   TextLink(const QString& text, double fontPx, int weight, std::function<void()> onTap,
            QWidget* parent = nullptr);
 
+  // Stands as a text button beside other buttons: `height` high (logical pixels), with room on
+  // both sides, its focus ring their rounded frame of corner radius `radius`.
+  void setButtonFrame(double height, double radius);
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   std::function<void()> onTap_;
+  double fontPx_;
   bool pressed_ = false;
 };
 

@@ -233,8 +233,8 @@ void OverflowMenu::openMenu() {
   UiScale::bind(card, {.layoutMargins = QMarginsF(0, 6, 0, 6)});
   QPointer<OverflowMenu> self(this);
   QPointer<QWidget> popup(card);
-  QWidget* first = nullptr;
-  // The arrows move among the entries, as in every list of the overlay.
+  // The arrows move among the entries, as in every list of the overlay; the keyboard goes on
+  // there from the first.
   auto* keys = new ArrowFocusGroup(card, {});
   for (const Entry& entry : kEntries) {
     auto* item = new MenuEntry(entry.label, entry.color, card);
@@ -248,13 +248,9 @@ void OverflowMenu::openMenu() {
     });
     column->addWidget(item);
     keys->add(item, std::size_t(column->count() - 1));
-    if (!first) first = item;
   }
   card->adjustSize();
-  const bool byKeyboard = hasFocus();
   host->showPopup(card, this, {.gap = kMenuGap - kSize});
-  // Opened from the keyboard, the keyboard goes on in the menu.
-  if (byKeyboard) first->setFocus(Qt::TabFocusReason);
 }
 
 void OverflowMenu::choose(const QString& value) {
@@ -485,9 +481,11 @@ void ProjectGrid::setTiles(
   bool onMenu = false;
   std::optional<QString> focusedKey;
   QSet<QString> shownKeys;
+  int removedAt = -1;
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const auto* project = dynamic_cast<const ProjectTile*>(tiles_[i]);
     if (project) shownKeys.insert(projectTileKey(project->row()));
+    if (project && projectTileKey(project->row()) == removedKey_) removedAt = int(i);
     if (!focus || !tiles_[i]->isAncestorOf(focus)) continue;
     focusedAt = int(i);
     onMenu = project && focus == project->menu();
@@ -510,6 +508,17 @@ void ProjectGrid::setTiles(
   for (HoverTile* tile : tiles_) tile->show();
   updateGeometry();
   layoutCells();
+  const bool removed =
+      removedAt >= 0 && std::none_of(rows.begin(), rows.end(), [this](const ProjectMeta& row) {
+        return projectTileKey(row) == removedKey_;
+      });
+  if (removed) {
+    // However the deletion was asked, the focus goes on from the deleted card's place.
+    removedKey_.reset();
+    focusCell(tiles_[std::min<std::size_t>(removedAt, tiles_.size() - 1)],
+              removedRing_ ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    return;
+  }
   // Only the keyboard's place is kept: a focus without its ring was left there by the toolkit.
   if (focusedAt < 0 || !ring) return;
 
@@ -528,10 +537,19 @@ void ProjectGrid::setTiles(
     }
   }
   if (!target) target = tiles_[std::min<std::size_t>(focusedAt, tiles_.size() - 1)];
-  target->setFocus(Qt::TabFocusReason);
+  focusCell(target, Qt::TabFocusReason);
+}
+
+void ProjectGrid::focusCell(QWidget* target, Qt::FocusReason reason) {
+  target->setFocus(reason);
   for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
     if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(target);
   }
+}
+
+void ProjectGrid::focusFollowerOf(const ProjectMeta* removed, bool ring) {
+  removedKey_ = removed ? std::optional(projectTileKey(*removed)) : std::nullopt;
+  removedRing_ = ring;
 }
 
 void ProjectGrid::markDistinctEnds(const QList<ProjectMeta>& rows) {

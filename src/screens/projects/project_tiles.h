@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "data/storage/save_storage.h"
@@ -179,6 +180,10 @@ class ProjectGrid : public TileGrid {
   // A focus on a tile goes to the first card of a project the grid did not show before, at the
   // next replacement that brings one (a copy made from a card's menu).
   void focusNewCardNext(bool focus = true) { focusNewCard_ = focus; }
+  // The focus goes to the card that follows `removed` (or the one before it, when it was the
+  // last) at the first replacement without it, with its ring when `ring`, wherever the focus is
+  // then. A null row forgets it (the deletion failed).
+  void focusFollowerOf(const ProjectMeta* removed, bool ring);
 
  protected:
   int columnsAt(double logicalWidth) const override { return columnsFor(logicalWidth); }
@@ -188,10 +193,14 @@ class ProjectGrid : public TileGrid {
 
  private:
   void markDistinctEnds(const QList<ProjectMeta>& rows);
+  // Gives `target` the focus and scrolls it into view.
+  void focusCell(QWidget* target, Qt::FocusReason reason);
 
   const Clock& clock_;
   std::vector<HoverTile*> tiles_;
   bool focusNewCard_ = false;
+  std::optional<QString> removedKey_;
+  bool removedRing_ = false;
 };
 
 }  // namespace korvane

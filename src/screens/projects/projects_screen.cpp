@@ -17,6 +17,7 @@
 #include "screens/projects/project_tiles.h"
 #include "state/project_to_load.h"
 #include "state/sim_session.h"
+#include "ui/kit/last_press.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/k_toast.h"
@@ -375,6 +376,8 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
       co_return;
     }
     if (choice != DeleteChoice::remove) co_return;
+    // Answered by a key, the keyboard goes on from the card that follows, with its ring.
+    if (self) self->grid_->focusFollowerOf(&row, LastPress::wasKey());
     // A synced project whose file another program removed is found nowhere here, yet its
     // account copy would return with the next listing: the user decides whether it goes too.
     const bool mayBeInAccount = row.projectId && row.status != SyncStatus::local;
@@ -389,13 +392,18 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
     if (vanished) {
       if (!self) co_return;
       auto asking = askRemoveFromAccount(self, row.name);
-      if (!co_await std::move(asking)) co_return;
+      if (!co_await std::move(asking)) {
+        if (self) self->grid_->focusFollowerOf(nullptr, false);
+        co_return;
+      }
       auto removing = store->removeFromAccount(*row.projectId);
       co_await std::move(removing);
     }
     if (self) self->load();
   } catch (...) {
-    if (self) self->showFailure("Could not delete project: ", std::current_exception());
+    if (!self) co_return;
+    self->grid_->focusFollowerOf(nullptr, false);
+    self->showFailure("Could not delete project: ", std::current_exception());
   }
 }
 

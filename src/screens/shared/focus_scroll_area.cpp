@@ -4,12 +4,11 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "ui/widgets/keyboard_tap.h"
+#include "ui/kit/last_press.h"
 
 namespace korvane {
 
 FocusScrollArea::FocusScrollArea(QWidget* parent) : QScrollArea(parent) {
-  KeyboardTap::lastPressWasKeyAt(nullptr);  // from here on the user's presses are followed
   connect(qApp, &QApplication::focusChanged, this, &FocusScrollArea::follow);
 }
 
@@ -26,7 +25,7 @@ bool FocusScrollArea::focusNextPrevChild(bool next) {
 
 void FocusScrollArea::follow(QWidget* old, QWidget* now) {
   if (!now || !widget() || !widget()->isAncestorOf(now)) return;
-  if (KeyboardTap::lastPressWasKeyAt(old)) reveal(now);
+  if (LastPress::wasKeyAt(old)) reveal(now);
 }
 
 void FocusScrollArea::reveal(QWidget* focused) {

@@ -14,6 +14,7 @@
 
 #include "core/log.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/last_press.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/tokens.h"
@@ -119,9 +120,9 @@ ModalRoute::ModalRoute(OverlayHost* host, ModalOptions options)
   // none until a key moves the focus.
   QWidget* focus = QApplication::focusWidget();
   const KeyboardTap* askedFrom = KeyboardTap::of(focus);
-  keyboardUsed_ = (askedFrom && askedFrom->ringShown()) || KeyboardTap::lastPressWasKeyAt(focus);
+  keyboardUsed_ = (askedFrom && askedFrom->ringShown()) || LastPress::wasKeyAt(focus);
   previousFocus_ = OverlayHost::settledFocus();
-  if (!keyboardUsed_ && previousFocus_ == focus) askedFrom_ = KeyboardTap::lastTappedTarget();
+  if (!keyboardUsed_ && previousFocus_ == focus) askedFrom_ = LastPress::tappedTarget();
   connect(qApp, &QApplication::focusChanged, this, &ModalRoute::holdLostFocus);
   for (ModalRoute* open : host->modals()) {
     if (!open->isClosing()) below_ = open;
@@ -305,7 +306,7 @@ void ModalRoute::pop() {
   const bool byKeyboard = answeredTap && answeredTap->ringShown();
   if (askedFrom_ && askedFrom_->isVisible() && askedFrom_->isEnabled()) {
     // Closed by a key (Esc, or Space on an answer), the focus goes back with its ring.
-    const bool byKey = KeyboardTap::lastPressWasKeyAt(answeredAt);
+    const bool byKey = LastPress::wasKeyAt(answeredAt);
     askedFrom_->setFocus(byKey ? Qt::TabFocusReason : Qt::MouseFocusReason);
   } else if (previousFocus_ && previousFocus_->isVisible()) {
     // Back with the look it had: its ring shows again only if the keyboard had brought it there.

@@ -12,6 +12,7 @@
 
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/modal.h"
+#include "ui/widgets/arrow_focus_group.h"
 #include "ui/widgets/keyboard_tap.h"
 
 namespace korvane {
@@ -20,20 +21,6 @@ namespace {
 
 constexpr double kToastMargin = 16;
 constexpr double kEdgeMargin = 8;  // popups and overlays keep this far from the window's edges
-
-bool isPopupArrowKey(int key) {
-  switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A scroll area holding a list is no stop of its own: its rows are.
 QWidget* popupTabStop(QWidget* popup) {
@@ -58,6 +45,21 @@ class PopupCatcher : public QWidget {
   std::function<void(std::function<void()>)> exit;
   bool closing = false;           // playing the popup's exit: no longer catching anything
   QPointer<QWidget> returnFocus;  // what held the focus when the popup opened
+  // Where the focus goes once the popup closes, and how: set on closing.
+  QPointer<QWidget> back;
+  Qt::FocusReason backReason = Qt::PopupFocusReason;
+
+  // A focus left inside goes back where it belongs, or nowhere: handed on by Qt as the popup
+  // hides, it would reach the next control of the window, whose page scrolls there.
+  void settleFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return;
+    if (back && back->isVisible() && !isAncestorOf(back)) {
+      back->setFocus(backReason);
+    } else {
+      focus->clearFocus();
+    }
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
@@ -68,17 +70,26 @@ class PopupCatcher : public QWidget {
   void wheelEvent(QWheelEvent* e) override { e->accept(); }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Escape && popup) host_->closePopup(popup);
-    // Opened by the pointer, a list takes the keyboard at the first arrow: at its Tab stop (the
-    // row its arrow group holds, the chosen one of a select).
-    if (isPopupArrowKey(e->key()) && popup) {
-      if (QWidget* stop = popupTabStop(popup)) stop->setFocus(Qt::TabFocusReason);
+    // A key a list takes, with the focus still on the catcher, goes to the popup's Tab stop,
+    // which it moves at once.
+    if (popup && !closing && ArrowFocusGroup::takesKey(e)) {
+      if (QWidget* stop = popupTabStop(popup)) {
+        stop->setFocus(Qt::TabFocusReason);
+        QKeyEvent again(e->type(), e->key(), e->modifiers());
+        QCoreApplication::sendEvent(stop, &again);
+      }
     }
     e->accept();
   }
   // Tab leaves the popup, whether a control of it or the catcher holds the focus: it closes
   // without a choice and the focus goes on from the control that opened it, as Tab would from
-  // there; Shift+Tab goes back to that control. Never to the page beneath the catcher.
+  // there; Shift+Tab goes back to that control. Never to the page beneath the catcher. A closing
+  // popup hands on no focus: Qt asks here too when it hides the focused row.
   bool focusNextPrevChild(bool next) override {
+    if (closing) {
+      settleFocus();
+      return true;
+    }
     QPointer<QWidget> opener = const_cast<QWidget*>(anchor.data());
     if (popup) host_->closePopup(popup);
     if (!opener || !opener->isVisible()) return true;
@@ -178,9 +189,16 @@ void OverlayHost::showPopup(QWidget* popup, const QWidget* anchor, PopupOptions 
   popup->installEventFilter(this);
   keepInside(popup);
   catcher->returnFocus = QApplication::focusWidget();
+  const KeyboardTap* opener = KeyboardTap::of(anchor);
+  const bool byKey = opener && opener->ringShown();
   catcher->show();
   popup->show();
   catcher->setFocus(Qt::PopupFocusReason);
+  // A list takes the first key, however it was opened: the focus starts on its Tab stop (the
+  // current item), with the ring only where a key opened it.
+  if (QWidget* stop = popupTabStop(popup); stop && ArrowFocusGroup::isMember(stop)) {
+    stop->setFocus(byKey ? Qt::TabFocusReason : Qt::PopupFocusReason);
+  }
 }
 
 QWidget* OverlayHost::settledFocus() {
@@ -228,28 +246,21 @@ void OverlayHost::closePopup(QWidget* popup) {
   emit popupClosed(popup);
   QPointer<QWidget> guard(catcher);
   // Left from a row the keys had reached, even in a list the pointer opened, the keyboard goes
-  // on from the control that opened it, with its ring.
-  QPointer<QWidget> back = catcher->returnFocus;
-  Qt::FocusReason backReason = Qt::PopupFocusReason;
+  // on from the control that opened it, with its ring; otherwise the focus goes back to where it
+  // was. At once: a popup playing its exit takes no more keys.
+  catcher->back = catcher->returnFocus;
   QWidget* focus = QApplication::focusWidget();
   const KeyboardTap* row = KeyboardTap::of(focus);
   auto* opener = const_cast<QWidget*>(catcher->anchor.data());
   if (row && row->ringShown() && popup->isAncestorOf(focus) && opener &&
       (opener->focusPolicy() & Qt::TabFocus)) {
-    back = opener;
-    backReason = Qt::TabFocusReason;
+    catcher->back = opener;
+    catcher->backReason = Qt::TabFocusReason;
   }
-  auto remove = [guard, back, backReason] {
+  catcher->settleFocus();
+  auto remove = [guard] {
     if (!guard) return;
-    // Hiding the focus would hand it to the next control in the window, which scrolls its page
-    // there: it goes back to where it was, or nowhere.
-    if (QWidget* focus = QApplication::focusWidget(); focus && guard->isAncestorOf(focus)) {
-      if (back && back->isVisible() && !guard->isAncestorOf(back)) {
-        back->setFocus(backReason);
-      } else {
-        focus->clearFocus();
-      }
-    }
+    static_cast<PopupCatcher*>(guard.data())->settleFocus();
     guard->hide();
     guard->deleteLater();
   };

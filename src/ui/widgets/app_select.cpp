@@ -147,9 +147,11 @@ class SelectMenu : public QWidget {
     applyScale();
   }
 
-  // Hands the keyboard to the item at `index`, when there is one.
-  void focusItem(int index) {
-    if (index >= 0 && index < int(items_.size())) items_[index]->setFocus(Qt::TabFocusReason);
+  // Scrolls the item holding the focus into view, once the menu has its size.
+  void revealFocus() {
+    for (auto* item : items_) {
+      if (item->hasFocus()) scroll_->ensureWidgetVisible(item, 0, 0);
+    }
   }
 
   // The height that shows every item.
@@ -282,10 +284,8 @@ void AppSelectBase::openMenu() {
     self->chosen(index);
   });
   menu_ = menu;
-  const bool byKeyboard = hasFocus();
+  // The keyboard goes on in the menu, from the current item.
   host->showPopup(menu, this);
-  // Opened from the keyboard, the keyboard goes on in the menu, from the current item.
-  if (byKeyboard) menu->focusItem(std::max(0, current_));
   // Drawn at the select's own scale, which may be finer than the window's.
   QWidget* root = host->root();
   UiScale::setFactor(menu, UiScale::of(this) / UiScale::of(root));
@@ -302,6 +302,7 @@ void AppSelectBase::openMenu() {
       std::max(width(), std::min(menu->fullWidth(height < menu->fullHeight()), across));
   const int x = std::max(margin, std::min(topLeft.x(), root->width() - margin - wide));
   menu->setGeometry(std::min(x, topLeft.x()), y, wide, height);
+  menu->revealFocus();
 }
 
 void AppSelectBase::paintEvent(QPaintEvent*) {

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/widgets/keyboard_tap.h"
+
 namespace korvane {
 
 namespace {
@@ -25,6 +27,25 @@ void placeInTabChainAfter(QWidget* anchor, QWidget* widget) {
 
 ArrowFocusGroup::ArrowFocusGroup(QObject* parent, Members members, int columns)
     : QObject(parent), members_(std::move(members)), columns_(std::max(1, columns)) {}
+
+bool ArrowFocusGroup::takesKey(const QKeyEvent* key) {
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ArrowFocusGroup::isMember(const QWidget* widget) {
+  return widget && widget->property(kIndexProperty).isValid();
+}
 
 void ArrowFocusGroup::add(QWidget* member, std::size_t index) {
   if (made_.size() <= index) made_.resize(index + 1);
@@ -97,20 +118,14 @@ bool ArrowFocusGroup::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-  switch (key->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-      break;
-    default:
-      return false;
-  }
+  if (!takesKey(key)) return false;
   const std::size_t to = target(key->key(), index);
-  if (to != index) moveTo(to);
+  if (to != index) {
+    moveTo(to);
+  } else if (KeyboardTap* tap = KeyboardTap::of(member)) {
+    // Held where it was, the member still shows that the keys reached it.
+    tap->keyReached();
+  }
   // At either end the key stops here: the page beneath must not scroll instead.
   return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace korvane {
@@ -31,6 +32,12 @@ class ArrowFocusGroup : public QObject {
   // In a grid of `columns` Left and Right step by one, Up and Down by a row; in one column
   // every arrow steps by one.
   ArrowFocusGroup(QObject* parent, Members members, int columns = 1);
+
+  // Whether a list takes `key` to move among its members: an arrow, Home or End, with no
+  // modifier but the keypad's.
+  static bool takesKey(const QKeyEvent* key);
+  // Whether `widget` is a member of a group.
+  static bool isMember(const QWidget* widget);
 
   // Takes `member`, which carries a KeyboardTap, in at `index`.
   void add(QWidget* member, std::size_t index);

@@ -1,7 +1,6 @@
 #include "ui/widgets/keyboard_tap.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/kit/last_press.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 
@@ -24,52 +24,7 @@ bool isActivationKey(const QKeyEvent* key) {
   return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
 }
 
-// Follows which device the user pressed last: keys note the focus widget they went to, a pointer
-// press forgets it.
-class LastPress : public QObject {
- public:
-  static LastPress& instance() {
-    static QPointer<LastPress> tracker;
-    if (!tracker) {
-      tracker = new LastPress(qApp);
-      qApp->installEventFilter(tracker);
-    }
-    return *tracker;
-  }
-  QPointer<QWidget> keyFocus;
-  QPointer<QWidget> tapped;  // set by the target's own filter, which runs after this one
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-        keyFocus = QApplication::focusWidget();
-        tapped = nullptr;
-        break;
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::TouchBegin:
-      case QEvent::TabletPress:
-        keyFocus = nullptr;
-        tapped = nullptr;
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  using QObject::QObject;
-};
-
 }  // namespace
-
-bool KeyboardTap::lastPressWasKeyAt(const QWidget* widget) {
-  return widget && LastPress::instance().keyFocus == widget;
-}
-
-QWidget* KeyboardTap::lastTappedTarget() { return LastPress::instance().tapped; }
 
 void KeyboardTap::keyReached() {
   if (!target_ || !target_->hasFocus() || std::exchange(fromKeyboard_, true)) return;
@@ -79,7 +34,6 @@ void KeyboardTap::keyReached() {
 KeyboardTap::KeyboardTap(QWidget* target, std::function<void()> activate, Ring ring)
     : QObject(target), target_(target), activate_(std::move(activate)), ring_(ring) {
   setObjectName(kTapName);
-  LastPress::instance();  // from the first control on, presses are followed
   // Tab only: a click keeps the focus where it was, as before.
   target->setFocusPolicy(Qt::TabFocus);
   target->installEventFilter(this);
@@ -124,7 +78,7 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // The pointer took over: the target keeps its mouse looks.
-      LastPress::instance().tapped = target_;
+      LastPress::noteTapped(target_);
       if (std::exchange(fromKeyboard_, false)) target_->update();
       break;
     case QEvent::KeyPress: {

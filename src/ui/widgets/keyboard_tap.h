@@ -42,12 +42,6 @@ class KeyboardTap : public QObject {
   // the key that brought it there.
   bool ringShown() const;
 
-  // Whether the user's last press was a key while `widget` held the focus, with no pointer
-  // press since: what Enter in a field then asks counts as asked from the keyboard.
-  static bool lastPressWasKeyAt(const QWidget* widget);
-  // The target that the user's last press went to, when it was a pointer press; else null.
-  static QWidget* lastTappedTarget();
-
   // A key moved the focus onto the target that already held it (the only stop of a lap): the
   // ring shows as though the key had brought it there.
   void keyReached();

@@ -26,6 +26,20 @@ double menuRowTextLeft(const QWidget* row, const MenuRowLook& look) {
   return UiScale::pxF(row, look.padX + kMenuRowBarWidth + kMenuRowBarGap);
 }
 
+namespace {
+QRectF menuRowTextRect(const QWidget* row, const MenuRowLook& look) {
+  const double left = menuRowTextLeft(row, look);
+  const double padX = UiScale::pxF(row, look.padX);
+  return {left, 0, std::max(0.0, row->width() - left - padX), double(row->height())};
+}
+}  // namespace
+
+bool menuRowCutsLabel(const QWidget* row, const MenuRowLook& look, const QString& label,
+                      bool chosen) {
+  const QFontMetricsF metrics(menuRowFont(row, look, chosen));
+  return metrics.horizontalAdvance(label) > menuRowTextRect(row, look).width();
+}
+
 void paintMenuRow(QPainter& p, const QWidget* row, const MenuRowLook& look, const QString& label,
                   MenuRowState state) {
   const QRectF box(row->rect());
@@ -45,8 +59,7 @@ void paintMenuRow(QPainter& p, const QWidget* row, const MenuRowLook& look, cons
     p.drawRoundedRect(QRectF(padX, (box.height() - barH) / 2, barW, barH), barW / 2, barW / 2);
     p.restore();
   }
-  const double left = menuRowTextLeft(row, look);
-  const QRectF text(left, 0, std::max(0.0, box.width() - left - padX), box.height());
+  const QRectF text = menuRowTextRect(row, look);
   const QFont font = menuRowFont(row, look, state.chosen);
   p.setFont(font);
   p.setPen(tokens::color(state.chosen ? tokens::kAccent : tokens::kBodyText));

@@ -32,6 +32,9 @@ inline constexpr double kMenuRowBarGap = 8;
 QFont menuRowFont(const QWidget* row, const MenuRowLook& look, bool chosen);
 // Where the label starts, in the row's device pixels.
 double menuRowTextLeft(const QWidget* row, const MenuRowLook& look);
+// Whether the row's width cuts `label` (it is then drawn with an ellipsis).
+bool menuRowCutsLabel(const QWidget* row, const MenuRowLook& look, const QString& label,
+                      bool chosen);
 void paintMenuRow(QPainter& p, const QWidget* row, const MenuRowLook& look, const QString& label,
                   MenuRowState state);
 

@@ -44,6 +44,17 @@ QSize DropItem::sizeHint() const {
   return {least.width() + int(std::ceil(text)), least.height()};
 }
 
+void DropItem::refreshTip() {
+  const QString tip = menuRowCutsLabel(this, kDropItemLook, label_, selected_) ? label_ : QString();
+  if (toolTip() != tip) setToolTip(tip);
+}
+
+bool DropItem::event(QEvent* event) {
+  const bool handled = TapTarget::event(event);
+  if (event->type() == QEvent::Resize || isScaleEvent(event)) refreshTip();
+  return handled;
+}
+
 void DropItem::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paintMenuRow(p, this, kDropItemLook, label_, {.chosen = selected_, .hovered = hovered()});

@@ -1,5 +1,6 @@
 // One row of a select's menu: the whole row taps; the selected row carries a blue bar and a
-// blue semi-bold label on a pale blue fill, and the others highlight under the pointer.
+// blue semi-bold label on a pale blue fill, and the others highlight under the pointer. A row
+// too narrow for its label shows the whole label as its tooltip.
 #pragma once
 
 #include <QString>
@@ -30,10 +31,12 @@ class DropItem : public TapTarget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QFont labelFont() const;
+  void refreshTip();
 
   QString label_;
   bool selected_;

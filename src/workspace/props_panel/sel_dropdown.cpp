@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/owner_guard.h"
 #include "ui/kit/ui_scale.h"
@@ -17,6 +18,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/arrow_focus_group.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/props_panel/drop_item.h"
 
@@ -96,25 +98,37 @@ class DropMenu : public QWidget {
 
   void setRows(const std::vector<SelOption>& options, const QString& value,
                const std::function<void(const QString&)>& onPick) {
-    // A row may be the one whose tap led here: it goes after its event.
-    for (auto* row : findChildren<DropItem*>(QString(), Qt::FindDirectChildrenOnly)) {
-      column_->removeWidget(row);
-      row->hide();
-      row->setParent(nullptr);
-      row->deleteLater();
-    }
+    const QList<DropItem*> old = findChildren<DropItem*>(QString(), Qt::FindDirectChildrenOnly);
     // The arrows move among the rows, from the chosen one, as in every open list.
     keys_->reset();
     std::size_t chosen = 0;
+    std::vector<DropItem*> rows;
     for (std::size_t i = 0; i < options.size(); ++i) {
       const SelOption& option = options[i];
       auto* row = new DropItem(option.label, option.value == value,
                                [onPick, v = option.value] { onPick(v); });
       column_->addWidget(row);
+      row->show();  // now, not after the event loop's turn: it may take the focus below
       keys_->add(row, i);
+      rows.push_back(row);
       if (option.value == value) chosen = i;
     }
     keys_->setCurrent(chosen);
+    // A focused row hands the focus to the new row in its place, with its look, before it
+    // goes: hidden with the focus, it would hand it on out of the menu.
+    for (qsizetype i = 0; i < old.size(); ++i) {
+      if (!old[i]->hasFocus() || rows.empty()) continue;
+      const KeyboardTap* tap = KeyboardTap::of(old[i]);
+      DropItem* heir = std::size_t(i) < rows.size() ? rows[std::size_t(i)] : rows[chosen];
+      heir->setFocus(tap && tap->ringShown() ? Qt::TabFocusReason : Qt::PopupFocusReason);
+    }
+    // A row may be the one whose tap led here: it goes after its event.
+    for (DropItem* row : old) {
+      column_->removeWidget(row);
+      row->hide();
+      row->setParent(nullptr);
+      row->deleteLater();
+    }
   }
 
   MenuEffect* effect() const { return effect_; }
@@ -153,6 +167,9 @@ SelDropdown::SelDropdown(Config config, TimerSource& timers, QWidget* parent)
       border_(timers, kBorderMs, anim::CubicBezier(0, 0, 1, 1), [this](double) { update(); }) {
   setObjectName("sel_dropdown");
   setCursor(Qt::PointingHandCursor);
+  // A Tab stop like every select: Enter or Space open its menu, and a choice made there by key
+  // brings the focus back here.
+  KeyboardTap::attach(this, [this] { toggle(); }, {.radius = kRadius});
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   refreshTip();
 }

@@ -497,6 +497,66 @@ TEST_F(ProjectsScreenTest, AfterDuplicateOrDeleteByKeyboardTheFocusGoesToTheCard
   }
 }
 
+// However the menu was opened and Delete chosen and confirmed, the focus goes to the card that
+// follows the deleted one once the list is read again; its ring shows where a key confirmed.
+TEST_F(ProjectsScreenTest, AfterAnyDeleteTheFocusGoesToTheCardThatFollows) {
+  struct Case {
+    const char* name;
+    bool menuByKey;
+    bool chosenByKey;
+    bool confirmedByKey;
+  };
+  const Case cases[] = {
+      {"all by the pointer", false, false, false},
+      {"pointer menu, confirmed by key", false, false, true},
+      {"pointer menu, chosen and confirmed by key", false, true, true},
+      {"key menu, confirmed by the pointer", true, true, false},
+      {"all by key", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->rows = {row("A"), row("B"), row("C")};
+    open();
+    QApplication::setActiveWindow(window.get());
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    ProjectTile* tile = tileNamed("B");
+    if (c.menuByKey) {
+      tile->menu()->setFocus(Qt::TabFocusReason);
+      testing::pressKey(Qt::Key_Return);
+    } else {
+      tap(tile->menu());
+    }
+    flushEvents();
+    QWidget* popup = window->overlays()->popup();
+    ASSERT_NE(popup, nullptr);
+    if (c.chosenByKey) {
+      testing::pressKey(Qt::Key_End);
+      testing::pressKey(Qt::Key_Return);
+    } else {
+      tap(findByKey(popup, "menu_delete"));
+    }
+    flushEvents();
+    ASSERT_NE(modalCard(), nullptr);
+    if (c.confirmedByKey) {
+      for (int i = 0;
+           i < 4 && QApplication::focusWidget() != findByKey(modalCard(), "m_btn_delete"); ++i) {
+        testing::pressKey(Qt::Key_Tab);
+      }
+      ASSERT_EQ(QApplication::focusWidget(), findByKey(modalCard(), "m_btn_delete"));
+      testing::pressKey(Qt::Key_Return);
+    } else {
+      tapButton("m_btn_delete");
+    }
+    flushEvents();
+    EXPECT_EQ(shownNames(), (QStringList{"A", "C"}));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_EQ(focus, tileNamed("C")) << (focus ? focus->objectName().toStdString() : "no focus");
+    const KeyboardTap* tap = KeyboardTap::of(focus);
+    EXPECT_EQ(tap && tap->ringShown(), c.confirmedByKey);
+    timers.advance(ProjectsScreen::kRefreshMs);
+  }
+}
+
 // A duplicate chosen by the keyboard that fails leaves the focus where it is, also when a later
 // listing brings a card (another device's project).
 TEST_F(ProjectsScreenTest, AFailedDuplicateByKeyboardMovesNoFocusToACardThatComesLater) {

@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <memory>
 
 #include "screens/projects/project_actions.h"
-#include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_fixture.h"
 #include "support/ui/window_sizes.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/theme/fonts.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/wrap_label.h"
 #include "workspace/dialogs/modal_kit.h"
@@ -52,25 +50,7 @@ QCoro::Task<void> overwriteOf(QWidget* at, QString name) {
   co_await std::move(asking);
 }
 
-class QuestionTitlesTest : public testing::WidgetTest {
- protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    fonts::loadBundledFonts();
-    window = std::make_unique<AppWindow>();
-    window->overlays()->setTimerSource(timers);
-    window->setPage(new QWidget);
-    window->show();
-  }
-  void TearDown() override {
-    timers.advance(10'000);
-    window.reset();
-    WidgetTest::TearDown();
-  }
-
-  testing::FakeTimerSource timers;
-  std::unique_ptr<AppWindow> window;
-};
+using QuestionTitlesTest = testing::WindowTest;
 
 // The label shows all of its text: it is tall enough for the lines its width needs, and it
 // lies wholly inside the card, which lies wholly inside the window.

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QVBoxLayout>
-#include <memory>
 #include <optional>
 
-#include "support/qt/fake_timer_source.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_fixture.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
@@ -24,14 +24,10 @@ namespace {
 using testing::flushEvents;
 using testing::pressKey;
 
-class ListKeysTest : public testing::WidgetTest {
+class ListKeysTest : public testing::WindowTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    fonts::loadBundledFonts();
-    window = std::make_unique<AppWindow>();
-    window->overlays()->setTimerSource(timers);
-    auto* page = new QWidget;
+  ListKeysTest() : WindowTest({800, 600}) {}
+  void fillPage(QWidget* page) override {
     auto* column = new QVBoxLayout(page);
     column->setAlignment(Qt::AlignTop);
     select = new AppSelect<int>(2, {{1, "75%"}, {2, "100%"}, {3, "115%"}, {4, "125%"}},
@@ -44,15 +40,6 @@ class ListKeysTest : public testing::WidgetTest {
     after->setObjectName("after_select");
     column->addWidget(select);
     column->addWidget(after);
-    window->setPage(page);
-    window->resize(800, 600);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-  }
-  void TearDown() override {
-    timers.advance(1000);
-    window.reset();
-    WidgetTest::TearDown();
   }
 
   // The label of the row holding the focus, with whether its ring shows; "" when none does.
@@ -62,70 +49,70 @@ class ListKeysTest : public testing::WidgetTest {
     if (ring) *ring = KeyboardTap::of(focus) && KeyboardTap::of(focus)->ringShown();
     return focus->property("label").toString();
   }
-  void open(bool byKeyboard) {
-    if (byKeyboard) {
-      select->setFocus(Qt::TabFocusReason);
-      pressKey(Qt::Key_Return);
-    } else {
+  enum class Opener { click, space, enter };
+  void open(Opener by) {
+    if (by == Opener::click) {
       if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
       testing::tap(select);
+    } else {
+      select->setFocus(Qt::TabFocusReason);
+      pressKey(by == Opener::space ? Qt::Key_Space : Qt::Key_Return);
     }
     flushEvents();
     ASSERT_NE(select->menu(), nullptr);
   }
+  void open(bool byKeyboard) { open(byKeyboard ? Opener::enter : Opener::click); }
 
-  testing::FakeTimerSource timers;
-  std::unique_ptr<AppWindow> window;
   AppSelect<int>* select = nullptr;
   AppSelect<int>* after = nullptr;
   std::optional<int> chosen;
 };
 
-TEST_F(ListKeysTest, AnOpenListMovesWithTheArrowsAndChoosesWithEnterOrSpace) {
-  struct Case {
-    const char* name;
-    double zoom;
-    bool byKeyboard;
-    std::vector<Qt::Key> moves;
-    QString reached;  // the row the moves leave the focus on
-    Qt::Key choose;
-    int value;
+// However the list was opened, the focus starts on the current value and the first key moves it:
+// End then Enter chooses the last item. Its ring shows from the first key; after the choice the
+// keyboard goes on from the select, with its ring.
+TEST_F(ListKeysTest, AnOpenListTakesTheFirstKeyHoweverItWasOpened) {
+  struct Key {
+    Qt::Key key;
+    QString reached;  // the row the key leaves the focus on; "" when it chose
+    int value;        // chosen by Enter from there
   };
-  const Case cases[] = {
-      // Opened by the keyboard the focus starts on the chosen row; by the pointer the first
-      // arrow takes it there.
-      {"keyboard, down", 1.0, true, {Qt::Key_Down}, "115%", Qt::Key_Return, 3},
-      {"keyboard, up past the top", 1.0, true, {Qt::Key_Up, Qt::Key_Up}, "75%", Qt::Key_Space, 1},
-      {"pointer, first arrow enters", 1.0, false, {Qt::Key_Down}, "100%", Qt::Key_Return, 2},
-      {"pointer, down twice", 1.25, false, {Qt::Key_Down, Qt::Key_Down}, "115%", Qt::Key_Space, 3},
-      {"keyboard, end and past it",
-       1.25,
-       true,
-       {Qt::Key_End, Qt::Key_Down},
-       "125%",
-       Qt::Key_Return,
-       4},
-      {"pointer, home", 1.25, false, {Qt::Key_Down, Qt::Key_Home}, "75%", Qt::Key_Return, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    window->setZoom(c.zoom);
-    select->setValue(2);
-    flushEvents();
-    chosen.reset();
-    open(c.byKeyboard);
-    EXPECT_EQ(focusedRow(), c.byKeyboard ? "100%" : "");
-    for (Qt::Key key : c.moves) pressKey(key, Qt::NoModifier, window->zoomRoot());
-    bool ring = false;
-    EXPECT_EQ(focusedRow(&ring), c.reached);
-    EXPECT_TRUE(ring) << "a row reached by a key shows its ring";
-    pressKey(c.choose);
-    flushEvents();
-    EXPECT_EQ(chosen, c.value);
-    EXPECT_EQ(window->overlays()->popup(), nullptr);
-    // The keyboard goes on from the select, with its ring, however the list was opened.
-    EXPECT_EQ(QApplication::focusWidget(), select);
-    EXPECT_TRUE(KeyboardTap::of(select)->ringShown());
+  const Key keys[] = {{Qt::Key_End, "125%", 4},
+                      {Qt::Key_Home, "75%", 1},
+                      {Qt::Key_Down, "115%", 3},
+                      {Qt::Key_Up, "75%", 1},
+                      {Qt::Key_Return, "", 2}};
+  const std::pair<Opener, const char*> openers[] = {
+      {Opener::click, "click"}, {Opener::space, "Space"}, {Opener::enter, "Enter"}};
+  for (const double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    for (const auto& [opener, openerName] : openers) {
+      for (const Key& k : keys) {
+        SCOPED_TRACE(QString("%1 at %2, first key %3")
+                         .arg(openerName)
+                         .arg(zoom)
+                         .arg(QKeySequence(k.key).toString())
+                         .toStdString());
+        select->setValue(2);
+        flushEvents();
+        chosen.reset();
+        open(opener);
+        bool ring = false;
+        EXPECT_EQ(focusedRow(&ring), "100%") << "the focus starts on the current value";
+        EXPECT_EQ(ring, opener != Opener::click) << "a ring only where a key opened it";
+        pressKey(k.key, Qt::NoModifier, window->zoomRoot());
+        if (!k.reached.isEmpty()) {
+          EXPECT_EQ(focusedRow(&ring), k.reached);
+          EXPECT_TRUE(ring) << "the ring shows from the first key";
+          pressKey(Qt::Key_Return);
+        }
+        flushEvents();
+        EXPECT_EQ(chosen, k.value);
+        EXPECT_EQ(window->overlays()->popup(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), select);
+        EXPECT_TRUE(KeyboardTap::of(select)->ringShown());
+      }
+    }
   }
 }
 

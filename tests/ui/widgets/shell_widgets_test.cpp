@@ -15,6 +15,7 @@
 
 #include "support/qt/fake_timer_source.h"
 #include "support/ui/widget_testing.h"
+#include "support/ui/window_fixture.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/k_toast.h"
 #include "ui/overlay/overlay_host.h"
@@ -33,34 +34,15 @@ using testing::findByKey;
 using testing::flushEvents;
 using namespace std::chrono_literals;
 
-// The application window at a size, a page in it, the toasts on fake timers.
-class ShellWindow : public testing::WidgetTest {
+class ShellWindow : public testing::WindowTest {
  protected:
-  void SetUp() override {
-    WidgetTest::SetUp();
-    fonts::loadBundledFonts();
-    window = std::make_unique<AppWindow>();
-    window->overlays()->setTimerSource(timers);
-    page = new QWidget;
-    page->setObjectName("page");
-    window->setPage(page);
-    window->resize(1280, 720);
-    window->show();
-  }
-  void TearDown() override {
-    window.reset();
-    WidgetTest::TearDown();
-  }
+  ShellWindow() : WindowTest({1280, 720}) {}
 
   QWidget* toast() const { return window->overlays()->toast(); }
   QString toastText() const {
     auto* label = findByKey<QLabel>(toast(), "k_toast_message");
     return label ? label->text() : QString();
   }
-
-  testing::FakeTimerSource timers;
-  std::unique_ptr<AppWindow> window;
-  QWidget* page = nullptr;
 };
 
 TEST_F(ShellWindow, ASecondToastReplacesTheFirstAndStaysForItsOwnDuration) {
