@@ -258,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inputs.hover = canvas.hover.value().terminal;
   inputs.background = &canvas.background;
   CircuitPaintCache selectedCache;
-  for (CircuitPaintCache* cache : {&selectedCache, &selectedCache, nullptr}) {
+  for (CircuitPaintCache* cache :
+       {&selectedCache, &selectedCache, static_cast<CircuitPaintCache*>(nullptr)}) {
     QPainter p(&canvas.image);
     CircuitPainter(inputs, cache).paint(p, QSizeF(kWidth, kHeight));
   }

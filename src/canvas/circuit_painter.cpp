@@ -840,22 +840,33 @@ void CircuitPainter::paintSelectedWire(QPainter& p, const Frame& f) const {
   const auto a = f.point(it->from);
   const auto b = f.point(it->to);
   if (!a || !b) return;
-  paintGlow(p, f, *a, *b);
-  const QPainterPath line = wireStrokePath(wirePolyline(*a, *b, f.pixelsPerUnit), {}, 0,
-                                           f.strokeArea(kSelectedWireWidth));
-  p.strokePath(line, curvePen(kSelection, kSelectedWireWidth));
+  const ContourMeasure& line = f.polyline(it->id, *a, *b);
+  paintGlow(p, f, line, *a, *b);
+  p.strokePath(wireStrokePath(line, {}, 0, f.strokeArea(kSelectedWireWidth)),
+               curvePen(kSelection, kSelectedWireWidth));
 }
 
 // The glow is a blurred picture of the stroke, made once per wire position, zoom and
-// quarter-pixel phase of the view; a whole-pixel pan moves it.
-void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const {
+// quarter-pixel phase of the view; a whole-pixel pan moves it. It covers the part of the wire
+// near the view only: a long wire's whole box would be blurred for nothing.
+void CircuitPainter::paintGlow(QPainter& p, const Frame& f, const ContourMeasure& line, QPointF a,
+                               QPointF b) const {
   const double sigmaPx = kGlowSigma * f.pixelsPerUnit;
   const int reach = static_cast<int>(std::ceil(3 * sigmaPx));
   const double half = kGlowWidth / 2;
   const PanFrame pan = panFrame(f.toDevice, kGlowSteps);
   const QRect seen = f.deviceView.translated(-pan.shift).adjusted(-reach, -reach, reach, reach);
+  // With a cache, a margin past the view, so that a pan finds the picture whole.
+  const int margin = f.cache ? kPanMargin : 0;
+  const QRect made = seen.adjusted(-margin, -margin, margin, margin);
+  // The curve where its stroke, blurred, reaches what is made.
+  const double past = half + reach / std::max(f.pixelsPerUnit, 1e-9);
+  const QPainterPath curve = wireStrokePath(
+      line, {}, 0, pan.local.inverted().mapRect(QRectF(made)).adjusted(-past, -past, past, past));
+  if (curve.isEmpty()) return;
   const QRect whole =
-      wholePixels(pan.local.mapRect(wireBounds(a, b).adjusted(-half, -half, half, half)), seen)
+      wholePixels(pan.local.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half)),
+                  seen)
           .adjusted(-reach, -reach, reach, reach);
   if ((whole & seen).isEmpty()) return;
   CircuitPaintCache::Impl::Glow fresh;
@@ -869,9 +880,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     glow = &*f.cache->glow;
   }
   if (glow->image.isNull()) {
-    // With a cache, a margin past the view, so that a pan finds the picture whole.
-    const int margin = f.cache ? kPanMargin : 0;
-    const QRect rect = whole & seen.adjusted(-margin, -margin, margin, margin);
+    const QRect rect = whole & made;
     glow->a = a;
     glow->b = b;
     glow->local = pan.local;
@@ -880,11 +889,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     QPainter gp(&glow->image);
     gp.setRenderHint(QPainter::Antialiasing);
     gp.setTransform(pan.local * QTransform::fromTranslate(-rect.x(), -rect.y()));
-    // Only what reaches the picture: the curve cut to it, the stroke's width past it.
-    const QRectF area =
-        pan.local.inverted().mapRect(QRectF(rect)).adjusted(-half, -half, half, half);
-    gp.strokePath(wireStrokePath(wirePolyline(a, b, f.pixelsPerUnit), {}, 0, area),
-                  curvePen(kGlow, kGlowWidth));
+    gp.strokePath(curve, curvePen(kGlow, kGlowWidth));
     gp.end();
     boxBlur(glow->image, sigmaPx);
     if (f.cache) ++f.cache->tally.glowRenders;

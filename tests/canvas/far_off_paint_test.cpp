@@ -52,11 +52,13 @@ TEST(FarOffPaint, EveryFrameKindAtEveryScreenScaleDrawsTheNearPartsOfFarWires) {
       CircuitPaintCache cache;
       view.prepare(kind, cache);
       view.frame(kind, cache);
+      view.frame(kind, cache);                   // and the next of its kind
       if (kind == FarOffFrame::wheel) continue;  // the last zoom's pictures, scaled
       // The pixel of a world point.
       auto at = [&](double x, double y) {
         const Point s = view.viewport.state().worldToScreen({x, y});
-        return view.image.pixel(static_cast<int>(s.x * scale), static_cast<int>(s.y * scale));
+        const QPoint px(static_cast<int>(s.x * scale), static_cast<int>(s.y * scale));
+        return view.image.valid(px) ? view.image.pixel(px) : QRgb(0xFFFFFFFF);
       };
       // The wires leave home's terminals (140, 120) and (100, 120) level.
       int drawnEast = 0, drawnWest = 0;

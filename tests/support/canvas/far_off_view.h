@@ -110,6 +110,7 @@ struct FarOffView {
   // Sets `cache` up as the frame needs it (every frame before it painted), so that the next
   // paint() is that frame: `frame()` paints it.
   void prepare(FarOffFrame kind, CircuitPaintCache& cache) {
+    frames = 0;
     viewport.set(home);
     pending.clear();
     cache.running().setProgressiveZoom(true);
@@ -134,8 +135,19 @@ struct FarOffView {
       hover.set(WireEnd{"home", "l"});
     }
   }
-  // The frame `prepare()` set up; a kept frame is the one a dash period (0.3 s) on.
+  // The frame `prepare()` set up; a kept frame is the one a dash period (0.3 s) on. Called
+  // again, the same kind of frame once more: a pan back or on, another wheel step before the
+  // pictures are made, the others as they are.
   void frame(FarOffFrame kind, CircuitPaintCache& cache) {
+    if (frames++ > 0) {
+      ViewportState v = viewport.state();
+      if (kind == FarOffFrame::pan) v.offsetX += frames % 2 == 0 ? -17 : 17;
+      const double zoom = frames % 2 == 0 ? 1.25 : 1 / 1.25;
+      if (kind == FarOffFrame::wheel) {
+        v = v.zoomedAbout({size.width() / 2.0, size.height() / 2.0}, v.scale * zoom);
+      }
+      viewport.set(v);
+    }
     const double clock = kind == FarOffFrame::kept ? 0.59 : 0.29 + 2.0 / 60;
     paint(kind == FarOffFrame::uncached ? nullptr : &cache, clock);
   }
@@ -149,6 +161,7 @@ struct FarOffView {
   HoverNotifier hover;
   QImage background;
   QImage image;
+  int frames = 0;  // since prepare()
 };
 
 }  // namespace korvane::testing
