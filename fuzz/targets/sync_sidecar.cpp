@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "engine/models/json_nesting.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -18,7 +20,8 @@ bool same(const SyncSidecar& a, const SyncSidecar& b) {
 
 // The id a record names, so that a record of a re-id is read as the store reads it.
 QString namedId(const QByteArray& bytes) {
-  const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  const auto doc = parseOutsideJson<nlohmann::json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) return {};
   const auto id = doc.find("projectId");
   return id != doc.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
