@@ -100,8 +100,9 @@ bench: build
 # inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never
 # written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops. An impossible
 # allocation returns null, as the real allocator's does, so that Qt's own checks of it are
-# what is tested (ASan would abort at once). The painted documents skip the per-input leak check:
-# the font caches grow as new text is drawn, which it would take for leaks.
+# what is tested (ASan would abort at once). Every target checks for leaks after each input; the
+# painted documents warm the font caches before the first one, so that their growth is not taken
+# for leaks.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/targets/*.cpp)))
@@ -114,10 +115,9 @@ fuzz: $(DEPS_STAMP)
 	set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
 	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
-	  leaks=; [ $$t = painted_document ] && leaks=-detect_leaks=0; \
 	  echo "== $$t"; \
 	  ASAN_OPTIONS=allocator_may_return_null=1 QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
-	    fuzz/corpus/$$t $$dict $$leaks -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t- ; \
 	done

@@ -1,17 +1,50 @@
-// A sync sidecar as the cloud-mirrored store reads it: a record or nothing, never a failure;
-// a record written back reads back alike.
-#include <cstdint>
+// A sync sidecar as the cloud-mirrored store reads it, and the record a re-id leaves: a record or
+// nothing, never a failure; a record written back reads back alike, every member of it.
+#include "data/storage/sync_sidecar.h"
 
-#include "data/storage/composite_save_storage.h"
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "engine/models/json_nesting.h"
 #include "fuzz_support.h"
 
+namespace {
+
+using namespace korvane;
+
+bool same(const SyncSidecar& a, const SyncSidecar& b) {
+  return a.projectId == b.projectId && a.serverUpdatedAt == b.serverUpdatedAt &&
+         a.documentSha256 == b.documentSha256 && a.contentSha256 == b.contentSha256;
+}
+
+// The id a record names, so that a record of a re-id is read as the store reads it.
+QString namedId(const QByteArray& bytes) {
+  const auto doc = parseOutsideJson<nlohmann::json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!doc.is_object()) return {};
+  const auto id = doc.find("projectId");
+  return id != doc.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
+                                            : QString();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane;
-  const auto sidecar = parseSidecar(fuzz::bytes(data, size));
-  if (!sidecar) return 0;
-  const auto again = parseSidecar(encodeSidecar(sidecar->projectId, sidecar->serverUpdatedAt));
-  FUZZ_CHECK(again.has_value());
-  FUZZ_CHECK(again->projectId == sidecar->projectId);
-  FUZZ_CHECK(again->serverUpdatedAt == sidecar->serverUpdatedAt);
+  const QByteArray bytes = fuzz::bytes(data, size);
+  if (const auto sidecar = parseSidecar(bytes)) {
+    const auto again = parseSidecar(encodeSidecar(*sidecar));
+    FUZZ_CHECK(again.has_value() && same(*again, *sidecar));
+    const auto carried = parseContinuation(encodeContinuation(QStringLiteral("next"), *sidecar),
+                                           QStringLiteral("next"));
+    FUZZ_CHECK(carried.has_value() && same(*carried, *sidecar));
+  }
+  const QString id = namedId(bytes);
+  if (const auto continued = parseContinuation(bytes, id)) {
+    const auto again = parseContinuation(encodeContinuation(id, *continued), id);
+    FUZZ_CHECK(again.has_value() && same(*again, *continued));
+    // A sidecar of the id itself is never taken for a record of a re-id.
+    FUZZ_CHECK(!parseContinuation(encodeSidecar(*continued), continued->projectId));
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "canvas/component_render/timer_renderer.h"
+#include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
@@ -155,7 +156,7 @@ QRegion CircuitCanvas::regionOf(const std::vector<QRectF>& areas) const {
   rects.reserve(areas.size());
   // A pixel more on each side for antialiasing that reaches into the next pixel.
   for (const QRectF& area : areas) {
-    rects.push_back(toWidget.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+    rects.push_back(wholePixels(toWidget.mapRect(area), rect()).adjusted(-1, -1, 1, 1));
   }
   // On whole tiles: far fewer rectangles for the window system to merge than one per run of
   // every flowing wire, for little more area.

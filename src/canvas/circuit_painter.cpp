@@ -67,13 +67,13 @@ using ComponentsById = std::unordered_map<std::string_view, const CompInstance*>
 struct CircuitPaintCache::Impl {
   std::uint64_t generation = 0;
 
+  // Wires' flattened curves, by the wire as drawn (as the dash tracks are kept).
   struct Polyline {
-    QPointF a, b;
     double pixelsPerUnit = 0;
     ContourMeasure measure{{}};
     std::uint64_t used = 0;
   };
-  std::unordered_map<std::string, Polyline> polylines;
+  std::unordered_map<WireKey, Polyline, WireKey::Hash> polylines;
 
   struct Layer {
     std::string content;
@@ -282,6 +282,14 @@ struct CircuitPainter::Frame {
     const Point pt = c->terminalPosition(*t);
     return QPointF(pt.x, pt.y);
   }
+  // The visible world and a stroke of `width` units past it, with a pixel to spare: what a
+  // wire's curve is cut to before it is drawn.
+  QRectF strokeArea(double width) const {
+    const double reach = width / 2 + 2 / std::max(pixelsPerUnit, 1e-9);
+    return worldView.adjusted(-reach, -reach, reach, reach);
+  }
+  // A world point in device pixels, held near the view before it becomes whole pixels.
+  QPointF devicePoint(QPointF world) const { return heldNear(toDevice.map(world), deviceView); }
   bool visible(const QRectF& world) const {
     return worldView.intersects(world) && (!partView || partView->intersects(world));
   }
@@ -290,12 +298,10 @@ struct CircuitPainter::Frame {
   }
 
   // The wire's flattened curve, from the cache when its ends and the zoom are unchanged.
-  const ContourMeasure& polyline(const std::string& key, QPointF a, QPointF b) const {
+  const ContourMeasure& polyline(const std::string& id, QPointF a, QPointF b) const {
     if (!cache) return scratch = wirePolyline(a, b, pixelsPerUnit);
-    auto& entry = cache->polylines[key];
-    if (entry.used == 0 || entry.a != a || entry.b != b || entry.pixelsPerUnit != pixelsPerUnit) {
-      entry.a = a;
-      entry.b = b;
+    auto& entry = cache->polylines[WireKey(id, a, b)];
+    if (entry.used == 0 || entry.pixelsPerUnit != pixelsPerUnit) {
       entry.pixelsPerUnit = pixelsPerUnit;
       entry.measure = wirePolyline(a, b, pixelsPerUnit);
     }
@@ -538,7 +544,7 @@ void CircuitPainter::paintLabels(QPainter& p, const Frame& f) const {
     }
     // Stamped from a picture per text and quarter-pixel phase, like the terminal dots: shaping
     // and drawing hundreds of texts a frame costs more than the moving dashes.
-    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(chip.topLeft()));
+    const auto [at, qx, qy] = quarterPixel(f.devicePoint(chip.topLeft()));
     const CircuitPaintCache::Impl::ChipKey key{text, qx, qy};
     auto sprite = f.cache->chips.find(key);
     if (sprite == f.cache->chips.end()) {
@@ -637,7 +643,7 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
   }
   look.used = cache.generation;
   const QRectF box = turnedBox(c);
-  const auto [at, qx, qy] = subPixel(f.toDevice.map(box.center()), kBodySteps);
+  const auto [at, qx, qy] = subPixel(f.devicePoint(box.center()), kBodySteps);
   const int minute = bodyTime(c.defId) == BodyTime::minuteOfDay ? bodyMinuteOfDay() : -1;
   const CircuitPaintCache::Impl::BodyKey key{look.key, c.rot, qx, qy, minute};
   auto it = cache.bodies.find(key);
@@ -676,7 +682,8 @@ void CircuitPainter::stampBody(QPainter& p, const Frame& f, const CompInstance& 
 void CircuitPainter::paintPanelLayer(QPainter& p, const Frame& f, const CompInstance& c) const {
   inComponentFrame(p, c, [&] {
     const QTransform frame = p.deviceTransform();
-    const QRect rect = frame.mapRect(QRectF(0, 0, c.w, c.h)).toAlignedRect() & f.deviceView;
+    const QRect rect =
+        wholePixels(frame.mapRect(QRectF(0, 0, c.w, c.h)), f.deviceView) & f.deviceView;
     if (rect.isEmpty()) return;
     CircuitPaintCache::Impl::Layer fresh;
     CircuitPaintCache::Impl::Layer& layer = f.cache ? f.cache->panels[c.id] : fresh;
@@ -724,8 +731,8 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
   const std::vector<Drawn> wires = drawnWires(f);
   // Each wire is stroked on its own: Qt's rasterizer slows down sharply on one long path.
   auto stroke = [&](QPainter& to, const Drawn& d) {
-    const QPainterPath piece =
-        wireStrokePath(f.polyline(d.wire->id, d.a, d.b), d.style, inputs_.clock);
+    const QPainterPath piece = wireStrokePath(f.polyline(d.wire->id, d.a, d.b), d.style,
+                                              inputs_.clock, f.strokeArea(d.style.width));
     if (!piece.isEmpty()) to.strokePath(piece, wirePen(d.style));
   };
   if (!f.cache) {
@@ -745,7 +752,7 @@ void CircuitPainter::paintWires(QPainter& p, const Frame& f, WirePass pass) cons
       reach |= wireBounds(d.a, d.b).adjusted(-2, -2, 2, 2);
     }
     const QRect rect =
-        key.empty() ? QRect() : f.toDevice.mapRect(reach).toAlignedRect() & f.deviceView;
+        key.empty() ? QRect() : wholePixels(f.toDevice.mapRect(reach), f.deviceView) & f.deviceView;
     if (layer.wires != key || layer.toDevice != f.toDevice || layer.rect != rect) {
       layer.wires = std::move(key);
       layer.toDevice = f.toDevice;
@@ -822,8 +829,9 @@ void CircuitPainter::paintPendingWire(QPainter& p, const Frame& f) const {
       render::withOpacity(wireStrokeColor(inputs_.pending->colorName), kPendingOpacity).rgba();
   style.width = kPendingWidth;
   style.dash = kPendingDash;
-  const QPainterPath dashes =
-      wireStrokePath(wirePolyline(*from, cursor, f.pixelsPerUnit), style, 0);
+  // From the start terminal, however far off, cut to the view.
+  const QPainterPath dashes = wireStrokePath(wirePolyline(*from, cursor, f.pixelsPerUnit), style, 0,
+                                             f.strokeArea(kPendingWidth));
   if (!dashes.isEmpty()) p.strokePath(dashes, wirePen(style));
 }
 
@@ -835,23 +843,34 @@ void CircuitPainter::paintSelectedWire(QPainter& p, const Frame& f) const {
   const auto a = f.point(it->from);
   const auto b = f.point(it->to);
   if (!a || !b) return;
-  paintGlow(p, f, *a, *b);
-  const ContourMeasure line = wirePolyline(*a, *b, f.pixelsPerUnit);
-  p.strokePath(line.segment(0, line.length()), curvePen(kSelection, kSelectedWireWidth));
+  const ContourMeasure& line = f.polyline(it->id, *a, *b);
+  paintGlow(p, f, line, *a, *b);
+  p.strokePath(wireStrokePath(line, {}, 0, f.strokeArea(kSelectedWireWidth)),
+               curvePen(kSelection, kSelectedWireWidth));
 }
 
 // The glow is a blurred picture of the stroke, made once per wire position, zoom and
-// quarter-pixel phase of the view; a whole-pixel pan moves it.
-void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const {
+// quarter-pixel phase of the view; a whole-pixel pan moves it. It covers the part of the wire
+// near the view only: a long wire's whole box would be blurred for nothing.
+void CircuitPainter::paintGlow(QPainter& p, const Frame& f, const ContourMeasure& line, QPointF a,
+                               QPointF b) const {
   const double sigmaPx = kGlowSigma * f.pixelsPerUnit;
   const int reach = static_cast<int>(std::ceil(3 * sigmaPx));
-  const QPainterPath curve = buildWirePath(a, b);
   const double half = kGlowWidth / 2;
   const PanFrame pan = panFrame(f.toDevice, kGlowSteps);
-  const QRect whole = pan.local.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half))
-                          .toAlignedRect()
-                          .adjusted(-reach, -reach, reach, reach);
   const QRect seen = f.deviceView.translated(-pan.shift).adjusted(-reach, -reach, reach, reach);
+  // With a cache, a margin past the view, so that a pan finds the picture whole.
+  const int margin = f.cache ? kPanMargin : 0;
+  const QRect made = seen.adjusted(-margin, -margin, margin, margin);
+  // The curve where its stroke, blurred, reaches what is made.
+  const double past = half + reach / std::max(f.pixelsPerUnit, 1e-9);
+  const QPainterPath curve = wireStrokePath(
+      line, {}, 0, pan.local.inverted().mapRect(QRectF(made)).adjusted(-past, -past, past, past));
+  if (curve.isEmpty()) return;
+  const QRect whole =
+      wholePixels(pan.local.mapRect(curve.controlPointRect().adjusted(-half, -half, half, half)),
+                  seen)
+          .adjusted(-reach, -reach, reach, reach);
   if ((whole & seen).isEmpty()) return;
   CircuitPaintCache::Impl::Glow fresh;
   CircuitPaintCache::Impl::Glow* glow = &fresh;
@@ -864,9 +883,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     glow = &*f.cache->glow;
   }
   if (glow->image.isNull()) {
-    // With a cache, a margin past the view, so that a pan finds the picture whole.
-    const int margin = f.cache ? kPanMargin : 0;
-    const QRect rect = whole & seen.adjusted(-margin, -margin, margin, margin);
+    const QRect rect = whole & made;
     glow->a = a;
     glow->b = b;
     glow->local = pan.local;
@@ -875,8 +892,7 @@ void CircuitPainter::paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b
     QPainter gp(&glow->image);
     gp.setRenderHint(QPainter::Antialiasing);
     gp.setTransform(pan.local * QTransform::fromTranslate(-rect.x(), -rect.y()));
-    const ContourMeasure line = wirePolyline(a, b, f.pixelsPerUnit);
-    gp.strokePath(line.segment(0, line.length()), curvePen(kGlow, kGlowWidth));
+    gp.strokePath(curve, curvePen(kGlow, kGlowWidth));
     gp.end();
     boxBlur(glow->image, sigmaPx);
     if (f.cache) ++f.cache->tally.glowRenders;
@@ -923,7 +939,7 @@ void CircuitPainter::paintBorders(QPainter& p, const Frame& f) const {
     const auto color = rules.colorFor(c);
     if (!color || !f.visible(c)) continue;
     const QRectF box = turnedBox(c);
-    const auto [at, qx, qy] = quarterPixel(f.toDevice.map(box.center()));
+    const auto [at, qx, qy] = quarterPixel(f.devicePoint(box.center()));
     const bool selected = isSelected(c);
     const CircuitPaintCache::Impl::BorderKey key{c.w, c.h, c.rot, *color, selected, qx, qy};
     auto it = sprites.find(key);
@@ -972,7 +988,7 @@ void CircuitPainter::paintTerminalDots(QPainter& p, const Frame& f) const {
     if (!c.terminals || c.terms().empty() || !f.visible(c)) continue;
     for (const TermDef& t : c.terms()) {
       const Point w = c.terminalPosition(t);
-      const auto [at, qx, qy] = quarterPixel(f.toDevice.map(QPointF(w.x, w.y)));
+      const auto [at, qx, qy] = quarterPixel(f.devicePoint(QPointF(w.x, w.y)));
       const QRgb color = terminalDotColor(t.color);
       const std::uint64_t key = (std::uint64_t{color} << 8) | (qx << 4) | qy;
       auto it = dots.find(key);

@@ -132,7 +132,8 @@ class CircuitPainter {
   void sweepCache(const Frame& f) const;
   void paintPendingWire(QPainter& p, const Frame& f) const;
   void paintSelectedWire(QPainter& p, const Frame& f) const;
-  void paintGlow(QPainter& p, const Frame& f, QPointF a, QPointF b) const;
+  void paintGlow(QPainter& p, const Frame& f, const ContourMeasure& line, QPointF a,
+                 QPointF b) const;
   void paintBorders(QPainter& p, const Frame& f) const;
   void paintTerminalDots(QPainter& p, const Frame& f) const;
   void paintMarks(QPainter& p, const Frame& f) const;

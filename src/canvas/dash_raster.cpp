@@ -39,20 +39,23 @@ inline std::uint32_t alpha(float d, float halfWidth) {
 DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect clip) {
   DashTrack track;
   track.halfWidth = halfWidth;
-  if (pts.size() < 2) return track;
-  std::vector<double> at(pts.size(), 0.0);
-  for (std::size_t i = 1; i < pts.size(); ++i) {
-    at[i] = at[i - 1] + std::hypot(pts[i].x() - pts[i - 1].x(), pts[i].y() - pts[i - 1].y());
-  }
-  track.length = at.back();
+  constexpr double kFarAlong = std::numeric_limits<double>::infinity();
+  track.startAt = -kFarAlong;
+  track.endAt = kFarAlong;
   const double reach = halfWidth + 0.5;
+  // The stretches that pixels of the clip can reach; a chord cut at the rectangle runs on past
+  // the clip by more than the stroke reaches.
+  const double margin = reach + 1;
+  const std::vector<PolylinePiece> pieces =
+      piecesWithin(pts, QRectF(clip).adjusted(-margin, -margin, margin, margin));
+  if (pieces.empty()) return track;
+  track.base = pieces.front().start;
   auto boxOf = [&](std::span<const QPointF> span) {
     double x0 = span[0].x(), x1 = x0, y0 = span[0].y(), y1 = y0;
     for (const QPointF& q : span) {
       x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
       y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
     }
-    // Cut to the clip before it becomes whole pixels: ends far off (or not numbers) make any box.
     const double left = std::max(std::floor(x0 - reach), double(clip.left()));
     const double top = std::max(std::floor(y0 - reach), double(clip.top()));
     const double right = std::min(std::ceil(x1 + reach), double(clip.right()));
@@ -61,7 +64,8 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
     return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
                  QPoint(static_cast<int>(right), static_cast<int>(bottom)));
   };
-  const QRect box = boxOf(pts);
+  QRect box;
+  for (const PolylinePiece& piece : pieces) box |= boxOf(piece.points);
   if (box.isEmpty()) return track;
 
   // The nearest chord of every pixel in the box, by squared distance.
@@ -79,32 +83,46 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
   }
   touched.clear();
   const double reach2 = reach * reach;
-  const std::size_t last = pts.size() - 2;
-  for (std::size_t i = 0; i <= last; ++i) {
-    const QPointF p0 = pts[i];
-    const QPointF d = pts[i + 1] - p0;
-    const double len = at[i + 1] - at[i];
-    if (!(len > 0)) continue;
-    const double tx = d.x() / len, ty = d.y() / len;
-    const QRect chord = boxOf(pts.subspan(i, 2));
-    for (int y = chord.top(); y <= chord.bottom(); ++y) {
-      const double ry = y + 0.5 - p0.y();
-      std::size_t cell = static_cast<std::size_t>(y - box.top()) * w + (chord.left() - box.left());
-      for (int x = chord.left(); x <= chord.right(); ++x, ++cell) {
-        const double rx = x + 0.5 - p0.x();
-        const double proj = rx * tx + ry * ty;
-        const double perp = std::abs(ry * tx - rx * ty);
-        // Past the curve's ends the chord runs on, so the caps there are measured along it.
-        double q = proj;
-        if (i != 0) q = std::max(q, 0.0);
-        if (i != last) q = std::min(q, len);
-        const double off = proj - std::clamp(proj, 0.0, len);
-        const double dist2 = off * off + perp * perp;
-        if (dist2 >= reach2 || dist2 >= best[cell]) continue;
-        if (best[cell] == kFar) touched.push_back(static_cast<std::uint32_t>(cell));
-        best[cell] = static_cast<float>(dist2);
-        along[cell] = static_cast<float>(at[i] + q);
-        across[cell] = static_cast<float>(q == proj ? perp : std::sqrt(dist2));
+  std::vector<double> at;
+  for (const PolylinePiece& piece : pieces) {
+    const std::vector<QPointF>& points = piece.points;
+    if (points.size() < 2) continue;
+    at.assign(points.size(), piece.start - track.base);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const QPointF d = points[i] - points[i - 1];
+      at[i] = at[i - 1] + std::hypot(d.x(), d.y());
+    }
+    if (piece.first) track.startAt = at.front();
+    if (piece.last) track.endAt = at.back();
+    const std::size_t last = points.size() - 2;
+    for (std::size_t i = 0; i <= last; ++i) {
+      const QPointF p0 = points[i];
+      const QPointF d = points[i + 1] - p0;
+      const double len = at[i + 1] - at[i];
+      if (!(len > 0)) continue;
+      const double tx = d.x() / len, ty = d.y() / len;
+      const QRect chord = boxOf(std::span(points).subspan(i, 2));
+      for (int y = chord.top(); y <= chord.bottom(); ++y) {
+        const double ry = y + 0.5 - p0.y();
+        std::size_t cell =
+            static_cast<std::size_t>(y - box.top()) * w + (chord.left() - box.left());
+        for (int x = chord.left(); x <= chord.right(); ++x, ++cell) {
+          const double rx = x + 0.5 - p0.x();
+          const double proj = rx * tx + ry * ty;
+          const double perp = std::abs(ry * tx - rx * ty);
+          // Past a stretch's ends the chord runs on, so the caps there (or the curve beyond the
+          // clip) are measured along it.
+          double q = proj;
+          if (i != 0) q = std::max(q, 0.0);
+          if (i != last) q = std::min(q, len);
+          const double off = proj - std::clamp(proj, 0.0, len);
+          const double dist2 = off * off + perp * perp;
+          if (!(dist2 < reach2) || !(dist2 < best[cell])) continue;
+          if (best[cell] == kFar) touched.push_back(static_cast<std::uint32_t>(cell));
+          best[cell] = static_cast<float>(dist2);
+          along[cell] = static_cast<float>(at[i] + q);
+          across[cell] = static_cast<float>(q == proj ? perp : std::sqrt(dist2));
+        }
       }
     }
   }
@@ -143,7 +161,8 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
     track.along.push_back(t.along);
     track.across.push_back(t.across);
     track.cell.push_back(t.cell);
-    track.nearEnd.push_back(t.along < reach || t.along > track.length - reach ? 1 : 0);
+    track.nearEnd.push_back(t.along < track.startAt + reach || t.along > track.endAt - reach ? 1
+                                                                                             : 0);
     track.tiles.back().end = static_cast<std::uint32_t>(i + 1);
   }
   return track;
@@ -158,8 +177,12 @@ class StrokeBlend {
       : track_(*stroke.track), premul_(qPremultiply(stroke.color)) {
     on_ = std::max(stroke.pattern[0], 0.0);
     period_ = on_ + std::max(stroke.pattern[1], 0.0);
-    solid_ = !(period_ > 0);
-    start_ = solid_ ? 0 : -floorMod(stroke.offset, period_);
+    solid_ = !(period_ > 0) || !std::isfinite(period_);
+    // Where a dash starts, from the track's base: remainders of each part, which are exact
+    // however far along the curve the base lies.
+    const double offset = std::isfinite(stroke.offset) ? stroke.offset : 0;
+    start_ =
+        solid_ ? 0 : -floorMod(floorMod(offset, period_) + floorMod(track_.base, period_), period_);
     reach_ = track_.halfWidth + 0.5;
     // Away from the ends the pattern is plainly periodic: the phase within a period, taken from
     // a shifted origin that keeps it positive so truncation floors.
@@ -217,7 +240,7 @@ class StrokeBlend {
 #endif
     for (; k < count; ++k) {
       float u = along[k] + shift_;
-      u -= fPeriod_ * static_cast<float>(static_cast<int>(u / fPeriod_));
+      u -= fPeriod_ * std::floor(u / fPeriod_);
       const float gap = std::max(0.0f, std::min(u - fOn_, fPeriod_ - u));
       out[k] = static_cast<std::uint8_t>(alpha(std::sqrt(gap * gap + across[k] * across[k]), hw_));
     }
@@ -226,16 +249,17 @@ class StrokeBlend {
   // Near the ends, where the dashes are cut to the curve: the distance along it to the nearest
   // drawn piece.
   std::uint32_t alphaNearEnds(float along, float across) const {
-    const double s = along, length = track_.length;
+    const double s = along, from = track_.startAt, to = track_.endAt;
     double gap = std::numeric_limits<double>::infinity();
     if (solid_) {
-      gap = std::max({-s, 0.0, s - length});
+      gap = std::max({from - s, 0.0, s - to});
     } else {
-      const auto first = static_cast<long long>(std::floor((s - reach_ - start_) / period_));
-      const auto last = static_cast<long long>(std::floor((s + reach_ - start_) / period_));
-      for (long long k = first; k <= last; ++k) {
-        const double a = std::max(start_ + static_cast<double>(k) * period_, 0.0);
-        const double b = std::min(start_ + static_cast<double>(k) * period_ + on_, length);
+      // The dashes that start within reach, counted in periods (whole numbers kept as doubles).
+      const double first = std::floor((s - reach_ - start_) / period_);
+      const double last = std::floor((s + reach_ - start_) / period_);
+      for (double k = first; k <= last && k - first < 1024; ++k) {
+        const double a = std::max(start_ + k * period_, from);
+        const double b = std::min(start_ + k * period_ + on_, to);
         if (b > a) gap = std::min(gap, std::max({a - s, 0.0, s - b}));
       }
     }

@@ -20,11 +20,15 @@ namespace korvane {
 
 // The pixels that a stroke of `halfWidth` pixels along the device polyline can touch, within
 // `clip`, grouped by the square tile of kDashTile pixels (from the clip's top-left) they fall in.
-// For each: the arc length of its nearest point on the curve (below 0 or past the length beyond the
-// ends) and its distance across the curve, both in pixels. Adjacent chords meet with round joins,
-// which on a flattened smooth curve cover what a miter covers.
+// For each: the arc length of its nearest point on the curve (beyond the ends, past them) and
+// its distance across the curve, both in pixels. Only the stretches of the curve near the clip
+// are measured, and arc lengths are kept from `base`, where the first of them starts on the
+// whole curve: a wire from far off keeps its pixels' places exact. Adjacent chords meet with
+// round joins, which on a flattened smooth curve cover what a miter covers.
 struct DashTrack {
-  double length = 0;
+  double base = 0;  // arc length on the whole curve that `along` counts from
+  // The curve's own ends, from `base`, where they lie near the clip (else infinitely far).
+  double startAt = 0, endAt = 0;
   double halfWidth = 0;
   QRect bounds;  // of the pixels, from the clip's top-left
   int tilesAcross = 0;

@@ -23,19 +23,15 @@ constexpr std::uint64_t kDashSetFrames = 120;
 // ---- a set ----
 
 DashTracks::TrackKey::TrackKey(const std::string& id, QPointF a, QPointF b, double width)
-    : id(id),
-      at{std::bit_cast<std::uint64_t>(a.x()), std::bit_cast<std::uint64_t>(a.y()),
-         std::bit_cast<std::uint64_t>(b.x()), std::bit_cast<std::uint64_t>(b.y()),
-         std::bit_cast<std::uint64_t>(width)} {}
+    : wire(id, a, b), width(std::bit_cast<std::uint64_t>(width)) {}
 
 std::size_t DashTracks::TrackKey::Hash::operator()(const TrackKey& k) const {
-  std::size_t h = std::hash<std::string>()(k.id);
-  for (const std::uint64_t v : k.at) h = (h ^ std::hash<std::uint64_t>()(v)) * 0x100000001b3ULL;
-  return h;
+  return (WireKey::Hash()(k.wire) ^ std::hash<std::uint64_t>()(k.width)) * 0x100000001b3ULL;
 }
 
-void DashTracks::Set::reset(QRect clip) {
+void DashTracks::Set::reset(QRect clip, const QTransform& local) {
   clip_ = clip;
+  local_ = local;
   stamp_ = ++stamps_;
   entries_.clear();
   slots_.clear();
@@ -110,8 +106,9 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
   set.used = view.generation;
   capSets();
   const QRect seen = view.deviceView.translated(-pan.shift);
-  if (fresh || !set.clip().contains(seen)) {
-    set.reset(seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin));
+  // A view far from the origin keeps its frame whole (panFrame()): its set serves only it.
+  if (fresh || !set.clip().contains(seen) || set.local() != pan.local) {
+    set.reset(seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin), pan.local);
   }
   MovingDashes out;
   std::optional<Memo> memo;

@@ -86,8 +86,8 @@ class DashTracks {
   // The wire a track is built for: its id, ends (world units) and width, each coordinate by its
   // bits, so that a key always equals itself.
   struct TrackKey {
-    std::string id;
-    std::array<std::uint64_t, 5> at{};  // a.x, a.y, b.x, b.y, width
+    WireKey wire;
+    std::uint64_t width;
     TrackKey(const std::string& id, QPointF a, QPointF b, double width);
     friend bool operator==(const TrackKey&, const TrackKey&) = default;
     struct Hash {
@@ -100,10 +100,11 @@ class DashTracks {
    public:
     explicit Set(std::uint64_t& stamps) : stamps_(stamps) {}
     QRect clip() const { return clip_; }
+    const QTransform& local() const { return local_; }
     std::uint64_t stamp() const { return stamp_; }
     std::uint64_t used = 0;
-    // Drops every track and covers `clip` from now on.
-    void reset(QRect clip);
+    // Drops every track and covers `clip` of the frame `local` from now on.
+    void reset(QRect clip, const QTransform& local);
     // The slot of the track kept for `key`.
     std::optional<std::uint32_t> slotOf(const TrackKey& key) const;
     // Keeps `track` for `key` (which has none yet); its slot.
@@ -120,7 +121,8 @@ class DashTracks {
       std::uint64_t used = 0;
     };
     std::uint64_t& stamps_;
-    QRect clip_;  // the pixels its tracks cover, in the set's frame
+    QRect clip_;        // the pixels its tracks cover, in the set's frame
+    QTransform local_;  // the set's frame: world units to its pixels
     std::uint64_t stamp_ = 0;
     std::vector<Entry> entries_;
     std::unordered_map<TrackKey, std::uint32_t, TrackKey::Hash> slots_;

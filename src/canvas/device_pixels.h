@@ -6,10 +6,33 @@
 #include <QPainter>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane {
+
+// How far from the view a device coordinate may lie once it becomes whole pixels: far past
+// anything drawn, and far enough inside int that widths and margins taken from two held ends
+// cannot overflow either. Scenes may place things anywhere (and ends that are not numbers).
+inline constexpr double kPixelReach = 1 << 24;
+
+// A device point held within kPixelReach of `view`; a coordinate that is not a number goes to
+// the far side.
+inline QPointF heldNear(QPointF d, const QRect& view) {
+  auto hold = [](double v, int lo, int hi) {
+    return std::fmax(lo - kPixelReach, std::fmin(v, hi + kPixelReach));
+  };
+  return {hold(d.x(), view.left(), view.right()), hold(d.y(), view.top(), view.bottom())};
+}
+
+// The whole device pixels a rectangle of device coordinates touches, its corners held near
+// `view` first: every rectangle of the scene becomes pixels through this.
+inline QRect wholePixels(const QRectF& r, const QRect& view) {
+  return QRectF(heldNear(r.topLeft(), view), heldNear(r.bottomRight(), view)).toAlignedRect();
+}
 
 // The painter's device transform without its world part: where logical pixels land.
 inline QTransform deviceMatrix(const QPainter& p) {
@@ -43,14 +66,18 @@ inline SubPixel subPixel(QPointF d, int steps) {
 // A scale-only view transform split into a whole-pixel shift and the rest, whose offset is
 // rounded to `steps` phases a pixel each way: a picture made under `local` stays right, moved by
 // the shift, while the view pans by whole pixels, and a sub-pixel pan lands on a phase it may
-// have seen. Any other transform is kept whole.
+// have seen. Any other transform, and one whose shift would lie past kPixelReach, is kept whole
+// (pictures made under it then serve only that very transform).
 struct PanFrame {
   QTransform local;
   QPoint shift;
   int qx = 0, qy = 0;
 };
 inline PanFrame panFrame(const QTransform& m, int steps) {
-  if (m.type() > QTransform::TxScale) return {m, {0, 0}, 0, 0};
+  if (m.type() > QTransform::TxScale || !(std::abs(m.dx()) < kPixelReach) ||
+      !(std::abs(m.dy()) < kPixelReach)) {
+    return {m, {0, 0}, 0, 0};
+  }
   const SubPixel q = subPixel(QPointF(m.dx(), m.dy()), steps);
   return {QTransform(m.m11(), 0, 0, m.m22(), double(q.qx) / steps, double(q.qy) / steps), q.pixel,
           q.qx, q.qy};

@@ -1,8 +1,10 @@
 #include "canvas/path_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace korvane {
 
@@ -119,8 +121,91 @@ double dashPeriod(std::span<const double> pattern) {
   return period;
 }
 
+namespace {
+
+// Where the chord p + t·d (0 <= t <= 1) lies within the rectangle [x0, x1] × [y0, y1]: from t0
+// to t1, each given by the side it crosses there (0..3: x0, x1, y0, y1), or by an end of the
+// chord (-1).
+struct Crossing {
+  double t0 = 0, t1 = 1;
+  int side0 = -1, side1 = -1;
+};
+std::optional<Crossing> chordWithin(QPointF p, QPointF d, const std::array<double, 4>& edges) {
+  Crossing c;
+  // Liang-Barsky: each side cuts the chord where it crosses it.
+  const std::array<std::pair<double, double>, 4> sides = {{{-d.x(), p.x() - edges[0]},
+                                                           {d.x(), edges[1] - p.x()},
+                                                           {-d.y(), p.y() - edges[2]},
+                                                           {d.y(), edges[3] - p.y()}}};
+  for (int k = 0; k < 4; ++k) {
+    const auto [toward, room] = sides[k];
+    if (toward == 0) {
+      if (room < 0) return std::nullopt;
+      continue;
+    }
+    const double r = room / toward;
+    if (toward < 0 && r > c.t0) c.t0 = r, c.side0 = k;
+    if (toward > 0 && r < c.t1) c.t1 = r, c.side1 = k;
+  }
+  if (!(c.t0 <= c.t1)) return std::nullopt;
+  return c;
+}
+
+// Where the chord from p to q crosses the side: on it exactly, the other coordinate taken from
+// the end nearer the side (from the far end, a sum of huge numbers would lose it).
+QPointF onSide(int side, QPointF p, QPointF q, const std::array<double, 4>& edges) {
+  const double edge = edges[side];
+  const QPointF d = q - p;
+  if (side < 2) {
+    const QPointF e = std::abs(p.x() - edge) <= std::abs(q.x() - edge) ? p : q;
+    return {edge, e.y() + (edge - e.x()) * (d.y() / d.x())};
+  }
+  const QPointF e = std::abs(p.y() - edge) <= std::abs(q.y() - edge) ? p : q;
+  return {e.x() + (edge - e.y()) * (d.x() / d.y()), edge};
+}
+
+bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+}  // namespace
+
+std::vector<PolylinePiece> piecesWithin(std::span<const QPointF> pts, const QRectF& rect) {
+  std::vector<PolylinePiece> out;
+  const std::array<double, 4> edges = {rect.left(), rect.right(), rect.top(), rect.bottom()};
+  if (pts.empty() || !(edges[0] <= edges[1] && edges[2] <= edges[3])) return out;
+  if (pts.size() == 1) {
+    if (finite(pts[0]) && chordWithin(pts[0], {}, edges)) out.push_back({{pts[0]}, 0, true, true});
+    return out;
+  }
+  double at = 0;      // the arc length at pts[i]
+  bool open = false;  // the last piece runs on to pts[i]
+  const std::size_t last = pts.size() - 2;
+  for (std::size_t i = 0; i <= last; ++i) {
+    const QPointF p = pts[i], q = pts[i + 1], d = q - p;
+    const double len = std::hypot(d.x(), d.y());
+    const auto within =
+        finite(p) && finite(q) && std::isfinite(len) ? chordWithin(p, d, edges) : std::nullopt;
+    if (!within) {
+      open = false;
+      at += len;
+      continue;
+    }
+    if (!open || within->side0 >= 0) {
+      const double start = at + len * within->t0;
+      out.push_back({{within->side0 < 0 ? p : onSide(within->side0, p, q, edges)},
+                     std::isfinite(start) ? start : 0,
+                     i == 0 && within->side0 < 0,
+                     false});
+    }
+    out.back().points.push_back(within->side1 < 0 ? q : onSide(within->side1, p, q, edges));
+    open = within->side1 < 0;
+    out.back().last = open && i == last;
+    at += len;
+  }
+  return out;
+}
+
 std::vector<std::pair<double, double>> dashIntervals(double length, std::span<const double> pattern,
-                                                     double offset) {
+                                                     double offset, double from) {
   std::vector<std::pair<double, double>> out;
   if (!(length > 0)) return out;
   const double period = dashPeriod(pattern);
@@ -128,12 +213,18 @@ std::vector<std::pair<double, double>> dashIntervals(double length, std::span<co
     out.emplace_back(0.0, length);
     return out;
   }
-  double d = -floorMod(std::isfinite(offset) ? offset : 0.0, period);
+  // The walk is back at its first (drawn) length every `cycle`: a pattern of odd count swaps
+  // drawn and skipped each period. Remainders are exact, whatever the size of `from`.
+  const double cycle = pattern.size() % 2 == 0 ? period : 2 * period;
+  const double phase = floorMod(std::isfinite(offset) ? offset : 0.0, period) +
+                       floorMod(std::isfinite(from) ? from : 0.0, cycle);
+  double d = -floorMod(phase, cycle);
   for (std::size_t k = 0; d < length; ++k) {
     const double len = std::max(0.0, pattern[k % pattern.size()]);
     const double a = std::max(0.0, std::min(d, length));
     const double b = std::max(0.0, std::min(d + len, length));
     if (k % 2 == 0 && b > a) out.emplace_back(a, b);
+    if (d + len == d && len > 0) break;  // a length past what doubles count in steps of `len`
     d += len;
   }
   return out;

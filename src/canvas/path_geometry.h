@@ -47,12 +47,29 @@ class PathMeasure {
   std::vector<ContourMeasure> contours_;
 };
 
+// A stretch of a polyline inside a rectangle: its points from where it comes in to where it
+// goes out, and the arc length along the whole polyline at which it starts (0 where that ran
+// out of range). `first`, `last`: it starts at the polyline's start, ends at its end.
+struct PolylinePiece {
+  std::vector<QPointF> points;
+  double start = 0;
+  bool first = false, last = false;
+};
+
+// The stretches of the polyline that lie in `rect`, in order. A chord with an end that is not a
+// number, or too long to measure, is left out. Each point where a chord crosses the rectangle
+// is worked out from the chord's nearer end, so a chord from far off still meets it where it
+// should.
+std::vector<PolylinePiece> piecesWithin(std::span<const QPointF> points, const QRectF& rect);
+
 // The drawn intervals [a, b] of a dash pattern along a length: walking from -floorMod(offset,
 // period), lengths are taken from the pattern in turn (cycling), the first one drawn, each cut
 // to 0..length; only intervals of positive length are returned. A pattern whose period is not
-// above 0 draws the whole length.
+// above 0 draws the whole length. With `from`, the length is the stretch of a longer path that
+// starts at arc length `from`: the dashes stand where they stand on the whole path, given from
+// the stretch's start.
 std::vector<std::pair<double, double>> dashIntervals(double length, std::span<const double> pattern,
-                                                     double offset = 0);
+                                                     double offset = 0, double from = 0);
 
 // The sum of the pattern's lengths (negative lengths count as 0).
 double dashPeriod(std::span<const double> pattern);

@@ -141,6 +141,7 @@ std::optional<QPoint> wholePixelMove(const QTransform& from, const QTransform& t
   if (from.type() > QTransform::TxScale || to.type() > QTransform::TxScale) return std::nullopt;
   if (from.m11() != to.m11() || from.m22() != to.m22()) return std::nullopt;
   const double dx = to.dx() - from.dx(), dy = to.dy() - from.dy();
+  if (!(std::abs(dx) < kPixelReach && std::abs(dy) < kPixelReach)) return std::nullopt;
   const QPoint d(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
   constexpr double kExact = 1e-6;
   if (std::abs(dx - d.x()) > kExact || std::abs(dy - d.y()) > kExact) return std::nullopt;
@@ -317,8 +318,9 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
           const QTransform picture = toPicture(setting);
           changed.emplace();
           for (const QRectF& area : *areas) {
-            *changed += picture.mapRect(area).toAlignedRect().adjusted(
-                -kStillPartReach, -kStillPartReach, kStillPartReach, kStillPartReach);
+            *changed +=
+                wholePixels(picture.mapRect(area), whole)
+                    .adjusted(-kStillPartReach, -kStillPartReach, kStillPartReach, kStillPartReach);
           }
         }
       }
@@ -523,8 +525,8 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
       const QTransform picture = toPicture(setting);
       for (const QRectF& area : *changed) {
         const QRect reach =
-            picture.mapRect(area).toAlignedRect().adjusted(-kStillPartReach, -kStillPartReach,
-                                                           kStillPartReach, kStillPartReach) &
+            wholePixels(picture.mapRect(area), whole)
+                .adjusted(-kStillPartReach, -kStillPartReach, kStillPartReach, kStillPartReach) &
             whole;
         if (reach.isEmpty()) continue;
         for (int strip = reach.top() / kStillStrip; strip <= reach.bottom() / kStillStrip;) {

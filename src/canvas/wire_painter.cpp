@@ -1,7 +1,9 @@
 #include "canvas/wire_painter.h"
 
+#include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "canvas/color_tokens.h"
@@ -22,6 +24,17 @@ constexpr double kFlowSpeed = 0.6;
 constexpr double kChordPx = 6;
 
 }  // namespace
+
+WireKey::WireKey(const std::string& id, QPointF a, QPointF b)
+    : id(id),
+      ends{std::bit_cast<std::uint64_t>(a.x()), std::bit_cast<std::uint64_t>(a.y()),
+           std::bit_cast<std::uint64_t>(b.x()), std::bit_cast<std::uint64_t>(b.y())} {}
+
+std::size_t WireKey::Hash::operator()(const WireKey& k) const {
+  std::size_t h = std::hash<std::string>()(k.id);
+  for (const std::uint64_t v : k.ends) h = (h ^ std::hash<std::uint64_t>()(v)) * 0x100000001b3ULL;
+  return h;
+}
 
 WireStyle wireStyleFor(const WireEnergy* energy, std::string_view colorName, bool running) {
   const QRgb own = wireStrokeColor(colorName);
@@ -81,12 +94,19 @@ ContourMeasure wirePolyline(QPointF a, QPointF b, double pixelsPerUnit) {
   return ContourMeasure(std::move(points));
 }
 
-QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& style, double t) {
-  if (!style.dash) return polyline.segment(0, polyline.length());
+QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& style, double t,
+                            const QRectF& within) {
   QPainterPath out;
-  for (const auto& [a, b] :
-       dashIntervals(polyline.length(), *style.dash, wireDashOffset(style, t))) {
-    out.addPath(polyline.segment(a, b));
+  for (PolylinePiece& piece : piecesWithin(polyline.points(), within)) {
+    const ContourMeasure stretch(std::move(piece.points));
+    if (!style.dash) {
+      out.addPath(stretch.segment(0, stretch.length()));
+      continue;
+    }
+    for (const auto& [a, b] :
+         dashIntervals(stretch.length(), *style.dash, wireDashOffset(style, t), piece.start)) {
+      out.addPath(stretch.segment(a, b));
+    }
   }
   return out;
 }
@@ -108,7 +128,12 @@ void paintWire(QPainter& p, QPointF from, QPointF to, const WireEnergy* energy,
   const WireStyle style = wireStyleFor(energy, colorName, running);
   const QTransform& m = p.deviceTransform();
   const double pixelsPerUnit = std::sqrt(std::abs(m.determinant()));
-  const QPainterPath path = wireStrokePath(wirePolyline(from, to, pixelsPerUnit), style, t);
+  // What the device shows, and the stroke's reach past it.
+  const double reach = style.width + 2 / std::max(pixelsPerUnit, 1e-9);
+  const QRectF shown = m.inverted()
+                           .mapRect(QRectF(0, 0, p.device()->width(), p.device()->height()))
+                           .adjusted(-reach, -reach, reach, reach);
+  const QPainterPath path = wireStrokePath(wirePolyline(from, to, pixelsPerUnit), style, t, shown);
   if (path.isEmpty()) return;
   p.strokePath(path, wirePen(style));
 }

@@ -8,7 +8,9 @@
 #include <QRectF>
 #include <QRgb>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,19 @@ struct WireStyle {
   bool reverse = false;                       // the dashes travel toward the "from" end
   std::optional<double> speed;                // seconds per 28 units; none stands still
   friend bool operator==(const WireStyle&, const WireStyle&) = default;
+};
+
+// A wire as drawn: its id and ends (world units), each coordinate by its bits, so that a key
+// always equals itself. Kept curves and dash tracks are found by it, never by an id alone: two
+// wires of one id keep one each.
+struct WireKey {
+  std::string id;
+  std::array<std::uint64_t, 4> ends{};  // a.x, a.y, b.x, b.y
+  WireKey(const std::string& id, QPointF a, QPointF b);
+  friend bool operator==(const WireKey&, const WireKey&) = default;
+  struct Hash {
+    std::size_t operator()(const WireKey& k) const;
+  };
 };
 
 inline constexpr QRgb kDeadWireColor = 0xFFE2E8F0;
@@ -49,8 +64,11 @@ QRectF wireBounds(QPointF a, QPointF b);
 // per world unit; the painter cuts dashes from it and strokes it.
 ContourMeasure wirePolyline(QPointF a, QPointF b, double pixelsPerUnit);
 
-// The pieces of the polyline that the style draws (the whole polyline when solid).
-QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& style, double t);
+// The pieces of the polyline that the style draws (the whole polyline when solid), of its
+// stretches in `within` only (in the polyline's units; the stroke's reach is the caller's to
+// add): each dash stands where it stands on the whole polyline, from its start.
+QPainterPath wireStrokePath(const ContourMeasure& polyline, const WireStyle& style, double t,
+                            const QRectF& within);
 
 // The stroke of a wire's polyline: the style's colour and width, rounded caps and joins.
 QPen wirePen(const WireStyle& style);

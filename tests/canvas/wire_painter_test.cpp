@@ -62,7 +62,8 @@ TEST(DashedPath, AZeroLengthWireOrAnEmptyPattern) {
   const double pattern[] = {10, 4};
   EXPECT_TRUE(dashedPath(buildWirePath({5, 5}, {5, 5}), pattern).isEmpty());
   const ContourMeasure dot = wirePolyline({5, 5}, {5, 5}, 1);
-  EXPECT_TRUE(wireStrokePath(dot, wireStyleFor(nullptr, "red", false), 0).isEmpty());
+  EXPECT_TRUE(
+      wireStrokePath(dot, wireStyleFor(nullptr, "red", false), 0, QRectF(0, 0, 10, 10)).isEmpty());
 
   const double none[] = {0, 0};
   const QPainterPath curve = buildWirePath({0, 0}, {100, 40});
