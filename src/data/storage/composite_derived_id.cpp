@@ -128,8 +128,9 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnPr
   } catch (const StorageError&) {
   }
   if (!fresh) co_return ReIdOutcome{ReIdSettled::busy};  // the next listing tries again
-  // Nothing is left under the derived id: the next start never meets its row with this text.
-  deleteSidecar(projectId);
+  // No text is left under the derived id, so the next start never meets its row with this one.
+  // The record stays until the row's own text is pulled there: a save that an open page still
+  // makes under the derived id is then queued and proven again, never uploaded over that row.
   queue_.remove(projectId);
   forgetProject(projectId);
   SyncTelemetry::instance().record(QStringLiteral("reid_own_project"), *fresh, projectId);
