@@ -310,9 +310,7 @@ TEST_F(CloudActivationTest, ATextUnchangedSinceItsLastSyncTakesANewerRowWithNoBa
     if (c.sidecar == Sidecar::noDigest) {
       givenSidecar(id, synced);
     } else {
-      writeFile(id + ".sync",
-                encodeSidecar(id, synced, documentDigest(lastSynced), contentDigest(lastSynced)),
-                folder());
+      writeFile(id + ".sync", encodeSidecar(id, synced, documentDigest(lastSynced)), folder());
     }
   };
   const auto idOf = [&](const Case& c) { return QString("p%1").arg(&c - cases + 1); };
@@ -335,7 +333,8 @@ TEST_F(CloudActivationTest, ATextUnchangedSinceItsLastSyncTakesANewerRowWithNoBa
     if (!c.backedUp) {
       // never offered, yet not gone: the replaced text waits in the trash
       QStringList found;
-      for (const QString& entry : QDir(local->trashDir()).entryList({"*-" + id}, QDir::Dirs)) {
+      for (const QString& entry :
+           QDir(local->trashDir()).entryList({"*-" + id + ".kept"}, QDir::Dirs)) {
         for (const QString& file : QDir(local->trashDir() + "/" + entry).entryList(QDir::Files)) {
           found << QString::fromUtf8(readFile(file, local->trashDir() + "/" + entry));
         }

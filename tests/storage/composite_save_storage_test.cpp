@@ -53,8 +53,7 @@ TEST_F(CompositeStoreTest, ASlowUploadShowsSyncingAt300MsThenCloudWithTheRowsTim
   const Json sidecar = Json::parse(readFile("p1.sync", folder()).toStdString());
   EXPECT_EQ(sidecar, (Json{{"projectId", "p1"},
                            {"serverUpdatedAt", timeOf(*row).toIsoString().toStdString()},
-                           {"documentSha256", documentDigest(doc("Panel", "p1")).toStdString()},
-                           {"contentSha256", contentDigest(doc("Panel", "p1"))->toStdString()}}));
+                           {"documentSha256", documentDigest(doc("Panel", "p1")).toStdString()}}));
   EXPECT_EQ(UtcTime::parse(QString::fromStdString(sidecar["serverUpdatedAt"])), timeOf(*row));
   EXPECT_EQ(timeOf(*row).micros() % 1000, 456)
       << "the row's microseconds: " << isoOf(*row).toStdString();

@@ -1,6 +1,9 @@
 // Conflict backups of a partition and the maintenance of the folder tree.
+#include <QDir>
 #include <QFileInfo>
 
+#include "data/storage/project_files.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 
@@ -112,6 +115,56 @@ TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
   EXPECT_FALSE(QFileInfo::exists(entry));
   EXPECT_TRUE(QFileInfo(store().trashDir() + "/kept by hand").isDir());
   EXPECT_EQ(files(), QStringList{"p2.korvan"});
+}
+
+// A replaced text this device last synced is kept in the trash once per UTC day, the newest
+// three days of a project; a project deleted by sync keeps every entry, whatever the cap.
+TEST_F(LocalStoreTest, KeptTextsAreCappedPerDayAndProjectButDeletedProjectsNever) {
+  const auto at = [&](std::int64_t day, int hour) {
+    clock_.setNowUs((kNowMs / kDayMs + day) * kDayMs * 1000 + hour * 3600'000'000LL);
+    return (kNowMs / kDayMs + day) * kDayMs + hour * 3600'000LL;
+  };
+  const auto entries = [&] {
+    QStringList names = QDir(store().trashDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+  };
+  // given a project deleted by sync (two entries) and another project's kept text
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  const std::int64_t deleted = at(-1, 1);
+  runSync(store().moveToTrashById("p1", doc("Panel queued", "p1")));
+  store().keepInTrash("p2", doc("Other", "p2"));
+  const std::int64_t other = deleted;
+  // when p1's replaced texts are kept twice on day 0 and once on each of days 1 to 3
+  const struct {
+    std::int64_t day;
+    int hour;
+  } keeps[] = {{0, 1}, {0, 23}, {1, 5}, {2, 5}, {3, 5}};
+  std::vector<std::int64_t> times;
+  for (const auto& k : keeps) {
+    times.push_back(at(k.day, k.hour));
+    store().keepInTrash("p1", QStringLiteral("text of day %1 hour %2").arg(k.day).arg(k.hour));
+  }
+  // then the newest three days stay, the deleted project's and the other project's entries too
+  using project_files::keptEntryName;
+  using project_files::trashEntryName;
+  QStringList expected{trashEntryName(deleted, "p1"), keptEntryName(other, "p2"),
+                       keptEntryName(times[2], "p1"), keptEntryName(times[3], "p1"),
+                       keptEntryName(times[4], "p1")};
+  expected.sort();
+  EXPECT_EQ(entries(), expected);
+  const QString newest = store().trashDir() + "/" + keptEntryName(times[4], "p1");
+  EXPECT_EQ(readFile(backupName("p1", times[4]), newest), "text of day 3 hour 5");
+  EXPECT_EQ(files(store().trashDir() + "/" + trashEntryName(deleted, "p1")),
+            (QStringList{"p1.korvan", backupName("p1", deleted)}));
+  // and on one day only the latest copy stays
+  at(4, 1);
+  store().keepInTrash("p1", "early");
+  const std::int64_t late = at(4, 2);
+  store().keepInTrash("p1", "late");
+  EXPECT_FALSE(entries().contains(keptEntryName(times[2], "p1")));
+  EXPECT_EQ(entries().filter(".kept").filter("-p1").size(), 3);
+  EXPECT_TRUE(entries().contains(keptEntryName(late, "p1")));
 }
 
 // A name written while the clock was wrong (1970), or a file copied in with an old time, alone
@@ -247,9 +300,14 @@ TEST_F(LocalStoreTest, MigrateToUuidNamingGivesEachDocumentAnIdAndItsFileName) {
   EXPECT_EQ(readFile("p-1.korvan"), named);
   EXPECT_EQ(readFile("p-2.korvan"), doc("Misnamed", "p-2").toUtf8());
   EXPECT_EQ(readFile("broken.korvan"), "{ nope");
-  QStringList fresh = files();
+  QStringList fresh = files().filter(".korvan");
   for (const char* kept : {"p-1.korvan", "p-2.korvan", "broken.korvan"}) fresh.removeAll(kept);
   ASSERT_EQ(fresh.size(), 4) << fresh.join(", ").toStdString();
+  // the re-id of an id of another form to the one derived from it is recorded
+  const QStringList records = files().filter(".sync");
+  ASSERT_EQ(records.size(), 1);
+  const QString derived = records[0].chopped(5);
+  EXPECT_EQ(parseReIdRecord(readFile(records[0]), derived)->oldId, "../up");
   QStringList names;
   for (const QString& file : fresh) {
     const Json migrated = Json::parse(readFile(file).toStdString());

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "core/log.h"
@@ -208,6 +209,71 @@ TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {
   EXPECT_FALSE(QFileInfo(partition() + "/" + project_files::sidecarName("p1")).isSymLink());
   EXPECT_TRUE(QFileInfo(partition() + "/" + project_files::sidecarName(oldId)).isSymLink());
   expectPreciousFilesUntouched();
+}
+
+// A sync record planted as a link records whatever it points at: it is not read, however
+// well-formed its target.
+TEST_F(LocalStoreLinksTest, ASyncRecordPlantedAsALinkIsNotRead) {
+  givenPreciousFiles();
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  const QByteArray record = R"({"projectId":"p1","serverUpdatedAt":"2026-01-01T00:00:00Z"})";
+  writeFile("record.json", record, precious());
+  std::error_code ec;
+  fs::create_symlink((precious() + "/record.json").toStdString(),
+                     (partition() + "/" + project_files::sidecarName("p1")).toStdString(), ec);
+  ASSERT_FALSE(ec) << ec.message();
+
+  EXPECT_FALSE(store().readSidecar("p1"));
+  QFile::remove(partition() + "/" + project_files::sidecarName("p1"));
+  writeFile(project_files::sidecarName("p1"), record);
+  EXPECT_EQ(store().readSidecar("p1"), record) << "a regular one is";
+}
+
+// A store failure reaches the user's toast: it names the project or the folder by its role,
+// never a path (which holds the home folder and the account's user id), not even a relative one.
+TEST_F(LocalStoreLinksTest, StoreErrorsShowNoPath) {
+  const auto message = [](const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const StorageError& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("no error");
+  };
+  auto userStore = makeStore("user-1");
+  writeDoc("p1.korvan", doc("Panel", "p1"), partition("user-1"));
+  ASSERT_TRUE(QDir().mkpath(partition("user-1") + "/" + project_files::sidecarName("p1") + "/x"));
+  link(precious(), partition("user-1") + "/trash");
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    const char* says;
+  } cases[] = {
+      {"a sync record that cannot be deleted",
+       [&] { runSync(userStore->remove(ProjectRef::byId("p1"))); },
+       "The project \"Panel\" could not be deleted in full: its sync record stays"},
+      {"a trash that is a link", [&] { userStore->keepInTrash("p2", "text"); },
+       "The trash folder is a link, so nothing is moved through it"},
+      {"a partition folder that is a link",
+       [&] {
+         link(precious(), partition("user-2"));
+         runSync(makeStore("user-2")->listWithNotes());
+       },
+       "The projects folder is a link, so the program does not use it"},
+      {"a partition folder that cannot be created",
+       [&] {
+         writeFile("user-3", "a file in its place", root());
+         runSync(makeStore("user-3")->listWithNotes());
+       },
+       "The projects folder could not be created: a file stands where a folder should be"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString shown = message(c.run);
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.says))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u'/') || shown.contains(u'\\') || shown.contains("user-"))
+        << shown.toStdString();
+  }
 }
 
 // A link in place of one of the program's own folders (the folder above the root, the root, the

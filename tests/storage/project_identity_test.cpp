@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/file_write.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -233,7 +234,9 @@ TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNex
     }
     text["projectId"] = derived.toStdString();
     EXPECT_EQ(Json::parse(runSync(store().load(ProjectRef::byId(derived)))->toStdString()), text);
-    EXPECT_EQ(files(), QStringList{derived + ".korvan"});
+    // with the record of the re-id, which the sync proves the derived id's row by
+    EXPECT_EQ(files(), (QStringList{derived + ".korvan", derived + ".sync"}));
+    EXPECT_EQ(parseReIdRecord(readFile(derived + ".sync"), derived)->oldId, oldId);
   }
 }
 

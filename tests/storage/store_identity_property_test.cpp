@@ -9,7 +9,8 @@
 // project (its files and its backend row), no document's text is gone without a copy (a backup,
 // the trash, or a file of its own), and every readable document is listed exactly once, each row
 // with an id of its own in its own file; after a stopped pass the next one has finished what it
-// began, every document there before being a row with its text or named in the notes.
+// began, every document there before being a row with its text or named in the notes. No backend
+// row goes, and no delete is sent for one, unless the user deleted it.
 // KORVANE_STORE_RUNS sets the number of sequences (200 by default), KORVANE_STORE_SEED the first
 // seed; a failure prints the seed.
 #include <gtest/gtest.h>
@@ -337,7 +338,30 @@ class StoreSequence {
     }
   }
 
+  // One step, then: no backend row went that the user did not delete, here or on another
+  // device, and no delete was sent for one.
   void randomStep() {
+    const auto rowsAtStart = backendRows();
+    const int mark = backend_.fake.requests().size();
+    actStep();
+    const auto rowsNow = backendRows();
+    const auto& requests = backend_.fake.requests();
+    for (int i = mark; i < requests.size(); ++i) {
+      if (requests[i].method != "DELETE" || !requests[i].path.endsWith("/projects")) continue;
+      const QString id = requests[i].param("id").mid(3);
+      if (rowsAtStart.count(id) && !deletedByUser_.count(id)) {
+        note("a delete was sent for the backend row " + id.toStdString() +
+             ", which the user did not delete");
+      }
+    }
+    for (const auto& [id, row] : rowsAtStart) {
+      if (!rowsNow.count(id) && !deletedByUser_.count(id)) {
+        note("the backend row " + id.toStdString() + " is gone, and the user did not delete it");
+      }
+    }
+  }
+
+  void actStep() {
     const auto beforeList = snapshotOf(folder());
     const QList<ProjectMeta> rows = listChecked();
     checkNoTextLost(beforeList, QString());
@@ -428,6 +452,7 @@ class StoreSequence {
         break;
       default:
         replacesPicked = true;
+        deletedByUser_.insert(*row.projectId);
         guarded(
             "delete", [&] { runSync(store_->remove(ref)); }, notFound);
         waitUntil([&] { return backendRows().count(*row.projectId) == 0; });
@@ -551,11 +576,10 @@ class StoreSequence {
         // may hold an edit made since, and another device may have re-id'd it first.
         const QString synced = QString::fromUtf8(text);
         const UtcTime at = runSync(otherDevice_->upsert(*id, synced));
-        const bool digests = pick(2) == 0;
+        const bool digest = pick(2) == 0;
         write(*id + ".sync",
-              digests ? encodeSidecar(*id, at, documentDigest(synced), contentDigest(synced))
-                      : encodeSidecar(*id, at));
-        log_ << "  synced" << (digests ? " with its digests" : "") << "\n";
+              digest ? encodeSidecar(*id, at, documentDigest(synced)) : encodeSidecar(*id, at));
+        log_ << "  synced" << (digest ? " with its digest" : "") << "\n";
         if (pick(2)) {
           Json edited = *parseJsonObject(text);
           edited["comps"] = Json{{"c", ++edits_}};
@@ -567,7 +591,10 @@ class StoreSequence {
           Json there = *parseJsonObject(synced.toUtf8());
           there["projectId"] = derived.toStdString();
           runSync(otherDevice_->upsert(derived, QString::fromStdString(there.dump())));
-          if (pick(2)) backend_.fake.removeProject(*id);
+          if (pick(2)) {
+            backend_.fake.removeProject(*id);
+            deletedByUser_.insert(*id);  // on a device of an earlier build
+          }
           log_ << "  re-id'd on another device first\n";
         }
       }
@@ -801,6 +828,8 @@ class StoreSequence {
   std::shared_ptr<CompositeSaveStorage> store_;
   QString replacesPickedId_;
   std::map<QString, QByteArray> outsideFiles_;
+  // Backend rows the user deleted: here, or on another device.
+  std::set<QString> deletedByUser_;
   int ids_ = 0;
   int edits_ = 0;
   std::ostringstream log_;

@@ -9,6 +9,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
+#include "platform/backend/backend_errors.h"
 #include "storage/composite_store_fixture.h"
 
 namespace korvane::testing {
@@ -16,6 +17,7 @@ namespace {
 
 const QString kA = QStringLiteral("aaaaaaaa-1111-4222-8333-444444444444");
 const QString kUpper = QStringLiteral("EEEEEEEE-5555-4666-8777-888888888888");
+const UtcTime kSyncedAt = *UtcTime::parse(u"2024-05-01T10:00:00.123456Z");
 
 class SyncedIdentityTest : public CompositeStoreTest {
  protected:
@@ -114,6 +116,7 @@ TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRo
   SecondDevice second(backend, userId, otherRoot);
   second.sessions.signIn(backend.fake.mintSession(userId));
   auto secondCloud = std::make_shared<SupabaseCloudStorage>(second.client);
+  markRequests();
 
   // when each device starts mirroring and lists, one after the other
   runSync(store->activateCloud(cloud));
@@ -123,17 +126,20 @@ TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRo
   runSync(store->list());
   settle();
 
-  // then the backend holds one row, under the id both derived, and each device one project
+  // then the backend holds one row under the id both derived, beside the old row, which stays
+  // for the devices on an older version that still hold it; each device holds one project
   const QString lower = kUpper.toLower();
-  EXPECT_EQ(cloudIds(), QStringList{lower});
+  EXPECT_EQ(cloudIds(), (QStringList{kUpper, lower}));
+  EXPECT_TRUE(deletedIds().isEmpty());
   for (CompositeSaveStorage* device : {store.get(), second.store.get()}) {
     const auto rows = runSync(device->listAll());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].name, "Upper Panel") << "no \"(2)\"";
     EXPECT_EQ(rows[0].projectId, lower);
   }
-  EXPECT_FALSE(exists(kUpper + ".sync", folder())) << "the old sidecar went with the old row";
-  EXPECT_EQ(count("reid_row_retired"), 1) << "once";
+  EXPECT_TRUE(exists(kUpper + ".sync", folder())) << "the old sidecar stays with the old row";
+  EXPECT_FALSE(runSync(store->listWithNotes()).notes.refused.contains("Upper Panel"))
+      << "the old row is this device's project";
 }
 
 // Another device re-id'd the project and retired its old row before this one listed: the old
@@ -237,77 +243,113 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldRowNotOursTest,
                                            NotOurs::newerEdit),
                          notOursName);
 
-// The listing's re-id records under the derived id the old sidecar it continues, whether it
-// makes the whole step or finishes one a kill stopped between the move and the rewrite; the old
-// sidecar stays for the old row's retirement.
-TEST_F(SyncedIdentityTest, AReIdCarriesTheOldSyncRecordAcrossAndSoDoesFinishingOne) {
+// The listing's re-id records under the derived id the old id it continues, whether or not that
+// id was ever synced here, and whether it makes the whole step or finishes one a kill stopped
+// between the move and the rewrite; the old sidecar stays.
+TEST_F(SyncedIdentityTest, AReIdIsRecordedWithOrWithoutAnOldSidecarAndSoIsFinishingOne) {
   const QString lower = kUpper.toLower();
-  const SyncSidecar old{kUpper, *UtcTime::parse(u"2024-05-01T10:00:00.123456Z"),
-                        QStringLiteral("d"), QStringLiteral("c")};
-  for (const QString& file : {kUpper + ".korvan", lower + ".korvan"}) {
-    SCOPED_TRACE(file.toStdString());
-    writeDoc(file, doc("Upper Panel", kUpper), folder());
-    writeFile(kUpper + ".sync", encodeSidecar(old), folder());
+  for (const bool synced : {true, false}) {
+    for (const QString& file : {kUpper + ".korvan", lower + ".korvan"}) {
+      SCOPED_TRACE(file.toStdString() + (synced ? " synced" : " never synced"));
+      writeDoc(file, doc("Upper Panel", kUpper), folder());
+      if (synced) writeFile(kUpper + ".sync", encodeSidecar(kUpper, kSyncedAt), folder());
 
-    runSync(local->listAll());
+      runSync(local->listAll());
 
-    EXPECT_EQ(files(folder()), (QStringList{kUpper + ".sync", lower + ".korvan", lower + ".sync"}));
-    const auto carried = parseContinuation(readFile(lower + ".sync", folder()), lower);
-    ASSERT_TRUE(carried);
-    EXPECT_EQ(encodeSidecar(*carried), encodeSidecar(old));
-    EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
-        << "no sidecar of the new id, which was never synced";
-    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+      QStringList expected{lower + ".korvan", lower + ".sync"};
+      if (synced) expected.prepend(kUpper + ".sync");
+      EXPECT_EQ(files(folder()), expected);
+      const auto record = parseReIdRecord(readFile(lower + ".sync", folder()), lower);
+      ASSERT_TRUE(record);
+      EXPECT_EQ(record->oldId, kUpper);
+      EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
+          << "no sidecar of the new id, which was never synced";
+      for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    }
   }
 }
 
-// A project an older version synced under an upper-case id on two devices; device A edits it
-// offline, device B re-ids it, uploads it under the derived id and retires the old row. When A
-// meets B's row, it is A's last synced document with only the id changed: with the old sidecar's
-// digest of it, that is known, and A's edit goes up as the newest. Without a digest nothing
-// proves it, and the backend's text wins with A's edit kept as a backup and offered. A meets the
-// row at its start, at a drain after a start whose backend list failed, or at a pull after a
-// listing re-id'd a file that appeared during the session.
+// A record an earlier build wrote (the old sidecar, with or without its digests, inside it) still
+// reads; one whose old id does not derive the project's id, or a sidecar of the project's own,
+// is no record.
+TEST_F(SyncedIdentityTest, RecordsOfAnEarlierBuildStillRead) {
+  const QString lower = kUpper.toLower();
+  const QByteArray old = R"({"projectId":")" + kUpper.toUtf8() +
+                         R"(","serverUpdatedAt":"2024-05-01T10:00:00.123456Z")";
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool read;
+  } cases[] = {
+      {"with digests",
+       R"({"projectId":")" + lower.toUtf8() + R"(","continues":)" + old +
+           R"(,"documentSha256":"d","contentSha256":"c"}})",
+       true},
+      {"without digests", R"({"projectId":")" + lower.toUtf8() + R"(","continues":)" + old + "}}",
+       true},
+      {"this build's", encodeReIdRecord(lower, kUpper), true},
+      {"another project's old id", encodeReIdRecord(lower, "FFFFFFFF-5555-4666-8777-888888888888"),
+       false},
+      {"a sidecar of its own", encodeSidecar(lower, kSyncedAt), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto record = parseReIdRecord(c.bytes, lower);
+    ASSERT_EQ(record.has_value(), c.read);
+    if (c.read) {
+      EXPECT_EQ(record->oldId, kUpper);
+    }
+  }
+}
+
+// A project an older version synced under an upper-case id on two devices, each with a sync
+// record as that version writes it (id and time). Device B re-ids it and uploads it under the
+// derived id; device A, whose record is at the old row's time, meets B's row. The row is A's
+// project only while it is the old row with the id changed: then A's offline edit goes up as the
+// newest, with no backup and no question. Once B edited the row, A's text (edited or not) becomes
+// a project of its own, uploaded as a new row beside B's, which keeps its text. A meets the row
+// at its start, at a drain after a start whose backend list failed, or at a pull after a listing
+// re-id'd a file that appeared during the session.
 enum class MeetsRow { atStart, drainAfterFailedList, pullAfterReIdInSession };
+enum class Edited { here, hereAndThere, thereOnly };
 
-class OfflineEditAcrossReIdTest : public SyncedIdentityTest,
-                                  public ::testing::WithParamInterface<std::tuple<MeetsRow, bool>> {
-};
+class OfflineEditAcrossReIdTest
+    : public SyncedIdentityTest,
+      public ::testing::WithParamInterface<std::tuple<MeetsRow, Edited>> {};
 
-TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
-  const auto [route, withDigest] = GetParam();
+TEST_P(OfflineEditAcrossReIdTest, GoesUpOnlyOverTheOldRowWithItsIdChanged) {
+  const auto [route, edited] = GetParam();
   const QString lower = kUpper.toLower();
   // given the project synced on both devices by an older version
   const QString text = doc("Upper Panel", kUpper);
-  const UtcTime synced = otherDeviceUploads(kUpper, text);
-  const QByteArray oldSidecar =
-      withDigest ? encodeSidecar(kUpper, synced, documentDigest(text), contentDigest(text))
-                 : encodeSidecar(kUpper, synced);
-  const QString edit = version("Upper Panel", kUpper, 42);
-  writeFile(kUpper + ".sync", oldSidecar, folder());
+  const QByteArray oldRecord = encodeSidecar(kUpper, otherDeviceUploads(kUpper, text));
+  const QString mine = edited == Edited::thereOnly ? text : version("Upper Panel", kUpper, 42);
+  writeFile(kUpper + ".sync", oldRecord, folder());
   const QString otherRoot = tmp_.path() + "/device-2";
   writeDoc(kUpper + ".korvan", text, otherRoot + "/" + userId);
-  writeFile(kUpper + ".sync", oldSidecar, otherRoot + "/" + userId);
+  writeFile(kUpper + ".sync", oldRecord, otherRoot + "/" + userId);
   SecondDevice second(backend, userId, otherRoot);
   second.sessions.signIn(backend.fake.mintSession(userId));
+  const QString theirs = version("Upper Panel", lower, 7);
   const auto secondReIds = [&] {
     runSync(second.store->activateCloud(std::make_shared<SupabaseCloudStorage>(second.client)));
     runSync(second.store->list());
     settle();
-    ASSERT_EQ(cloudIds(), QStringList{lower});
+    ASSERT_EQ(cloudIds(), (QStringList{kUpper, lower}));
+    if (edited != Edited::here) runSync(second.store->save("Upper Panel", theirs));
   };
 
   // when device A meets device B's row under the derived id
   switch (route) {
     case MeetsRow::atStart:
       store->deactivateCloud();
-      writeDoc(kUpper + ".korvan", edit, folder());
+      writeDoc(kUpper + ".korvan", mine, folder());
       secondReIds();
       runSync(store->activateCloud(cloud));
       break;
     case MeetsRow::drainAfterFailedList:
       store->deactivateCloud();
-      writeDoc(kUpper + ".korvan", edit, folder());
+      writeDoc(kUpper + ".korvan", mine, folder());
       secondReIds();
       givenOffline();
       runSync(store->activateCloud(cloud));
@@ -317,47 +359,67 @@ TEST_P(OfflineEditAcrossReIdTest, WinsWhenTheOldSidecarProvesTheRowUnchanged) {
     case MeetsRow::pullAfterReIdInSession:
       runSync(store->list());  // the old row is named; the old sidecar stays
       secondReIds();
-      writeDoc(kUpper + ".korvan", edit, folder());
+      writeDoc(kUpper + ".korvan", mine, folder());
       break;
   }
+  markRequests();
   runSync(store->list());
   backend.timers.advance(CompositeSaveStorage::kDebounceMs);  // a drain the gate deferred
   settle();
+  runSync(store->list());
+  settle();
 
-  // then
-  EXPECT_EQ(cloudIds(), QStringList{lower});
-  const Json body = cloudRow(lower).value()["body"];
-  const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
-  const auto offered = runSync(local->findNewestBackup(lower));
-  if (withDigest) {
-    EXPECT_EQ(body["savedAt"], "2024-05-01T09:00:42Z") << "the offline edit went up";
-    EXPECT_EQ(here["savedAt"], "2024-05-01T09:00:42Z");
-    EXPECT_FALSE(runSync(local->hasBackupFor(lower))) << "nothing to offer";
-    EXPECT_EQ(statusOf(lower), SyncStatus::cloud);
-  } else {
-    EXPECT_EQ(body["savedAt"], "2026-01-01T00:00:00.000Z") << "the backend's text won";
-    EXPECT_EQ(here["savedAt"], "2026-01-01T00:00:00.000Z");
-    ASSERT_TRUE(offered) << "the edit is kept and offered";
-    EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
-  }
-  EXPECT_EQ(here["projectId"], lower.toStdString());
-  EXPECT_EQ(body["projectId"], lower.toStdString());
+  // then no row was deleted, no backup written, and nothing waits
+  EXPECT_TRUE(deletedIds().isEmpty());
+  EXPECT_TRUE(cloudRow(kUpper)) << "the old row stays";
   EXPECT_TRUE(queuedIds().isEmpty());
+  const Json mineJson = Json::parse(mine.toStdString());
+  const Json body = cloudRow(lower).value()["body"];
+  const auto rows = runSync(store->listAll());
+  for (const auto& row : rows) {
+    EXPECT_FALSE(runSync(local->hasBackupFor(*row.projectId))) << row.name.toStdString();
+  }
+  if (edited == Edited::here) {
+    EXPECT_EQ(cloudIds(), (QStringList{kUpper, lower}));
+    EXPECT_EQ(body["savedAt"], mineJson["savedAt"]) << "the offline edit went up";
+    const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
+    EXPECT_EQ(here["savedAt"], mineJson["savedAt"]);
+    EXPECT_EQ(here["projectId"], lower.toStdString());
+    EXPECT_EQ(statusOf(lower), SyncStatus::cloud);
+    ASSERT_EQ(rows.size(), 1);
+    return;
+  }
+  // B's row keeps B's text; A's text is a project of its own, renamed, here and at the backend
+  EXPECT_EQ(body, Json::parse(theirs.toStdString()));
+  ASSERT_EQ(cloudIds().size(), 3);
+  ASSERT_EQ(rows.size(), 2);
+  const auto own = std::find_if(rows.begin(), rows.end(),
+                                [&](const ProjectMeta& row) { return row.projectId != lower; });
+  ASSERT_NE(own, rows.end());
+  EXPECT_EQ(own->name, "Upper Panel (2)");
+  EXPECT_EQ(statusOf(*own->projectId), SyncStatus::cloud);
+  const Json ownRow = cloudRow(*own->projectId).value()["body"];
+  EXPECT_EQ(ownRow["savedAt"], mineJson["savedAt"]);
+  EXPECT_EQ(ownRow["name"], "Upper Panel (2)");
+  EXPECT_EQ(ownRow["projectId"], own->projectId->toStdString());
+  const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
+  EXPECT_EQ(here, Json::parse(theirs.toStdString())) << "B's project, pulled as it is";
 }
 
-std::string meetsRowName(const ::testing::TestParamInfo<std::tuple<MeetsRow, bool>>& info) {
+std::string meetsRowName(const ::testing::TestParamInfo<std::tuple<MeetsRow, Edited>>& info) {
   static const char* const kRoutes[] = {"atStart", "drainAfterFailedList",
                                         "pullAfterReIdInSession"};
-  const auto [route, withDigest] = info.param;
-  return std::string(kRoutes[int(route)]) + (withDigest ? "_withDigest" : "_withoutDigest");
+  static const char* const kEdits[] = {"_editedHere", "_editedHereAndThere", "_editedThereOnly"};
+  const auto [route, edited] = info.param;
+  return std::string(kRoutes[int(route)]) + kEdits[int(edited)];
 }
 
-INSTANTIATE_TEST_SUITE_P(OldSidecar, OfflineEditAcrossReIdTest,
-                         ::testing::Combine(::testing::Values(MeetsRow::atStart,
-                                                              MeetsRow::drainAfterFailedList,
-                                                              MeetsRow::pullAfterReIdInSession),
-                                            ::testing::Bool()),
-                         meetsRowName);
+INSTANTIATE_TEST_SUITE_P(
+    OlderVersionRecords, OfflineEditAcrossReIdTest,
+    ::testing::Combine(::testing::Values(MeetsRow::atStart, MeetsRow::drainAfterFailedList,
+                                         MeetsRow::pullAfterReIdInSession),
+                       ::testing::Values(Edited::here, Edited::hereAndThere, Edited::thereOnly)),
+    meetsRowName);
 
 // A record under the project's id proves nothing unless its old id derives that id: one forged
 // with another project's old id, or naming the project's own id, leaves the present rule at the
@@ -367,12 +429,11 @@ TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothin
   for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
     SCOPED_TRACE(oldId.toStdString());
     // given another device's row, and here an edit queued at a start whose list failed, beside
-    // a record whose digest matches that row under oldId
-    const UtcTime rowTime = otherDeviceUploads(kA, theirs);
+    // a record of a re-id from oldId
+    otherDeviceUploads(kA, theirs);
     store->deactivateCloud();
     writeDoc(fileOf(kA), version("Panel", kA, 42), folder());
-    const SyncSidecar record{oldId, rowTime, documentDigest(theirs), contentDigest(theirs, oldId)};
-    writeFile(kA + ".sync", encodeContinuation(kA, record), folder());
+    writeFile(kA + ".sync", encodeReIdRecord(kA, oldId), folder());
     givenOffline();
     runSync(store->activateCloud(cloud));
     givenOnline();
@@ -403,8 +464,7 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   // given a project an older version synced under an upper-case id, edited here since
   const QString text = doc("Upper Panel", kUpper);
   const UtcTime synced = otherDeviceUploads(kUpper, text);
-  writeFile(kUpper + ".sync",
-            encodeSidecar(kUpper, synced, documentDigest(text), contentDigest(text)), folder());
+  writeFile(kUpper + ".sync", encodeSidecar(kUpper, synced), folder());
   writeDoc("upper.korvan", version("Upper Panel", kUpper, 42), folder());
   // and another device that re-id'd it first
   otherDeviceUploads(lower, doc("Upper Panel", lower));
@@ -427,6 +487,151 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   EXPECT_TRUE(here["savedAt"] == "2024-05-01T09:00:42Z" ||
               (offered && offered->body["savedAt"] == "2024-05-01T09:00:42Z"))
       << "the edit was lost";
+}
+
+// A device holding a project under an id outside the rule (with the sync record an older version
+// wrote, or never synced) whose derived id is another project of the account: a case twin's, or
+// one crafted as the version-5 id of the old one. The other project's row proves nothing, so the
+// local text becomes a project and a row of its own (renamed when its name is taken), the other
+// row keeps its text, and no row is deleted and no backup written.
+struct Victim {
+  const char* what;
+  QString oldId;
+  QString otherName;
+  QString victimName;
+  QString endsAs;
+};
+
+class DerivedIdOfAnotherProjectTest : public SyncedIdentityTest {
+ protected:
+  const Victim victims[2] = {
+      {"case twin", "AAAAAAAA-1111-4111-8111-111111111111", "Other project", "Victim upper",
+       "Victim upper"},
+      {"crafted version-5 id", "Legacy-Victim", "Panel", "Panel", "Panel (2)"},
+  };
+  QString victimText(const Victim& v) const { return version(v.victimName, v.oldId, 42); }
+  // The other project's row under the derived id, and here the victim as an older version left
+  // it; with synced, its own row and record too.
+  QString given(const Victim& v, bool synced) {
+    const QString derived = *derivedProjectId(v.oldId);
+    store->deactivateCloud();
+    otherDeviceUploads(derived, doc(v.otherName, derived));
+    if (synced) {
+      writeFile(v.oldId + ".sync",
+                encodeSidecar(v.oldId, otherDeviceUploads(v.oldId, victimText(v))), folder());
+    }
+    writeDoc(v.oldId + ".korvan", victimText(v), folder());
+    return derived;
+  }
+  // The victim's text as a project of its own, here and at the backend.
+  void expectOwnProject(const Victim& v, const QString& derived) {
+    const auto rows = runSync(store->listAll());
+    ASSERT_EQ(rows.size(), 2);
+    const auto own = std::find_if(rows.begin(), rows.end(),
+                                  [&](const ProjectMeta& row) { return row.projectId != derived; });
+    ASSERT_NE(own, rows.end());
+    EXPECT_EQ(own->name, v.endsAs);
+    EXPECT_EQ(statusOf(*own->projectId), SyncStatus::cloud);
+    Json expected = Json::parse(victimText(v).toStdString());
+    expected["projectId"] = own->projectId->toStdString();
+    expected["name"] = v.endsAs.toStdString();
+    EXPECT_EQ(cloudRow(*own->projectId).value()["body"], expected);
+    EXPECT_EQ(Json::parse(readFile(fileOf(*own->projectId), folder()).toStdString()), expected);
+    EXPECT_EQ(Json::parse(readFile(fileOf(derived), folder()).toStdString()),
+              Json::parse(doc(v.otherName, derived).toStdString()))
+        << "the other project, pulled as it is";
+    for (const auto& row : rows) EXPECT_FALSE(runSync(local->hasBackupFor(*row.projectId)));
+  }
+};
+
+TEST_F(DerivedIdOfAnotherProjectTest, TheLocalTextBecomesAProjectOfItsOwnAndNoRowIsTouched) {
+  for (const Victim& v : victims) {
+    for (const bool synced : {true, false}) {
+      SCOPED_TRACE(std::string(v.what) + (synced ? ", synced" : ", never synced"));
+      const QString derived = given(v, synced);
+      const auto otherRow = cloudRow(derived);
+      const auto oldRow = cloudRow(v.oldId);
+      markRequests();
+
+      runSync(store->activateCloud(cloud));
+      runSync(store->list());
+      settle();
+
+      EXPECT_TRUE(deletedIds().isEmpty()) << deletedIds().join(", ").toStdString();
+      EXPECT_EQ(cloudRow(derived), otherRow) << "untouched";
+      EXPECT_EQ(cloudRow(v.oldId), oldRow) << "untouched";
+      EXPECT_EQ(cloudIds().size(), synced ? 3 : 2);
+      expectOwnProject(v, derived);
+      EXPECT_FALSE(exists(derived + ".sync", folder()) &&
+                   parseReIdRecord(readFile(derived + ".sync", folder()), derived))
+          << "nothing of the victim is left under the derived id";
+      for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+      backend.fake.clearRows("projects");
+    }
+  }
+}
+
+// The backend's rows with the body of one id failing for the network.
+class FailingBodies : public CloudSaveStorage {
+ public:
+  explicit FailingBodies(std::shared_ptr<CloudSaveStorage> inner) : inner_(std::move(inner)) {}
+  QString failing;
+
+  QCoro::Task<std::vector<CloudProjectMeta>> list() override { return inner_->list(); }
+  QCoro::Task<std::optional<QString>> load(QString id) override {
+    if (id == failing) throw NetworkError("The connection was refused");
+    return inner_->load(id);
+  }
+  QCoro::Task<UtcTime> upsert(QString id, QString text) override {
+    return inner_->upsert(id, text);
+  }
+  QCoro::Task<std::optional<UtcTime>> writeIfUnchanged(QString id, QString text,
+                                                       std::optional<UtcTime> seen) override {
+    return inner_->writeIfUnchanged(id, text, seen);
+  }
+  QCoro::Task<std::optional<UtcTime>> getUpdatedAt(QString id) override {
+    return inner_->getUpdatedAt(id);
+  }
+  QCoro::Task<void> remove(QString id) override { return inner_->remove(id); }
+
+ private:
+  std::shared_ptr<CloudSaveStorage> inner_;
+};
+
+TEST_F(DerivedIdOfAnotherProjectTest, AFailedFetchDecidesNothingUntilALaterListing) {
+  const Victim& v = victims[0];
+  for (const bool oldBodyFails : {true, false}) {
+    SCOPED_TRACE(oldBodyFails ? "the old row's body fails" : "the derived row's body fails");
+    const QString derived = given(v, true);
+    auto failing = std::make_shared<FailingBodies>(cloud);
+    failing->failing = oldBodyFails ? v.oldId : derived;
+    store = makeStore(nullptr);
+    markRequests();
+
+    // when a start and a listing cannot fetch one of the bodies
+    runSync(store->activateCloud(failing));
+    runSync(store->list());
+    settle();
+
+    // then the document stays as it is, nothing is queued or sent, nothing is kept aside
+    EXPECT_TRUE(queuedIds().isEmpty());
+    EXPECT_EQ(cloudIds().size(), 2);
+    EXPECT_TRUE(deletedIds().isEmpty());
+    Json expected = Json::parse(victimText(v).toStdString());
+    expected["projectId"] = derived.toStdString();
+    EXPECT_EQ(Json::parse(readFile(fileOf(derived), folder()).toStdString()), expected);
+    EXPECT_FALSE(runSync(local->hasBackupFor(derived)));
+
+    // and a listing that fetches both decides
+    failing->failing.clear();
+    runSync(store->list());
+    settle();
+    EXPECT_TRUE(deletedIds().isEmpty());
+    expectOwnProject(v, derived);
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
+  }
 }
 
 TEST_F(SyncedIdentityTest, RowsThisVersionCannotOpenAreNamedAndNotFetchedAgain) {

@@ -4,9 +4,12 @@
 //
 // Data safety: the queue lives in memory only, so a save that was still waiting for its upload
 // when the application ended is found again here. A local document is replaced by the backend's
-// only when the backend changed since this device last synced (its text is then kept as a
-// conflict backup) or when it holds no save of its own; a project with a save of this session
-// that the backend lacks (queued, uploading or refused) is never downloaded over or deleted.
+// only when the backend changed since this device last synced, or when it holds no save of its
+// own; the replaced text is kept first: as a conflict backup the project offers, or, when it is
+// just what this device last synced (its sidecar's digest), in the trash, unoffered. A project
+// with a save of this session that the backend lacks (queued, uploading or refused) is never
+// downloaded over or deleted. A project deleted elsewhere goes to the trash, not away. No row
+// is deleted here: an old row that a re-id replaced stays for the devices that still hold it.
 #include <nlohmann/json.hpp>
 
 #include "core/safe_path.h"
@@ -183,6 +186,13 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row) {
+  if (const auto reId = reIdRecordOf(row.id)) {
+    // The row under the id a re-id here derived may be another project's.
+    const QString id = row.id;
+    auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
+    co_await std::move(settling);
+    co_return;
+  }
   {
     // Unchanged on both sides since this device last synced: there is no body to fetch.
     const auto sidecar = readSidecar(row.id);
@@ -224,13 +234,6 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  if (takeAsContinued(row.id, row.updatedAt, *remote)) {
-    // Another device uploaded, under the id this device's re-id gave the project too, the very
-    // document this device last synced under the old id: the local text goes up over the row as
-    // it is now.
-    queueLocalText(name, *text);
-    co_return;
-  }
   // Changed elsewhere (or never synced here): the backend wins, and the local text stays on
   // offer unless it is just what this device last synced.
   if (!keepBeforeReplacing(row.id, *text)) {
@@ -250,22 +253,6 @@ bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QStri
   const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
   return sidecar && sidecar->projectId == projectId && sidecar->documentSha256 &&
          documentDigest(text) == *sidecar->documentSha256;
-}
-
-bool CompositeSaveStorage::takeAsContinued(const QString& projectId, UtcTime rowTime,
-                                           const QString& remote) {
-  const auto bytes = sidecarBytes(projectId);
-  // A sidecar of the project's own is no record of a re-id: it decides by its time.
-  const auto continued = bytes ? parseContinuation(*bytes, projectId) : std::nullopt;
-  // An older sidecar without the digest proves nothing; an old id that does not derive this one
-  // is another project's.
-  if (!continued || !continued->contentSha256 ||
-      derivedProjectId(continued->projectId) != projectId ||
-      contentDigest(remote, continued->projectId) != continued->contentSha256) {
-    return false;
-  }
-  writeSidecar(projectId, rowTime, remote);
-  return true;
 }
 
 // ---- the pull ------------------------------------------------------------------------------
@@ -304,8 +291,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
     if (!isRecordId(row.id)) {
-      auto retiring = retireReIdRow(cloud, row, cloudIds, localIds);
-      if (co_await std::move(retiring)) continue;
+      if (continuesHere(row, localIds)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
       // named.
       record("pull_refused_id", row.id);
@@ -332,8 +318,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     auto dropping = dropDeletedElsewhere(cloud, *id);
     co_await std::move(dropping);
   }
-  // The old sidecar of a project re-id'd here whose old row is retired (by this device or
-  // another): the listing that finds the row gone deletes it.
+  // The old sidecar of a project re-id'd here whose old row is gone (an earlier build retired
+  // it): the listing that finds the row gone deletes it.
   if (cloud_ != cloud) co_return;
   try {
     for (const QString& oldId : local_->retiredSidecarIds()) {
@@ -355,6 +341,14 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
   if (queue_.containsKey(row.id)) {
     // Left to the drain, whose conflict rule keeps both documents.
     record("unexpected_queued_entry_during_pull", row.id);
+    co_return;
+  }
+  if (const auto reId = reIdRecordOf(row.id); reId && local_->hasDocumentEntry(row.id)) {
+    // A file re-id'd during the session meets the row under the id it derived.
+    const QString id = row.id;
+    auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
+    const ReIdOutcome outcome = co_await std::move(settling);
+    if (outcome.settled == ReIdSettled::queued) fireAndForget(drainIfOnline());
     co_return;
   }
   try {
@@ -384,14 +378,6 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     // read, whose text may be the only one left.
     if (!current && local_->hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
-    if (differs && takeAsContinued(row.id, row.updatedAt, *remote)) {
-      // A re-id here (of a file that appeared since the last listing) met another device's
-      // upload of the document this device last synced under the old id: the local text is the
-      // newer one and goes up now.
-      queueLocalText(nameFromJson(*current).value_or(row.name), *current);
-      fireAndForget(drainIfOnline());
-      co_return;
-    }
     if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
     auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
     co_await std::move(saving);
@@ -402,28 +388,18 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
   }
 }
 
-QCoro::Task<bool> CompositeSaveStorage::retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud,
-                                                      CloudProjectMeta row, QSet<QString> held,
-                                                      QSet<QString> localIds) {
-  // Only the row this device re-id'd: it synced the old id here (its own sidecar says so), and
-  // nobody wrote the row since. An id alone proves nothing: a case twin, or an id crafted to
-  // derive another project's, names a row this device never held.
+bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row,
+                                         const QSet<QString>& localIds) const {
+  // An id alone proves nothing: a case twin, or an id crafted to derive another project's,
+  // names a row this device never held, and a row written since is another device's edit.
   const auto derived = derivedProjectId(row.id);
-  if (!derived || !localIds.contains(*derived)) co_return false;
-  std::optional<SyncSidecar> own;
+  if (!derived || !localIds.contains(*derived)) return false;
   try {
-    own = readOwnSidecar(local_->dir(), row.id);
+    const auto own = readOwnSidecar(local_->dir(), row.id);
+    return own && own->serverUpdatedAt == row.updatedAt;
   } catch (const StorageError&) {
+    return false;
   }
-  if (!own || own->serverUpdatedAt != row.updatedAt) co_return false;
-  // Until the project is uploaded under the derived id, the old row holds its only copy there.
-  if (!held.contains(*derived)) co_return true;
-  record("reid_row_retired", *derived, row.id);
-  auto removing = removeInOrder(cloud, row.id);
-  co_await std::move(removing);
-  // The old sidecar goes at the listing that finds the row gone: a delete that failed is tried
-  // again while it stays.
-  co_return true;
 }
 
 QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(

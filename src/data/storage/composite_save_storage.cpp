@@ -360,6 +360,13 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
   auto self = shared_from_this();
   auto cloud = cloud_;
   if (!cloud) co_return;
+  if (reIdRecordOf(projectId)) {
+    // The row under the id a re-id here derived may be another project's: no direct upload
+    // writes over it. The drain's conditional insert, and the proof behind it, decide.
+    queue_.add(projectId, name, text);
+    setStatus(projectId, SyncStatus::syncing);
+    co_return;
+  }
   // Every body queued before this one is older than it; one queued later is newer.
   const std::uint64_t generation = queue_.nextGeneration();
   TimerHandle slow;
@@ -620,12 +627,9 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
     // The backend holds this very document: an upload of it went through but its answer was
     // lost. There is nothing to keep aside; only the row's time is new to this device.
     writeSidecar(entry.projectId, rowTime, mine);
-  } else if (remote && takeAsContinued(entry.projectId, rowTime, *remote)) {
-    // Another device uploaded under the id a re-id here gave the project the document this
-    // device last synced under the old id: the queued body is the newer one and goes up over
-    // the row as it is now (a change since takes the conflict path with the new sidecar).
-    auto upload = uploadQueued(entry, rowTime, rowTime);
-    co_await std::move(upload);
+  } else if (const auto reId = reIdRecordOf(entry.projectId)) {
+    auto settling = settleReIdMeeting(entry, *reId);
+    co_await std::move(settling);
     co_return;
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
@@ -638,6 +642,29 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   track(QStringLiteral("drain_pull"), entry.projectId);
   queue_.removeExact(entry);
   setStatus(entry.projectId, SyncStatus::cloud);
+}
+
+QCoro::Task<void> CompositeSaveStorage::settleReIdMeeting(QueueEntry entry, ReIdRecord reId) {
+  // The insert under the id a re-id here derived was refused: its row may be another project's.
+  const QString id = entry.projectId;
+  auto settling = settleReIdRow(cloud_, id, std::move(reId), [this, entry] {
+    return queue_.holds(entry) && !uploading_.contains(entry.projectId);
+  });
+  const ReIdOutcome outcome = co_await std::move(settling);
+  if (!cloud_) co_return;
+  if (outcome.settled == ReIdSettled::undecided) {
+    // Decided at a later listing, which fetches both rows.
+    queue_.removeExact(entry);
+    co_return;
+  }
+  if (outcome.settled != ReIdSettled::queued) co_return;
+  // Up now: the edit over the row as it was read, or the project of its own as a new row.
+  for (const QueueEntry& next : queue_.snapshot()) {
+    if (next.projectId != outcome.queuedId || next.requiresReauth) continue;
+    const auto seen = next.projectId == id ? serverTime(id) : std::nullopt;
+    auto upload = uploadQueued(next, seen, seen);
+    co_await std::move(upload);
+  }
 }
 
 bool CompositeSaveStorage::settleDrainFailure(const QueueEntry& entry, const CloudError& error) {
@@ -731,10 +758,7 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<QString> document) {
   serverTimes_.insert(projectId, time);
   SyncSidecar sidecar{projectId, time};
-  if (document) {
-    sidecar.documentSha256 = documentDigest(*document);
-    sidecar.contentSha256 = contentDigest(*document);
-  }
+  if (document) sidecar.documentSha256 = documentDigest(*document);
   try {
     local_->writeSidecar(projectId, encodeSidecar(sidecar));
   } catch (const StorageError&) {

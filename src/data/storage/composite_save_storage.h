@@ -248,24 +248,40 @@ class CompositeSaveStorage final : public SaveStorage,
   // Whether text is the very document this device last synced under the id (its sidecar's
   // digest): then it holds no edit of this device that a newer backend text would replace.
   bool holdsOnlySynced(const QString& projectId, const QString& text);
-  // Whether the project's id came from a re-id of an id this device synced (its sidecar file
-  // records the old sidecar; never when it holds a sidecar of the project's own), and remote,
-  // with the old id, is the document that sidecar describes: only the id changed elsewhere, and
-  // the local text is the newer one. Then the row, at rowTime, is recorded as the one this device
-  // last synced, and the caller uploads the local text over it. Activation, the drain and the
-  // pull all decide by it.
-  bool takeAsContinued(const QString& projectId, UtcTime rowTime, const QString& remote);
+
+  // ---- a row under an id a re-id derived (composite_derived_id.cpp)
+  // The record of the re-id that gave the local document projectId; none when it is no such
+  // document, or once it synced under that id (its own sidecar replaced the record).
+  std::optional<ReIdRecord> reIdRecordOf(const QString& projectId) const;
+  enum class ReIdSettled {
+    undecided,  // a fetch failed: nothing done, nothing queued
+    busy,       // a save of this session came first, or the file could not be moved
+    synced,     // the row is this project: the local file holds the row's text
+    queued,     // the local text waits for upload: under projectId, or as a project of its own
+  };
+  struct ReIdOutcome {
+    ReIdSettled settled;
+    QString queuedId;  // queued: the id it waits under
+  };
+  // Meets the backend's row under projectId for a document that a re-id gave that id. The row
+  // is this project when its body, with the old id, is the old id's row, or is the local text:
+  // the local text then goes up over it when this device last synced the old row as it is
+  // (an offline edit), else the row's text wins and the local one is offered as a backup.
+  // Otherwise the local document moves to a fresh id and is queued as a project of its own
+  // (renamed when a backend row bears its name); the row is left alone. free: whether the
+  // caller's reason to decide still holds after each wait.
+  QCoro::Task<ReIdOutcome> settleReIdRow(std::shared_ptr<CloudSaveStorage> cloud, QString projectId,
+                                         ReIdRecord reId, std::function<bool()> free);
+  QCoro::Task<ReIdOutcome> becomeOwnProject(QString projectId, QString name,
+                                            std::vector<CloudProjectMeta> rows);
+  // Whether this device re-id'd the row's old id and holds the project under the derived id,
+  // with its sidecar of the old id at the row's time: the old row is then no project of its own.
+  bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds) const;
   // Newer backend rows into the local store; projects deleted elsewhere out of it.
   QCoro::Task<void> pullCloudUpdates();
   // A row this version cannot open (an id outside the rule, a body naming another id): named on
   // the projects page, fetched no more while its time stays. True when it is one.
   bool refusesRow(const CloudProjectMeta& row) const;
-  // The row under an id that this device re-id'd: deleted, with the old sidecar, once the
-  // project is uploaded under the id derived from it (held: the ids of the backend's rows), and
-  // only while it is as this device last synced it. True when it is such a row (retired now, or
-  // once uploaded), which is then not named as one this version cannot open.
-  QCoro::Task<bool> retireReIdRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
-                                  QSet<QString> held, QSet<QString> localIds);
   QCoro::Task<void> pullCloudRow(std::shared_ptr<CloudSaveStorage> cloud, CloudProjectMeta row,
                                  std::uint64_t removalsBefore);
   bool removedSince(const QString& projectId, std::uint64_t removalsBefore) const {
@@ -289,6 +305,9 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> uploadQueued(QueueEntry entry, std::optional<UtcTime> seen,
                                  std::optional<UtcTime> known);
   QCoro::Task<void> settleConflict(QueueEntry entry, UtcTime rowTime);
+  // settleConflict's case of a project a re-id here gave the id: settleReIdRow, then the upload
+  // it queued.
+  QCoro::Task<void> settleReIdMeeting(QueueEntry entry, ReIdRecord reId);
   QCoro::Task<void> deleteOrphan(QueueEntry entry);
   // Applies a failure of the entry's steps; false ends the pass.
   bool settleDrainFailure(const QueueEntry& entry, const CloudError& error);

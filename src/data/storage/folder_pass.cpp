@@ -125,11 +125,12 @@ bool moveToFreeName(const QString& from, const QString& to) {
   return QFile::rename(from, to);
 }
 
-// Gives the document the id in a file of its own; its content otherwise stays. Moved first,
-// then rewritten: a failure between the two leaves one file at its new name that still holds
-// the id it had, never a second copy. The next pass derives the same name for it (idForMisfit)
-// and finishes the step here, rewriting it where it is.
-bool giveId(const QString& folder, const ScannedDocument& document, const QString& id) {
+// Gives the document the id in a file of its own, and the name when given; its content otherwise
+// stays ("savedAt" too). Moved first, then rewritten: a failure between the two leaves one file
+// at its new name that still holds the id it had, never a second copy. The next pass derives the
+// same name for it (idForMisfit) and finishes the step here, rewriting it where it is.
+bool giveId(const QString& folder, const ScannedDocument& document, const QString& id,
+            const std::optional<QString>& name = std::nullopt) {
   const QString path = pathIn(folder, document.fileName);
   RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
   auto doc = read.ok() ? parseJsonObject(read.bytes) : std::nullopt;
@@ -138,13 +139,14 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
   if (path != target && !moveToFreeName(path, target)) return false;
-  // The sync state goes across before the text names the new id: a pass stopped in between
-  // carries it when it finishes the step.
+  // The record of the re-id goes down before the text names the new id: a pass stopped in
+  // between writes it when it finishes the step.
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
-    if (derivedProjectId(oldId) == id) carrySidecarAcrossReId(folder, oldId, id);
+    if (derivedProjectId(oldId) == id) recordReId(folder, oldId, id);
   }
   (*doc)["projectId"] = id.toStdString();
+  if (name) (*doc)["name"] = name->toStdString();
   writeReplacing(target, QByteArray::fromStdString(doc->dump()));
   QFile file(target);
   if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
@@ -322,6 +324,23 @@ std::optional<QString> resolveName(const QString& folder, const QString& name) {
                            .toStdString());
   }
   return id;
+}
+
+std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
+                                   const std::optional<QString>& name) {
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  const FolderScan scan = scanFolder(folder);
+  const auto document = std::find_if(
+      scan.documents.begin(), scan.documents.end(),
+      [&](const ScannedDocument& d) { return d.named() && *d.ruleId() == id && !d.link; });
+  if (document == scan.documents.end()) return std::nullopt;
+  const QString fresh = newUuidV4();
+  try {
+    if (!giveId(folder, *document, fresh, name)) return std::nullopt;
+  } catch (const StorageError&) {
+    return std::nullopt;  // the file stays as it is
+  }
+  return fresh;
 }
 
 QCoro::Task<bool> bringIntoForm(QString folder) {

@@ -35,6 +35,11 @@ QCoro::Task<ProjectListing> listFolderOffThread(QString folder);
 // into its own "<id>.korvan" when it is not yet. None when no document bears it; ArgumentError
 // (severalNamedMessage) when several do; StorageError when the file cannot be brought into form.
 std::optional<QString> resolveName(const QString& folder, const QString& name);
+// Moves the document of id, in its own "<id>.korvan", to a fresh random id by the pass's re-id
+// step (move, then rewrite), with the name when given: it becomes a project of its own. The new
+// id; none when there is no such file or it could not be moved (it then stays as it was).
+std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
+                                   const std::optional<QString>& name);
 // A pass over the folder, off the UI thread; whether any file changed.
 QCoro::Task<bool> bringIntoForm(QString folder);
 

@@ -64,8 +64,25 @@ const Clock& systemClock() {
   return clock;
 }
 
-[[noreturn]] void fail(const QString& what, const QString& path) {
-  throw StorageError((what + QStringLiteral(" ") + path).toStdString());
+// A store failure as the user reads it names no path, which holds the home folder and the
+// account's user id: the log has the path.
+[[noreturn]] void fail(const QString& text) { throw StorageError(text.toStdString()); }
+
+// Why a folder could not be made, said without its path.
+QString whyNoFolder(const QString& path) {
+  QFileInfo above(QFileInfo(path).absoluteFilePath());
+  while (!above.exists() && !above.isRoot()) above = QFileInfo(above.absolutePath());
+  if (!above.isDir()) return QStringLiteral("a file stands where a folder should be");
+  if (!above.isWritable()) return QStringLiteral("there is no permission to write there");
+  return QStringLiteral("the system refused it");
+}
+
+// The folder (described as what) could not be made: logged with its path, raised without.
+[[noreturn]] void failToCreate(const char* what, const QString& path) {
+  const QString text =
+      QStringLiteral("%1 could not be created: %2").arg(QLatin1StringView(what), whyNoFolder(path));
+  logLine(QStringLiteral("local_store"), text + QStringLiteral(" (") + path + u')');
+  fail(text);
 }
 
 // A failure on a project's file as the user reads it: the project by its name, never by a path,
@@ -188,11 +205,12 @@ void purgeTrash(const QString& trash, std::int64_t cutoff, const QString& root) 
 
 // A folder of the store that is a link leads outside the program's own folders: nothing is
 // moved into it or deleted through it.
-void refuseLinkedFolder(const QString& path, const QString& root) {
+void refuseLinkedFolder(const QString& path, const QString& root, const char* what) {
   if (!isLink(path)) return;
-  const QString text = QStringLiteral("The folder is a link, so nothing is moved through it:");
-  logLine(kLogTag, text + u' ' + shownPath(root, path));
-  fail(text, shownPath(root, path));  // its text may reach the sync's reports
+  const QString text =
+      QStringLiteral("%1 is a link, so nothing is moved through it").arg(QLatin1StringView(what));
+  logLine(kLogTag, text + QStringLiteral(": ") + shownPath(root, path));
+  fail(text);  // its text may reach the sync's reports
 }
 
 }  // namespace
@@ -225,11 +243,12 @@ QString LocalSaveStorage::rootDirectory() {
 QString LocalSaveStorage::dir() const {
   const QString folder = partitionPath();
   if (const auto linked = linkedOwnFolder()) {
-    const QString text = QStringLiteral("The folder is a link, so the program does not use it:");
-    logLine(kLogTag, text + u' ' + shownPath(rootPath(), *linked));
-    fail(text, shownPath(rootPath(), *linked));
+    const QString text =
+        QStringLiteral("The projects folder is a link, so the program does not use it");
+    logLine(kLogTag, text + QStringLiteral(": ") + shownPath(rootPath(), *linked));
+    fail(text);
   }
-  if (!makeOwnerOnlyPath(folder)) fail(QStringLiteral("Cannot create the folder"), folder);
+  if (!makeOwnerOnlyPath(folder)) failToCreate("The projects folder", folder);
   return folder;
 }
 
@@ -400,8 +419,10 @@ void LocalSaveStorage::removeFound(const FoundProject& found) {
     failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted", file.errorString());
   }
   const QString sidecar = pathIn(folder, project_files::sidecarName(found.projectId));
-  if (QFileInfo::exists(sidecar) && !QFile::remove(sidecar)) {
-    fail(QStringLiteral("Cannot delete"), sidecar);
+  QFile record(sidecar);
+  if (QFileInfo::exists(sidecar) && !record.remove()) {
+    failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted in full",
+                  QStringLiteral("its sync record stays: ") + record.errorString());
   }
   deleteBackupFiles(folder, found.projectId);
 }
@@ -443,9 +464,11 @@ QCoro::Task<LocalSaveStorage::FoundProject> LocalSaveStorage::duplicateAs(Projec
 
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;
-  // A FIFO or a link to a device in its place must not stop the program.
-  RegularFileRead read = readRegularFile(pathIn(dir(), project_files::sidecarName(projectId)),
-                                         {"a sync sidecar", kMaxSidecarBytes});
+  const QString path = pathIn(dir(), project_files::sidecarName(projectId));
+  // This store never makes a link: one planted here records whatever it points at. A FIFO in
+  // its place must not stop the program.
+  if (isLink(path)) return std::nullopt;
+  RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
   if (!read.ok()) return std::nullopt;
   return std::move(read.bytes);
 }
@@ -557,9 +580,9 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
     }
   }
   if (paths.empty() && !keptText) co_return;
-  refuseLinkedFolder(folder, rootPath());
+  refuseLinkedFolder(folder, rootPath(), "The projects folder");
   const std::int64_t now = clock_->nowMs();
-  const QString entry = newTrashEntry(projectId, now);
+  const QString entry = newTrashEntry(project_files::trashEntryName(now, projectId));
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   if (keptText) writeReplacing(pathIn(entry, backupName(projectId, now)), keptText->toUtf8());
   for (const QString& path : paths) {
@@ -570,16 +593,37 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
 void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) return;  // no file can carry such an id
   const std::int64_t now = clock_->nowMs();
-  writeReplacing(pathIn(newTrashEntry(projectId, now), backupName(projectId, now)), text.toUtf8());
+  const QString entry = newTrashEntry(project_files::keptEntryName(now, projectId));
+  writeReplacing(pathIn(entry, backupName(projectId, now)), text.toUtf8());
+  // Only once the new copy is there: the project's earlier copy of the same UTC day goes, and of
+  // the rest the newest kKeptPerProject stay. A deleted project's entries are never among them.
+  const QString trash = trashDir();
+  std::vector<std::int64_t> kept;
+  for (const QString& name : QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const auto time = project_files::keptTimeOf(name, projectId);
+    if (time && *time != now && !isLink(pathIn(trash, name))) kept.push_back(*time);
+  }
+  std::sort(kept.begin(), kept.end(), std::greater<>());
+  constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+  int left = kKeptPerProject - 1;
+  for (const std::int64_t time : kept) {
+    const bool sameDay = time / kDayMs == now / kDayMs;
+    if (!sameDay && left-- > 0) continue;
+    if (!removeWithoutFollowingLinks(
+            pathIn(trash, project_files::keptEntryName(time, projectId)))) {
+      logLine(kLogTag, QStringLiteral("A kept text could not be deleted in full: ") +
+                           project_files::keptEntryName(time, projectId));
+    }
+  }
 }
 
-QString LocalSaveStorage::newTrashEntry(const QString& projectId, std::int64_t now) const {
+QString LocalSaveStorage::newTrashEntry(const QString& entryName) const {
   const QString root = rootPath();
   const QString trash = trashDir();
-  refuseLinkedFolder(trash, root);
-  const QString entry = pathIn(trash, QString::number(now) + u'-' + projectId);
-  if (!makeOwnerOnlyPath(entry)) fail(QStringLiteral("Cannot create the folder"), entry);
-  refuseLinkedFolder(entry, root);
+  refuseLinkedFolder(trash, root, "The trash folder");
+  const QString entry = pathIn(trash, entryName);
+  if (!makeOwnerOnlyPath(entry)) failToCreate("The trash folder", entry);
+  refuseLinkedFolder(entry, root, "The trash folder");
   return entry;
 }
 
@@ -633,16 +677,14 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
   // Files move only between the program's own folders, never through a link. A failure: the
   // move is tried again at the next start.
   for (const QString& folder : {QFileInfo(root).path(), root, target}) {
-    if (isLink(folder)) refuseLinkedFolder(folder, root);
+    if (isLink(folder)) refuseLinkedFolder(folder, root, "The projects folder");
   }
   if (!folderExists(root)) co_return false;
   const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
   bool moved = false;
   for (const QString& fileName : regularFileNames(root)) {
     if (!isDocumentName(fileName) && !project_files::isSidecarName(fileName)) continue;
-    if (!moved && !makeOwnerOnlyPath(target)) {
-      fail(QStringLiteral("Cannot create the folder"), target);
-    }
+    if (!moved && !makeOwnerOnlyPath(target)) failToCreate("The projects folder", target);
     const QString from = pathIn(root, fileName);
     const QString to = pathIn(target, fileName);
     if (!QFileInfo::exists(to)) {
@@ -684,7 +726,8 @@ QCoro::Task<void> LocalSaveStorage::deletePartitionFor(QString userId,
     logLine(kLogTag, QStringLiteral("The partition folder is a link; only the link is deleted"));
   }
   if ((linked || folderExists(folder)) && !removeWithoutFollowingLinks(folder)) {
-    fail(QStringLiteral("Cannot delete the folder"), folder);
+    logLine(kLogTag, QStringLiteral("The partition could not be deleted in full: ") + folder);
+    fail(QStringLiteral("The projects folder could not be deleted in full"));
   }
   co_return;
 }

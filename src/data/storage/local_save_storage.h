@@ -8,8 +8,12 @@
 //   <projectId>.korvan.XXXXXX.tmp               a save in progress, never a document
 //   <projectId>.sync                            the cloud-mirrored store's sidecar
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
-// and, below it, trash/<epoch ms>-<projectId>/ with the files of a project deleted by sync, kept
-// for kTrashKeepMs so that a wrong deletion can be undone by moving them back.
+// and, below it, the trash, each entry kept for kTrashKeepMs so that a wrong deletion can be
+// undone by moving its files back:
+//   trash/<epoch ms>-<projectId>/        the files of a project deleted by sync (its document,
+//                                        backups and queued body); never capped
+//   trash/<epoch ms>-<projectId>.kept/   a replaced text this device last synced (keepInTrash):
+//                                        one per UTC day per project, the newest kKeptPerProject
 #pragma once
 
 #include <QByteArray>
@@ -57,6 +61,8 @@ class LocalSaveStorage : public SaveStorage {
   static constexpr std::int64_t kBackupPurgeMs = 14LL * 24 * 3600 * 1000;
   // A project deleted by sync stays this long in the partition's trash folder.
   static constexpr std::int64_t kTrashKeepMs = 30LL * 24 * 3600 * 1000;
+  // keepInTrash keeps this many copies of a project, one per UTC day.
+  static constexpr int kKeptPerProject = 3;
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
   // A larger file is no project (a real circuit is a few hundred KB): it is skipped unread.
@@ -154,8 +160,10 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<void> moveToTrashById(QString projectId,
                                     std::optional<QString> keptText = std::nullopt);
   // Keeps a text as one more backup of the project in a new folder of the trash, where nothing
-  // offers it and the clean-up deletes it after kTrashKeepMs. StorageError when it cannot be
-  // written, or when the trash is a link.
+  // offers it and the clean-up deletes it after kTrashKeepMs. It replaces the project's earlier
+  // copy of the same UTC day, and the project keeps only its kKeptPerProject newest copies;
+  // moveToTrashById's entries are never touched. StorageError when it cannot be written, or
+  // when the trash is a link.
   void keepInTrash(const QString& projectId, const QString& text);
   // The partition's trash folder (not created).
   QString trashDir() const;
@@ -214,9 +222,9 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> linkedOwnFolder() const;
   // Writes the document (its text and its decoded form) under its "projectId"; gives that id.
   QString writeDocument(const QByteArray& bytes, const nlohmann::ordered_json& doc);
-  // A new folder "<now>-<id>" of the trash, created; StorageError when the trash or the folder
-  // is a link or cannot be made.
-  QString newTrashEntry(const QString& projectId, std::int64_t now) const;
+  // A new folder of the trash, created; StorageError when the trash or the folder is a link or
+  // cannot be made.
+  QString newTrashEntry(const QString& entryName) const;
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/log.h"
 #include "data/storage/digit_text.h"
 #include "data/storage/save_storage.h"
 
@@ -25,6 +26,17 @@ QString backupName(const QString& projectId, std::int64_t epochMs) {
 
 QString trashEntryName(std::int64_t epochMs, const QString& projectId) {
   return QString::number(epochMs) + u'-' + projectId;
+}
+
+QString keptEntryName(std::int64_t epochMs, const QString& projectId) {
+  return trashEntryName(epochMs, projectId) + kKeptSuffix;
+}
+
+std::optional<std::int64_t> keptTimeOf(const QString& folderName, const QString& projectId) {
+  if (!folderName.endsWith(kKeptSuffix)) return std::nullopt;
+  const auto time = trashTimeOf(folderName);
+  if (!time || folderName != keptEntryName(*time, projectId)) return std::nullopt;
+  return time;
 }
 
 bool isSidecarName(QStringView fileName) { return fileName.endsWith(kSidecarSuffix); }
@@ -72,9 +84,12 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
 std::vector<QString> regularFileNames(const QString& folder) {
   namespace fs = std::filesystem;
   const auto failed = [&](const std::error_code& ec) {
-    throw StorageError((QStringLiteral("Cannot list the folder ") + folder + QStringLiteral(": ") +
-                        QString::fromStdString(ec.message()))
-                           .toStdString());
+    // The path goes to the log only: it holds the home folder and the account's user id.
+    const QString reason = QString::fromStdString(ec.message());
+    logLine(QStringLiteral("local_store"),
+            QStringLiteral("Cannot list the folder ") + folder + QStringLiteral(": ") + reason);
+    throw StorageError(
+        (QStringLiteral("The projects folder could not be listed: ") + reason).toStdString());
   };
   std::error_code ec;
   fs::directory_iterator it(fs::path(folder.toStdU16String()), ec);

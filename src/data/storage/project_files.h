@@ -4,6 +4,7 @@
 //   <projectId>.sync                            the cloud-mirrored store's sidecar
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
 //   trash/<epoch ms>-<projectId>/               a project deleted by sync
+//   trash/<epoch ms>-<projectId>.kept/          a replaced text this device last synced
 #pragma once
 
 #include <QString>
@@ -21,6 +22,11 @@ QString documentName(const QString& projectId);
 QString sidecarName(const QString& projectId);
 QString backupName(const QString& projectId, std::int64_t epochMs);
 QString trashEntryName(std::int64_t epochMs, const QString& projectId);
+// No id holds a dot, so a kept text's entry is never a deleted project's.
+inline const QString kKeptSuffix = QStringLiteral(".kept");
+QString keptEntryName(std::int64_t epochMs, const QString& projectId);
+// The time of a kept text's entry of projectId; none for any other name.
+std::optional<std::int64_t> keptTimeOf(const QString& folderName, const QString& projectId);
 
 // Whether the file name is one of a sidecar (any stem).
 bool isSidecarName(QStringView fileName);

@@ -10,6 +10,7 @@
 #include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "data/storage/file_write.h"
+#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
 #include "engine/models/json_nesting.h"
 
@@ -45,7 +46,6 @@ std::optional<SyncSidecar> sidecarFrom(const OrderedJson& doc) {
     return QString::fromStdString(it->get<std::string>());
   };
   sidecar.documentSha256 = text("documentSha256");
-  sidecar.contentSha256 = text("contentSha256");
   return sidecar;
 }
 
@@ -54,7 +54,6 @@ OrderedJson sidecarJson(const SyncSidecar& sidecar) {
   doc["projectId"] = sidecar.projectId.toStdString();
   doc["serverUpdatedAt"] = sidecar.serverUpdatedAt.toIsoString().toStdString();
   if (sidecar.documentSha256) doc["documentSha256"] = sidecar.documentSha256->toStdString();
-  if (sidecar.contentSha256) doc["contentSha256"] = sidecar.contentSha256->toStdString();
   return doc;
 }
 
@@ -74,14 +73,6 @@ bool listedExactly(const QString& folder, const QString& name) {
 
 QString documentDigest(const QString& text) { return sha256Hex(text.toUtf8()); }
 
-std::optional<QString> contentDigest(const QString& text, const std::optional<QString>& withId) {
-  // Decoded into sorted maps: the encoding then depends on the JSON alone.
-  nlohmann::json doc = decodeBytes<nlohmann::json>(text.toUtf8());
-  if (!doc.is_object()) return std::nullopt;
-  if (withId) doc["projectId"] = withId->toStdString();
-  return sha256Hex(QByteArray::fromStdString(doc.dump()));
-}
-
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
   return sidecarFrom(decodeBytes<OrderedJson>(bytes));
 }
@@ -91,28 +82,35 @@ QByteArray encodeSidecar(const SyncSidecar& sidecar) {
 }
 
 QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
-                         std::optional<QString> documentSha256,
-                         std::optional<QString> contentSha256) {
-  return encodeSidecar(
-      SyncSidecar{projectId, serverUpdatedAt, std::move(documentSha256), std::move(contentSha256)});
+                         std::optional<QString> documentSha256) {
+  return encodeSidecar(SyncSidecar{projectId, serverUpdatedAt, std::move(documentSha256)});
 }
 
-std::optional<SyncSidecar> parseContinuation(const QByteArray& bytes, const QString& projectId) {
+std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString& projectId) {
   const OrderedJson doc = decodeBytes<OrderedJson>(bytes);
-  if (!doc.is_object() || doc.contains("serverUpdatedAt")) return std::nullopt;
+  if (!doc.is_object()) return std::nullopt;
   const auto id = doc.find("projectId");
+  if (id == doc.end() || !id->is_string()) return std::nullopt;
+  std::optional<ReIdRecord> record;
   const auto continued = doc.find(kContinues);
-  if (id == doc.end() || !id->is_string() || id->get<std::string>() != projectId.toStdString() ||
-      continued == doc.end()) {
-    return std::nullopt;
+  if (id->get<std::string>() != projectId.toStdString()) {
+    // The old id's own sidecar, which where case is ignored is the new id's file as well.
+    if (auto sidecar = sidecarFrom(doc)) record = ReIdRecord{sidecar->projectId, sidecar};
+  } else if (doc.contains("serverUpdatedAt") || continued == doc.end()) {
+    return std::nullopt;  // a sidecar of the project's own
+  } else if (continued->is_string()) {
+    record = ReIdRecord{QString::fromStdString(continued->get<std::string>()), std::nullopt};
+  } else if (auto sidecar = sidecarFrom(*continued)) {
+    record = ReIdRecord{sidecar->projectId, sidecar};
   }
-  return sidecarFrom(*continued);
+  if (!record || derivedProjectId(record->oldId) != projectId) return std::nullopt;
+  return record;
 }
 
-QByteArray encodeContinuation(const QString& projectId, const SyncSidecar& continued) {
+QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId) {
   OrderedJson doc = OrderedJson::object();
   doc["projectId"] = projectId.toStdString();
-  doc[kContinues] = sidecarJson(continued);
+  doc[kContinues] = oldId.toStdString();
   return QByteArray::fromStdString(doc.dump());
 }
 
@@ -129,13 +127,11 @@ std::optional<SyncSidecar> readOwnSidecar(const QString& folder, const QString& 
   return sidecar;
 }
 
-bool carrySidecarAcrossReId(const QString& folder, const QString& oldId, const QString& newId) {
-  if (!isRecordId(newId)) return false;
+bool recordReId(const QString& folder, const QString& oldId, const QString& newId) {
+  if (!isRecordId(newId) || derivedProjectId(oldId) != newId) return false;
   const QString target = folder + u'/' + project_files::sidecarName(newId);
   if (QFileInfo::exists(target) || isLink(target)) return false;
-  const auto continued = readOwnSidecar(folder, oldId);
-  if (!continued) return false;
-  writeReplacing(target, encodeContinuation(newId, *continued));
+  writeReplacing(target, encodeReIdRecord(newId, oldId));
   return true;
 }
 

@@ -7,7 +7,8 @@
 // have written it) instead of a new one. Runs until killed.
 //   --user=<e-mail>:<password>  a confirmed e-mail user, given the rows at once
 //   --device=<folder>           writes there, for each row seeded, the document and sync record
-//                               a device that last synced it holds ("<id>.korvan", "<id>.sync")
+//                               a device that last synced it holds ("<id>.korvan", and "<id>.sync"
+//                               as an older version writes it: id and time)
 // Every request to "projects" is printed, so the output is the backend's request log.
 #include <QCoreApplication>
 #include <QDir>
@@ -109,9 +110,8 @@ int main(int argc, char** argv) {
       const QString document = QString::fromStdString(text);
       QDir().mkpath(deviceFolder);
       writeFile(deviceFolder + "/" + id + ".korvan", document.toUtf8());
-      writeFile(deviceFolder + "/" + id + ".sync",
-                encodeSidecar(id, *UtcTime::parse(time), documentDigest(document),
-                              contentDigest(document)));
+      // As an older version leaves it: the id and the row's time only.
+      writeFile(deviceFolder + "/" + id + ".sync", encodeSidecar(id, *UtcTime::parse(time)));
     }
   };
   if (!user.isEmpty()) seed(user);
