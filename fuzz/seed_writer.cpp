@@ -13,6 +13,7 @@
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/folder_pass.h"
 #include "data/storage/sync_sidecar.h"
 #include "platform/backend/auth_client.h"
 #include "platform/crash_report_client.h"
@@ -112,12 +113,23 @@ void writeAll() {
        encodeSidecar(QStringLiteral("p"), *UtcTime::parse(u"1999-12-31T23:59:59.000Z")));
   const SyncSidecar digested{
       QStringLiteral("0b7e4c1a-project"), time,
-      QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"),
-      QStringLiteral("2c26b46b68ffc68ff99b453c1d30413413422d706483bfa0f98a5e886266e7ae")};
+      QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08")};
   seed("sync_sidecar", "digests", encodeSidecar(digested));
-  seed("sync_sidecar", "continuation",
-       encodeContinuation(QStringLiteral("1c8f5d2b-project"),
-                          {digested.projectId, time, digested.documentSha256, std::nullopt}));
+  // A re-id's record as this build writes it, and as an earlier build wrote it (the old id's
+  // sidecar, with its content digest, inside it).
+  const QString oldId = QStringLiteral("Legacy-Panel");
+  const QString newId = derivedProjectId(oldId).value_or(QString());
+  seed("sync_sidecar", "continuation", encodeReIdRecord(newId, oldId));
+  seed("sync_sidecar", "earlier-continuation",
+       QByteArray::fromStdString(
+           Json({{"projectId", newId.toStdString()},
+                 {"continues",
+                  {{"projectId", oldId.toStdString()},
+                   {"serverUpdatedAt", "2024-05-01T10:20:30.123456Z"},
+                   {"documentSha256", digested.documentSha256->toStdString()},
+                   {"contentSha256",
+                    "2c26b46b68ffc68ff99b453c1d30413413422d706483bfa0f98a5e886266e7ae"}}}})
+               .dump()));
 
   seed("conflict_backup", "document",
        "0b7e4c1a-project.local-backup-1700000000123.json\n" + QByteArray::fromStdString(document));

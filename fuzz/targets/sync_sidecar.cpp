@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "data/storage/folder_pass.h"
 #include "engine/models/json_nesting.h"
 #include "fuzz_support.h"
 
@@ -15,7 +16,7 @@ using namespace korvane;
 
 bool same(const SyncSidecar& a, const SyncSidecar& b) {
   return a.projectId == b.projectId && a.serverUpdatedAt == b.serverUpdatedAt &&
-         a.documentSha256 == b.documentSha256 && a.contentSha256 == b.contentSha256;
+         a.documentSha256 == b.documentSha256;
 }
 
 // The id a record names, so that a record of a re-id is read as the store reads it.
@@ -35,16 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto sidecar = parseSidecar(bytes)) {
     const auto again = parseSidecar(encodeSidecar(*sidecar));
     FUZZ_CHECK(again.has_value() && same(*again, *sidecar));
-    const auto carried = parseContinuation(encodeContinuation(QStringLiteral("next"), *sidecar),
-                                           QStringLiteral("next"));
-    FUZZ_CHECK(carried.has_value() && same(*carried, *sidecar));
+    // A sidecar of the id itself is never taken for a record of a re-id.
+    FUZZ_CHECK(!parseReIdRecord(encodeSidecar(*sidecar), sidecar->projectId));
   }
   const QString id = namedId(bytes);
-  if (const auto continued = parseContinuation(bytes, id)) {
-    const auto again = parseContinuation(encodeContinuation(id, *continued), id);
-    FUZZ_CHECK(again.has_value() && same(*again, *continued));
-    // A sidecar of the id itself is never taken for a record of a re-id.
-    FUZZ_CHECK(!parseContinuation(encodeSidecar(*continued), continued->projectId));
+  if (const auto record = parseReIdRecord(bytes, id)) {
+    // Only an old id that derives the record's own id is ever read.
+    FUZZ_CHECK(derivedProjectId(record->oldId) == id);
+    const auto again = parseReIdRecord(encodeReIdRecord(id, record->oldId), id);
+    FUZZ_CHECK(again.has_value() && again->oldId == record->oldId && !again->continued);
+    if (record->continued) {
+      const auto carried = parseSidecar(encodeSidecar(*record->continued));
+      FUZZ_CHECK(carried.has_value() && same(*carried, *record->continued));
+    }
   }
   return 0;
 }
