@@ -19,7 +19,7 @@ class PacedLoop : public QObject {
  public:
   // The display's frame interval, and the slower one that is enough for a fading pulse.
   static constexpr int kDisplayFrameMs = TimerSource::kFrameIntervalMs;
-  static constexpr int kPulseFrameMs = 34;  // under 30 frames a second
+  static constexpr int kPulseFrameMs = 50;  // 20 frames a second
 
   struct Pace {
     int periodMs;                 // one cycle

@@ -66,7 +66,7 @@ TEST_F(DashboardIdle, ThePulsingDotRepaintsOnlyItsOwnRectangle) {
   const int renders = card->backdropRenders();
   const double before = dot()->opacity();
   const int frames = liveOneSecond();
-  EXPECT_GE(frames, 25) << "it pulses";
+  EXPECT_GE(frames, 15) << "it pulses";
   EXPECT_LE(frames, 30);
   EXPECT_EQ(card->backdropRenders(), renders) << "the card under the dot paints from its cache";
   for (const auto& paint : probe->paints()) {

@@ -50,7 +50,7 @@ TEST_F(LandingIdle, ThePulseRepaintsOnlyItsSquareFromKeptPictures) {
   testing::IdleProbe probe(window.get());
   // Two cycles from mid-cycle: two flashes of 100 ms at 60 frames a second, the rest at 30.
   const int frames = probe.liveFor(timers, 2 * AnimatedHeroIcon::kPulseMs);
-  EXPECT_GE(frames, 2 * 50) << "it pulses";
+  EXPECT_GE(frames, 2 * 40) << "it pulses";
   EXPECT_LE(frames, 2 * (7 + 57));
   for (const auto& paint : probe.paints()) {
     EXPECT_TRUE(square.contains(paint.area))
