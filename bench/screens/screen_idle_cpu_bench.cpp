@@ -135,8 +135,8 @@ void measure(benchmark::State& state, const Screen& screen) {
 
 std::vector<Screen> screens() {
   std::vector<Screen> list{
-      {"landing_hero", "/", 3},
-      {"dashboard_dot_pulsing", "/main", 3},
+      {"landing_hero", "/", 1.5},
+      {"dashboard_dot_pulsing", "/main", 1.5},
       {"dashboard_dot_scrolled_out", "/main", 1, kShortWindow, true},
       {"projects", "/projects", 1},
       {"settings", "/settings", 1},
@@ -149,7 +149,8 @@ std::vector<Screen> screens() {
     list.push_back({"calculator_" + std::string(meta.id), "/calculators/" + id, 1});
   }
   // Last: a circuit with unsaved changes keeps the page from being left without a question.
-  list.push_back({"simulator_board_200_running_full_hd", "/simulator", 10, {1920, 1080}, false, 200});
+  list.push_back(
+      {"simulator_board_200_running_full_hd", "/simulator", 10, {1920, 1080}, false, 200});
   return list;
 }
 

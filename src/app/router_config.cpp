@@ -187,11 +187,12 @@ std::optional<QString> redirectFor(const QString& location, const AuthView& auth
 std::unique_ptr<Router> buildRouter(AppPrefsNotifier& prefs, AuthService& auth,
                                     RouterOptions options) {
   RouterConfig config;
-  config.routes.push_back({"/",
-                           [&prefs](Router& router, const RouteState&) -> QWidget* {
-                             return new HomeScreen(router, prefs);
-                           },
-                           transitions::toolkitDefault()});
+  config.routes.push_back(
+      {"/",
+       [&prefs, timers = options.timers](Router& router, const RouteState&) -> QWidget* {
+         return new HomeScreen(router, prefs, timers ? *timers : TimerSource::system());
+       },
+       transitions::toolkitDefault()});
   config.routes.push_back(
       {"/signin", authPage(AuthMode::signIn, auth, prefs), transitions::toolkitDefault()});
   config.routes.push_back(

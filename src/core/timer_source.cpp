@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimerEvent>
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
 #include "core/completion.h"
@@ -107,7 +108,15 @@ class QtTimerSource::Registry final : public detail::TimerRegistry,
   std::uint64_t nextId_ = 1;
 };
 
-QtTimerSource::QtTimerSource() : registry_(std::make_shared<Registry>()) {}
+namespace {
+std::int64_t steadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+QtTimerSource::QtTimerSource() : registry_(std::make_shared<Registry>()), startNs_(steadyNs()) {}
 QtTimerSource::~QtTimerSource() = default;
 
 TimerHandle QtTimerSource::singleShot(int ms, std::function<void()> fn) {
@@ -138,5 +147,7 @@ TimerHandle QtTimerSource::ticker(std::function<void(std::int64_t elapsedMs)> fn
   ticking->id = registry_->start(kFrameIntervalMs + 1, false, Qt::PreciseTimer, std::move(tick));
   return {registry_, ticking->id};
 }
+
+std::int64_t QtTimerSource::nowMs() const { return (steadyNs() - startNs_) / 1000000; }
 
 }  // namespace korvane

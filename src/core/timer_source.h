@@ -51,6 +51,8 @@ class TimerSource {
   [[nodiscard]] virtual TimerHandle repeating(int ms, std::function<void()> fn) = 0;
   // Calls fn once a frame with the milliseconds since the ticker started.
   [[nodiscard]] virtual TimerHandle ticker(std::function<void(std::int64_t elapsedMs)> fn) = 0;
+  // Milliseconds on this source's steady clock (since it was made), the time its timers keep.
+  virtual std::int64_t nowMs() const = 0;
 
   // Finishes ms milliseconds from now. A sleep whose source is destroyed first never finishes.
   QCoro::Task<void> sleep(int ms);
@@ -70,10 +72,12 @@ class QtTimerSource final : public TimerSource {
   TimerHandle singleShot(int ms, std::function<void()> fn) override;
   TimerHandle repeating(int ms, std::function<void()> fn) override;
   TimerHandle ticker(std::function<void(std::int64_t elapsedMs)> fn) override;
+  std::int64_t nowMs() const override;
 
  private:
   class Registry;
   std::shared_ptr<Registry> registry_;
+  std::int64_t startNs_;
 };
 
 }  // namespace korvane

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "ui/kit/animation.h"
-#include "ui/kit/loop_while_seen.h"
+#include "ui/kit/paced_loop.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/app_shell_theme.h"
 #include "ui/theme/fonts.h"
@@ -186,8 +186,8 @@ void StatusStrip::paintEvent(QPaintEvent*) {
 
 // ---- PulsingDot ----
 
-PulsingDot::PulsingDot(QColor color, double diameter, QWidget* parent)
-    : QWidget(parent), color_(color), diameter_(diameter) {
+PulsingDot::PulsingDot(QColor color, double diameter, TimerSource& timers, QWidget* parent)
+    : QWidget(parent), color_(color), diameter_(diameter), timers_(timers) {
   setObjectName("pulsing_dot");
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -200,26 +200,21 @@ double PulsingDot::opacityAt(int ms) {
   return 1.0 - (1.0 - kMinOpacity) * anim::kEaseInOut.valueAt(half);
 }
 
-bool PulsingDot::pulsing() const { return ctrl_ && ctrl_->state() == QAbstractAnimation::Running; }
+bool PulsingDot::pulsing() const { return ctrl_ && ctrl_->running(); }
 
 QSize PulsingDot::sizeHint() const { return UiScale::size(this, {diameter_, diameter_}); }
 
 void PulsingDot::showEvent(QShowEvent*) {
-  const int period = anim::scaledDuration(2 * kHalfPeriodMs);
-  if (ctrl_ || period <= 0) return;  // without durations it stays at full opacity
-  ctrl_ = new QVariantAnimation(this);
-  ctrl_->setStartValue(0);
-  ctrl_->setEndValue(2 * kHalfPeriodMs);
-  ctrl_->setDuration(period);
-  ctrl_->setLoopCount(-1);
-  connect(ctrl_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    const double opacity = opacityAt(v.toInt());
-    if (opacity == opacity_) return;
-    opacity_ = opacity;
-    update();  // the dot's own rectangle; the card under it paints from its cache
-  });
-  ctrl_->start();
-  seen_ = new LoopWhileSeen(this, ctrl_);
+  if (ctrl_ || anim::scaledDuration(2 * kHalfPeriodMs) <= 0) return;  // without durations: opaque
+  ctrl_ = new PacedLoop(
+      this, {.periodMs = 2 * kHalfPeriodMs},
+      [this] {
+        const double opacity = opacityAt(ctrl_->phaseMs());
+        if (opacity == opacity_) return;
+        opacity_ = opacity;
+        update();  // the dot's own rectangle; the card under it paints from its cache
+      },
+      timers_);
 }
 
 void PulsingDot::paintEvent(QPaintEvent*) {
@@ -234,9 +229,10 @@ void PulsingDot::paintEvent(QPaintEvent*) {
 
 // ---- FeaturedSimulatorCard ----
 
-FeaturedSimulatorCard::FeaturedSimulatorCard(std::function<void()> onTap, QWidget* parent)
+FeaturedSimulatorCard::FeaturedSimulatorCard(std::function<void()> onTap, TimerSource& timers,
+                                             QWidget* parent)
     : HoverCard(std::move(onTap), kCardRadius, parent),
-      dot_(new PulsingDot(tokens::color(tokens::kLive), 8, this)) {
+      dot_(new PulsingDot(tokens::color(tokens::kLive), 8, timers, this)) {
   setObjectName("featured_simulator_card");
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

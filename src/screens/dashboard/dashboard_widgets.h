@@ -14,7 +14,8 @@ class QVariantAnimation;
 
 namespace korvane {
 
-class LoopWhileSeen;
+class PacedLoop;
+class TimerSource;
 
 // Faint lines every `spacing` pixels, vertical ones first, each at most at the far edge.
 void paintGridLines(QPainter& painter, QSizeF size, const QColor& color, double spacing);
@@ -65,13 +66,14 @@ class StatusStrip : public HoverCard {
   bool accountServer_ = true;
 };
 
-// A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing.
+// A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing,
+// at most 30 frames a second.
 class PulsingDot : public QWidget {
  public:
   static constexpr int kHalfPeriodMs = 750;
   static constexpr double kMinOpacity = 0.4;
 
-  PulsingDot(QColor color, double diameter, QWidget* parent = nullptr);
+  PulsingDot(QColor color, double diameter, TimerSource& timers, QWidget* parent = nullptr);
 
   double opacity() const { return opacity_; }
   bool animating() const { return ctrl_ != nullptr; }
@@ -90,15 +92,16 @@ class PulsingDot : public QWidget {
   QColor color_;
   double diameter_;
   double opacity_ = 1.0;
-  QVariantAnimation* ctrl_ = nullptr;
-  LoopWhileSeen* seen_ = nullptr;
+  TimerSource& timers_;
+  PacedLoop* ctrl_ = nullptr;
 };
 
 // The brand-gradient card that leads into the simulator. All but its sliding arrow is drawn once
 // per size and scale and kept, so the dot's frames repaint only a few pixels of it.
 class FeaturedSimulatorCard : public HoverCard {
  public:
-  explicit FeaturedSimulatorCard(std::function<void()> onTap, QWidget* parent = nullptr);
+  FeaturedSimulatorCard(std::function<void()> onTap, TimerSource& timers,
+                        QWidget* parent = nullptr);
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return false; }
   PulsingDot* dot() const { return dot_; }

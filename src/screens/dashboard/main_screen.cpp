@@ -109,7 +109,9 @@ MainScreen::MainScreen(AppPrefsNotifier& prefs, MainScreenOptions options, QWidg
   strip_ = strip;
   col->addWidget(welcome_);
   col->addWidget(strip_);
-  col->addWidget(new FeaturedSimulatorCard(go(&MainScreenOptions::push, "/projects"), column));
+  col->addWidget(new FeaturedSimulatorCard(
+      go(&MainScreenOptions::push, "/projects"),
+      options_.timers ? *options_.timers : TimerSource::system(), column));
   col->addWidget(new QuickActionsGrid(
       {
           {0xF1D1, "Calculators", "Ohm's law, wire sizing", "quick_action_calculators",

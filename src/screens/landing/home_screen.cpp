@@ -262,10 +262,10 @@ QString Footer::text() const { return findChild<QLabel*>("footer_text")->text();
 
 // ---- HomeContent ----
 
-HomeContent::HomeContent(bool phone, HomeActions actions, QWidget* parent)
+HomeContent::HomeContent(bool phone, HomeActions actions, TimerSource& timers, QWidget* parent)
     : QWidget(parent), phone_(phone) {
   setObjectName("home_content");
-  auto* icon = new AnimatedHeroIcon(80, kAppIconAsset, this);
+  auto* icon = new AnimatedHeroIcon(80, timers, kAppIconAsset, this);
   icon->setObjectName("hero_icon");
   auto* headline = new Headline(headlinePx(), this);
   auto* ctas = new CtaStack(phone, buttonHeight(), std::move(actions.getStarted),
@@ -325,8 +325,9 @@ class HomeColumn : public QWidget {
 
 }  // namespace
 
-HomeScreen::HomeScreen(Router& router, AppPrefsNotifier& prefs, QWidget* parent)
-    : QWidget(parent), router_(router), prefs_(prefs) {
+HomeScreen::HomeScreen(Router& router, AppPrefsNotifier& prefs, TimerSource& timers,
+                       QWidget* parent)
+    : QWidget(parent), router_(router), prefs_(prefs), timers_(timers) {
   setObjectName("home_screen");
   column_ = new HomeColumn;
   fillWithHeroScroll(this, column_, "home_scroll");
@@ -344,14 +345,16 @@ void HomeScreen::rebuildIfLayoutChanged() {
   if (content_ && content_->phone() == phone) return;
   if (content_) content_->deleteLater();
   QPointer<HomeScreen> self(this);
-  content_ = new HomeContent(phone, {.getStarted =
-                                         [self] {
-                                           if (self) self->router_.push("/signin");
-                                         },
-                                     .useAsGuest =
-                                         [self] {
-                                           if (self) self->startAsGuest();
-                                         }});
+  content_ = new HomeContent(phone,
+                             {.getStarted =
+                                  [self] {
+                                    if (self) self->router_.push("/signin");
+                                  },
+                              .useAsGuest =
+                                  [self] {
+                                    if (self) self->startAsGuest();
+                                  }},
+                             timers_);
   static_cast<HomeColumn*>(column_)->setContent(content_);
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/timer_source.h"
+
 namespace korvane {
 
 class AppPrefsNotifier;
@@ -123,7 +125,7 @@ class HomeContent : public QWidget {
   static constexpr double kDesktopHeadlinePx = 48;
   static constexpr double kPhoneHeadlinePx = 36;
 
-  HomeContent(bool phone, HomeActions actions, QWidget* parent = nullptr);
+  HomeContent(bool phone, HomeActions actions, TimerSource& timers, QWidget* parent = nullptr);
 
   bool phone() const { return phone_; }
   double buttonHeight() const { return phone_ ? kPhoneButtonHeight : kDesktopButtonHeight; }
@@ -135,8 +137,9 @@ class HomeContent : public QWidget {
 
 class HomeScreen : public QWidget {
  public:
-  // `router` and `prefs` must outlive the page.
-  HomeScreen(Router& router, AppPrefsNotifier& prefs, QWidget* parent = nullptr);
+  // `router`, `prefs` and `timers` (the hero's pulse) must outlive the page.
+  HomeScreen(Router& router, AppPrefsNotifier& prefs, TimerSource& timers = TimerSource::system(),
+             QWidget* parent = nullptr);
 
   HomeContent* content() const { return content_; }
 
@@ -149,6 +152,7 @@ class HomeScreen : public QWidget {
 
   Router& router_;
   AppPrefsNotifier& prefs_;
+  TimerSource& timers_;
   QWidget* column_;
   QPointer<HomeContent> content_;
 };

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 
 #include "screens/shared/tile_grid.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/paced_loop.h"
 #include "ui/kit/shell_utils.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/k_toast.h"
@@ -289,38 +291,34 @@ SyncBadge::Look SyncBadge::lookFor(SyncStatus status) {
   return {0xFF0F3CB3, "Local"};
 }
 
-SyncBadge::SyncBadge(const ProjectMeta& row, QWidget* parent)
+SyncBadge::SyncBadge(const ProjectMeta& row, TimerSource& timers, QWidget* parent)
     : QWidget(parent), status_(row.status), error_(row.error) {
   setObjectName("sync_badge");
   if (status_ == SyncStatus::error) {
     setCursor(Qt::PointingHandCursor);
     KeyboardTap::attach(this, [this] { showError(); }, {.radius = kBadgeHeight / 2});
   }
-  if (status_ == SyncStatus::syncing) runPulse(0);
+  // Forwards, then in reverse, for as long as the badge lives (a rebuilt tile makes a new one).
+  if (status_ == SyncStatus::syncing) {
+    pulse_ = new PacedLoop(
+        this, {.periodMs = 2 * kPulseMs}, [this] { update(dotRect()); }, timers);
+  }
 }
 
 QString SyncBadge::label() const { return QString::fromUtf8(lookFor(status_).label); }
 
-bool SyncBadge::pulsing() const { return pulsing_; }
+bool SyncBadge::pulsing() const { return pulse_ != nullptr; }
 
 double SyncBadge::dotOpacity() const {
-  return status_ == SyncStatus::syncing ? 0.4 + 0.6 * pulse_ : 1.0;
+  if (status_ != SyncStatus::syncing) return 1.0;
+  const int t = pulse_ ? pulse_->phaseMs() : 0;
+  const double v = double(t < kPulseMs ? t : 2 * kPulseMs - t) / kPulseMs;
+  return 0.4 + 0.6 * v;
 }
 
-// Forwards, then in reverse, for as long as the badge lives (a rebuilt tile makes a new badge).
-// With animations finishing at once (tests) one leg is run and the dot stays put.
-void SyncBadge::runPulse(double from) {
-  pulsing_ = true;
-  const double to = from < 0.5 ? 1.0 : 0.0;
-  animation_ = anim::animate(
-      this, from, to, kPulseMs, QEasingCurve(QEasingCurve::Linear),
-      [this](double v) {
-        pulse_ = v;
-        update();
-      },
-      [this, to] {
-        if (anim::durationFactor() > 0) runPulse(to);
-      });
+QRect SyncBadge::dotRect() const {
+  const double s = UiScale::of(this);
+  return QRectF(8 * s, (height() - kDot * s) / 2, kDot * s, kDot * s).toAlignedRect();
 }
 
 QSize SyncBadge::sizeHint() const {
@@ -351,7 +349,7 @@ void SyncBadge::showError() {
                std::chrono::milliseconds(kErrorToastMs));
 }
 
-void SyncBadge::paintEvent(QPaintEvent*) {
+void SyncBadge::paintEvent(QPaintEvent* event) {
   const double s = UiScale::of(this);
   const Look look = lookFor(status_);
   QPainter p(this);
@@ -366,16 +364,17 @@ void SyncBadge::paintEvent(QPaintEvent*) {
   p.setBrush(tokens::color(look.dot));
   p.drawEllipse(QRectF(8 * s, (height() - kDot * s) / 2, kDot * s, kDot * s));
   p.setOpacity(1);
+  const QRectF text((8 + kDot + 6) * s, 0, width(), height());
+  if (!event->rect().intersects(text.toAlignedRect())) return;  // a frame of the dot alone
   p.setFont(shellFont(kBadgeTextPx, 600, s));
   p.setPen(tokens::color(tokens::kInk));
-  p.drawText(QRectF((8 + kDot + 6) * s, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-             label());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label());
 }
 
 // ---- ProjectTile ----
 
-ProjectTile::ProjectTile(ProjectMeta row, const Clock& clock, ProjectTileActions actions,
-                         QWidget* parent)
+ProjectTile::ProjectTile(ProjectMeta row, const Clock& clock, TimerSource& timers,
+                         ProjectTileActions actions, QWidget* parent)
     : HoverTile(actions.open, parent), row_(std::move(row)), clock_(clock) {
   setObjectName("project_tile");
   menu_ = new OverflowMenu(
@@ -385,7 +384,7 @@ ProjectTile::ProjectTile(ProjectMeta row, const Clock& clock, ProjectTileActions
         if (value == "delete" && actions.remove) actions.remove();
       },
       this);
-  badge_ = new SyncBadge(row_, this);
+  badge_ = new SyncBadge(row_, timers, this);
   // A label of its own, so a cut name shows whole in a tooltip; taps go on to the tile.
   name_ = new ElidedLabel(row_.name, this);
   name_->setObjectName("project_tile_name");
@@ -462,8 +461,8 @@ void ProjectTile::paintEvent(QPaintEvent*) {
 
 // ---- ProjectGrid ----
 
-ProjectGrid::ProjectGrid(const Clock& clock, QWidget* parent)
-    : TileGrid(kTileHeight, kGap, kThreeColumnsFrom, parent), clock_(clock) {
+ProjectGrid::ProjectGrid(const Clock& clock, TimerSource& timers, QWidget* parent)
+    : TileGrid(kTileHeight, kGap, kThreeColumnsFrom, parent), clock_(clock), timers_(timers) {
   setObjectName("project_grid");
 }
 
@@ -502,7 +501,7 @@ void ProjectGrid::setTiles(
   tiles_.clear();
   tiles_.push_back(new BlankTile(std::move(onBlank), this));
   for (const ProjectMeta& row : rows) {
-    tiles_.push_back(new ProjectTile(row, clock_, actionsFor(row), this));
+    tiles_.push_back(new ProjectTile(row, clock_, timers_, actionsFor(row), this));
   }
   markDistinctEnds(rows);
   for (HoverTile* tile : tiles_) tile->show();

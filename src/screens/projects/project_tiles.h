@@ -19,6 +19,8 @@ namespace korvane {
 
 class Clock;
 class ElidedLabel;
+class PacedLoop;
+class TimerSource;
 
 inline constexpr char32_t kProjectTileIcon = 0xF215;
 inline constexpr char32_t kProjectMetaIcon = 0xF221;
@@ -85,7 +87,8 @@ class OverflowMenu : public QAbstractButton {
 };
 
 // The pill with a dot and the status's label. While syncing the dot's opacity pulses between 0.4
-// and 1.0 over 900 ms each way; otherwise it is opaque. In the error state a tap shows the error.
+// and 1.0 over 900 ms each way, at most 30 frames a second; otherwise it is opaque. In the error
+// state a tap shows the error.
 class SyncBadge : public QWidget {
  public:
   static constexpr int kPulseMs = 900;
@@ -98,12 +101,13 @@ class SyncBadge : public QWidget {
   };
   static Look lookFor(SyncStatus status);
 
-  explicit SyncBadge(const ProjectMeta& row, QWidget* parent = nullptr);
+  SyncBadge(const ProjectMeta& row, TimerSource& timers, QWidget* parent = nullptr);
 
   SyncStatus status() const { return status_; }
   QString label() const;
-  bool pulsing() const;
+  bool pulsing() const;  // its dot pulses (it holds while it cannot be seen)
   double dotOpacity() const;
+  const PacedLoop* pulse() const { return pulse_; }
   QSize sizeHint() const override;
 
  protected:
@@ -112,14 +116,12 @@ class SyncBadge : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void runPulse(double from);
   void showError();
+  QRect dotRect() const;
 
   SyncStatus status_;
   std::optional<QString> error_;
-  double pulse_ = 0;  // the controller's value, 0..1
-  bool pulsing_ = false;
-  QPointer<QVariantAnimation> animation_;
+  PacedLoop* pulse_ = nullptr;  // while syncing
 };
 
 struct ProjectTileActions {
@@ -133,7 +135,7 @@ struct ProjectTileActions {
 // the menu and on an error badge stay theirs; elsewhere a tap opens the project.
 class ProjectTile : public HoverTile {
  public:
-  ProjectTile(ProjectMeta row, const Clock& clock, ProjectTileActions actions,
+  ProjectTile(ProjectMeta row, const Clock& clock, TimerSource& timers, ProjectTileActions actions,
               QWidget* parent = nullptr);
 
   const ProjectMeta& row() const { return row_; }
@@ -167,7 +169,7 @@ class ProjectGrid : public TileGrid {
   static constexpr double kTileHeight = 200;
   static constexpr double kGap = 16;
 
-  ProjectGrid(const Clock& clock, QWidget* parent = nullptr);
+  ProjectGrid(const Clock& clock, TimerSource& timers, QWidget* parent = nullptr);
 
   static int columnsFor(double logicalWidth);
 
@@ -197,6 +199,7 @@ class ProjectGrid : public TileGrid {
   void focusCell(QWidget* target, Qt::FocusReason reason);
 
   const Clock& clock_;
+  TimerSource& timers_;
   std::vector<HoverTile*> tiles_;
   bool focusNewCard_ = false;
   std::optional<QString> removedKey_;

@@ -159,7 +159,8 @@ ProjectsScreen::ProjectsScreen(ProjectsScreenOptions options, QWidget* parent)
   }
   spinner_ = new Spinner;
   spinner_->setObjectName("projects_spinner");
-  grid_ = new ProjectGrid(options_.clock ? *options_.clock : systemClock());
+  grid_ = new ProjectGrid(options_.clock ? *options_.clock : systemClock(),
+                          options_.timers ? *options_.timers : TimerSource::system());
   grid_->hide();
   tooLarge_ = new QLabel;
   links_ = new QLabel;

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/loop_while_seen.h"
+#include "ui/kit/paced_loop.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/widget_paint.h"
@@ -18,12 +19,6 @@ namespace korvane {
 namespace {
 
 constexpr double kBandRows = 8;  // device pixels
-
-// How far a pulse sprite reaches past the box: the widest pulse, in whole device pixels so the
-// sprite is copied to the pixels it was drawn for.
-double spriteReach(double scale, qreal dpr) {
-  return std::ceil(pulseLook(1).spread * scale * dpr + 1) / dpr;
-}
 
 }  // namespace
 
@@ -54,59 +49,51 @@ class SpillEffect : public QGraphicsEffect {
   double spill_ = 0;
 };
 
-AnimatedHeroIcon::AnimatedHeroIcon(double size, QString assetPath, QWidget* parent)
+AnimatedHeroIcon::AnimatedHeroIcon(double size, TimerSource& timers, QString assetPath,
+                                   QWidget* parent)
     : QWidget(parent),
       size_(size),
       assetPath_(std::move(assetPath)),
-      effect_(new SpillEffect(this)),
-      seen_(nullptr) {
+      effect_(new SpillEffect(this)) {
   setObjectName("animated_hero_icon");
   setGraphicsEffect(effect_);
-  pulse_ = new QVariantAnimation(this);
-  pulse_->setStartValue(0.0);
-  pulse_->setEndValue(1.0);
-  pulse_->setDuration(kPulseMs);
-  pulse_->setLoopCount(-1);  // repeats from 0, never reversing
-  connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { pulseTicked(); });
-  seen_ = new LoopWhileSeen(this, pulse_);
-  const int ms = anim::scaledDuration(kPulseMs);
-  if (ms > 0) {
-    pulse_->setDuration(ms);
-    pulse_->start();
-  }
+  pulse_ = new PacedLoop(
+      this, {.periodMs = kPulseMs, .fastMs = kFlashMs}, [this] { pulseTicked(); }, timers);
   applyScale();
 }
 
 AnimatedHeroIcon::~AnimatedHeroIcon() = default;
 
-double AnimatedHeroIcon::pulseValue() const {
-  const QVariant v = pulse_->currentValue();
-  return v.isValid() ? v.toDouble() : 0.0;
-}
+double AnimatedHeroIcon::pulseValue() const { return pulse_->progress(); }
 
 QSize AnimatedHeroIcon::sizeHint() const { return UiScale::size(this, {size_, size_}); }
 
-bool AnimatedHeroIcon::pulsing() const {
-  return pulse_ && pulse_->state() == QAbstractAnimation::Running;
-}
+bool AnimatedHeroIcon::pulsing() const { return pulse_->running(); }
 
 void AnimatedHeroIcon::applyScale() {
   setFixedSize(sizeHint());
   const double reach = std::max((kLogoSize - size_) / 2, 10.0);  // the logo or the widest pulse
   effect_->setSpill(UiScale::pxF(this, reach) + 1);
   const int spill = int(std::ceil(effect_->spill()));
-  seen_->setReach({spill, spill, spill, spill});
+  pulse_->seen()->setReach({spill, spill, spill, spill});
   updateGeometry();
 }
 
-QRect AnimatedHeroIcon::pulseArea() const {
-  const int reach = int(std::ceil(UiScale::pxF(this, pulseLook(1).spread))) + 1;
+QRect AnimatedHeroIcon::pulseArea(double spread) const {
+  const int reach = int(std::ceil(UiScale::pxF(this, spread))) + 1;
   return geometry().adjusted(-reach, -reach, reach, reach);
 }
 
+QRect AnimatedHeroIcon::pulseArea() const { return pulseArea(pulseLook(1).spread); }
+
 void AnimatedHeroIcon::pulseTicked() {
-  // The parent's region, as the pulse reaches past the box; the logo over it is clipped to it.
-  if (QWidget* parent = parentWidget()) parent->update(pulseArea());
+  // The parent's region, as the pulse reaches past the box: where the last frame's square was
+  // and where this one's is (it widens through a cycle, then starts small again). The logo over
+  // it is clipped to it.
+  const double spread = pulseLook(pulseValue()).spread;
+  const QRect area = pulseArea(std::max(spread, lastSpread_));
+  lastSpread_ = spread;
+  if (QWidget* parent = parentWidget()) parent->update(area);
 }
 
 const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
@@ -121,6 +108,13 @@ const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
     ++logoRenders_;
   }
   return logo_;
+}
+
+QPointF AnimatedHeroIcon::logoOrigin(double scale, qreal dpr) const {
+  // On whole device pixels, so the kept logo is copied as it is, not resampled.
+  const double logo = kLogoSize * scale;
+  auto onPixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
+  return {onPixel(width() / 2.0 - logo / 2), onPixel(height() / 2.0 - logo / 2)};
 }
 
 void AnimatedHeroIcon::loadLogo() {
@@ -145,63 +139,37 @@ bool AnimatedHeroIcon::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-const QImage& AnimatedHeroIcon::pulseSprite(int quarters, double scale, qreal dpr) const {
-  if (spritesScale_ != scale || spritesDpr_ != dpr) {
-    sprites_.clear();
-    spritesScale_ = scale;
-    spritesDpr_ = dpr;
-  }
-  auto found = sprites_.find(quarters);
-  if (found != sprites_.end()) return found->second;
-  // The image spans the widest pulse around the box; the square sits at its spread inside.
-  const double reach = spriteReach(scale, dpr);
-  const QSizeF logical(width() + 2 * reach, height() + 2 * reach);
-  QImage sprite((logical * dpr).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-  sprite.setDevicePixelRatio(dpr);
-  sprite.fill(Qt::transparent);
-  QPainter p(&sprite);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(tokens::color(tokens::kSkyBlue));
-  const double spread = quarters / (4 * dpr);
-  const QRectF square(reach - spread, reach - spread, width() + 2 * spread, height() + 2 * spread);
-  const double r = kCornerRadius * scale + spread;
-  // Qt's raster engine hands a fill of more than about a hundred spans to its thread pool; in
-  // bands of a few rows the drawing stays on this thread.
-  const double band = kBandRows / dpr;
-  for (double y = square.top(); y < square.bottom(); y += band) {
-    p.save();
-    p.setClipRect(QRectF(square.left(), y, square.width(), band));
-    p.drawRoundedRect(square, r, r);
-    p.restore();
-  }
-  p.end();
-  return sprites_.emplace(quarters, std::move(sprite)).first->second;
-}
-
 void AnimatedHeroIcon::paintIcon(QPainter& p) const {
-  seen_->painted();  // drawn, so seen: a held pulse goes on
+  pulse_->seen()->painted();  // drawn, so seen: a held pulse goes on
   p.save();
   const double s = UiScale::of(this);
   const double dpr = p.device()->devicePixelRatioF();
+  const QRectF box(0, 0, width(), height());
   const PulseLook look = pulseLook(pulseValue());
   if (look.alpha > 0) {
-    // The square at its spread, kept, copied at the frame's strength: the frames of a loop only
-    // copy pixels once the first loop has drawn them.
-    const double reach = spriteReach(s, dpr);
-    p.setOpacity(look.alpha);
-    p.drawImage(QPointF(-reach, -reach),
-                pulseSprite(int(std::lround(look.spread * s * dpr * 4)), s, dpr));
-    p.setOpacity(1);
+    QColor color = tokens::color(tokens::kSkyBlue);
+    color.setAlphaF(look.alpha);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double spread = look.spread * s;
+    const QRectF square = box.adjusted(-spread, -spread, spread, spread);
+    const double r = kCornerRadius * s + spread;
+    // Qt's raster engine hands a fill of more than about a hundred spans to its thread pool,
+    // and waking the pool costs more than the fill; in bands of a few rows it stays here.
+    const double band = kBandRows / dpr;
+    for (double y = square.top(); y < square.bottom(); y += band) {
+      p.save();
+      p.setClipRect(QRectF(square.left(), y, square.width(), band), Qt::IntersectClip);
+      p.drawRoundedRect(square, r, r);
+      p.restore();
+    }
   }
   if (renderer_) {
-    // Placed on whole device pixels, the kept logo is copied as it is, not resampled.
-    const QRectF box(0, 0, width(), height());
-    const double logo = kLogoSize * s;
-    auto onPixel = [dpr](double v) { return std::round(v * dpr) / dpr; };
-    p.drawPixmap(
-        QPointF(onPixel(box.center().x() - logo / 2), onPixel(box.center().y() - logo / 2)),
-        logoPixmap(s, dpr));
+    // The logo's curves would go to that pool on every frame: it is drawn once per scale and
+    // copied.
+    const QPixmap& logo = logoPixmap(s, dpr);
+    p.drawPixmap(logoOrigin(s, dpr), logo);
   }
   p.restore();
 }

@@ -1,5 +1,5 @@
-// The dashboard at rest: the pulsing dot repaints only its own few pixels, and once it cannot be
-// seen the page paints nothing and asks for no frame at all.
+// The dashboard at rest: the pulsing dot repaints only its own few pixels at most 30 frames a
+// second, and once it cannot be seen the page paints nothing and asks for no frame at all.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
@@ -19,7 +19,7 @@ class DashboardIdle : public testing::DashboardTest {
  protected:
   void SetUp() override {
     DashboardTest::SetUp();
-    anim::setDurationFactor(1);  // the dot's real timing, on the fake driver's time
+    anim::setDurationFactor(1);  // the dot's real timing, on the fake timers' time
   }
 
   enum class Away { scrolledOut, coveredByAnotherPage, windowMinimised };
@@ -43,45 +43,54 @@ class DashboardIdle : public testing::DashboardTest {
   }
   QRect dotArea() const { return QRect(dot()->mapTo(window.get(), QPoint(0, 0)), dot()->size()); }
 
-  // What one second of the page's life paints and asks for.
-  void liveOneSecond() {
+  // What one second of the page's life paints and asks for; the frames shown.
+  int liveOneSecond() {
     probe = std::make_unique<testing::IdleProbe>(window.get());
     starts = driver.starts();
-    driver.advanceBy(1000);
+    pending = timers.pendingCount();
+    return probe->liveFor(timers, 1000);
   }
+  void live(int ms) { testing::IdleProbe(window.get()).liveFor(timers, ms); }
 
   testing::FakeAnimationDriver driver;
   std::unique_ptr<testing::IdleProbe> probe;
   int starts = 0;
+  int pending = 0;
 };
 
 TEST_F(DashboardIdle, ThePulsingDotRepaintsOnlyItsOwnRectangle) {
   openPage({900, 820});
-  driver.advanceBy(300);
+  live(300);
   ASSERT_TRUE(dot()->pulsing());
   auto* card = dynamic_cast<FeaturedSimulatorCard*>(findByKey(page, "featured_simulator_card"));
   const int renders = card->backdropRenders();
-  liveOneSecond();
-  EXPECT_GE(probe->paints().size(), 30) << "it pulses";
+  const double before = dot()->opacity();
+  const int frames = liveOneSecond();
+  EXPECT_GE(frames, 15) << "it pulses";
+  EXPECT_LE(frames, 30);
   EXPECT_EQ(card->backdropRenders(), renders) << "the card under the dot paints from its cache";
   for (const auto& paint : probe->paints()) {
     EXPECT_TRUE(dotArea().contains(paint.area))
         << paint.widget->objectName().toStdString() << " painted beyond the dot";
   }
   EXPECT_LT(dot()->opacity(), 1.0);
+  // A second and a half is one whole cycle: back where it was.
+  live(500);
+  EXPECT_NEAR(dot()->opacity(), before, 0.1);
 }
 
 TEST_F(DashboardIdle, NothingHappensOnceTheDotCannotBeSeen) {
   for (Away away : {Away::scrolledOut, Away::coveredByAnotherPage, Away::windowMinimised}) {
     SCOPED_TRACE(int(away));
     openPage({900, 420});
-    driver.advanceBy(300);
+    live(300);
     ASSERT_TRUE(dot()->pulsing());
     putAway(away);
-    driver.advanceBy(100);
+    live(100);
     EXPECT_FALSE(dot()->pulsing());
 
     liveOneSecond();
+    EXPECT_EQ(timers.pendingCount(), pending);
     EXPECT_EQ(probe->paints().size(), 0);
     EXPECT_EQ(probe->layoutRequests(), 0);
     EXPECT_EQ(driver.starts(), starts);
@@ -94,13 +103,13 @@ TEST_F(DashboardIdle, NothingHappensOnceTheDotCannotBeSeen) {
 TEST_F(DashboardIdle, TheDotPulsesOnWhenItComesBackIntoView) {
   openPage({900, 420});
   QScrollBar* bar = scrollBar();
-  driver.advanceBy(300);
+  live(300);
   bar->setValue(bar->maximum());
-  driver.advanceBy(100);
+  live(100);
   ASSERT_FALSE(dot()->pulsing());
   const double held = dot()->opacity();
   bar->setValue(0);
-  driver.advanceBy(200);
+  live(200);
   EXPECT_TRUE(dot()->pulsing());
   EXPECT_NE(dot()->opacity(), held);
 }

@@ -1,5 +1,6 @@
 // The landing page at rest: the hero's pulse repaints only its own square over kept pictures of
-// the logo and the glow, and once the hero cannot be seen nothing is painted or asked for.
+// the logo and the glow, flashing at the display's rate and fading at most 30 frames a second,
+// and once the hero cannot be seen nothing is painted or asked for.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
@@ -20,11 +21,15 @@ using testing::findAs;
 class LandingIdle : public testing::ScreenHarness {
  protected:
   void open(QSize size) {
-    anim::setDurationFactor(1);  // the pulse's real timing, on the fake driver's time
+    anim::setDurationFactor(1);  // the pulse's real timing, on the fake timers' time
     start(
-        "/", [this](Router& r) -> QWidget* { return new HomeScreen(r, *prefs); },
+        "/", [this](Router& r) -> QWidget* { return new HomeScreen(r, *prefs, timers); },
         [](Router&) -> QWidget* { return new QWidget; }, size);
-    driver.advanceBy(500);
+    live(500);
+  }
+  void live(int ms) {
+    testing::IdleProbe probe(window.get());
+    probe.liveFor(timers, ms);
   }
   AnimatedHeroIcon* icon() const { return findAs<AnimatedHeroIcon>(window.get(), "hero_icon"); }
   HeroGradientBackground* glow() const {
@@ -43,8 +48,10 @@ TEST_F(LandingIdle, ThePulseRepaintsOnlyItsSquareFromKeptPictures) {
   const int logos = icon()->logoRenders(), glows = glow()->glowRenders();
   const QRect square = inWindow(icon()->parentWidget(), icon()->pulseArea());
   testing::IdleProbe probe(window.get());
-  driver.advanceBy(1000);
-  EXPECT_GE(probe.paints().size(), 30) << "it pulses";
+  // Two cycles from mid-cycle: two flashes of 100 ms at 60 frames a second, the rest at 30.
+  const int frames = probe.liveFor(timers, 2 * AnimatedHeroIcon::kPulseMs);
+  EXPECT_GE(frames, 2 * 40) << "it pulses";
+  EXPECT_LE(frames, 2 * (7 + 57));
   for (const auto& paint : probe.paints()) {
     EXPECT_TRUE(square.contains(paint.area))
         << paint.widget->objectName().toStdString() << " painted beyond the pulse";
@@ -65,12 +72,14 @@ TEST_F(LandingIdle, NothingHappensWhileTheHeroCannotBeSeen) {
       auto* bar = findAs<QScrollArea>(window.get(), "home_scroll")->verticalScrollBar();
       bar->setValue(bar->maximum());
     }
-    driver.advanceBy(500);
+    live(500);
     EXPECT_FALSE(hero->pulsing());
 
     testing::IdleProbe probe(window.get());
     const int starts = driver.starts();
-    driver.advanceBy(1000);
+    const int pending = timers.pendingCount();
+    probe.liveFor(timers, 1000);
+    EXPECT_EQ(timers.pendingCount(), pending);
     EXPECT_EQ(probe.paints().size(), 0);
     EXPECT_EQ(probe.layoutRequests(), 0);
     EXPECT_EQ(driver.starts(), starts);

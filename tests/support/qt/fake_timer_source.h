@@ -33,9 +33,9 @@ class FakeTimerSource final : public TimerSource {
   static constexpr int kRunOutLimit = 1000;
   void runOut();
 
-  std::int64_t nowMs() const;  // milliseconds since the source was made
-  int pendingCount() const;    // timers set and not yet fired or cancelled
-  int startedCount() const;    // timers set since the source was made
+  std::int64_t nowMs() const override;  // milliseconds since the source was made
+  int pendingCount() const;             // timers set and not yet fired or cancelled
+  int startedCount() const;             // timers set since the source was made
   // When the next timer falls due (in nowMs() terms), or none when no timer is set.
   std::optional<std::int64_t> nextDueMs() const;
 

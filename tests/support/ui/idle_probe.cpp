@@ -38,6 +38,8 @@ IdleProbe::IdleProbe(QWidget* window) : window_(window) {
 
 IdleProbe::~IdleProbe() { QCoreApplication::instance()->removeEventFilter(this); }
 
+void IdleProbe::flushPosted() { flushEvents(); }
+
 void IdleProbe::clear() {
   paints_.clear();
   layoutRequests_ = 0;

@@ -51,10 +51,26 @@ class IdleProbe : public QObject {
   // Timers held now by the window or any object beneath it.
   int activeTimers() const;
 
+  // Moves `timers` on by `ms` in steps of `stepMs`, delivering posted events (paints included)
+  // after each step; returns how many steps painted anything: the frames shown.
+  template <typename Timers>
+  int liveFor(Timers& timers, int ms, int stepMs = 4) {
+    int frames = 0;
+    for (int t = 0; t < ms; t += stepMs) {
+      const auto before = paints_.size();
+      timers.advance(stepMs);
+      flushPosted();
+      frames += paints_.size() > before;
+    }
+    return frames;
+  }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static void flushPosted();
+
   QWidget* window_;
   QVector<Paint> paints_;
   int layoutRequests_ = 0;

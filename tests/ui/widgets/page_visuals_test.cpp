@@ -9,11 +9,11 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <functional>
 #include <memory>
 
 #include "core/log.h"
+#include "core/timer_source.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
@@ -301,18 +301,13 @@ class HeroIconTest : public testing::WidgetTest {};
 
 TEST_F(HeroIconTest, TheLogoLoadsOnceWithoutRestartingThePulse) {
   QWidget page;
-  auto* icon = new AnimatedHeroIcon(80, kAppIconAsset, &page);
-  QVariantAnimation* pulse = icon->pulse();
-  ASSERT_NE(pulse, nullptr);
-  EXPECT_EQ(pulse->duration(), 2000);
-  EXPECT_EQ(pulse->loopCount(), -1);
+  auto* icon = new AnimatedHeroIcon(80, TimerSource::system(), kAppIconAsset, &page);
   EXPECT_FALSE(icon->logoLoaded());
   EXPECT_EQ(icon->size(), QSize(80, 80));  // the logo spills past the box, not into the layout
 
-  pulse->setCurrentTime(500);
+  icon->pulse()->setPhase(500);
   page.show();
   EXPECT_TRUE(icon->logoLoaded());
-  EXPECT_EQ(icon->pulse(), pulse);
   EXPECT_DOUBLE_EQ(icon->pulseValue(), 0.25);
   page.hide();
   page.show();
@@ -330,12 +325,11 @@ TEST_F(HeroIconTest, TheLogoLoadsOnceWithoutRestartingThePulse) {
 TEST_F(HeroIconTest, AMissingLogoLeavesThePulseAroundAnEmptySpace) {
   LogCapture log;
   QWidget page;
-  auto* icon = new AnimatedHeroIcon(80, ":/assets/Logo/missing.svg", &page);
+  auto* icon = new AnimatedHeroIcon(80, TimerSource::system(), ":/assets/Logo/missing.svg", &page);
   page.show();
   EXPECT_FALSE(icon->logoLoaded());
   EXPECT_TRUE(log.contains("[assets]"));
-  EXPECT_NE(icon->pulse(), nullptr);
-  icon->pulse()->setCurrentTime(600);
+  icon->pulse()->setPhase(600);
   EXPECT_NO_FATAL_FAILURE(page.grab());
 }
 

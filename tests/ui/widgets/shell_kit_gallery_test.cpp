@@ -104,11 +104,11 @@ QWidget* visualsPage() {
   UiScale::bind(icons, {.layoutMargins = QMarginsF(20, 20, 20, 20), .layoutSpacing = 56});
   for (double v : {0.0, 0.03, 0.3, 0.7}) {
     auto* icon = new AnimatedHeroIcon;
-    icon->pulse()->setCurrentTime(int(v * AnimatedHeroIcon::kPulseMs));
+    icon->pulse()->setPhase(int(v * AnimatedHeroIcon::kPulseMs));
     iconRow->addWidget(icon);
   }
-  auto* unloaded = new AnimatedHeroIcon(80, ":/assets/missing.svg");
-  unloaded->pulse()->setCurrentTime(600);
+  auto* unloaded = new AnimatedHeroIcon(80, TimerSource::system(), ":/assets/missing.svg");
+  unloaded->pulse()->setPhase(600);
   iconRow->addWidget(unloaded);
   add("hero icon: v 0, 0.03, 0.3, 0.7; not loaded", icons);
   grid->setRowStretch(row, 1);

@@ -1,0 +1,71 @@
+#include "ui/kit/paced_loop.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/animation.h"
+#include "ui/kit/loop_while_seen.h"
+
+namespace korvane {
+
+PacedLoop::PacedLoop(QWidget* widget, Pace pace, std::function<void()> onFrame, TimerSource& timers)
+    : QObject(widget),
+      pace_(pace),
+      onFrame_(std::move(onFrame)),
+      timers_(timers),
+      seen_(new LoopWhileSeen(widget, [this](bool run) { setRunning(run); })) {
+  pace_.periodMs = std::max(pace_.periodMs, 1);
+  const int scaled = anim::scaledDuration(pace_.periodMs);
+  if (scaled <= 0) return;
+  scale_ = double(scaled) / pace_.periodMs;
+  startMs_ = timers_.nowMs();
+  schedule(0);
+}
+
+PacedLoop::~PacedLoop() = default;
+
+std::int64_t PacedLoop::elapsedMs() const {
+  if (scale_ <= 0) return offsetMs_;
+  const std::int64_t now = heldAtMs_ >= 0 ? heldAtMs_ : timers_.nowMs();
+  return offsetMs_ + std::llround(double(now - startMs_) / scale_);
+}
+
+int PacedLoop::phaseMs() const {
+  const std::int64_t period = pace_.periodMs;
+  return int(((elapsedMs() % period) + period) % period);
+}
+
+void PacedLoop::schedule(std::int64_t dueMs) {
+  dueMs_ = dueMs;
+  const auto wait = std::llround(double(dueMs - elapsedMs()) * scale_);
+  timer_ = timers_.singleShot(int(std::max<std::int64_t>(wait, 1)), [this] { frame(); });
+}
+
+void PacedLoop::frame() {
+  const std::int64_t now = std::max(elapsedMs(), dueMs_);
+  const std::int64_t phase = now % pace_.periodMs;
+  std::int64_t next = now + pace_.frameMs;
+  if (phase < pace_.fastMs) {
+    next = now + kDisplayFrameMs;
+  } else if (pace_.fastMs > 0) {
+    next = std::min(next, now - phase + pace_.periodMs);  // the next flash from its start
+  }
+  schedule(next);
+  onFrame_();
+  seen_->frame();  // may hold the loop
+}
+
+void PacedLoop::setRunning(bool run) {
+  if (scale_ <= 0 || run == (heldAtMs_ < 0)) return;
+  if (!run) {
+    heldAtMs_ = timers_.nowMs();
+    timer_.cancel();
+    return;
+  }
+  startMs_ += timers_.nowMs() - heldAtMs_;
+  heldAtMs_ = -1;
+  schedule(elapsedMs());
+}
+
+}  // namespace korvane
