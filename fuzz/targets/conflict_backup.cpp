@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!project_files::backupTimeOf(name, projectId + QStringLiteral("x")) ||
              name.startsWith(projectId + QStringLiteral("x")));
 
-  const auto object = parseJsonObject(body);
+  const auto object = project_files::parseJsonObject(body);
   if (!object) return 0;
   FUZZ_CHECK(object->is_object());
   try {

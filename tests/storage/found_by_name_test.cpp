@@ -9,11 +9,14 @@
 #include <functional>
 
 #include "core/safe_path.h"
+#include "data/storage/folder_pass.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 
 namespace korvane::testing {
 namespace {
+
+using project_files::parseJsonObject;
 
 namespace fs = std::filesystem;
 

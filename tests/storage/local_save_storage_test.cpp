@@ -16,6 +16,8 @@
 namespace korvane::testing {
 namespace {
 
+using project_files::parseJsonObject;
+
 QStringList namesOf(const QList<ProjectMeta>& rows) {
   QStringList names;
   for (const ProjectMeta& r : rows) names.append(r.name);

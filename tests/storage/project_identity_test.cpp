@@ -8,7 +8,9 @@
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/file_write.h"
 #include "data/storage/sync_sidecar.h"
+#include "data/storage/folder_pass.h"
 #include "engine/errors.h"
+#include "support/file_operation_stop.h"
 
 namespace korvane {
 namespace {
@@ -193,13 +195,6 @@ TEST_F(LocalStoreTest, AListingNamesTheDocumentsItSkippedAsTooLarge) {
   EXPECT_TRUE(runSync(store().listWithNotes()).notes.isEmpty());
 }
 
-// A pass stopped at its first file operation: the rewrite after a re-id's move.
-// The re-id's first file operation is its move; the one after it is stopped.
-int passWrites = 0;
-void stopTheOperationAfterTheMove() {
-  if (++passWrites == 2) throw StorageError("stopped");
-}
-
 TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNextPass) {
   const struct {
     const char* oldId;
@@ -217,10 +212,12 @@ TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNex
     text["comps"]["c1"] = "kept";
     writeFile("legacy.korvan", QByteArray::fromStdString(text.dump()));
     // given a pass stopped after the move: the file is at its new name, still holding the old id
-    passWrites = 0;
-    setFileOperationHookForTests(&stopTheOperationAfterTheMove);
-    const ProjectListing stopped = runSync(store().listWithNotes());
-    setFileOperationHookForTests(nullptr);
+    // (the re-id's first file operation is its move; the one after it is stopped)
+    ProjectListing stopped;
+    {
+      const testing::FileOperationStop stop(2);
+      stopped = runSync(store().listWithNotes());
+    }
     ASSERT_EQ(files(), QStringList{derived + ".korvan"});
     EXPECT_TRUE(stopped.rows.isEmpty());
     EXPECT_EQ(stopped.notes.unreadable, QStringList{derived + ".korvan"}) << "named, not hidden";

@@ -31,7 +31,6 @@
 #include "core/safe_path.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/document_summary.h"
-#include "data/storage/file_write.h"
 #include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
@@ -39,12 +38,14 @@
 #include "data/storage/sync_telemetry.h"
 #include "engine/models/json_nesting.h"
 #include "support/env_int.h"
+#include "support/file_operation_stop.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 
 namespace korvane {
 namespace {
 
+using project_files::parseJsonObject;
 using testing::LoopbackAuth;
 using testing::runSync;
 using Json = nlohmann::ordered_json;
@@ -98,27 +99,14 @@ QString nameBase(const QString& name) {
   return QString(name).remove(kNumbered);
 }
 
-// The stopped pass's file operations, counted from 1 (a pass runs off the calling thread too): the
-// chosen one fails, and so does every later one when the process is taken as killed there, which
-// then also cuts the backend off.
-std::atomic<int> stoppedPassOps{0};
-std::atomic<int> stoppedPassAt{0};
-std::atomic<bool> stoppedPassForGood{false};
-testing::FakeBackend* stoppedPassBackend = nullptr;
-
-void stopPassAtChosenOperation() {
-  const int op = ++stoppedPassOps;
-  if (op < stoppedPassAt || (op > stoppedPassAt && !stoppedPassForGood)) return;
-  if (op == stoppedPassAt && stoppedPassForGood && stoppedPassBackend) {
-    testing::FakeBackend* fake = stoppedPassBackend;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-      fake->setOffline(true);
-    } else {
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [fake] { fake->setOffline(true); }, Qt::QueuedConnection);
-    }
+// Cuts the backend off where a pass is taken as killed (the pass may run off the calling thread).
+void takeBackendOffline(testing::FakeBackend* fake) {
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    fake->setOffline(true);
+  } else {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [fake] { fake->setOffline(true); }, Qt::QueuedConnection);
   }
-  throw StorageError("stopped at a file operation");
 }
 
 // The project a file of the partition belongs to, by its name; empty for none.
@@ -615,36 +603,41 @@ class StoreSequence {
     const auto before = snapshotOf(folder());
     const bool byName = pick(3) == 0;
     const QString name = names[pick(names.size())];
-    stoppedPassOps = 0;
-    stoppedPassAt = 1 + pick(6);
-    stoppedPassForGood = pick(2) == 0;
-    stoppedPassBackend = &backend_.fake;
+    const int stopAt = 1 + pick(6);
+    const bool forGood = pick(2) == 0;
     log_ << "  " << (byName ? "open \"" + name.toStdString() + "\"" : std::string("listing"))
-         << " stopped at file operation " << stoppedPassAt
-         << (stoppedPassForGood ? " for good" : "") << "\n";
-    setFileOperationHookForTests(&stopPassAtChosenOperation);
-    try {
-      if (byName) {
-        const auto text = runSync(store_->load(name));
-        const auto planted = std::find_if(before.begin(), before.end(), [&](const auto& file) {
-          const auto doc = parseJsonObject(file.second);
-          return doc && doc->value("name", Json()) == name.toStdString();
-        });
-        if (!text || planted == before.end() ||
-            contentKey(text->toUtf8()) != contentKey(planted->second)) {
-          note("a planted document opened by its name gave another text");
+         << " stopped at file operation " << stopAt << (forGood ? " for good" : "") << "\n";
+    int operations = 0;
+    {
+      testing::FakeBackend* fake = &backend_.fake;
+      const testing::FileOperationStop stop(stopAt,
+                                            forGood ? testing::FileOperationStop::Until::forGood
+                                                    : testing::FileOperationStop::Until::once,
+                                            [fake, forGood] {
+                                              if (forGood) takeBackendOffline(fake);
+                                            });
+      try {
+        if (byName) {
+          const auto text = runSync(store_->load(name));
+          const auto planted = std::find_if(before.begin(), before.end(), [&](const auto& file) {
+            const auto doc = parseJsonObject(file.second);
+            return doc && doc->value("name", Json()) == name.toStdString();
+          });
+          if (!text || planted == before.end() ||
+              contentKey(text->toUtf8()) != contentKey(planted->second)) {
+            note("a planted document opened by its name gave another text");
+          }
+        } else {
+          runSync(store_->listWithNotes());
         }
-      } else {
-        runSync(store_->listWithNotes());
+      } catch (const std::exception& e) {
+        log_ << "  stopped: " << e.what() << "\n";
       }
-    } catch (const std::exception& e) {
-      log_ << "  stopped: " << e.what() << "\n";
+      operations = stop.operations();
     }
-    setFileOperationHookForTests(nullptr);
-    stoppedPassBackend = nullptr;
-    log_ << "  after " << stoppedPassOps << " file operations: " << files().join(", ").toStdString()
+    log_ << "  after " << operations << " file operations: " << files().join(", ").toStdString()
          << "\n";
-    if (stoppedPassForGood) {
+    if (forGood) {
       // Whatever the stopped process still had under way reaches neither the disk nor the
       // backend.
       QCoreApplication::processEvents();

@@ -6,11 +6,12 @@
 #include <functional>
 #include <tuple>
 
-#include "data/storage/file_write.h"
+#include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 #include "storage/composite_store_fixture.h"
+#include "support/file_operation_stop.h"
 
 namespace korvane::testing {
 namespace {
@@ -453,12 +454,6 @@ TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothin
 // leaves the file at the derived name still holding the old id. The pull in the same listing
 // meets another device's row under the derived id: it must not write over that file, which holds
 // the only copy of the edit made here. The next listing finishes the re-id and keeps the edit.
-// The re-id's first operation is its move; the one after it is stopped.
-int stoppedReIdOps = 0;
-void stopTheOperationAfterTheMove() {
-  if (++stoppedReIdOps == 2) throw StorageError("stopped");
-}
-
 TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsRewrite) {
   const QString lower = kUpper.toLower();
   // given a project an older version synced under an upper-case id, edited here since
@@ -470,10 +465,11 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   otherDeviceUploads(lower, doc("Upper Panel", lower));
 
   // when a listing's pass is stopped after the move
-  stoppedReIdOps = 0;
-  setFileOperationHookForTests(&stopTheOperationAfterTheMove);
-  runSync(store->list());
-  setFileOperationHookForTests(nullptr);
+  {
+    // (the re-id's first file operation is its move; the one after it is stopped)
+    const FileOperationStop stop(2);
+    runSync(store->list());
+  }
 
   // then the pull left the file alone, for the listing's own pass to finish
   EXPECT_EQ(Json::parse(readFile(lower + ".korvan", folder()).toStdString()),

@@ -1,19 +1,15 @@
 #include "data/storage/composite_save_storage.h"
 
-#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "core/error_hooks.h"
 #include "core/log.h"
-#include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
-#include "data/storage/file_write.h"
 #include "data/storage/local_save_storage.h"
-#include "data/storage/project_files.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
 #include "engine/errors.h"

@@ -3,17 +3,20 @@
 #include <QFile>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/temp_file.h"
 
 namespace korvane {
 namespace {
 
-void (*fileOperationHook)() = nullptr;
+FileOperationHook fileOperationHook = nullptr;
 
 }  // namespace
 
-void setFileOperationHookForTests(void (*hook)()) { fileOperationHook = hook; }
+FileOperationHook setFileOperationHookForTests(FileOperationHook hook) {
+  return std::exchange(fileOperationHook, hook);
+}
 
 void beforeFileOperation() {
   if (fileOperationHook) fileOperationHook();

@@ -32,8 +32,9 @@ void renameReplacing(const QString& from, const QString& to);
 void writeReplacing(const QString& target, const QByteArray& bytes);
 
 // Test-only: called before every write, rename and delete of a store file, so a crash test can
-// end the process at any one of them. None by default.
-void setFileOperationHookForTests(void (*hook)());
+// end the process at any one of them. None by default; setting one gives the one it replaces.
+using FileOperationHook = void (*)();
+FileOperationHook setFileOperationHookForTests(FileOperationHook hook);
 void beforeFileOperation();
 
 }  // namespace korvane

@@ -18,7 +18,6 @@
 #include "core/uuid.h"
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
-#include "data/storage/local_save_storage.h"
 #include "data/storage/project_files.h"
 #include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
@@ -83,8 +82,7 @@ FolderScan scanFolder(const QString& folder) {
   for (const QString& fileName : regularFileNames(folder)) {
     if (!isDocumentName(fileName)) continue;
     const QString path = pathIn(folder, fileName);
-    RegularFileRead read =
-        readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
+    RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
     // readRegularFile logs what it could not read; a file gone meanwhile is no document.
     if (read.status == RegularFileRead::Status::missing) continue;
     if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
@@ -132,8 +130,8 @@ bool moveToFreeName(const QString& from, const QString& to) {
 bool giveId(const QString& folder, const ScannedDocument& document, const QString& id,
             const std::optional<QString>& name = std::nullopt) {
   const QString path = pathIn(folder, document.fileName);
-  RegularFileRead read = readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
-  auto doc = read.ok() ? parseJsonObject(read.bytes) : std::nullopt;
+  RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
+  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
   if (!doc) return false;
   const QString target = pathIn(folder, documentName(id));
   // A document without "savedAt" is listed by its file's time: the new file keeps it.

@@ -46,6 +46,7 @@ using project_files::isBackupOf;
 using project_files::isDocumentName;
 using project_files::kDocumentSuffix;
 using project_files::kTrashFolder;
+using project_files::parseJsonObject;
 using project_files::pathIn;
 using project_files::regularFileNames;
 using project_files::trashTimeOf;
@@ -214,13 +215,6 @@ void refuseLinkedFolder(const QString& path, const QString& root, const char* wh
 }
 
 }  // namespace
-
-std::optional<Json> parseJsonObject(const QByteArray& bytes) {
-  Json doc = parseOutsideJson<Json>(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (!doc.is_object()) return std::nullopt;
-  return doc;
-}
 
 LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOptions options)
     : userId_(std::move(userId)),

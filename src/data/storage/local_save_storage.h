@@ -23,7 +23,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
 #include "data/storage/save_storage.h"
 
@@ -37,9 +36,6 @@ struct LocalStoreOptions {
   // The source of "now" for backup ages and duplicates; null means the system clock.
   const Clock* clock = nullptr;
 };
-
-// A file's bytes decoded as a JSON object; none for anything else.
-std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
 
 // A conflict backup offered for restore.
 struct BackupFound {
@@ -65,8 +61,8 @@ class LocalSaveStorage : public SaveStorage {
   static constexpr int kKeptPerProject = 3;
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
-  // A larger file is no project (a real circuit is a few hundred KB): it is skipped unread.
-  static constexpr std::int64_t kMaxDocumentBytes = 32LL * 1024 * 1024;
+  // A larger file is no project: it is skipped unread, and no save writes one.
+  static constexpr std::int64_t kMaxDocumentBytes = project_files::kMaxDocumentBytes;
 
   // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
   // for a user id that is not a safe single folder name. Starts the backup clean-up, which
@@ -182,9 +178,10 @@ class LocalSaveStorage : public SaveStorage {
                                               const Clock* clock = nullptr);
   // The folder pass (folder_pass.h) off the UI thread, as each listing runs it: brings every
   // document of the folder into the form "<id>.korvan" holding a rule-following id no other file
-  // holds: the file already so named keeps its id, else the
-  // newest document holding it; every other one gets a fresh id and its own file, its content
-  // otherwise unchanged. Nothing is deleted. Whether any file changed.
+  // holds. The file already so named keeps its id, else the newest document holding it; an id
+  // outside the rule becomes the id derived from it (derivedProjectId), the same on every device,
+  // while nobody holds that one; every other document (no id, or a copy) gets a fresh id and its
+  // own file, its content otherwise unchanged. Nothing is deleted. Whether any file changed.
   static QCoro::Task<bool> migrateToUuidNaming(QString folder);
   // Narrows the program's folders that an older version left open to other users to 0700: the
   // folder above the root ("korvan"), the root, every partition and its trash. A link among them

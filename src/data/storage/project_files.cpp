@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "data/storage/digit_text.h"
 #include "data/storage/save_storage.h"
+#include "engine/models/json_nesting.h"
 
 namespace korvane::project_files {
 namespace {
@@ -43,11 +44,6 @@ bool isSidecarName(QStringView fileName) { return fileName.endsWith(kSidecarSuff
 
 bool isDocumentName(QStringView fileName) { return fileName.endsWith(kDocumentSuffix); }
 
-std::optional<QString> idOfDocumentName(const QString& fileName) {
-  if (!isDocumentName(fileName)) return std::nullopt;
-  return fileName.chopped(kDocumentSuffix.size());
-}
-
 bool isBackupOf(const QString& fileName, const QString& projectId) {
   return fileName.startsWith(projectId + kBackupMark) && fileName.endsWith(kBackupSuffix);
 }
@@ -79,6 +75,13 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName) {
   const QStringView digits = QStringView(folderName).left(dash);
   if (dash <= 0 || !storage_text::allAsciiDigits(digits)) return std::nullopt;
   return storage_text::readDigitRun(digits);
+}
+
+std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes) {
+  nlohmann::ordered_json doc = parseOutsideJson<nlohmann::ordered_json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!doc.is_object()) return std::nullopt;
+  return doc;
 }
 
 std::vector<QString> regularFileNames(const QString& folder) {

@@ -7,9 +7,11 @@
 //   trash/<epoch ms>-<projectId>.kept/          a replaced text this device last synced
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,8 @@ namespace korvane::project_files {
 
 inline const QString kDocumentSuffix = QStringLiteral(".korvan");
 inline const QString kTrashFolder = QStringLiteral("trash");
+// A larger document file is no project (a real circuit is a few hundred KB): it is skipped unread.
+inline constexpr std::int64_t kMaxDocumentBytes = 32LL * 1024 * 1024;
 
 QString documentName(const QString& projectId);
 QString sidecarName(const QString& projectId);
@@ -32,8 +36,6 @@ std::optional<std::int64_t> keptTimeOf(const QString& folderName, const QString&
 bool isSidecarName(QStringView fileName);
 // Whether the file name is one of a document (any stem).
 bool isDocumentName(QStringView fileName);
-// The id a document's file name carries: the stem of "<stem>.korvan"; none for another name.
-std::optional<QString> idOfDocumentName(const QString& fileName);
 // "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.
 bool isBackupOf(const QString& fileName, const QString& projectId);
 // The time in the name of a backup of projectId: exactly projectId, ".local-backup-", digits and
@@ -43,6 +45,9 @@ std::optional<std::int64_t> backupTimeOf(const QString& fileName, const QString&
 std::optional<std::int64_t> anyBackupTime(const QString& fileName);
 // The time in a trash entry's folder name "<epoch ms>-<projectId>"; none for any other name.
 std::optional<std::int64_t> trashTimeOf(const QString& folderName);
+
+// A file's bytes decoded as a JSON object; none for anything else.
+std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
 
 // The path of the file name in the folder.
 inline QString pathIn(const QString& folder, const QString& fileName) {
