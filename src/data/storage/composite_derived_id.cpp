@@ -8,6 +8,7 @@
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
+#include "data/storage/project_files.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"
 
@@ -25,8 +26,8 @@ const CloudProjectMeta* rowOf(const std::vector<CloudProjectMeta>& rows, const Q
 // and nothing else. The old body is only compared, never saved, and held to the document cap.
 bool reIdOfOldRow(const QString& remote, const std::optional<QString>& oldBody,
                   const QString& oldId) {
-  if (!oldBody || oldBody->size() > LocalSaveStorage::kMaxDocumentBytes) return false;
-  auto doc = parseJsonObject(remote.toUtf8());
+  if (!oldBody || oldBody->size() > project_files::kMaxDocumentBytes) return false;
+  auto doc = project_files::parseJsonObject(remote.toUtf8());
   if (!doc) return false;
   (*doc)["projectId"] = oldId.toStdString();
   return sameDocument(QString::fromStdString(doc->dump()), *oldBody);
