@@ -102,7 +102,7 @@ bench: build
 # allocation returns null, as the real allocator's does, so that Qt's own checks of it are
 # what is tested (ASan would abort at once). Every target checks for leaks after each input; the
 # painted documents warm the font caches before the first one, so that their growth is not taken
-# for leaks.
+# for leaks, and what fontconfig keeps is left out by fuzz/font_leaks.supp (by its library).
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = $(notdir $(basename $(wildcard fuzz/targets/*.cpp)))
@@ -116,7 +116,8 @@ fuzz: $(DEPS_STAMP)
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
 	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
 	  echo "== $$t"; \
-	  ASAN_OPTIONS=allocator_may_return_null=1 QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
+	  ASAN_OPTIONS=allocator_may_return_null=1 LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/font_leaks.supp \
+	  QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/$$t- ; \
