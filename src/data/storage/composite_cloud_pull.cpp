@@ -161,7 +161,8 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   if (!activationLive(cloud, epoch)) co_return;
 
-  auto pull = pullCloudUpdates();
+  // The ids the pull goes by are those read above: adopting a row keeps its project's id.
+  auto pull = pullCloudUpdates(localRows);
   co_await std::move(pull);
   if (!activationLive(cloud, epoch)) co_return;
   // The drain goes on by itself when it takes longer.
@@ -258,7 +259,7 @@ bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QStri
 
 // ---- the pull ------------------------------------------------------------------------------
 
-QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
+QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> localRows) {
   auto self = shared_from_this();
   auto cloud = cloud_;
   if (!cloud) co_return;
@@ -277,8 +278,6 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   }
   if (cloud_ != cloud) co_return;
 
-  auto reading = local_->listAll();
-  const QList<ProjectMeta> localRows = co_await std::move(reading);
   QSet<QString> localIds;
   for (const auto& row : localRows) {
     if (row.projectId) localIds.insert(*row.projectId);

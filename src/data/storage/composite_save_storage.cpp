@@ -218,22 +218,19 @@ struct CompositeSaveStorage::ListOrder {
   }
 };
 
-QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all) {
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows deviceRows) {
   auto self = shared_from_this();
+  LocalSaveStorage::BetweenReads between;
   if (cloud_) {
-    // The pass goes on by itself when it takes longer than the list may wait.
-    auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
-    co_await std::move(pass);
-    auto pull = pullCloudUpdates();
-    co_await std::move(pull);
+    between = [this, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
+      return syncBeforeListing(std::move(rows), deviceRows);
+    };
   }
-  ProjectListing listing;
-  if (all) {
-    auto reading = local_->listAll();
-    listing.rows = co_await std::move(reading);
-  } else {
-    auto reading = local_->listWithNotes();
-    listing = co_await std::move(reading);
+  auto reading = local_->listEvery(std::move(between));
+  ProjectListing listing = co_await std::move(reading);
+  // The local store's cut: its newest rows, which the backend's times then order.
+  if (!all && listing.rows.size() > LocalSaveStorage::kListLimit) {
+    listing.rows.resize(LocalSaveStorage::kListLimit);
   }
   for (auto& row : listing.rows) row = withStatus(row);
   if (cloud_) {
@@ -242,6 +239,17 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all) {
     listing.notes.refused.sort();
   }
   co_return listing;
+}
+
+QCoro::Task<void> CompositeSaveStorage::syncBeforeListing(QList<ProjectMeta> localRows,
+                                                          DeviceRows deviceRows) {
+  auto self = shared_from_this();
+  if (deviceRows) deviceRows(localRows.mid(0, LocalSaveStorage::kListLimit));
+  // The pass goes on by itself when it takes longer than the list may wait.
+  auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
+  co_await std::move(pass);
+  auto pull = pullCloudUpdates(std::move(localRows));
+  co_await std::move(pull);
 }
 
 ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
@@ -254,24 +262,19 @@ ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
 }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() {
-  auto listing = listWith(false);
+  auto listing = listWith(false, {});
   ProjectListing found = co_await std::move(listing);
   co_return std::move(found.rows);
 }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() {
-  auto listing = listWith(true);
+  auto listing = listWith(true, {});
   ProjectListing found = co_await std::move(listing);
   co_return std::move(found.rows);
 }
 
-QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes() { return listWith(false); }
-
-QCoro::Task<std::optional<QList<ProjectMeta>>> CompositeSaveStorage::listOnDevice() {
-  auto self = shared_from_this();
-  auto reading = local_->list();
-  std::optional<QList<ProjectMeta>> rows = co_await std::move(reading);
-  co_return rows;
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes(DeviceRows deviceRows) {
+  return listWith(false, std::move(deviceRows));
 }
 
 QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef project) {

@@ -157,10 +157,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QList<ProjectMeta>> list() override;
   // As list(), over every local project.
   QCoro::Task<QList<ProjectMeta>> listAll() override;
-  // list() with the local store's notes and the backend rows this version cannot open.
-  QCoro::Task<ProjectListing> listWithNotes() override;
-  // The local store's rows as they are (every status local), without the backend.
-  QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice() override;
+  // list() with the local store's notes and the backend rows this version cannot open. With a
+  // cloud store, deviceRows gets the local store's rows as they are (every status local, list()'s
+  // cut) before the drain and the pull. The folder is read once for all three; the files the
+  // drain or the pull wrote, moved or deleted are read again for the rows given.
+  QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {}) override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   // The local store's write, then with a cloud store the upload. With a cloud store a document
   // without a text "projectId" fails with StateError "projectId must be assigned by SimController
@@ -222,7 +223,10 @@ class CompositeSaveStorage final : public SaveStorage,
  private:
   struct ListOrder;
 
-  QCoro::Task<ProjectListing> listWith(bool all);
+  QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
+  // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
+  // pass (waited for 10 s at most) and the pull, given every local row.
+  QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows);
   // The project as the local store resolved the reference and read it (by name: the file found,
   // brought into form); ArgumentError "Project not found" when there is none.
   QCoro::Task<LocalSaveStorage::FoundProject> found(ProjectRef project);
@@ -277,8 +281,9 @@ class CompositeSaveStorage final : public SaveStorage,
   // Whether this device re-id'd the row's old id and holds the project under the derived id,
   // with its sidecar of the old id at the row's time: the old row is then no project of its own.
   bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds) const;
-  // Newer backend rows into the local store; projects deleted elsewhere out of it.
-  QCoro::Task<void> pullCloudUpdates();
+  // Newer backend rows into the local store; projects deleted elsewhere out of it. localRows:
+  // every local row as just read.
+  QCoro::Task<void> pullCloudUpdates(QList<ProjectMeta> localRows);
   // A row this version cannot open (an id outside the rule, a body naming another id): named on
   // the projects page, fetched no more while its time stays. True when it is one.
   bool refusesRow(const CloudProjectMeta& row) const;

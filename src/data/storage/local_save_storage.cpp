@@ -223,6 +223,14 @@ LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOpti
   if (userId_ && !isRecordId(*userId_)) {
     throw ArgumentError("LocalSaveStorage: the user id is not a safe folder name");
   }
+  // Looked up once: each look-up reads the platform's folder settings again.
+  if (root_.isEmpty()) {
+    try {
+      root_ = rootDirectory();
+    } catch (const StorageError&) {
+      // Each operation meets the failure by looking again.
+    }
+  }
   startBackupCleanup();
 }
 
@@ -320,10 +328,20 @@ QCoro::Task<std::optional<LocalSaveStorage::FoundProject>> LocalSaveStorage::res
   co_return open(project);
 }
 
-ProjectListing LocalSaveStorage::readListing() const { return folder_pass::listFolder(dir()); }
+QCoro::Task<ProjectListing> LocalSaveStorage::listEvery(BetweenReads between) {
+  const QString folder = dir();
+  auto reading = folder_pass::listFolderOffThread(folder);
+  folder_pass::ScannedListing read = co_await std::move(reading);
+  if (!between) co_return std::move(read.listing);
+  auto running = between(read.listing.rows);
+  co_await std::move(running);
+  auto rereading = folder_pass::listFolderOffThread(folder, std::move(read.scan));
+  folder_pass::ScannedListing after = co_await std::move(rereading);
+  co_return std::move(after.listing);
+}
 
-QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes() {
-  auto reading = folder_pass::listFolderOffThread(dir());
+QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes(DeviceRows /*deviceRows*/) {
+  auto reading = listEvery();
   ProjectListing listing = co_await std::move(reading);
   if (listing.rows.size() > kListLimit) listing.rows.resize(kListLimit);
   co_return listing;
@@ -336,7 +354,7 @@ QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
 }
 
 QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() {
-  auto reading = folder_pass::listFolderOffThread(dir());
+  auto reading = listEvery();
   ProjectListing found = co_await std::move(reading);
   co_return std::move(found.rows);
 }
@@ -440,9 +458,10 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
 }
 
 QCoro::Task<LocalSaveStorage::FoundProject> LocalSaveStorage::duplicateAs(ProjectRef project) {
+  // The names taken, read off the UI thread; the project itself is read after that wait.
+  auto reading = folder_pass::documentNamesOffThread(dir());
+  const QStringList names = co_await std::move(reading);
   FoundProject copy = openOrThrow(project);
-  QStringList names;
-  for (const ProjectMeta& row : readListing().rows) names.append(row.name);
   const QString newName = computeDuplicateName(nameOf(copy.doc).value_or(project.name), names);
 
   copy.projectId = newUuidV4();

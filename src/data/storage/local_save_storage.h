@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -79,7 +80,14 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QList<ProjectMeta>> list() override;
   QCoro::Task<QList<ProjectMeta>> listAll() override;
   // list() with the too-large documents and the links out of form, which are no rows.
-  QCoro::Task<ProjectListing> listWithNotes() override;
+  QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {}) override;
+  // Work run between the two reads of listEvery, on every row of the first.
+  using BetweenReads = std::function<QCoro::Task<void>(QList<ProjectMeta> rows)>;
+  // Every row, with the notes: the folder read once, with the pass, off the UI thread. With
+  // between, that runs on those rows, and what is given is the folder as it is after it, for
+  // which only the files written, moved or deleted meanwhile are read again. Nothing of the
+  // reads outlives the call.
+  QCoro::Task<ProjectListing> listEvery(BetweenReads between = {});
   QCoro::Task<void> save(QString name, QString text) override;
   // save()'s one write, giving the id it wrote the document under, read from the one decoding of
   // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
@@ -209,8 +217,6 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<FoundProject> open(const ProjectRef& project);
   // ArgumentError "Project not found: <name, else id>" when there is none.
   FoundProject openOrThrow(const ProjectRef& project);
-  // Every row, with the notes; also brings files that appeared meanwhile into form.
-  ProjectListing readListing() const;
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
   QString rootPath() const;
@@ -225,6 +231,7 @@ class LocalSaveStorage : public SaveStorage {
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
+  // The folder of all partitions, looked up once; empty while the documents folder is unknown.
   QString root_;
   const Clock* clock_;
 };
