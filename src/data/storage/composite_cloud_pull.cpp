@@ -140,24 +140,31 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
-    auto resolving = local_->resolve(ProjectRef::of(row));
-    auto found = co_await std::move(resolving);
-    if (!found) continue;
     const auto& id = row.projectId;
     if (id && byId.contains(*id)) {
-      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id));
+      // Read off the UI thread: a start meets hundreds of these.
+      auto reading = local_->loadOffThread(ProjectRef::of(row));
+      const auto text = co_await std::move(reading);
+      if (!text) continue;
+      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id), *text);
       co_await std::move(adopting);
       continue;
     }
+    // Queued as read now: no save of this session can slip in between.
+    auto reading = local_->load(ProjectRef::of(row));
+    const auto text = co_await std::move(reading);
+    if (!text) continue;
     QString name = row.name;
     if (cloudNames.contains(name)) {
       // Another project holds the name in the backend: this one uploads as its own row.
       name = computeDuplicateName(row.name, names);
       names.append(name);
-      queueLocalText(name, local_->renameFound(std::move(*found), name));
+      auto renaming = local_->renameProject(ProjectRef::of(row), name);
+      const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+      queueLocalText(name, renamed.text);
       continue;
     }
-    queueLocalText(name, QString::fromUtf8(found->bytes));
+    queueLocalText(name, *text);
   }
   if (!activationLive(cloud, epoch)) co_return;
 
@@ -187,7 +194,8 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 }
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
-                                                      QString name, CloudProjectMeta row) {
+                                                      QString name, CloudProjectMeta row,
+                                                      QString readText) {
   if (const auto reId = reIdRecordOf(row.id)) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
@@ -196,15 +204,13 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     co_return;
   }
   {
-    // Unchanged on both sides since this device last synced: there is no body to fetch.
+    // Unchanged on both sides since this device last synced: there is no body to fetch. A save
+    // since the text was read is under way or settled, and decides for itself.
     const auto sidecar = readSidecar(row.id);
-    if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256) {
-      auto reading = local_->load(ProjectRef::byId(row.id));
-      const auto text = co_await std::move(reading);
-      if (text && documentDigest(*text) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
-        setStatus(row.id, SyncStatus::cloud);
-        co_return;
-      }
+    if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256 &&
+        documentDigest(readText) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
+      setStatus(row.id, SyncStatus::cloud);
+      co_return;
     }
   }
   const std::uint64_t removals = removals_;
@@ -243,7 +249,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  auto saving = local_->save(name, *remote);
+  auto saving = local_->write(*remote);
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
@@ -277,6 +283,15 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     co_return;
   }
   if (cloud_ != cloud) co_return;
+  // One listing of the sync records for the whole pull, read off the UI thread.
+  QHash<QString, QByteArray> records;
+  try {
+    auto reading = local_->readSidecarsOffThread();
+    records = co_await std::move(reading);
+  } catch (const StorageError&) {
+    co_return;  // the folder cannot be used: the next pull tries again
+  }
+  if (cloud_ != cloud) co_return;
 
   QSet<QString> localIds;
   for (const auto& row : localRows) {
@@ -305,7 +320,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
       continue;
     }
     if (localIds.contains(row.id)) {
-      const auto sidecar = readSidecar(row.id);
+      const auto sidecar = sidecarAmong(records, row.id);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
     }
     auto pulling = pullCloudRow(cloud, row, removals);
@@ -379,7 +394,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     if (!current && local_->hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
     if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
-    auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
+    auto saving = local_->write(*remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);

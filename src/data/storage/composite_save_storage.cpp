@@ -296,21 +296,13 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   co_await std::move(upload);
 }
 
-QCoro::Task<LocalSaveStorage::FoundProject> CompositeSaveStorage::found(ProjectRef project) {
-  auto resolving = local_->resolve(project);
-  auto found = co_await std::move(resolving);
-  if (!found) local_->throwNotFound(project);
-  co_return std::move(*found);
-}
-
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
-  auto resolving = found(std::move(project));
-  const LocalSaveStorage::FoundProject target = co_await std::move(resolving);
-  local_->removeFound(target);
-  forgetRemoved(target.projectId);
+  auto removing = local_->removeProject(std::move(project));
+  const QString projectId = co_await std::move(removing);
+  forgetRemoved(projectId);
 }
 
 QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
@@ -334,22 +326,19 @@ void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
 
 QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
-  auto resolving = found(std::move(project));
-  LocalSaveStorage::FoundProject target = co_await std::move(resolving);
-  const QString projectId = target.projectId;
-  const QString renamed = local_->renameFound(std::move(target), newName);
-  auto upload = uploadDirect(projectId, newName, renamed, false);
+  auto renaming = local_->renameProject(std::move(project), newName);
+  const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+  auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false);
   co_await std::move(upload);
 }
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
-  auto copying = local_->duplicateAs(std::move(project));
-  const LocalSaveStorage::FoundProject copy = co_await std::move(copying);
-  const QString name = QString::fromStdString(copy.doc.value("name", std::string()));
-  auto upload = uploadDirect(copy.projectId, name, QString::fromUtf8(copy.bytes), false);
+  auto copying = local_->duplicateProject(std::move(project));
+  const LocalSaveStorage::WrittenProject copy = co_await std::move(copying);
+  auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false);
   co_await std::move(upload);
-  co_return name;
+  co_return copy.name;
 }
 
 // ---- direct uploads ----
@@ -633,7 +622,7 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
     if (remote) {
-      auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
+      auto saving = local_->write(*remote);
       co_await std::move(saving);
       writeSidecar(entry.projectId, rowTime, *remote);
     }
@@ -750,6 +739,20 @@ std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& proj
   if (!bytes) return std::nullopt;
   auto sidecar = parseSidecar(*bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
+  return sidecar;
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::sidecarAmong(
+    const QHash<QString, QByteArray>& records, const QString& projectId) {
+  const auto bytes = records.constFind(projectId);
+  if (bytes == records.constEnd()) return std::nullopt;
+  auto sidecar = parseSidecar(*bytes);
+  if (sidecar) {
+    const auto recorded = serverTime(projectId);
+    if (!recorded || *recorded < sidecar->serverUpdatedAt) {
+      serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
+    }
+  }
   return sidecar;
 }
 

@@ -209,6 +209,10 @@ class CompositeSaveStorage final : public SaveStorage,
   // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
+  // readSidecar over records read before (LocalSaveStorage::readSidecarsOffThread); a time this
+  // store recorded since stays when it is later.
+  std::optional<SyncSidecar> sidecarAmong(const QHash<QString, QByteArray>& records,
+                                          const QString& projectId);
   // The sidecar file's bytes as they are; none for a missing or unreadable one.
   std::optional<QByteArray> sidecarBytes(const QString& projectId) const;
   // Records the time and writes the sidecar; document: the text both sides now hold, whose
@@ -227,9 +231,6 @@ class CompositeSaveStorage final : public SaveStorage,
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
   // pass (waited for 10 s at most) and the pull, given every local row.
   QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows);
-  // The project as the local store resolved the reference and read it (by name: the file found,
-  // brought into form); ArgumentError "Project not found" when there is none.
-  QCoro::Task<LocalSaveStorage::FoundProject> found(ProjectRef project);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
 
@@ -242,9 +243,9 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> queueLocalRows(QList<ProjectMeta> rows);
   // Queues the project's current local text (with an id added when it has none).
   void queueLocalText(const QString& name, const QString& text);
-  // A local project whose id the backend holds.
+  // A local project whose id the backend holds; readText: its text as activation read it.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
-                                  CloudProjectMeta row);
+                                  CloudProjectMeta row, QString readText);
   // Keeps the local text before a backend text replaces it: as a backup the project offers,
   // or, when it is just what this device last synced, in the trash, kept there unoffered. False
   // (and a log line) when it could not be kept: nothing may replace it then.

@@ -19,6 +19,7 @@
 #endif
 
 #include "core/log.h"
+#include "core/off_thread.h"
 #include "core/own_folder.h"
 #include "core/owner_only_modes.h"
 #include "core/regular_file.h"
@@ -278,7 +279,12 @@ std::optional<QString> nameOf(const Json& doc) {
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
     const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;
-  const QString path = pathIn(dir(), documentName(projectId));
+  return openIn(dir(), projectId);
+}
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openIn(const QString& folder,
+                                                                       const QString& projectId) {
+  const QString path = pathIn(folder, documentName(projectId));
   QByteArray bytes;
   auto doc = readObject(path, &bytes);
   if (!doc) return std::nullopt;
@@ -323,11 +329,6 @@ void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
   throw ArgumentError(notFound(shown).toStdString());
 }
 
-QCoro::Task<std::optional<LocalSaveStorage::FoundProject>> LocalSaveStorage::resolve(
-    ProjectRef project) {
-  co_return open(project);
-}
-
 QCoro::Task<ProjectListing> LocalSaveStorage::listEvery(BetweenReads between) {
   const QString folder = dir();
   auto reading = folder_pass::listFolderOffThread(folder);
@@ -363,6 +364,18 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
   auto found = open(project);
   if (!found) co_return std::nullopt;
   co_return QString::fromUtf8(found->bytes);
+}
+
+QCoro::Task<std::optional<QString>> LocalSaveStorage::loadOffThread(ProjectRef project) {
+  const QString folder = dir();
+  // The work holds nothing of the store, which may go before it ends.
+  auto reading = runOffThread<std::optional<QString>>([folder, project] {
+    const auto id =
+        project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
+    const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
+    return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
+  });
+  co_return co_await std::move(reading);
 }
 
 // The whole write happens here without a suspension, so two writers never interleave and a
@@ -417,12 +430,12 @@ QCoro::Task<QString> LocalSaveStorage::write(QString text) {
 }
 
 QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
-  removeFound(openOrThrow(project));
-  co_return;
+  auto removing = removeProject(std::move(project));
+  co_await std::move(removing);
 }
 
-void LocalSaveStorage::removeFound(const FoundProject& found) {
-  if (!isRecordId(found.projectId)) return;  // no file of the folder can carry such an id
+QCoro::Task<QString> LocalSaveStorage::removeProject(ProjectRef project) {
+  const FoundProject found = openOrThrow(project);
   const QString folder = dir();
   const QString path = pathIn(folder, documentName(found.projectId));
   beforeFileOperation();
@@ -437,40 +450,43 @@ void LocalSaveStorage::removeFound(const FoundProject& found) {
                   QStringLiteral("its sync record stays: ") + record.errorString());
   }
   deleteBackupFiles(folder, found.projectId);
+  co_return found.projectId;
 }
 
 QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) {
-  renameFound(openOrThrow(project), newName);
-  co_return;
+  auto renaming = renameProject(std::move(project), std::move(newName));
+  co_await std::move(renaming);
 }
 
-QString LocalSaveStorage::renameFound(FoundProject found, const QString& newName) {
+QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::renameProject(ProjectRef project,
+                                                                              QString newName) {
+  FoundProject found = openOrThrow(project);
   found.doc["name"] = newName.toStdString();
-  found.bytes = encode(found.doc);
-  writeDocument(found.bytes, found.doc);
-  return QString::fromUtf8(found.bytes);
+  const QByteArray bytes = encode(found.doc);
+  writeDocument(bytes, found.doc);
+  co_return WrittenProject{found.projectId, newName, QString::fromUtf8(bytes)};
 }
 
 QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
-  auto copying = duplicateAs(std::move(project));
-  const FoundProject copy = co_await std::move(copying);
-  co_return nameOf(copy.doc).value_or(QString());
+  auto copying = duplicateProject(std::move(project));
+  const WrittenProject copy = co_await std::move(copying);
+  co_return copy.name;
 }
 
-QCoro::Task<LocalSaveStorage::FoundProject> LocalSaveStorage::duplicateAs(ProjectRef project) {
+QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject(
+    ProjectRef project) {
   // The names taken, read off the UI thread; the project itself is read after that wait.
   auto reading = folder_pass::documentNamesOffThread(dir());
   const QStringList names = co_await std::move(reading);
   FoundProject copy = openOrThrow(project);
   const QString newName = computeDuplicateName(nameOf(copy.doc).value_or(project.name), names);
-
-  copy.projectId = newUuidV4();
+  const QString copyId = newUuidV4();
   copy.doc["name"] = newName.toStdString();
-  copy.doc["projectId"] = copy.projectId.toStdString();
+  copy.doc["projectId"] = copyId.toStdString();
   copy.doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
-  copy.bytes = encode(copy.doc);
-  writeDocument(copy.bytes, copy.doc);
-  co_return copy;
+  const QByteArray bytes = encode(copy.doc);
+  writeDocument(bytes, copy.doc);
+  co_return WrittenProject{copyId, newName, QString::fromUtf8(bytes)};
 }
 
 // ---- side files of the cloud-mirrored store -----------------------------------------------
@@ -484,6 +500,24 @@ std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId
   RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
   if (!read.ok()) return std::nullopt;
   return std::move(read.bytes);
+}
+
+QCoro::Task<QHash<QString, QByteArray>> LocalSaveStorage::readSidecarsOffThread() {
+  const QString folder = dir();
+  auto reading = runOffThread<QHash<QString, QByteArray>>([folder] {
+    QHash<QString, QByteArray> records;
+    const qsizetype suffix = project_files::sidecarName(QString()).size();
+    for (const QString& fileName : regularFileNames(folder)) {
+      const QString id = fileName.chopped(std::min(suffix, fileName.size()));
+      if (!project_files::isSidecarName(fileName) || !isRecordId(id)) continue;
+      const QString path = pathIn(folder, fileName);
+      if (isLink(path)) continue;
+      RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
+      if (read.ok()) records.insert(id, std::move(read.bytes));
+    }
+    return records;
+  });
+  co_return co_await std::move(reading);
 }
 
 void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& bytes) {
