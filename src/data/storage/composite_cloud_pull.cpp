@@ -306,7 +306,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
     if (!isRecordId(row.id)) {
-      if (continuesHere(row, localIds)) continue;
+      if (continuesHere(row, localIds, records)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
       // named.
       record("pull_refused_id", row.id);
@@ -329,7 +329,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   for (const ProjectMeta& row : localRows) {
     if (cloud_ != cloud) co_return;
     const auto& id = row.projectId;
-    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !readSidecar(*id)) continue;
+    // A record written since the pull read them is an upload's, whose row the backend then holds.
+    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.contains(*id) ||
+        !readSidecar(*id)) {
+      continue;
+    }
     auto dropping = dropDeletedElsewhere(cloud, *id);
     co_await std::move(dropping);
   }
@@ -403,18 +407,15 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
   }
 }
 
-bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row,
-                                         const QSet<QString>& localIds) const {
+bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds,
+                                         const QHash<QString, QByteArray>& records) const {
   // An id alone proves nothing: a case twin, or an id crafted to derive another project's,
   // names a row this device never held, and a row written since is another device's edit.
   const auto derived = derivedProjectId(row.id);
   if (!derived || !localIds.contains(*derived)) return false;
-  try {
-    const auto own = readOwnSidecar(local_->dir(), row.id);
-    return own && own->serverUpdatedAt == row.updatedAt;
-  } catch (const StorageError&) {
-    return false;
-  }
+  const auto bytes = records.constFind(row.id);
+  const auto own = bytes == records.constEnd() ? std::nullopt : parseOwnSidecar(*bytes, row.id);
+  return own && own->serverUpdatedAt == row.updatedAt;
 }
 
 QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(

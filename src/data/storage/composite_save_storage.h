@@ -281,7 +281,9 @@ class CompositeSaveStorage final : public SaveStorage,
                                             std::vector<CloudProjectMeta> rows);
   // Whether this device re-id'd the row's old id and holds the project under the derived id,
   // with its sidecar of the old id at the row's time: the old row is then no project of its own.
-  bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds) const;
+  // records: the pull's sync records.
+  bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds,
+                     const QHash<QString, QByteArray>& records) const;
   // Newer backend rows into the local store; projects deleted elsewhere out of it. localRows:
   // every local row as just read.
   QCoro::Task<void> pullCloudUpdates(QList<ProjectMeta> localRows);

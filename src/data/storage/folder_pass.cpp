@@ -24,7 +24,7 @@
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
 #include "data/storage/project_files.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/sync_record_files.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -222,7 +222,7 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   // between writes it when it finishes the step.
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
-    if (derivedProjectId(oldId) == id) recordReId(folder, oldId, id);
+    if (derivedProjectId(oldId) == id) sync_record_files::recordReId(folder, oldId, id);
   }
   (*doc)["projectId"] = id.toStdString();
   if (name) (*doc)["name"] = name->toStdString();

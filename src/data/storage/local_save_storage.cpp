@@ -29,6 +29,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
+#include "data/storage/sync_record_files.h"
 #include "data/storage/sync_sidecar.h"
 #include "engine/clock.h"
 #include "engine/errors.h"
@@ -310,6 +311,11 @@ LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& p
   return std::move(*found);
 }
 
+std::optional<QString> LocalSaveStorage::moveToOwnId(const QString& projectId,
+                                                     const std::optional<QString>& newName) {
+  return folder_pass::moveToOwnId(dir(), projectId, newName);
+}
+
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
   if (!isRecordId(projectId)) return false;
   const QString path = pathIn(dir(), documentName(projectId));
@@ -492,37 +498,18 @@ QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject
 // ---- side files of the cloud-mirrored store -----------------------------------------------
 
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
-  if (!isRecordId(projectId)) return std::nullopt;
-  const QString path = pathIn(dir(), project_files::sidecarName(projectId));
-  // This store never makes a link: one planted here records whatever it points at. A FIFO in
-  // its place must not stop the program.
-  if (isLink(path)) return std::nullopt;
-  RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
-  if (!read.ok()) return std::nullopt;
-  return std::move(read.bytes);
+  return sync_record_files::read(dir(), projectId);
 }
 
 QCoro::Task<QHash<QString, QByteArray>> LocalSaveStorage::readSidecarsOffThread() {
   const QString folder = dir();
-  auto reading = runOffThread<QHash<QString, QByteArray>>([folder] {
-    QHash<QString, QByteArray> records;
-    const qsizetype suffix = project_files::sidecarName(QString()).size();
-    for (const QString& fileName : regularFileNames(folder)) {
-      const QString id = fileName.chopped(std::min(suffix, fileName.size()));
-      if (!project_files::isSidecarName(fileName) || !isRecordId(id)) continue;
-      const QString path = pathIn(folder, fileName);
-      if (isLink(path)) continue;
-      RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
-      if (read.ok()) records.insert(id, std::move(read.bytes));
-    }
-    return records;
-  });
+  auto reading = runOffThread<QHash<QString, QByteArray>>(
+      [folder] { return sync_record_files::readAll(folder); });
   co_return co_await std::move(reading);
 }
 
 void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& bytes) {
-  if (!isRecordId(projectId)) return;
-  writeReplacing(pathIn(dir(), project_files::sidecarName(projectId)), bytes);
+  sync_record_files::write(dir(), projectId, bytes);
 }
 
 void LocalSaveStorage::deleteSidecar(const QString& projectId) {

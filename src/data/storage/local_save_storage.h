@@ -119,6 +119,12 @@ class LocalSaveStorage : public SaveStorage {
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
+  // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
+  // a project of its own (folder_pass::moveToOwnId). The new id; none when there is no such file
+  // or it could not be moved.
+  std::optional<QString> moveToOwnId(const QString& projectId,
+                                     const std::optional<QString>& newName);
+
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
   // or a file that cannot be read counts too (where case is ignored, any spelling of it).
   bool hasDocumentEntry(const QString& projectId) const;
@@ -129,11 +135,13 @@ class LocalSaveStorage : public SaveStorage {
   QString dir() const;
 
   // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
-  // The sidecar's bytes; none when it is missing, not a regular file or too large.
+  // The sync record's bytes, read by the rule of sync_record_files.h; none when there is none by
+  // it. projectId may be an older version's id outside the rule (its record is read, never
+  // written).
   std::optional<QByteArray> readSidecar(const QString& projectId) const;
   // Every sidecar of the partition as it is now, by project id, for a step that goes through
-  // many projects: read on the thread pool, from one listing of the folder, each only when it is
-  // a regular file, no link, listed under its exact name with an id that follows the rule.
+  // many projects: read on the thread pool, from one listing of the folder, by the same rule (an
+  // older version's record under an id outside the rule among them).
   QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread();
   // Written through a temporary file renamed into place; StorageError when it cannot be.
   void writeSidecar(const QString& projectId, const QByteArray& bytes);
