@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Opens of the project documents during one projects-page load and one start with activation,
+# Opens of the project documents (and of their sync records) during one projects-page load and one start with activation,
 # counted with strace between the marks that korvane_bench's BM_ProjectsPageLoad and
 # BM_StartWithActivation leave (500 synced projects, a loopback backend holding the same rows).
 # Usage: bench/projects_page_opens.sh [build dir]
@@ -22,6 +22,7 @@ awk '
     opens[step SUBSEP substr($0, RSTART, RLENGTH - 1)]++
     total[step]++
   }
+  inside && /\.sync"/ && !/O_WRONLY|O_RDWR/ { records[step]++ }
   inside && /user-dirs\.dirs/ { dirs[step]++ }
   END {
     for (s in runs) {
@@ -30,7 +31,7 @@ awk '
         split(k, part, SUBSEP)
         if (part[1] == s) { files++; if (opens[k] > most) most = opens[k] }
       }
-      printf "%s: %d runs; a run opens %d documents %.2f times in all, one document at most %.2f times; user-dirs.dirs %.2f times\n",
-        s, runs[s], files, total[s] / runs[s], most / runs[s], dirs[s] / runs[s]
+      printf "%s: %d runs; a run opens %d documents %.2f times in all, one document at most %.2f times; sync records %.2f times; user-dirs.dirs %.2f times\n",
+        s, runs[s], files, total[s] / runs[s], most / runs[s], records[s] / runs[s], dirs[s] / runs[s]
     }
   }' "$log"

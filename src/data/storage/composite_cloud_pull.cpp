@@ -136,6 +136,16 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     cloudNames.insert(row.name);
     names.append(row.name);
   }
+  // Every sync record from one listing, read off the UI thread after the listing's pass (which
+  // records a re-id): adopting a row goes by its project's.
+  QHash<QString, QByteArray> records;
+  try {
+    auto readingRecords = local_->readSidecarsOffThread();
+    records = co_await std::move(readingRecords);
+  } catch (const StorageError&) {
+    // None can be read: each row is fetched.
+  }
+  if (!activationLive(cloud, epoch)) co_return;
 
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
@@ -146,7 +156,10 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       auto reading = local_->loadOffThread(ProjectRef::of(row));
       const auto text = co_await std::move(reading);
       if (!text) continue;
-      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id), *text);
+      const auto record = records.constFind(*id);
+      auto adopting =
+          adoptCloudRow(cloud, row.name, byId.value(*id), *text,
+                        record == records.constEnd() ? std::nullopt : std::optional(*record));
       co_await std::move(adopting);
       continue;
     }
@@ -195,8 +208,9 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row,
-                                                      QString readText) {
-  if (const auto reId = reIdRecordOf(row.id)) {
+                                                      QString readText,
+                                                      std::optional<QByteArray> record) {
+  if (const auto reId = record ? parseReIdRecord(*record, row.id) : std::nullopt) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -206,7 +220,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   {
     // Unchanged on both sides since this device last synced: there is no body to fetch. A save
     // since the text was read is under way or settled, and decides for itself.
-    const auto sidecar = readSidecar(row.id);
+    const auto sidecar = record ? recordedSidecar(row.id, *record) : std::nullopt;
     if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256 &&
         documentDigest(readText) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
       setStatus(row.id, SyncStatus::cloud);

@@ -736,8 +736,12 @@ std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& proj
 
 std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
   const auto bytes = sidecarBytes(projectId);
-  if (!bytes) return std::nullopt;
-  auto sidecar = parseSidecar(*bytes);
+  return bytes ? recordedSidecar(projectId, *bytes) : std::nullopt;
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::recordedSidecar(const QString& projectId,
+                                                                 const QByteArray& bytes) {
+  auto sidecar = parseSidecar(bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
   return sidecar;
 }

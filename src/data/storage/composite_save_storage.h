@@ -209,6 +209,8 @@ class CompositeSaveStorage final : public SaveStorage,
   // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
+  // readSidecar over the record's bytes as read.
+  std::optional<SyncSidecar> recordedSidecar(const QString& projectId, const QByteArray& bytes);
   // readSidecar over records read before (LocalSaveStorage::readSidecarsOffThread); a time this
   // store recorded since stays when it is later.
   std::optional<SyncSidecar> sidecarAmong(const QHash<QString, QByteArray>& records,
@@ -243,9 +245,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> queueLocalRows(QList<ProjectMeta> rows);
   // Queues the project's current local text (with an id added when it has none).
   void queueLocalText(const QString& name, const QString& text);
-  // A local project whose id the backend holds; readText: its text as activation read it.
+  // A local project whose id the backend holds; readText and record: its text and its sync
+  // record as activation read them.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
-                                  CloudProjectMeta row, QString readText);
+                                  CloudProjectMeta row, QString readText,
+                                  std::optional<QByteArray> record);
   // Keeps the local text before a backend text replaces it: as a backup the project offers,
   // or, when it is just what this device last synced, in the trash, kept there unoffered. False
   // (and a log line) when it could not be kept: nothing may replace it then.
