@@ -1,7 +1,9 @@
 #include "data/storage/sync_record_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -26,7 +28,7 @@ bool listedIn(const std::vector<QString>& names, const QString& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Whether the entry at path, which is there, bears exactly that name.
+// Whether the folder's entry found under name, which is there, bears exactly that name.
 bool bearsExactName(const QString& folder, const QString& name) {
 #ifndef Q_OS_WIN
   // Where the folder tells case apart, the name opened is the name borne: the same name in the
