@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,13 +16,20 @@
 
 namespace korvane {
 
+// Test-only: while set, every piece of work runs in place on the awaiting thread, for a test that
+// replays a seeded order of events exactly. Off by default.
+inline std::atomic<bool>& offThreadWorkInPlaceForTests() {
+  static std::atomic<bool> inPlace{false};
+  return inPlace;
+}
+
 // work must touch nothing the awaiting thread may change or destroy meanwhile: hand it copies.
 // Its exception is rethrown to the awaiter. Without an application object (no event loop to
 // resume on) the work runs in place.
 template <typename T>
 QCoro::Task<T> runOffThread(std::function<T()> work) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app) co_return work();
+  if (!app || offThreadWorkInPlaceForTests()) co_return work();
   auto done = std::make_shared<Completion<T>>();
   QThreadPool::globalInstance()->start([work = std::move(work), done, app] {
     std::shared_ptr<T> value;

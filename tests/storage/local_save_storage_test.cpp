@@ -357,6 +357,42 @@ TEST_F(LocalStoreTest, ListKeepsThe50NewestAndListAllKeepsEveryRowInTheSameOrder
   for (int i = 1; i < all.size(); ++i) EXPECT_LE(compareProjectsByActivity(all[i - 1], all[i]), 0);
 }
 
+// The cloud-mirrored store lists around its drain and pull: the folder is read once before them,
+// and what they wrote, moved or deleted is read again after them, so the rows given are the
+// folder as it is then.
+TEST_F(LocalStoreTest, AListingAroundOtherWorkGivesTheFolderAsItIsAfterIt) {
+  const QString kept = "aaaaaaaa-1111-4222-8333-444444444444";
+  const QString edited = "bbbbbbbb-1111-4222-8333-444444444444";
+  const QString replaced = "cccccccc-1111-4222-8333-444444444444";
+  const QString deleted = "dddddddd-1111-4222-8333-444444444444";
+  for (const QString& id : {kept, edited, replaced, deleted}) writeDoc(id + ".korvan", doc(id, id));
+  writeFile("blank.korvan", QByteArray(64, ' '));  // no document: named, not listed
+  QList<ProjectMeta> before;
+  const auto work = [&](QList<ProjectMeta> rows) {
+    before = rows;
+    // in place (the file keeps its place on the disk)
+    QFile file(partition() + "/" + edited + ".korvan");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(doc("Edited in place", edited).toUtf8());
+    file.close();
+    // through a new file, as every store writes
+    EXPECT_TRUE(QFile::remove(partition() + "/" + replaced + ".korvan"));
+    writeDoc(replaced + ".korvan", doc("Written anew", replaced));
+    EXPECT_TRUE(QFile::remove(partition() + "/" + deleted + ".korvan"));
+    // a copy, which the pass gives a file of its own
+    writeDoc("copy.korvan", doc("Copied", kept));
+    return []() -> QCoro::Task<void> { co_return; }();
+  };
+  const ProjectListing after = runSync(store().listEvery(work));
+  EXPECT_EQ(before.size(), 4);
+  QStringList names = namesOf(after.rows);
+  names.sort();
+  EXPECT_EQ(names, QStringList({"Copied", "Edited in place", "Written anew", kept}));
+  EXPECT_EQ(after.notes.unreadable, QStringList{"blank.korvan"});
+  EXPECT_FALSE(exists("copy.korvan"));
+  EXPECT_EQ(after.rows.size(), runSync(store().listAll()).size()) << "as a fresh listing has it";
+}
+
 // ---- rename, duplicate, remove ---------------------------------------------------------------
 
 TEST_F(LocalStoreTest, RenameChangesOnlyTheNameAndKeepsSavedAtAndMemberOrder) {

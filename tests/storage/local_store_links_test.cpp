@@ -1,5 +1,7 @@
 // The store deletes and moves only what it made: links planted in its folders (an unpacked
 // archive, a synced Documents folder, another program) never take a deletion to their targets.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -227,6 +229,54 @@ TEST_F(LocalStoreLinksTest, ASyncRecordPlantedAsALinkIsNotRead) {
   QFile::remove(partition() + "/" + project_files::sidecarName("p1"));
   writeFile(project_files::sidecarName("p1"), record);
   EXPECT_EQ(store().readSidecar("p1"), record) << "a regular one is";
+}
+
+// Every read of a sync record keeps one rule, one at a time or all from one listing: a regular
+// file, no link, within the cap, under its exact name.
+TEST_F(LocalStoreLinksTest, ASyncRecordIsReadOnlyAsARegularFileUnderItsExactName) {
+  givenPreciousFiles();
+  const QByteArray record = R"({"projectId":"x","serverUpdatedAt":"2026-01-01T00:00:00Z"})";
+  const QString upperOld = "AAAAAAAA-1111-4222-8333-444444444444";  // an older version's id
+  const auto at = [&](const QString& id) {
+    return partition() + "/" + project_files::sidecarName(id);
+  };
+  struct Case {
+    const char* what;
+    QString id;
+    std::function<void(const QString& path)> plant;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a regular file", "r1",
+       [&](const QString& p) { writeFile(QFileInfo(p).fileName(), record); }, true},
+      {"an older version's id outside the rule", upperOld,
+       [&](const QString& p) { writeFile(QFileInfo(p).fileName(), record); }, true},
+      {"a link to a well-formed record", "r2",
+       [&](const QString& p) {
+         writeFile("record.json", record, precious());
+         std::error_code ec;
+         fs::create_symlink((precious() + "/record.json").toStdString(), p.toStdString(), ec);
+       },
+       false},
+      {"a FIFO, which must not block", "r3",
+       [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }, false},
+      {"a folder", "r4", [](const QString& p) { QDir().mkpath(p); }, false},
+      {"larger than the cap", "r5",
+       [&](const QString& p) { writeFile(QFileInfo(p).fileName(), QByteArray(5 * 1024, ' ')); },
+       false},
+  };
+  for (const Case& c : cases) c.plant(at(c.id));
+
+  const QHash<QString, QByteArray> all = runSync(store().readSidecarsOffThread());
+  for (const Case& c : cases) {
+    EXPECT_EQ(store().readSidecar(c.id).has_value(), c.read) << c.what;
+    EXPECT_EQ(all.contains(c.id), c.read) << c.what << ", from the listing";
+  }
+  // another spelling of a listed name, and a name that is no single path component
+  EXPECT_FALSE(store().readSidecar("R1"));
+  EXPECT_FALSE(store().readSidecar(upperOld.toLower()));
+  EXPECT_FALSE(store().readSidecar("../_guest/r1"));
+  EXPECT_EQ(all.size(), 2);
 }
 
 // A store failure reaches the user's toast: it names the project or the folder by its role,

@@ -744,10 +744,30 @@ class StoreSequence {
         break;
       default:
         log_ << "pull\n";
-        guarded("pull", [&] { runSync(store_->list()); }, {});
+        guarded("pull", [&] { checkListedAsRead(runSync(store_->list())); }, {});
         break;
     }
     checkNoTextLost(filesBefore, QString());
+  }
+
+  // A listing around a pull reads again only the files the pull changed: what it gives is the
+  // folder as a fresh read finds it right after (the folder is in form by then, so that read
+  // moves nothing).
+  void checkListedAsRead(QList<ProjectMeta> rows) {
+    QList<ProjectMeta> fresh = folder_pass::listFolder(folder()).listing.rows;
+    if (fresh.size() > LocalSaveStorage::kListLimit) return;  // a cut may part equal rows
+    const auto plain = [](QList<ProjectMeta>& list) {
+      for (ProjectMeta& row : list) row.status = SyncStatus::local, row.error.reset();
+      std::sort(list.begin(), list.end(), [](const ProjectMeta& a, const ProjectMeta& b) {
+        return std::tie(a.projectId, a.name) < std::tie(b.projectId, b.name);
+      });
+    };
+    plain(rows);
+    plain(fresh);
+    if (rows != fresh) {
+      note("the listing around a pull gave " + std::to_string(rows.size()) +
+           " rows unlike the folder's " + std::to_string(fresh.size()));
+    }
   }
 
   // Only the touched projects' files changed, besides a new project's own files (a duplicate).

@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/off_thread.h"
 #include "core/task_helpers.h"
 #include "core/utc_time.h"
 #include "data/storage/composite_save_storage.h"
@@ -77,6 +78,8 @@ struct Race {
 class SyncSequence {
  public:
   explicit SyncSequence(std::uint64_t seed) : rng_(seed), timing_(seed ^ kTimingSalt) {
+    // The folder's reads happen in the order the sequence gives them, not as a thread ends.
+    offThreadWorkInPlaceForTests() = true;
     backend_.clock.setNowUs(1'714'557'600'123'456);
     userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
     traffic_.emplace(backend_.fake);
@@ -95,6 +98,7 @@ class SyncSequence {
     pump([this] { return allDone(); }, 200'000);
     store_.reset();
     SyncTelemetry::resetForTests();
+    offThreadWorkInPlaceForTests() = false;
   }
 
   // Empty when every check held; else what broke.

@@ -79,6 +79,8 @@ class OpenDialogTest : public SimulatorPageTest {
 
   QCoro::Task<void> showDialog() {
     auto task = showOpenDialog(window, sim());
+    // A store on disk lists on the thread pool: the dialog shows once its listing has ended.
+    testing::waitUntil([this] { return card("open_modal") || card("alert_modal"); });
     flushEvents();
     return task;
   }

@@ -136,32 +136,53 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     cloudNames.insert(row.name);
     names.append(row.name);
   }
+  // Every sync record from one listing, read off the UI thread after the listing's pass (which
+  // records a re-id): adopting a row goes by its project's.
+  QHash<QString, QByteArray> records;
+  try {
+    auto readingRecords = local_->readSidecarsOffThread();
+    records = co_await std::move(readingRecords);
+  } catch (const StorageError&) {
+    // None can be read: each row is fetched.
+  }
+  if (!activationLive(cloud, epoch)) co_return;
 
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
-    auto resolving = local_->resolve(ProjectRef::of(row));
-    auto found = co_await std::move(resolving);
-    if (!found) continue;
     const auto& id = row.projectId;
     if (id && byId.contains(*id)) {
-      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id));
+      // Read off the UI thread: a start meets hundreds of these.
+      auto reading = local_->loadOffThread(ProjectRef::of(row));
+      const auto text = co_await std::move(reading);
+      if (!text) continue;
+      const auto record = records.constFind(*id);
+      auto adopting =
+          adoptCloudRow(cloud, row.name, byId.value(*id), *text,
+                        record == records.constEnd() ? std::nullopt : std::optional(*record));
       co_await std::move(adopting);
       continue;
     }
+    // Queued as read now: no save of this session can slip in between.
+    auto reading = local_->load(ProjectRef::of(row));
+    const auto text = co_await std::move(reading);
+    if (!text) continue;
     QString name = row.name;
     if (cloudNames.contains(name)) {
       // Another project holds the name in the backend: this one uploads as its own row.
       name = computeDuplicateName(row.name, names);
       names.append(name);
-      queueLocalText(name, local_->renameFound(std::move(*found), name));
+      auto renaming = local_->renameProject(ProjectRef::of(row), name);
+      const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+      queueLocalText(name, renamed.text);
       continue;
     }
-    queueLocalText(name, QString::fromUtf8(found->bytes));
+    queueLocalText(name, *text);
   }
   if (!activationLive(cloud, epoch)) co_return;
 
-  auto pull = pullCloudUpdates();
+  // The ids the pull goes by are those read above: adopting a row keeps its project's id.
+  auto pull = pullCloudUpdates(localRows);
   co_await std::move(pull);
   if (!activationLive(cloud, epoch)) co_return;
   // The drain goes on by itself when it takes longer.
@@ -186,8 +207,10 @@ void CompositeSaveStorage::queueLocalText(const QString& name, const QString& te
 }
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
-                                                      QString name, CloudProjectMeta row) {
-  if (const auto reId = reIdRecordOf(row.id)) {
+                                                      QString name, CloudProjectMeta row,
+                                                      QString readText,
+                                                      std::optional<QByteArray> record) {
+  if (const auto reId = record ? parseReIdRecord(*record, row.id) : std::nullopt) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -195,15 +218,13 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     co_return;
   }
   {
-    // Unchanged on both sides since this device last synced: there is no body to fetch.
-    const auto sidecar = readSidecar(row.id);
-    if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256) {
-      auto reading = local_->load(ProjectRef::byId(row.id));
-      const auto text = co_await std::move(reading);
-      if (text && documentDigest(*text) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
-        setStatus(row.id, SyncStatus::cloud);
-        co_return;
-      }
+    // Unchanged on both sides since this device last synced: there is no body to fetch. A save
+    // since the text was read is under way or settled, and decides for itself.
+    const auto sidecar = record ? recordedSidecar(row.id, *record) : std::nullopt;
+    if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256 &&
+        documentDigest(readText) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
+      setStatus(row.id, SyncStatus::cloud);
+      co_return;
     }
   }
   const std::uint64_t removals = removals_;
@@ -242,7 +263,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  auto saving = local_->save(name, *remote);
+  auto saving = local_->write(*remote);
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
@@ -258,7 +279,7 @@ bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QStri
 
 // ---- the pull ------------------------------------------------------------------------------
 
-QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
+QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> localRows) {
   auto self = shared_from_this();
   auto cloud = cloud_;
   if (!cloud) co_return;
@@ -276,9 +297,16 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
     co_return;
   }
   if (cloud_ != cloud) co_return;
+  // One listing of the sync records for the whole pull, read off the UI thread.
+  QHash<QString, QByteArray> records;
+  try {
+    auto reading = local_->readSidecarsOffThread();
+    records = co_await std::move(reading);
+  } catch (const StorageError&) {
+    co_return;  // the folder cannot be used: the next pull tries again
+  }
+  if (cloud_ != cloud) co_return;
 
-  auto reading = local_->listAll();
-  const QList<ProjectMeta> localRows = co_await std::move(reading);
   QSet<QString> localIds;
   for (const auto& row : localRows) {
     if (row.projectId) localIds.insert(*row.projectId);
@@ -292,7 +320,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
     if (!isRecordId(row.id)) {
-      if (continuesHere(row, localIds)) continue;
+      if (continuesHere(row, localIds, records)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
       // named.
       record("pull_refused_id", row.id);
@@ -306,7 +334,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
       continue;
     }
     if (localIds.contains(row.id)) {
-      const auto sidecar = readSidecar(row.id);
+      const auto sidecar = sidecarAmong(records, row.id);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
     }
     auto pulling = pullCloudRow(cloud, row, removals);
@@ -315,7 +343,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates() {
   for (const ProjectMeta& row : localRows) {
     if (cloud_ != cloud) co_return;
     const auto& id = row.projectId;
-    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !readSidecar(*id)) continue;
+    // A record written since the pull read them is an upload's, whose row the backend then holds.
+    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.contains(*id) ||
+        !readSidecar(*id)) {
+      continue;
+    }
     auto dropping = dropDeletedElsewhere(cloud, *id);
     co_await std::move(dropping);
   }
@@ -380,7 +412,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     if (!current && local_->hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
     if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
-    auto saving = local_->save(nameFromJson(*remote).value_or(row.name), *remote);
+    auto saving = local_->write(*remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
@@ -389,18 +421,15 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
   }
 }
 
-bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row,
-                                         const QSet<QString>& localIds) const {
+bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds,
+                                         const QHash<QString, QByteArray>& records) const {
   // An id alone proves nothing: a case twin, or an id crafted to derive another project's,
   // names a row this device never held, and a row written since is another device's edit.
   const auto derived = derivedProjectId(row.id);
   if (!derived || !localIds.contains(*derived)) return false;
-  try {
-    const auto own = readOwnSidecar(local_->dir(), row.id);
-    return own && own->serverUpdatedAt == row.updatedAt;
-  } catch (const StorageError&) {
-    return false;
-  }
+  const auto bytes = records.constFind(row.id);
+  const auto own = bytes == records.constEnd() ? std::nullopt : parseOwnSidecar(*bytes, row.id);
+  return own && own->serverUpdatedAt == row.updatedAt;
 }
 
 QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(

@@ -6,7 +6,6 @@
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/project_files.h"
 #include "data/storage/sync_telemetry.h"
@@ -82,11 +81,9 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
   }
   if (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)) {
     const CloudProjectMeta* oldRow = rowOf(rows, reId.oldId);
-    std::optional<SyncSidecar> mine;
-    try {
-      mine = readOwnSidecar(local_->dir(), reId.oldId);
-    } catch (const StorageError&) {
-    }
+    const auto oldRecord = sidecarBytes(reId.oldId);
+    std::optional<SyncSidecar> mine =
+        oldRecord ? parseOwnSidecar(*oldRecord, reId.oldId) : std::nullopt;
     if (!mine) mine = reId.continued;
     if (mine && mine->serverUpdatedAt == oldRow->updatedAt) {
       // This device last synced the old row as it still is: the local text is its offline edit,
@@ -98,7 +95,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     // Changed elsewhere since this device last synced, or never synced here: the backend wins
     // and the local text stays on offer.
     if (!writeBackup(projectId, *text)) co_return ReIdOutcome{ReIdSettled::busy};
-    auto saving = local_->save(name, *remote);
+    auto saving = local_->write(*remote);
     co_await std::move(saving);
     writeSidecar(projectId, row->updatedAt, *remote);
     setStatus(projectId, SyncStatus::cloud);
@@ -125,7 +122,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnPr
       taken ? std::optional(computeDuplicateName(name, names)) : std::nullopt;
   std::optional<QString> fresh;
   try {
-    fresh = folder_pass::moveToOwnId(local_->dir(), projectId, newName);
+    fresh = local_->moveToOwnId(projectId, newName);
   } catch (const StorageError&) {
   }
   if (!fresh) co_return ReIdOutcome{ReIdSettled::busy};  // the next listing tries again

@@ -218,22 +218,19 @@ struct CompositeSaveStorage::ListOrder {
   }
 };
 
-QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all) {
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows deviceRows) {
   auto self = shared_from_this();
+  LocalSaveStorage::BetweenReads between;
   if (cloud_) {
-    // The pass goes on by itself when it takes longer than the list may wait.
-    auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
-    co_await std::move(pass);
-    auto pull = pullCloudUpdates();
-    co_await std::move(pull);
+    between = [this, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
+      return syncBeforeListing(std::move(rows), deviceRows);
+    };
   }
-  ProjectListing listing;
-  if (all) {
-    auto reading = local_->listAll();
-    listing.rows = co_await std::move(reading);
-  } else {
-    auto reading = local_->listWithNotes();
-    listing = co_await std::move(reading);
+  auto reading = local_->listEvery(std::move(between));
+  ProjectListing listing = co_await std::move(reading);
+  // The local store's cut: its newest rows, which the backend's times then order.
+  if (!all && listing.rows.size() > LocalSaveStorage::kListLimit) {
+    listing.rows.resize(LocalSaveStorage::kListLimit);
   }
   for (auto& row : listing.rows) row = withStatus(row);
   if (cloud_) {
@@ -242,6 +239,17 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all) {
     listing.notes.refused.sort();
   }
   co_return listing;
+}
+
+QCoro::Task<void> CompositeSaveStorage::syncBeforeListing(QList<ProjectMeta> localRows,
+                                                          DeviceRows deviceRows) {
+  auto self = shared_from_this();
+  if (deviceRows) deviceRows(localRows.mid(0, LocalSaveStorage::kListLimit));
+  // The pass goes on by itself when it takes longer than the list may wait.
+  auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
+  co_await std::move(pass);
+  auto pull = pullCloudUpdates(std::move(localRows));
+  co_await std::move(pull);
 }
 
 ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
@@ -254,24 +262,19 @@ ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
 }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::list() {
-  auto listing = listWith(false);
+  auto listing = listWith(false, {});
   ProjectListing found = co_await std::move(listing);
   co_return std::move(found.rows);
 }
 
 QCoro::Task<QList<ProjectMeta>> CompositeSaveStorage::listAll() {
-  auto listing = listWith(true);
+  auto listing = listWith(true, {});
   ProjectListing found = co_await std::move(listing);
   co_return std::move(found.rows);
 }
 
-QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes() { return listWith(false); }
-
-QCoro::Task<std::optional<QList<ProjectMeta>>> CompositeSaveStorage::listOnDevice() {
-  auto self = shared_from_this();
-  auto reading = local_->list();
-  std::optional<QList<ProjectMeta>> rows = co_await std::move(reading);
-  co_return rows;
+QCoro::Task<ProjectListing> CompositeSaveStorage::listWithNotes(DeviceRows deviceRows) {
+  return listWith(false, std::move(deviceRows));
 }
 
 QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef project) {
@@ -293,21 +296,13 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   co_await std::move(upload);
 }
 
-QCoro::Task<LocalSaveStorage::FoundProject> CompositeSaveStorage::found(ProjectRef project) {
-  auto resolving = local_->resolve(project);
-  auto found = co_await std::move(resolving);
-  if (!found) local_->throwNotFound(project);
-  co_return std::move(*found);
-}
-
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
-  auto resolving = found(std::move(project));
-  const LocalSaveStorage::FoundProject target = co_await std::move(resolving);
-  local_->removeFound(target);
-  forgetRemoved(target.projectId);
+  auto removing = local_->removeProject(std::move(project));
+  const QString projectId = co_await std::move(removing);
+  forgetRemoved(projectId);
 }
 
 QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
@@ -331,22 +326,19 @@ void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
 
 QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
-  auto resolving = found(std::move(project));
-  LocalSaveStorage::FoundProject target = co_await std::move(resolving);
-  const QString projectId = target.projectId;
-  const QString renamed = local_->renameFound(std::move(target), newName);
-  auto upload = uploadDirect(projectId, newName, renamed, false);
+  auto renaming = local_->renameProject(std::move(project), newName);
+  const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+  auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false);
   co_await std::move(upload);
 }
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
-  auto copying = local_->duplicateAs(std::move(project));
-  const LocalSaveStorage::FoundProject copy = co_await std::move(copying);
-  const QString name = QString::fromStdString(copy.doc.value("name", std::string()));
-  auto upload = uploadDirect(copy.projectId, name, QString::fromUtf8(copy.bytes), false);
+  auto copying = local_->duplicateProject(std::move(project));
+  const LocalSaveStorage::WrittenProject copy = co_await std::move(copying);
+  auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false);
   co_await std::move(upload);
-  co_return name;
+  co_return copy.name;
 }
 
 // ---- direct uploads ----
@@ -630,7 +622,7 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
     if (remote) {
-      auto saving = local_->save(nameFromJson(*remote).value_or(entry.name), *remote);
+      auto saving = local_->write(*remote);
       co_await std::move(saving);
       writeSidecar(entry.projectId, rowTime, *remote);
     }
@@ -744,9 +736,27 @@ std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& proj
 
 std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
   const auto bytes = sidecarBytes(projectId);
-  if (!bytes) return std::nullopt;
-  auto sidecar = parseSidecar(*bytes);
+  return bytes ? recordedSidecar(projectId, *bytes) : std::nullopt;
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::recordedSidecar(const QString& projectId,
+                                                                 const QByteArray& bytes) {
+  auto sidecar = parseSidecar(bytes);
   if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
+  return sidecar;
+}
+
+std::optional<SyncSidecar> CompositeSaveStorage::sidecarAmong(
+    const QHash<QString, QByteArray>& records, const QString& projectId) {
+  const auto bytes = records.constFind(projectId);
+  if (bytes == records.constEnd()) return std::nullopt;
+  auto sidecar = parseSidecar(*bytes);
+  if (sidecar) {
+    const auto recorded = serverTime(projectId);
+    if (!recorded || *recorded < sidecar->serverUpdatedAt) {
+      serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
+    }
+  }
   return sidecar;
 }
 

@@ -157,10 +157,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QList<ProjectMeta>> list() override;
   // As list(), over every local project.
   QCoro::Task<QList<ProjectMeta>> listAll() override;
-  // list() with the local store's notes and the backend rows this version cannot open.
-  QCoro::Task<ProjectListing> listWithNotes() override;
-  // The local store's rows as they are (every status local), without the backend.
-  QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice() override;
+  // list() with the local store's notes and the backend rows this version cannot open. With a
+  // cloud store, deviceRows gets the local store's rows as they are (every status local, list()'s
+  // cut) before the drain and the pull. The folder is read once for all three; the files the
+  // drain or the pull wrote, moved or deleted are read again for the rows given.
+  QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {}) override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   // The local store's write, then with a cloud store the upload. With a cloud store a document
   // without a text "projectId" fails with StateError "projectId must be assigned by SimController
@@ -208,6 +209,12 @@ class CompositeSaveStorage final : public SaveStorage,
   // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
   // Also records the time as the project's server time; none for a missing or unreadable one.
   std::optional<SyncSidecar> readSidecar(const QString& projectId);
+  // readSidecar over the record's bytes as read.
+  std::optional<SyncSidecar> recordedSidecar(const QString& projectId, const QByteArray& bytes);
+  // readSidecar over records read before (LocalSaveStorage::readSidecarsOffThread); a time this
+  // store recorded since stays when it is later.
+  std::optional<SyncSidecar> sidecarAmong(const QHash<QString, QByteArray>& records,
+                                          const QString& projectId);
   // The sidecar file's bytes as they are; none for a missing or unreadable one.
   std::optional<QByteArray> sidecarBytes(const QString& projectId) const;
   // Records the time and writes the sidecar; document: the text both sides now hold, whose
@@ -222,10 +229,10 @@ class CompositeSaveStorage final : public SaveStorage,
  private:
   struct ListOrder;
 
-  QCoro::Task<ProjectListing> listWith(bool all);
-  // The project as the local store resolved the reference and read it (by name: the file found,
-  // brought into form); ArgumentError "Project not found" when there is none.
-  QCoro::Task<LocalSaveStorage::FoundProject> found(ProjectRef project);
+  QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
+  // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
+  // pass (waited for 10 s at most) and the pull, given every local row.
+  QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
 
@@ -238,9 +245,11 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<void> queueLocalRows(QList<ProjectMeta> rows);
   // Queues the project's current local text (with an id added when it has none).
   void queueLocalText(const QString& name, const QString& text);
-  // A local project whose id the backend holds.
+  // A local project whose id the backend holds; readText and record: its text and its sync
+  // record as activation read them.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
-                                  CloudProjectMeta row);
+                                  CloudProjectMeta row, QString readText,
+                                  std::optional<QByteArray> record);
   // Keeps the local text before a backend text replaces it: as a backup the project offers,
   // or, when it is just what this device last synced, in the trash, kept there unoffered. False
   // (and a log line) when it could not be kept: nothing may replace it then.
@@ -276,9 +285,12 @@ class CompositeSaveStorage final : public SaveStorage,
                                             std::vector<CloudProjectMeta> rows);
   // Whether this device re-id'd the row's old id and holds the project under the derived id,
   // with its sidecar of the old id at the row's time: the old row is then no project of its own.
-  bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds) const;
-  // Newer backend rows into the local store; projects deleted elsewhere out of it.
-  QCoro::Task<void> pullCloudUpdates();
+  // records: the pull's sync records.
+  bool continuesHere(const CloudProjectMeta& row, const QSet<QString>& localIds,
+                     const QHash<QString, QByteArray>& records) const;
+  // Newer backend rows into the local store; projects deleted elsewhere out of it. localRows:
+  // every local row as just read.
+  QCoro::Task<void> pullCloudUpdates(QList<ProjectMeta> localRows);
   // A row this version cannot open (an id outside the rule, a body naming another id): named on
   // the projects page, fetched no more while its time stays. True when it is one.
   bool refusesRow(const CloudProjectMeta& row) const;

@@ -2,12 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include "core/log.h"
 #include "core/off_thread.h"
@@ -19,20 +24,11 @@
 #include "data/storage/document_summary.h"
 #include "data/storage/file_write.h"
 #include "data/storage/project_files.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/sync_record_files.h"
 #include "engine/errors.h"
 
 namespace korvane {
-namespace {
-
-using project_files::documentName;
-using project_files::isDocumentName;
-using project_files::pathIn;
-using project_files::regularFileNames;
-
-// Under this namespace an id of another form names the same new id on every device.
-const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
-const QString kPassLogTag = QStringLiteral("local_store");
+namespace folder_pass {
 
 // One document file of a partition as a listing reads it.
 struct ScannedDocument {
@@ -51,15 +47,45 @@ struct ScannedDocument {
   // In the one form every by-id operation relies on: "<id>.korvan" holding that id.
   bool named() const {
     const auto id = ruleId();
-    return id && fileName == documentName(*id);
+    return id && fileName == project_files::documentName(*id);
   }
+};
+
+// What a file looked like when it was read: where the file system keeps it, its size and its
+// times. A write through a temporary file gives the name another file; an edit in place moves its
+// times on.
+struct FileStamp {
+  std::int64_t node = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 struct FolderScan {
   std::vector<ScannedDocument> documents;
   QStringList tooLarge;    // file names skipped as larger than the cap
   QStringList unreadable;  // file names that could not be read or decoded as a document
+  // Every document file above as it looked before it was read.
+  QHash<QString, FileStamp> stamps;
 };
+
+}  // namespace folder_pass
+
+namespace {
+
+using folder_pass::FileStamp;
+using folder_pass::FolderScan;
+using folder_pass::ScannedDocument;
+
+using project_files::documentName;
+using project_files::isDocumentName;
+using project_files::pathIn;
+using project_files::regularFileNames;
+
+// Under this namespace an id of another form names the same new id on every device.
+const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
+const QString kPassLogTag = QStringLiteral("local_store");
 
 // Writes the line once per text in this process: a listing repeated every few seconds does not
 // repeat it.
@@ -77,14 +103,69 @@ void logOnce(const QString& text) {
 // A link out of form is never a project: whatever it points at is not this store's to change.
 bool actedOn(const ScannedDocument& document) { return !document.link || document.named(); }
 
-FolderScan scanFolder(const QString& folder) {
+// None when the file cannot be looked at (gone meanwhile): it is read, as a file without one.
+std::optional<FileStamp> stampOf(const QString& path) {
+#ifdef Q_OS_WIN
+  const QFileInfo info(path);
+  if (!info.exists()) return std::nullopt;
+  return FileStamp{0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000,
+                   info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000};
+#else
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return FileStamp{static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+                   ns(info.st_mtim), ns(info.st_ctim)};
+#endif
+}
+
+// What an earlier scan found, by file name, for a scan that reads only the changed files again.
+class EarlierScan {
+ public:
+  explicit EarlierScan(const FolderScan* before) : before_(before) {
+    if (!before_) return;
+    for (std::size_t i = 0; i < before_->documents.size(); ++i) {
+      documentAt_.insert(before_->documents[i].fileName, i);
+    }
+  }
+  // Takes what was found for the file when it still looks the same; whether it did.
+  bool reuse(const QString& fileName, const FileStamp& stamp, FolderScan& scan) const {
+    if (!before_) return false;
+    const auto seen = before_->stamps.constFind(fileName);
+    if (seen == before_->stamps.constEnd() || !(*seen == stamp)) return false;
+    if (const auto at = documentAt_.constFind(fileName); at != documentAt_.constEnd()) {
+      scan.documents.push_back(before_->documents[*at]);
+    } else if (before_->tooLarge.contains(fileName)) {
+      scan.tooLarge.append(fileName);
+    } else if (before_->unreadable.contains(fileName)) {
+      scan.unreadable.append(fileName);
+    } else {
+      return false;
+    }
+    scan.stamps.insert(fileName, stamp);
+    return true;
+  }
+
+ private:
+  const FolderScan* before_;
+  QHash<QString, std::size_t> documentAt_;
+};
+
+FolderScan scanFolder(const QString& folder, const FolderScan* before = nullptr) {
   FolderScan scan;
+  const EarlierScan earlier(before);
   for (const QString& fileName : regularFileNames(folder)) {
     if (!isDocumentName(fileName)) continue;
     const QString path = pathIn(folder, fileName);
+    // Taken before the read: a change while it is read shows at the next comparison.
+    const auto stamp = stampOf(path);
+    if (stamp && earlier.reuse(fileName, *stamp, scan)) continue;
     RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
     // readRegularFile logs what it could not read; a file gone meanwhile is no document.
     if (read.status == RegularFileRead::Status::missing) continue;
+    if (stamp) scan.stamps.insert(fileName, *stamp);
     if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
     if (!read.ok()) {
       if (read.status != RegularFileRead::Status::tooLarge) scan.unreadable.append(fileName);
@@ -141,7 +222,7 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   // between writes it when it finishes the step.
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
-    if (derivedProjectId(oldId) == id) recordReId(folder, oldId, id);
+    if (derivedProjectId(oldId) == id) sync_record_files::recordReId(folder, oldId, id);
   }
   (*doc)["projectId"] = id.toStdString();
   if (name) (*doc)["name"] = name->toStdString();
@@ -279,24 +360,36 @@ std::optional<QString> derivedProjectId(const QString& projectId) {
 
 namespace folder_pass {
 
-ProjectListing listFolder(const QString& folder) {
+ScannedListing listFolder(const QString& folder, const FolderScan* before) {
   const std::lock_guard<std::mutex> pass(folderPassMutex());
-  FolderScan scan = scanFolder(folder);
+  auto scan = std::make_shared<FolderScan>(scanFolder(folder, before));
   // Files that appeared since the last listing get their own id before any row can act on them.
   // Read again after any try: a step stopped halfway may have moved a file all the same.
-  if (hasMisfits(scan)) {
-    normalizeScan(folder, scan);
-    scan = scanFolder(folder);
+  if (hasMisfits(*scan)) {
+    normalizeScan(folder, *scan);
+    scan = std::make_shared<FolderScan>(scanFolder(folder, scan.get()));
   }
-  return listingOf(scan);
+  ProjectListing listing = listingOf(*scan);
+  return {std::move(listing), std::move(scan)};
 }
 
-QCoro::Task<ProjectListing> listFolderOffThread(QString folder) {
-  const FolderScan scan = scanFolder(folder);
-  if (!hasMisfits(scan)) co_return listingOf(scan);
+QCoro::Task<ScannedListing> listFolderOffThread(QString folder,
+                                                std::shared_ptr<const FolderScan> before) {
   // The work holds nothing of the store, which may go before it ends.
-  auto pass = runOffThread<ProjectListing>([folder] { return listFolder(folder); });
+  auto pass =
+      runOffThread<ScannedListing>([folder, before] { return listFolder(folder, before.get()); });
   co_return co_await std::move(pass);
+}
+
+QCoro::Task<QStringList> documentNamesOffThread(QString folder) {
+  auto reading = runOffThread<QStringList>([folder] {
+    QStringList names;
+    for (const ScannedDocument& document : scanFolder(folder).documents) {
+      if (actedOn(document)) names.append(QString::fromStdString(document.summary.name));
+    }
+    return names;
+  });
+  co_return co_await std::move(reading);
 }
 
 std::optional<QString> resolveName(const QString& folder, const QString& name) {
@@ -342,11 +435,12 @@ std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
 }
 
 QCoro::Task<bool> bringIntoForm(QString folder) {
-  if (!QFileInfo(folder).isDir() || !hasMisfits(scanFolder(folder))) co_return false;
   // Off the UI thread, as a listing's pass: the shell starts it while the first page paints.
   auto pass = runOffThread<bool>([folder] {
+    if (!QFileInfo(folder).isDir()) return false;
     const std::lock_guard<std::mutex> held(folderPassMutex());
-    return normalizeScan(folder, scanFolder(folder));
+    const FolderScan scan = scanFolder(folder);
+    return hasMisfits(scan) && normalizeScan(folder, scan);
   });
   co_return co_await std::move(pass);
 }

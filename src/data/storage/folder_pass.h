@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "data/storage/save_storage.h"
@@ -26,11 +28,26 @@ std::optional<QString> derivedProjectId(const QString& projectId);
 
 namespace folder_pass {
 
-// Every row of the folder, with the notes, after a pass over the documents out of form.
-ProjectListing listFolder(const QString& folder);
-// listFolder, run on the thread pool when there is a document to move (bringing hundreds of
-// copies into form takes seconds), else read here at once.
-QCoro::Task<ProjectListing> listFolderOffThread(QString folder);
+// What one listing read: each document file with what it looked like then (folder_pass.cpp).
+struct FolderScan;
+
+// A listing with the scan it was made from, so that a later listing in the same operation reads
+// again only the files written, moved or deleted since. Kept by that operation alone.
+struct ScannedListing {
+  ProjectListing listing;
+  std::shared_ptr<const FolderScan> scan;
+};
+
+// Every row of the folder, with the notes, after a pass over the documents out of form. With
+// before, a file that looks as it did then (its identity, size and times) is not read again.
+ScannedListing listFolder(const QString& folder, const FolderScan* before = nullptr);
+// listFolder on the thread pool: a scan of hundreds of documents, or bringing hundreds of copies
+// into form, takes far longer than a frame.
+QCoro::Task<ScannedListing> listFolderOffThread(QString folder,
+                                                std::shared_ptr<const FolderScan> before = {});
+// The names the documents of the folder bear as they are, without the pass's moves (a link out
+// of form bears none), read on the thread pool.
+QCoro::Task<QStringList> documentNamesOffThread(QString folder);
 // The id of the one document bearing the name (a link out of form bears none), first brought
 // into its own "<id>.korvan" when it is not yet. None when no document bears it; ArgumentError
 // (severalNamedMessage) when several do; StorageError when the file cannot be brought into form.

@@ -19,6 +19,7 @@
 #endif
 
 #include "core/log.h"
+#include "core/off_thread.h"
 #include "core/own_folder.h"
 #include "core/owner_only_modes.h"
 #include "core/regular_file.h"
@@ -28,6 +29,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
+#include "data/storage/sync_record_files.h"
 #include "data/storage/sync_sidecar.h"
 #include "engine/clock.h"
 #include "engine/errors.h"
@@ -223,6 +225,14 @@ LocalSaveStorage::LocalSaveStorage(std::optional<QString> userId, LocalStoreOpti
   if (userId_ && !isRecordId(*userId_)) {
     throw ArgumentError("LocalSaveStorage: the user id is not a safe folder name");
   }
+  // Looked up once: each look-up reads the platform's folder settings again.
+  if (root_.isEmpty()) {
+    try {
+      root_ = rootDirectory();
+    } catch (const StorageError&) {
+      // Each operation meets the failure by looking again.
+    }
+  }
   startBackupCleanup();
 }
 
@@ -270,7 +280,12 @@ std::optional<QString> nameOf(const Json& doc) {
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
     const QString& projectId) const {
   if (!isRecordId(projectId)) return std::nullopt;
-  const QString path = pathIn(dir(), documentName(projectId));
+  return openIn(dir(), projectId);
+}
+
+std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openIn(const QString& folder,
+                                                                       const QString& projectId) {
+  const QString path = pathIn(folder, documentName(projectId));
   QByteArray bytes;
   auto doc = readObject(path, &bytes);
   if (!doc) return std::nullopt;
@@ -296,6 +311,11 @@ LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& p
   return std::move(*found);
 }
 
+std::optional<QString> LocalSaveStorage::moveToOwnId(const QString& projectId,
+                                                     const std::optional<QString>& newName) {
+  return folder_pass::moveToOwnId(dir(), projectId, newName);
+}
+
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
   if (!isRecordId(projectId)) return false;
   const QString path = pathIn(dir(), documentName(projectId));
@@ -315,15 +335,20 @@ void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
   throw ArgumentError(notFound(shown).toStdString());
 }
 
-QCoro::Task<std::optional<LocalSaveStorage::FoundProject>> LocalSaveStorage::resolve(
-    ProjectRef project) {
-  co_return open(project);
+QCoro::Task<ProjectListing> LocalSaveStorage::listEvery(BetweenReads between) {
+  const QString folder = dir();
+  auto reading = folder_pass::listFolderOffThread(folder);
+  folder_pass::ScannedListing read = co_await std::move(reading);
+  if (!between) co_return std::move(read.listing);
+  auto running = between(read.listing.rows);
+  co_await std::move(running);
+  auto rereading = folder_pass::listFolderOffThread(folder, std::move(read.scan));
+  folder_pass::ScannedListing after = co_await std::move(rereading);
+  co_return std::move(after.listing);
 }
 
-ProjectListing LocalSaveStorage::readListing() const { return folder_pass::listFolder(dir()); }
-
-QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes() {
-  auto reading = folder_pass::listFolderOffThread(dir());
+QCoro::Task<ProjectListing> LocalSaveStorage::listWithNotes(DeviceRows /*deviceRows*/) {
+  auto reading = listEvery();
   ProjectListing listing = co_await std::move(reading);
   if (listing.rows.size() > kListLimit) listing.rows.resize(kListLimit);
   co_return listing;
@@ -336,7 +361,7 @@ QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::list() {
 }
 
 QCoro::Task<QList<ProjectMeta>> LocalSaveStorage::listAll() {
-  auto reading = folder_pass::listFolderOffThread(dir());
+  auto reading = listEvery();
   ProjectListing found = co_await std::move(reading);
   co_return std::move(found.rows);
 }
@@ -345,6 +370,18 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
   auto found = open(project);
   if (!found) co_return std::nullopt;
   co_return QString::fromUtf8(found->bytes);
+}
+
+QCoro::Task<std::optional<QString>> LocalSaveStorage::loadOffThread(ProjectRef project) {
+  const QString folder = dir();
+  // The work holds nothing of the store, which may go before it ends.
+  auto reading = runOffThread<std::optional<QString>>([folder, project] {
+    const auto id =
+        project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
+    const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
+    return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
+  });
+  co_return co_await std::move(reading);
 }
 
 // The whole write happens here without a suspension, so two writers never interleave and a
@@ -399,12 +436,12 @@ QCoro::Task<QString> LocalSaveStorage::write(QString text) {
 }
 
 QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
-  removeFound(openOrThrow(project));
-  co_return;
+  auto removing = removeProject(std::move(project));
+  co_await std::move(removing);
 }
 
-void LocalSaveStorage::removeFound(const FoundProject& found) {
-  if (!isRecordId(found.projectId)) return;  // no file of the folder can carry such an id
+QCoro::Task<QString> LocalSaveStorage::removeProject(ProjectRef project) {
+  const FoundProject found = openOrThrow(project);
   const QString folder = dir();
   const QString path = pathIn(folder, documentName(found.projectId));
   beforeFileOperation();
@@ -419,57 +456,60 @@ void LocalSaveStorage::removeFound(const FoundProject& found) {
                   QStringLiteral("its sync record stays: ") + record.errorString());
   }
   deleteBackupFiles(folder, found.projectId);
+  co_return found.projectId;
 }
 
 QCoro::Task<void> LocalSaveStorage::rename(ProjectRef project, QString newName) {
-  renameFound(openOrThrow(project), newName);
-  co_return;
+  auto renaming = renameProject(std::move(project), std::move(newName));
+  co_await std::move(renaming);
 }
 
-QString LocalSaveStorage::renameFound(FoundProject found, const QString& newName) {
+QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::renameProject(ProjectRef project,
+                                                                              QString newName) {
+  FoundProject found = openOrThrow(project);
   found.doc["name"] = newName.toStdString();
-  found.bytes = encode(found.doc);
-  writeDocument(found.bytes, found.doc);
-  return QString::fromUtf8(found.bytes);
+  const QByteArray bytes = encode(found.doc);
+  writeDocument(bytes, found.doc);
+  co_return WrittenProject{found.projectId, newName, QString::fromUtf8(bytes)};
 }
 
 QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
-  auto copying = duplicateAs(std::move(project));
-  const FoundProject copy = co_await std::move(copying);
-  co_return nameOf(copy.doc).value_or(QString());
+  auto copying = duplicateProject(std::move(project));
+  const WrittenProject copy = co_await std::move(copying);
+  co_return copy.name;
 }
 
-QCoro::Task<LocalSaveStorage::FoundProject> LocalSaveStorage::duplicateAs(ProjectRef project) {
+QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject(
+    ProjectRef project) {
+  // The names taken, read off the UI thread; the project itself is read after that wait.
+  auto reading = folder_pass::documentNamesOffThread(dir());
+  const QStringList names = co_await std::move(reading);
   FoundProject copy = openOrThrow(project);
-  QStringList names;
-  for (const ProjectMeta& row : readListing().rows) names.append(row.name);
   const QString newName = computeDuplicateName(nameOf(copy.doc).value_or(project.name), names);
-
-  copy.projectId = newUuidV4();
+  const QString copyId = newUuidV4();
   copy.doc["name"] = newName.toStdString();
-  copy.doc["projectId"] = copy.projectId.toStdString();
+  copy.doc["projectId"] = copyId.toStdString();
   copy.doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
-  copy.bytes = encode(copy.doc);
-  writeDocument(copy.bytes, copy.doc);
-  co_return copy;
+  const QByteArray bytes = encode(copy.doc);
+  writeDocument(bytes, copy.doc);
+  co_return WrittenProject{copyId, newName, QString::fromUtf8(bytes)};
 }
 
 // ---- side files of the cloud-mirrored store -----------------------------------------------
 
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
-  if (!isRecordId(projectId)) return std::nullopt;
-  const QString path = pathIn(dir(), project_files::sidecarName(projectId));
-  // This store never makes a link: one planted here records whatever it points at. A FIFO in
-  // its place must not stop the program.
-  if (isLink(path)) return std::nullopt;
-  RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
-  if (!read.ok()) return std::nullopt;
-  return std::move(read.bytes);
+  return sync_record_files::read(dir(), projectId);
+}
+
+QCoro::Task<QHash<QString, QByteArray>> LocalSaveStorage::readSidecarsOffThread() {
+  const QString folder = dir();
+  auto reading = runOffThread<QHash<QString, QByteArray>>(
+      [folder] { return sync_record_files::readAll(folder); });
+  co_return co_await std::move(reading);
 }
 
 void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& bytes) {
-  if (!isRecordId(projectId)) return;
-  writeReplacing(pathIn(dir(), project_files::sidecarName(projectId)), bytes);
+  sync_record_files::write(dir(), projectId, bytes);
 }
 
 void LocalSaveStorage::deleteSidecar(const QString& projectId) {

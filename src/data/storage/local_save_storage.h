@@ -17,9 +17,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -45,11 +47,11 @@ struct BackupFound {
 
 class LocalSaveStorage : public SaveStorage {
  public:
-  // A project's one file as an operation found and read it: what acts next acts on this text.
-  struct FoundProject {
-    QString projectId;           // the id its file "<id>.korvan" is named by and holds
-    nlohmann::ordered_json doc;  // the decoded document
-    QByteArray bytes;            // the text as read, or as written by the operation
+  // A project as an operation wrote it.
+  struct WrittenProject {
+    QString projectId;  // the id its file "<id>.korvan" is named by and holds
+    QString name;       // its "name"
+    QString text;       // the text written
   };
 
   // Backups are offered while at most this old and purged once older than the purge age.
@@ -79,7 +81,21 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QList<ProjectMeta>> list() override;
   QCoro::Task<QList<ProjectMeta>> listAll() override;
   // list() with the too-large documents and the links out of form, which are no rows.
-  QCoro::Task<ProjectListing> listWithNotes() override;
+  QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {}) override;
+  // Work run between the two reads of listEvery, on every row of the first.
+  using BetweenReads = std::function<QCoro::Task<void>(QList<ProjectMeta> rows)>;
+  // Every row, with the notes: the folder read once, with the pass, off the UI thread. With
+  // between, that runs on those rows, and what is given is the folder as it is after it, for
+  // which only the files written, moved or deleted meanwhile are read again. Nothing of the
+  // reads outlives the call.
+  QCoro::Task<ProjectListing> listEvery(BetweenReads between = {});
+  // Each operation of the interface is the one step below it, which gives what it did. Each finds
+  // the project the reference names, reads it and acts on that file and that text: by id, its
+  // file when it holds that id; by name, the one document bearing the name (a link out of form
+  // bears none), first brought into its own "<id>.korvan" when it is not yet (the listing's pass,
+  // for that file). ArgumentError when several bear the name; StorageError when the file cannot
+  // be brought into form. No project: ArgumentError "Project not found: <name, else id>", or
+  // StorageError when its "<id>.korvan" is there but cannot be read as the project.
   QCoro::Task<void> save(QString name, QString text) override;
   // save()'s one write, giving the id it wrote the document under, read from the one decoding of
   // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
@@ -88,34 +104,30 @@ class LocalSaveStorage : public SaveStorage {
   // is not text.
   QCoro::Task<QString> write(QString text);
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
+  // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
+  // replaced by the time it is given; a step that writes after it reads again.
+  QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);
   QCoro::Task<void> remove(ProjectRef project) override;
+  // remove()'s one step: the document with its sidecar and backups; gives the id removed.
+  QCoro::Task<QString> removeProject(ProjectRef project);
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
+  // rename()'s one step.
+  QCoro::Task<WrittenProject> renameProject(ProjectRef project, QString newName);
   QCoro::Task<QString> duplicate(ProjectRef project) override;
-  // duplicate(), giving the copy as written.
-  QCoro::Task<FoundProject> duplicateAs(ProjectRef project);
+  // duplicate()'s one step, giving the copy.
+  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project);
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
-  // The project the reference names, read: by id, its file when it holds that id; by name, the
-  // one document bearing the name (a link out of form bears none), first brought into its own
-  // "<id>.korvan" when it is not yet (the listing's pass, for that file). The operations below
-  // act on what was found, so whatever acts next acts on the file and the text that were found.
-  // None when there is no such project; ArgumentError when several bear the name; StorageError
-  // when the file cannot be brought into form.
-  QCoro::Task<std::optional<FoundProject>> resolve(ProjectRef project);
-  // Deletes the found project's document with its sidecar and backups.
-  void removeFound(const FoundProject& found);
-  // Writes the found project under the new name; gives the text written.
-  QString renameFound(FoundProject found, const QString& newName);
+  // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
+  // a project of its own (folder_pass::moveToOwnId). The new id; none when there is no such file
+  // or it could not be moved.
+  std::optional<QString> moveToOwnId(const QString& projectId,
+                                     const std::optional<QString>& newName);
 
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
   // or a file that cannot be read counts too (where case is ignored, any spelling of it).
   bool hasDocumentEntry(const QString& projectId) const;
-  // The failure of an operation that found no project by the reference: StorageError when its
-  // "<id>.korvan" is there but cannot be read as the project, else ArgumentError "Project not
-  // found: <name, else id>".
-  [[noreturn]] void throwNotFound(const ProjectRef& project) const;
-
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails, when the documents folder is unknown, or when the partition, the root or the folder
   // above it is a link: it leads outside the program's own folders, so nothing reads, writes,
@@ -123,8 +135,14 @@ class LocalSaveStorage : public SaveStorage {
   QString dir() const;
 
   // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
-  // The sidecar's bytes; none when it is missing, not a regular file or too large.
+  // The sync record's bytes, read by the rule of sync_record_files.h; none when there is none by
+  // it. projectId may be an older version's id outside the rule (its record is read, never
+  // written).
   std::optional<QByteArray> readSidecar(const QString& projectId) const;
+  // Every sidecar of the partition as it is now, by project id, for a step that goes through
+  // many projects: read on the thread pool, from one listing of the folder, by the same rule (an
+  // older version's record under an id outside the rule among them).
+  QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread();
   // Written through a temporary file renamed into place; StorageError when it cannot be.
   void writeSidecar(const QString& projectId, const QByteArray& bytes);
   void deleteSidecar(const QString& projectId);
@@ -204,13 +222,21 @@ class LocalSaveStorage : public SaveStorage {
   virtual void replaceFile(const QString& from, const QString& to);
 
  private:
+  // A project's one file as an operation found and read it: what acts next acts on this text.
+  struct FoundProject {
+    QString projectId;           // the id its file "<id>.korvan" is named by and holds
+    nlohmann::ordered_json doc;  // the decoded document
+    QByteArray bytes;            // the text as read
+  };
   // The project's one file "<id>.korvan" when it holds that id.
   std::optional<FoundProject> openById(const QString& projectId) const;
+  // openById in the folder, for a rule-following id; touches nothing of the store.
+  static std::optional<FoundProject> openIn(const QString& folder, const QString& projectId);
+  // The project the reference names, read (see the operations above); none when there is none.
   std::optional<FoundProject> open(const ProjectRef& project);
-  // ArgumentError "Project not found: <name, else id>" when there is none.
+  // open(), failing as the operations do when there is no such project.
   FoundProject openOrThrow(const ProjectRef& project);
-  // Every row, with the notes; also brings files that appeared meanwhile into form.
-  ProjectListing readListing() const;
+  [[noreturn]] void throwNotFound(const ProjectRef& project) const;
   // The folder of all partitions (root_ or rootDirectory()), and the partition folder's path;
   // neither created.
   QString rootPath() const;
@@ -225,6 +251,7 @@ class LocalSaveStorage : public SaveStorage {
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
+  // The folder of all partitions, looked up once; empty while the documents folder is unknown.
   QString root_;
   const Clock* clock_;
 };

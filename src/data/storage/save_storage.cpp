@@ -25,15 +25,11 @@ qsizetype numberSuffixStart(QStringView text) {
 
 }  // namespace
 
-QCoro::Task<ProjectListing> SaveStorage::listWithNotes() {
+QCoro::Task<ProjectListing> SaveStorage::listWithNotes(DeviceRows) {
   auto listing = list();
   ProjectListing found;
   found.rows = co_await std::move(listing);
   co_return found;
-}
-
-QCoro::Task<std::optional<QList<ProjectMeta>>> SaveStorage::listOnDevice() {
-  co_return std::nullopt;
 }
 
 QCoro::Task<bool> SaveStorage::removeFromAccount(QString) { co_return false; }

@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -107,11 +108,13 @@ class SaveStorage {
   // Every project, in list()'s order and rows. Name-clash checks (Save, Save As, rename,
   // duplicate) use this, so a name an older project holds is never missed.
   virtual QCoro::Task<QList<ProjectMeta>> listAll() = 0;
-  // list() with what it could not show; the plain answer has no notes.
-  virtual QCoro::Task<ProjectListing> listWithNotes();
-  // The rows as this device holds them, without asking a backend, for a page to show while a
-  // slower list() runs; none for a store whose list() asks nothing further.
-  virtual QCoro::Task<std::optional<QList<ProjectMeta>>> listOnDevice();
+  // The rows this device holds, read before a store asks anything further (a backend), for a
+  // page to show while the slower rest runs.
+  using DeviceRows = std::function<void(QList<ProjectMeta> rows)>;
+  // list() with what it could not show (the plain answer has no notes): one call per page load.
+  // A store that asks a backend first hands deviceRows the rows as this device holds them, in
+  // list()'s cut; one that asks nothing further never calls it.
+  virtual QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {});
   // Stores the document under the "projectId" it holds, creating or replacing that project's
   // file. The name argument does not choose the file: the document's own "name" is what later
   // look-ups find.

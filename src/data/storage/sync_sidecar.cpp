@@ -1,17 +1,9 @@
 #include "data/storage/sync_sidecar.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
-#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
-#include "core/own_folder.h"
-#include "core/regular_file.h"
-#include "core/safe_path.h"
-#include "data/storage/file_write.h"
 #include "data/storage/folder_pass.h"
-#include "data/storage/project_files.h"
 #include "engine/models/json_nesting.h"
 
 namespace korvane {
@@ -57,24 +49,18 @@ OrderedJson sidecarJson(const SyncSidecar& sidecar) {
   return doc;
 }
 
-// Whether the folder's listing holds exactly that name (no case folding).
-bool listedExactly(const QString& folder, const QString& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::u16string wanted = name.toStdU16String();
-  for (fs::directory_iterator it(fs::path(folder.toStdU16String()), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().filename().u16string() == wanted) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 QString documentDigest(const QString& text) { return sha256Hex(text.toUtf8()); }
 
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes) {
   return sidecarFrom(decodeBytes<OrderedJson>(bytes));
+}
+
+std::optional<SyncSidecar> parseOwnSidecar(const QByteArray& bytes, const QString& projectId) {
+  auto sidecar = parseSidecar(bytes);
+  if (!sidecar || sidecar->projectId != projectId) return std::nullopt;
+  return sidecar;
 }
 
 QByteArray encodeSidecar(const SyncSidecar& sidecar) {
@@ -112,27 +98,6 @@ QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId) {
   doc["projectId"] = projectId.toStdString();
   doc[kContinues] = oldId.toStdString();
   return QByteArray::fromStdString(doc.dump());
-}
-
-std::optional<SyncSidecar> readOwnSidecar(const QString& folder, const QString& projectId) {
-  if (!isSafePathComponent(projectId)) return std::nullopt;
-  const QString name = project_files::sidecarName(projectId);
-  const QString path = folder + u'/' + name;
-  const QFileInfo info(path);
-  if (info.isSymLink() || !info.isFile() || !listedExactly(folder, name)) return std::nullopt;
-  const RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
-  if (!read.ok()) return std::nullopt;
-  auto sidecar = parseSidecar(read.bytes);
-  if (!sidecar || sidecar->projectId != projectId) return std::nullopt;
-  return sidecar;
-}
-
-bool recordReId(const QString& folder, const QString& oldId, const QString& newId) {
-  if (!isRecordId(newId) || derivedProjectId(oldId) != newId) return false;
-  const QString target = folder + u'/' + project_files::sidecarName(newId);
-  if (QFileInfo::exists(target) || isLink(target)) return false;
-  writeReplacing(target, encodeReIdRecord(newId, oldId));
-  return true;
 }
 
 }  // namespace korvane

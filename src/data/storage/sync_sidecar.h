@@ -36,6 +36,9 @@ QString documentDigest(const QString& text);
 // "serverUpdatedAt" as texts and the time parses; the digest is read when it is text (any other
 // member, such as the content digest an earlier build wrote, is passed over).
 std::optional<SyncSidecar> parseSidecar(const QByteArray& bytes);
+// parseSidecar for the record of projectId itself: none when the bytes name another id (where
+// case is ignored, another project's file may be opened under projectId's name).
+std::optional<SyncSidecar> parseOwnSidecar(const QByteArray& bytes, const QString& projectId);
 // The bytes written for a sidecar.
 QByteArray encodeSidecar(const SyncSidecar& sidecar);
 QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
@@ -53,17 +56,5 @@ struct ReIdRecord {
 // sidecar is the file of the new one: it reads as the record too.
 std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString& projectId);
 QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId);
-
-// ---- in a partition folder ----
-// The sidecar this device wrote for projectId: the regular file (no link) listed in the folder
-// under the id's exact spelling, holding that id. Where case is ignored, opening "<ID>.sync" would
-// open another project's "<id>.sync", so the name is looked up in the folder's listing. None for
-// an id that is no safe file name, and for anything unreadable.
-std::optional<SyncSidecar> readOwnSidecar(const QString& folder, const QString& projectId);
-// Once a re-id gave the document of oldId the id newId derived from it: newId's sidecar file
-// records it, whether or not oldId was ever synced here. Nothing when any entry already bears
-// newId's sidecar name (where case is ignored, the old one itself). Whether it was recorded;
-// StorageError when the record cannot be written. oldId's sidecar stays.
-bool recordReId(const QString& folder, const QString& oldId, const QString& newId);
 
 }  // namespace korvane

@@ -235,11 +235,9 @@ QCoro::Task<void> ProjectsScreen::runLoads(QPointer<ProjectsScreen> self) {
     try {
       if (!store) throw StorageError("No project store");
       // The device's rows first, while the backend is asked.
-      auto reading = store->listOnDevice();
-      std::optional<QList<ProjectMeta>> local = co_await std::move(reading);
-      if (!self) co_return;
-      if (local) self->showRows(std::move(*local));
-      auto listing = store->listWithNotes();
+      auto listing = store->listWithNotes([self](QList<ProjectMeta> rows) {
+        if (self) self->showRows(std::move(rows));
+      });
       ProjectListing found = co_await std::move(listing);
       if (!self) co_return;
       self->showNotes(found.notes);

@@ -718,6 +718,8 @@ TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
     backend.timers.advance(100);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+  // The listing's last read of the folder ends on the thread pool.
+  testing::waitUntil([&] { return badgeLabels() == QStringList{"Cloud"}; });
   EXPECT_EQ(badgeLabels(), QStringList{"Cloud"}) << "then the full list";
   window.reset();
   flushEvents();

@@ -1,0 +1,97 @@
+#include "data/storage/sync_record_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+#include "core/own_folder.h"
+#include "core/regular_file.h"
+#include "core/safe_path.h"
+#include "data/storage/file_write.h"
+#include "data/storage/folder_pass.h"
+#include "data/storage/project_files.h"
+#include "data/storage/sync_sidecar.h"
+
+namespace korvane::sync_record_files {
+namespace {
+
+using project_files::pathIn;
+using project_files::regularFileNames;
+using project_files::sidecarName;
+
+bool listedIn(const std::vector<QString>& names, const QString& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the folder's entry found under name, which is there, bears exactly that name.
+bool bearsExactName(const QString& folder, const QString& name) {
+#ifndef Q_OS_WIN
+  // Where the folder tells case apart, the name opened is the name borne: the same name in the
+  // other case is then missing, or another entry.
+  QString otherCase = name;
+  for (QChar& c : otherCase) c = c.isUpper() ? c.toLower() : c.toUpper();
+  if (otherCase == name) return true;
+  struct stat exact {};
+  struct stat other {};
+  if (::lstat(QFile::encodeName(pathIn(folder, name)).constData(), &exact) != 0) return false;
+  if (::lstat(QFile::encodeName(pathIn(folder, otherCase)).constData(), &other) != 0 ||
+      exact.st_ino != other.st_ino || exact.st_dev != other.st_dev) {
+    return true;
+  }
+#endif
+  return listedIn(regularFileNames(folder), name);
+}
+
+// A listed record read by the rule: no link, a regular file within the cap.
+std::optional<QByteArray> readListed(const QString& path) {
+  // This store never makes a link: one planted here records whatever it points at. A FIFO in
+  // its place must not stop the program.
+  if (isLink(path)) return std::nullopt;
+  RegularFileRead read = readRegularFile(path, {"a sync sidecar", kMaxSidecarBytes});
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.bytes);
+}
+
+}  // namespace
+
+std::optional<QByteArray> read(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return std::nullopt;
+  const QString name = sidecarName(projectId);
+  const QString path = pathIn(folder, name);
+  if (isLink(path) || !QFileInfo(path).isFile() || !bearsExactName(folder, name)) {
+    return std::nullopt;
+  }
+  return readListed(path);
+}
+
+QHash<QString, QByteArray> readAll(const QString& folder) {
+  QHash<QString, QByteArray> records;
+  const qsizetype suffix = sidecarName(QString()).size();
+  for (const QString& fileName : regularFileNames(folder)) {
+    if (!project_files::isSidecarName(fileName)) continue;
+    const QString id = fileName.chopped(std::min(suffix, fileName.size()));
+    if (!isSafePathComponent(id)) continue;
+    if (auto bytes = readListed(pathIn(folder, fileName))) records.insert(id, std::move(*bytes));
+  }
+  return records;
+}
+
+void write(const QString& folder, const QString& projectId, const QByteArray& bytes) {
+  if (!isRecordId(projectId)) return;
+  writeReplacing(pathIn(folder, sidecarName(projectId)), bytes);
+}
+
+bool recordReId(const QString& folder, const QString& oldId, const QString& newId) {
+  if (!isRecordId(newId) || derivedProjectId(oldId) != newId) return false;
+  const QString target = pathIn(folder, sidecarName(newId));
+  if (QFileInfo::exists(target) || isLink(target)) return false;
+  write(folder, newId, encodeReIdRecord(newId, oldId));
+  return true;
+}
+
+}  // namespace korvane::sync_record_files

@@ -1,0 +1,33 @@
+// The local store's one reader and one writer of the sync records in a partition folder,
+// "<projectId>.sync" (their bytes are sync_sidecar's to encode and decode). One rule for both: a
+// record is read only when it is a regular file, no link, under its exact name, up to
+// kMaxSidecarBytes; it is written only through the replace step (file_write.h). Where case is
+// ignored, "<ID>.sync" opens "<id>.sync": the exact name is what keeps one project's record from
+// being read as another's.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace korvane::sync_record_files {
+
+// The record of projectId, an id that is a safe file name (a rule-following id, or an older
+// version's id outside the rule). None when there is none by the rule or it cannot be read. The
+// exact name costs no listing where the folder tells case apart; where it does not, the folder
+// is listed for it.
+std::optional<QByteArray> read(const QString& folder, const QString& projectId);
+// Every record of the folder by its file's id, read by the rule from one listing, whose names
+// are exact.
+QHash<QString, QByteArray> readAll(const QString& folder);
+// Replaces projectId's record (a rule-following id; any other writes nothing). StorageError when
+// it cannot be written.
+void write(const QString& folder, const QString& projectId, const QByteArray& bytes);
+// Once a re-id gave the document of oldId the id newId derived from it: newId's record says so,
+// whether or not oldId was ever synced here. Nothing when any entry already bears newId's record
+// name (where case is ignored, the old one itself). Whether it was recorded; StorageError when it
+// cannot be written. oldId's record stays.
+bool recordReId(const QString& folder, const QString& oldId, const QString& newId);
+
+}  // namespace korvane::sync_record_files
