@@ -58,13 +58,30 @@ AnimatedHeroIcon::AnimatedHeroIcon(double size, TimerSource& timers, QString ass
   setObjectName("animated_hero_icon");
   setGraphicsEffect(effect_);
   pulse_ = new PacedLoop(
-      this, {.periodMs = kPulseMs, .fastMs = kFlashMs}, [this] { pulseTicked(); }, timers);
+      this,
+      {.periodMs = kPulseMs,
+       .frameMs = PacedLoop::kFastestPulseMs,
+       .fastMs = kFlashMs,
+       .step = &AnimatedHeroIcon::pulseStep},
+      [this] { pulseTicked(); }, timers);
   applyScale();
 }
 
 AnimatedHeroIcon::~AnimatedHeroIcon() = default;
 
 double AnimatedHeroIcon::pulseValue() const { return pulse_->progress(); }
+
+int AnimatedHeroIcon::pulseStep(int ms) {
+  ms = std::clamp(ms, 0, kPulseMs - 1);
+  if (ms < kFlashMs) return ms;
+  return kFlashMs + (ms - kFlashMs) * kFadeSteps / (kPulseMs - kFlashMs);
+}
+
+double AnimatedHeroIcon::stepValue(int step) {
+  if (step < kFlashMs) return double(step) / kPulseMs;
+  const double ms = kFlashMs + double(step - kFlashMs) * (kPulseMs - kFlashMs) / kFadeSteps;
+  return ms / kPulseMs;
+}
 
 QSize AnimatedHeroIcon::sizeHint() const { return UiScale::size(this, {size_, size_}); }
 
@@ -90,10 +107,10 @@ void AnimatedHeroIcon::pulseTicked() {
   // The parent's region, as the pulse reaches past the box: where the last frame's square was
   // and where this one's is (it widens through a cycle, then starts small again). The logo over
   // it is clipped to it.
-  const double spread = pulseLook(pulseValue()).spread;
+  const double spread = pulseLook(shownValue()).spread;
   const QRect area = pulseArea(std::max(spread, lastSpread_));
   lastSpread_ = spread;
-  if (QWidget* parent = parentWidget()) parent->update(area);
+  if (QWidget* parent = parentWidget()) parent->repaint(area);
 }
 
 const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
@@ -145,7 +162,7 @@ void AnimatedHeroIcon::paintIcon(QPainter& p) const {
   const double s = UiScale::of(this);
   const double dpr = p.device()->devicePixelRatioF();
   const QRectF box(0, 0, width(), height());
-  const PulseLook look = pulseLook(pulseValue());
+  const PulseLook look = pulseLook(shownValue());
   if (look.alpha > 0) {
     QColor color = tokens::color(tokens::kSkyBlue);
     color.setAlphaF(look.alpha);
