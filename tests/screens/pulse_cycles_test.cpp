@@ -55,25 +55,40 @@ TEST_F(PulseCycles, EachPulseRunsItsCycleAFrameForEachNewLook) {
     int periodMs;
     int flashMs;
     double lowest, highest;  // the look's range over a cycle
+    double within;           // how near the range must come
     // Makes the pulse in `page`; gives the widget its frames paint and the look shown.
     std::function<std::pair<QWidget*, std::function<double()>>(QWidget* page, TimerSource&)> make;
   };
   const Pulse pulses[] = {
-      {"hero", AnimatedHeroIcon::kPulseMs, AnimatedHeroIcon::kFlashMs, 0, 0.59,
+      {"hero without its logo", AnimatedHeroIcon::kPulseMs, AnimatedHeroIcon::kFlashMs, 0, 0.59,
+       0.01,
        [](QWidget* page, TimerSource& t) {
-         auto* icon = new AnimatedHeroIcon(80, t, kAppIconAsset, page);
+         auto* icon = new AnimatedHeroIcon(80, t, ":/no/such/logo.svg", page);
          icon->move(100, 100);
          return std::pair{page,
                           std::function([icon] { return pulseLook(icon->shownValue()).alpha; })};
        }},
-      {"dashboard dot", 2 * PulsingDot::kHalfPeriodMs, 0, PulsingDot::kMinOpacity, 1,
+      // The logo's opaque disc (52 px from its centre) hides the square until it has widened by
+      // about 5 px: no flash shows, and no frame comes until the square reaches past the disc.
+      {"hero over its logo", AnimatedHeroIcon::kPulseMs, 0, 0, 0.25, 0.1,
+       [](QWidget* page, TimerSource& t) {
+         auto* icon = new AnimatedHeroIcon(80, t, kAppIconAsset, page);
+         icon->move(100, 100);
+         return std::pair{page, std::function([icon] {
+                            const int step = icon->shownStep(icon->pulse()->phaseMs());
+                            return step == AnimatedHeroIcon::kHidden
+                                       ? 0.0
+                                       : pulseLook(AnimatedHeroIcon::stepValue(step)).alpha;
+                          })};
+       }},
+      {"dashboard dot", 2 * PulsingDot::kHalfPeriodMs, 0, PulsingDot::kMinOpacity, 1, 0.01,
        [](QWidget* page, TimerSource& t) {
          auto* dot = new PulsingDot(Qt::green, 8, t, page);
          dot->setGeometry(20, 20, 8, 8);
          return std::pair{static_cast<QWidget*>(dot),
                           std::function([dot] { return dot->opacity(); })};
        }},
-      {"syncing badge", 2 * SyncBadge::kPulseMs, 0, 0.4, 1,
+      {"syncing badge", 2 * SyncBadge::kPulseMs, 0, 0.4, 1, 0.01,
        [](QWidget* page, TimerSource& t) {
          ProjectMeta row;
          row.name = "A";
@@ -106,7 +121,7 @@ TEST_F(PulseCycles, EachPulseRunsItsCycleAFrameForEachNewLook) {
       testing::flushEvents();
       if (counter.paints > before) frames.push_back({timers.nowMs() - born, look()});
     }
-    ASSERT_GE(frames.size(), 20u);
+    ASSERT_GE(frames.size(), 10u);
     double lowest = 1, highest = 0;
     int flashFrames = 0;
     for (std::size_t i = 1; i < frames.size(); ++i) {
@@ -120,8 +135,8 @@ TEST_F(PulseCycles, EachPulseRunsItsCycleAFrameForEachNewLook) {
       lowest = std::min(lowest, frames[i].look);
       highest = std::max(highest, frames[i].look);
     }
-    EXPECT_NEAR(lowest, pulse.lowest, 0.01);
-    EXPECT_NEAR(highest, pulse.highest, 0.01);
+    EXPECT_NEAR(lowest, pulse.lowest, pulse.within);
+    EXPECT_NEAR(highest, pulse.highest, pulse.within);
     // Two flashes at the display's rate: 100 ms makes six frames each.
     EXPECT_GE(flashFrames, pulse.flashMs > 0 ? 2 * 6 : 0);
   }

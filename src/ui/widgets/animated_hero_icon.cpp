@@ -20,6 +20,21 @@ namespace {
 
 constexpr double kBandRows = 8;  // device pixels
 
+// How far from its centre a picture is wholly opaque, in its pixels.
+double opaqueRadius(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const double cx = argb.width() / 2.0, cy = argb.height() / 2.0;
+  double nearest = std::min(cx, cy);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(row[x]) == 255) continue;
+      nearest = std::min(nearest, std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 0.5);
+    }
+  }
+  return std::max(nearest, 0.0);
+}
+
 }  // namespace
 
 PulseLook pulseLook(double v) {
@@ -62,7 +77,7 @@ AnimatedHeroIcon::AnimatedHeroIcon(double size, TimerSource& timers, QString ass
       {.periodMs = kPulseMs,
        .frameMs = PacedLoop::kFastestPulseMs,
        .fastMs = kFlashMs,
-       .step = &AnimatedHeroIcon::pulseStep},
+       .step = [this](int ms) { return shownStep(ms); }},
       [this] { pulseTicked(); }, timers);
   applyScale();
 }
@@ -75,6 +90,18 @@ int AnimatedHeroIcon::pulseStep(int ms) {
   ms = std::clamp(ms, 0, kPulseMs - 1);
   if (ms < kFlashMs) return ms;
   return kFlashMs + (ms - kFlashMs) * kFadeSteps / (kPulseMs - kFlashMs);
+}
+
+int AnimatedHeroIcon::shownStep(int ms) const {
+  const int step = pulseStep(ms);
+  const PulseLook look = pulseLook(stepValue(step));
+  if (look.alpha <= 0) return kHidden;
+  // The square's rounded corner reaches farthest from the centre, on the diagonal.
+  const double s = UiScale::of(this);
+  const double half = width() / 2.0 + look.spread * s;
+  const double r = (kCornerRadius + look.spread) * s;
+  const double reach = (half - r) * std::sqrt(2.0) + r;
+  return reach + 1 <= logoOpaque_ ? kHidden : step;  // a pixel to spare for the edge's smoothing
 }
 
 double AnimatedHeroIcon::stepValue(int step) {
@@ -122,7 +149,9 @@ const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
     QPainter p(&logo_);
     p.setRenderHint(QPainter::Antialiasing);
     renderer_->render(&p, QRectF(0, 0, side / dpr, side / dpr));
+    p.end();
     ++logoRenders_;
+    logoOpaque_ = opaqueRadius(logo_.toImage()) / dpr;
   }
   return logo_;
 }

@@ -2,8 +2,9 @@
 // square flashes up in the first 100 ms, then widens by 10 pixels while it fades out. The logo
 // is drawn at 112 × 112 over the 80 × 80 box, spilling past its edges without taking room, once
 // per scale and then copied. Each frame repaints only the pulse's square: the flash at the
-// display's rate, then the fade in steps, a frame only when the step changes. The pulse holds
-// still while it cannot be seen.
+// display's rate, then the fade in steps, a frame only when the step changes. While the pulse
+// lies wholly under the logo's opaque disc no frame comes. The pulse holds still while it cannot
+// be seen.
 #pragma once
 
 #include <QPixmap>
@@ -48,6 +49,9 @@ class AnimatedHeroIcon : public QWidget {
   PacedLoop* pulse() const { return pulse_; }
   double pulseValue() const;
   double shownValue() const { return stepValue(pulseStep(pulse_->phaseMs())); }
+  // The step a frame shows at `ms`: one for every phase whose pulse the logo hides.
+  int shownStep(int ms) const;
+  static constexpr int kHidden = -1;
 
   bool logoLoaded() const { return renderer_ != nullptr; }
   // How many times the asset was read (at most once while a logo is held).
@@ -86,6 +90,7 @@ class AnimatedHeroIcon : public QWidget {
   int reads_ = 0;
   mutable QPixmap logo_;
   mutable int logoRenders_ = 0;
+  mutable double logoOpaque_ = 0;  // how far from its centre the kept logo is opaque, logical px
 };
 
 }  // namespace korvane
