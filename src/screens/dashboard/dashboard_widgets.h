@@ -67,12 +67,12 @@ class StatusStrip : public HoverCard {
 };
 
 // A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing,
-// in steps of a tenth of the way: a frame only when the step changes, at most 30 a second.
+// in eight steps each way: a frame only when the step changes, at most 30 a second.
 class PulsingDot : public QWidget {
  public:
   static constexpr int kHalfPeriodMs = 750;
   static constexpr double kMinOpacity = 0.4;
-  static constexpr int kOpacitySteps = 10;  // each way
+  static constexpr int kOpacitySteps = 8;  // each way
 
   PulsingDot(QColor color, double diameter, TimerSource& timers, QWidget* parent = nullptr);
 

@@ -87,12 +87,12 @@ class OverflowMenu : public QAbstractButton {
 };
 
 // The pill with a dot and the status's label. While syncing the dot's opacity pulses between 0.4
-// and 1.0 over 900 ms each way, in steps of a tenth of the way: a frame only when the step
+// and 1.0 over 900 ms each way, in eight steps each way: a frame only when the step
 // changes, at most 30 a second. Otherwise it is opaque. In the error state a tap shows the error.
 class SyncBadge : public QWidget {
  public:
   static constexpr int kPulseMs = 900;
-  static constexpr int kOpacitySteps = 10;  // each way
+  static constexpr int kOpacitySteps = 8;  // each way
   static constexpr double kDot = 6;
   static constexpr int kErrorToastMs = 3000;
 
