@@ -135,8 +135,8 @@ void measure(benchmark::State& state, const Screen& screen) {
 
 std::vector<Screen> screens() {
   std::vector<Screen> list{
-      {"landing_hero", "/", 1.5},
-      {"dashboard_dot_pulsing", "/main", 1.5},
+      {"landing_hero", "/", 1},
+      {"dashboard_dot_pulsing", "/main", 1},
       {"dashboard_dot_scrolled_out", "/main", 1, kShortWindow, true},
       {"projects", "/projects", 1},
       {"settings", "/settings", 1},

@@ -192,12 +192,16 @@ PulsingDot::PulsingDot(QColor color, double diameter, TimerSource& timers, QWidg
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-double PulsingDot::opacityAt(int ms) {
+int PulsingDot::opacityStep(int ms) {
   const int period = 2 * kHalfPeriodMs;
   const int t = ((ms % period) + period) % period;
   const double half =
       t < kHalfPeriodMs ? double(t) / kHalfPeriodMs : double(period - t) / kHalfPeriodMs;
-  return 1.0 - (1.0 - kMinOpacity) * anim::kEaseInOut.valueAt(half);
+  return int(std::lround(anim::kEaseInOut.valueAt(half) * kOpacitySteps));
+}
+
+double PulsingDot::opacityAt(int ms) {
+  return 1.0 - (1.0 - kMinOpacity) * opacityStep(ms) / kOpacitySteps;
 }
 
 bool PulsingDot::pulsing() const { return ctrl_ && ctrl_->running(); }
@@ -207,12 +211,13 @@ QSize PulsingDot::sizeHint() const { return UiScale::size(this, {diameter_, diam
 void PulsingDot::showEvent(QShowEvent*) {
   if (ctrl_ || anim::scaledDuration(2 * kHalfPeriodMs) <= 0) return;  // without durations: opaque
   ctrl_ = new PacedLoop(
-      this, {.periodMs = 2 * kHalfPeriodMs},
+      this,
+      {.periodMs = 2 * kHalfPeriodMs,
+       .frameMs = PacedLoop::kFastestPulseMs,
+       .step = &PulsingDot::opacityStep},
       [this] {
-        const double opacity = opacityAt(ctrl_->phaseMs());
-        if (opacity == opacity_) return;
-        opacity_ = opacity;
-        update();  // the dot's own rectangle; the card under it paints from its cache
+        opacity_ = opacityAt(ctrl_->phaseMs());
+        repaint();  // the dot's own rectangle; the card under it paints from its cache
       },
       timers_);
 }

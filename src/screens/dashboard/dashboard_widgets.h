@@ -67,11 +67,12 @@ class StatusStrip : public HoverCard {
 };
 
 // A dot whose opacity runs 1.0 → 0.4 → 1.0 without end, 750 ms each way, from its first showing,
-// at most 30 frames a second.
+// in eight steps each way: a frame only when the step changes, at most 30 a second.
 class PulsingDot : public QWidget {
  public:
   static constexpr int kHalfPeriodMs = 750;
   static constexpr double kMinOpacity = 0.4;
+  static constexpr int kOpacitySteps = 8;  // each way
 
   PulsingDot(QColor color, double diameter, TimerSource& timers, QWidget* parent = nullptr);
 
@@ -79,7 +80,9 @@ class PulsingDot : public QWidget {
   bool animating() const { return ctrl_ != nullptr; }
   // Running now: it holds still while it cannot be seen.
   bool pulsing() const;
-  // The opacity at `ms` into a period.
+  // The opacity's step at `ms` into a period (0: opaque, kOpacitySteps: the faintest), and the
+  // opacity shown then.
+  static int opacityStep(int ms);
   static double opacityAt(int ms);
 
   QSize sizeHint() const override;

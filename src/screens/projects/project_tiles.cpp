@@ -301,7 +301,11 @@ SyncBadge::SyncBadge(const ProjectMeta& row, TimerSource& timers, QWidget* paren
   // Forwards, then in reverse, for as long as the badge lives (a rebuilt tile makes a new one).
   if (status_ == SyncStatus::syncing) {
     pulse_ = new PacedLoop(
-        this, {.periodMs = 2 * kPulseMs}, [this] { update(dotRect()); }, timers);
+        this,
+        {.periodMs = 2 * kPulseMs,
+         .frameMs = PacedLoop::kFastestPulseMs,
+         .step = &SyncBadge::opacityStep},
+        [this] { repaint(dotRect()); }, timers);
   }
 }
 
@@ -309,11 +313,14 @@ QString SyncBadge::label() const { return QString::fromUtf8(lookFor(status_).lab
 
 bool SyncBadge::pulsing() const { return pulse_ != nullptr; }
 
+int SyncBadge::opacityStep(int ms) {
+  const int t = ((ms % (2 * kPulseMs)) + 2 * kPulseMs) % (2 * kPulseMs);
+  return (t < kPulseMs ? t : 2 * kPulseMs - t) * kOpacitySteps / kPulseMs;
+}
+
 double SyncBadge::dotOpacity() const {
   if (status_ != SyncStatus::syncing) return 1.0;
-  const int t = pulse_ ? pulse_->phaseMs() : 0;
-  const double v = double(t < kPulseMs ? t : 2 * kPulseMs - t) / kPulseMs;
-  return 0.4 + 0.6 * v;
+  return 0.4 + 0.6 * opacityStep(pulse_ ? pulse_->phaseMs() : 0) / kOpacitySteps;
 }
 
 QRect SyncBadge::dotRect() const {

@@ -87,11 +87,12 @@ class OverflowMenu : public QAbstractButton {
 };
 
 // The pill with a dot and the status's label. While syncing the dot's opacity pulses between 0.4
-// and 1.0 over 900 ms each way, at most 30 frames a second; otherwise it is opaque. In the error
-// state a tap shows the error.
+// and 1.0 over 900 ms each way, in eight steps each way: a frame only when the step
+// changes, at most 30 a second. Otherwise it is opaque. In the error state a tap shows the error.
 class SyncBadge : public QWidget {
  public:
   static constexpr int kPulseMs = 900;
+  static constexpr int kOpacitySteps = 8;  // each way
   static constexpr double kDot = 6;
   static constexpr int kErrorToastMs = 3000;
 
@@ -107,6 +108,8 @@ class SyncBadge : public QWidget {
   QString label() const;
   bool pulsing() const;  // its dot pulses (it holds while it cannot be seen)
   double dotOpacity() const;
+  // The dot's step at `ms` into its cycle of both ways (0: the faintest).
+  static int opacityStep(int ms);
   const PacedLoop* pulse() const { return pulse_; }
   QSize sizeHint() const override;
 

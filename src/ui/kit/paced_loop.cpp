@@ -42,6 +42,15 @@ void PacedLoop::schedule(std::int64_t dueMs) {
   timer_ = timers_.singleShot(int(std::max<std::int64_t>(wait, 1)), [this] { frame(); });
 }
 
+std::int64_t PacedLoop::nextStep(std::int64_t fromMs, std::int64_t earliestMs) const {
+  // A whole cycle on without a change: a look that stands still wakes once a cycle.
+  const auto stepAt = [this](std::int64_t ms) { return pace_.step(int(ms % pace_.periodMs)); };
+  const int from = stepAt(fromMs);
+  std::int64_t at = earliestMs;
+  while (at < fromMs + pace_.periodMs && stepAt(at) == from) ++at;
+  return at;
+}
+
 void PacedLoop::frame() {
   const std::int64_t now = std::max(elapsedMs(), dueMs_);
   const std::int64_t phase = now % pace_.periodMs;
@@ -51,7 +60,17 @@ void PacedLoop::frame() {
   } else if (pace_.fastMs > 0) {
     next = std::min(next, now - phase + pace_.periodMs);  // the next flash from its start
   }
+  if (pace_.step) next = nextStep(now, next);
   schedule(next);
+  if (pace_.step) {
+    // A frame that would paint the same pixels is left out.
+    const int step = pace_.step(int(phase));
+    if (shown_ == step) {
+      seen_->frame();
+      return;
+    }
+    shown_ = step;
+  }
   onFrame_();
   seen_->frame();  // may hold the loop
 }

@@ -1,11 +1,13 @@
 // The clock of a small looping pulse: it runs through a cycle without end and asks for a frame
 // only as often as the pulse's look needs, on an injectable timer source, instead of at the
-// display's rate. It holds while its widget cannot be seen and goes on from where it held.
+// display's rate. Given the pulse's look as steps, it wakes only when the step changes. It holds
+// while its widget cannot be seen and goes on from where it held.
 #pragma once
 
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/timer_source.h"
 
@@ -19,7 +21,8 @@ class PacedLoop : public QObject {
  public:
   // The display's frame interval, and the slower one that is enough for a fading pulse.
   static constexpr int kDisplayFrameMs = TimerSource::kFrameIntervalMs;
-  static constexpr int kPulseFrameMs = 50;  // 20 frames a second
+  static constexpr int kPulseFrameMs = 50;    // 20 frames a second
+  static constexpr int kFastestPulseMs = 34;  // at most 30 frames a second
 
   struct Pace {
     int periodMs;                 // one cycle
@@ -27,6 +30,10 @@ class PacedLoop : public QObject {
     // The first milliseconds of each cycle run at the display's rate (a flash), and the cycle's
     // first frame then lands on its start.
     int fastMs = 0;
+    // The look at a phase as a step number (what a frame can show). With it, a frame comes at
+    // the first phase at least frameMs on whose step differs from the last frame's, and none
+    // in between.
+    std::function<int(int phaseMs)> step;
   };
 
   // Starts at once unless the animation duration factor is 0 (then it stays at the cycle's
@@ -50,6 +57,7 @@ class PacedLoop : public QObject {
   void setRunning(bool run);
   void schedule(std::int64_t dueMs);
   void frame();
+  std::int64_t nextStep(std::int64_t fromMs, std::int64_t earliestMs) const;
 
   Pace pace_;
   std::function<void()> onFrame_;
@@ -61,6 +69,7 @@ class PacedLoop : public QObject {
   std::int64_t heldAtMs_ = -1;  // when it was held, or -1
   std::int64_t dueMs_ = 0;      // the next frame's time, in cycle time
   std::int64_t offsetMs_ = 0;   // added to the cycle time by setPhase
+  std::optional<int> shown_;    // the step of the last frame
 };
 
 }  // namespace korvane

@@ -20,6 +20,21 @@ namespace {
 
 constexpr double kBandRows = 8;  // device pixels
 
+// How far from its centre a picture is wholly opaque, in its pixels.
+double opaqueRadius(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const double cx = argb.width() / 2.0, cy = argb.height() / 2.0;
+  double nearest = std::min(cx, cy);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(row[x]) == 255) continue;
+      nearest = std::min(nearest, std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 0.5);
+    }
+  }
+  return std::max(nearest, 0.0);
+}
+
 }  // namespace
 
 PulseLook pulseLook(double v) {
@@ -58,13 +73,42 @@ AnimatedHeroIcon::AnimatedHeroIcon(double size, TimerSource& timers, QString ass
   setObjectName("animated_hero_icon");
   setGraphicsEffect(effect_);
   pulse_ = new PacedLoop(
-      this, {.periodMs = kPulseMs, .fastMs = kFlashMs}, [this] { pulseTicked(); }, timers);
+      this,
+      {.periodMs = kPulseMs,
+       .frameMs = PacedLoop::kFastestPulseMs,
+       .fastMs = kFlashMs,
+       .step = [this](int ms) { return shownStep(ms); }},
+      [this] { pulseTicked(); }, timers);
   applyScale();
 }
 
 AnimatedHeroIcon::~AnimatedHeroIcon() = default;
 
 double AnimatedHeroIcon::pulseValue() const { return pulse_->progress(); }
+
+int AnimatedHeroIcon::pulseStep(int ms) {
+  ms = std::clamp(ms, 0, kPulseMs - 1);
+  if (ms < kFlashMs) return ms;
+  return kFlashMs + (ms - kFlashMs) * kFadeSteps / (kPulseMs - kFlashMs);
+}
+
+int AnimatedHeroIcon::shownStep(int ms) const {
+  const int step = pulseStep(ms);
+  const PulseLook look = pulseLook(stepValue(step));
+  if (look.alpha <= 0) return kHidden;
+  // The square's rounded corner reaches farthest from the centre, on the diagonal.
+  const double s = UiScale::of(this);
+  const double half = width() / 2.0 + look.spread * s;
+  const double r = (kCornerRadius + look.spread) * s;
+  const double reach = (half - r) * std::sqrt(2.0) + r;
+  return reach + 1 <= logoOpaque_ ? kHidden : step;  // a pixel to spare for the edge's smoothing
+}
+
+double AnimatedHeroIcon::stepValue(int step) {
+  if (step < kFlashMs) return double(step) / kPulseMs;
+  const double ms = kFlashMs + double(step - kFlashMs) * (kPulseMs - kFlashMs) / kFadeSteps;
+  return ms / kPulseMs;
+}
 
 QSize AnimatedHeroIcon::sizeHint() const { return UiScale::size(this, {size_, size_}); }
 
@@ -90,10 +134,10 @@ void AnimatedHeroIcon::pulseTicked() {
   // The parent's region, as the pulse reaches past the box: where the last frame's square was
   // and where this one's is (it widens through a cycle, then starts small again). The logo over
   // it is clipped to it.
-  const double spread = pulseLook(pulseValue()).spread;
+  const double spread = pulseLook(shownValue()).spread;
   const QRect area = pulseArea(std::max(spread, lastSpread_));
   lastSpread_ = spread;
-  if (QWidget* parent = parentWidget()) parent->update(area);
+  if (QWidget* parent = parentWidget()) parent->repaint(area);
 }
 
 const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
@@ -105,7 +149,9 @@ const QPixmap& AnimatedHeroIcon::logoPixmap(double scale, qreal dpr) const {
     QPainter p(&logo_);
     p.setRenderHint(QPainter::Antialiasing);
     renderer_->render(&p, QRectF(0, 0, side / dpr, side / dpr));
+    p.end();
     ++logoRenders_;
+    logoOpaque_ = opaqueRadius(logo_.toImage()) / dpr;
   }
   return logo_;
 }
@@ -145,7 +191,7 @@ void AnimatedHeroIcon::paintIcon(QPainter& p) const {
   const double s = UiScale::of(this);
   const double dpr = p.device()->devicePixelRatioF();
   const QRectF box(0, 0, width(), height());
-  const PulseLook look = pulseLook(pulseValue());
+  const PulseLook look = pulseLook(shownValue());
   if (look.alpha > 0) {
     QColor color = tokens::color(tokens::kSkyBlue);
     color.setAlphaF(look.alpha);

@@ -1,9 +1,10 @@
 // The landing page's logo with a repeating pulse around it: every two seconds a sky-blue rounded
 // square flashes up in the first 100 ms, then widens by 10 pixels while it fades out. The logo
 // is drawn at 112 × 112 over the 80 × 80 box, spilling past its edges without taking room, once
-// per scale and then copied. Each frame repaints only the pulse's square (the flash at the
-// display's rate, the fade at most 30 frames a second), and the pulse holds still while it
-// cannot be seen.
+// per scale and then copied. Each frame repaints only the pulse's square: the flash at the
+// display's rate, then the fade in steps, a frame only when the step changes. While the pulse
+// lies wholly under the logo's opaque disc no frame comes. The pulse holds still while it cannot
+// be seen.
 #pragma once
 
 #include <QPixmap>
@@ -32,6 +33,12 @@ class AnimatedHeroIcon : public QWidget {
   static constexpr int kFlashMs = 100;
   static constexpr double kLogoSize = 112;
   static constexpr double kCornerRadius = 26;
+  static constexpr int kFadeSteps = 24;  // 0.4 pixels wider each
+
+  // The look's step at `ms` into the cycle (each millisecond of the flash its own), and the
+  // animation value it shows.
+  static int pulseStep(int ms);
+  static double stepValue(int step);
 
   explicit AnimatedHeroIcon(double size = 80, TimerSource& timers = TimerSource::system(),
                             QString assetPath = kAppIconAsset, QWidget* parent = nullptr);
@@ -41,6 +48,10 @@ class AnimatedHeroIcon : public QWidget {
   // animation duration factor is 0).
   PacedLoop* pulse() const { return pulse_; }
   double pulseValue() const;
+  double shownValue() const { return stepValue(pulseStep(pulse_->phaseMs())); }
+  // The step a frame shows at `ms`: one for every phase whose pulse the logo hides.
+  int shownStep(int ms) const;
+  static constexpr int kHidden = -1;
 
   bool logoLoaded() const { return renderer_ != nullptr; }
   // How many times the asset was read (at most once while a logo is held).
@@ -79,6 +90,7 @@ class AnimatedHeroIcon : public QWidget {
   int reads_ = 0;
   mutable QPixmap logo_;
   mutable int logoRenders_ = 0;
+  mutable double logoOpaque_ = 0;  // how far from its centre the kept logo is opaque, logical px
 };
 
 }  // namespace korvane

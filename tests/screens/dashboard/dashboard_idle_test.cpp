@@ -1,5 +1,5 @@
-// The dashboard at rest: the pulsing dot repaints only its own few pixels at most 30 frames a
-// second, and once it cannot be seen the page paints nothing and asks for no frame at all.
+// The dashboard at rest: the pulsing dot repaints only its own few pixels, a frame for each step
+// of its fade, and once it cannot be seen the page paints nothing and asks for no frame at all.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
@@ -66,7 +66,8 @@ TEST_F(DashboardIdle, ThePulsingDotRepaintsOnlyItsOwnRectangle) {
   const int renders = card->backdropRenders();
   const double before = dot()->opacity();
   const int frames = liveOneSecond();
-  EXPECT_GE(frames, 15) << "it pulses";
+  // A frame for each step of the fade: both ways of a 1.5 s cycle make 16 steps.
+  EXPECT_GE(frames, 2 * PulsingDot::kOpacitySteps * 2 / 3 - 1) << "it pulses";
   EXPECT_LE(frames, 30);
   EXPECT_EQ(card->backdropRenders(), renders) << "the card under the dot paints from its cache";
   for (const auto& paint : probe->paints()) {

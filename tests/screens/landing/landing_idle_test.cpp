@@ -1,6 +1,6 @@
 // The landing page at rest: the hero's pulse repaints only its own square over kept pictures of
-// the logo and the glow, flashing at the display's rate and fading at most 30 frames a second,
-// and once the hero cannot be seen nothing is painted or asked for.
+// the logo and the glow, a frame for each step of its fade that shows past the logo, and once
+// the hero cannot be seen nothing is painted or asked for.
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
@@ -48,10 +48,11 @@ TEST_F(LandingIdle, ThePulseRepaintsOnlyItsSquareFromKeptPictures) {
   const int logos = icon()->logoRenders(), glows = glow()->glowRenders();
   const QRect square = inWindow(icon()->parentWidget(), icon()->pulseArea());
   testing::IdleProbe probe(window.get());
-  // Two cycles from mid-cycle: two flashes of 100 ms at 60 frames a second, the rest at 30.
+  // Two cycles from mid-cycle. The logo's disc hides the square's flash and its first 5 px of
+  // widening: a frame for each later step of the fade, and one that clears the last.
   const int frames = probe.liveFor(timers, 2 * AnimatedHeroIcon::kPulseMs);
-  EXPECT_GE(frames, 2 * 40) << "it pulses";
-  EXPECT_LE(frames, 2 * (7 + 57));
+  EXPECT_GE(frames, 2 * (AnimatedHeroIcon::kFadeSteps / 2 - 2)) << "it pulses";
+  EXPECT_LE(frames, 2 * (AnimatedHeroIcon::kFadeSteps / 2 + 3));
   for (const auto& paint : probe.paints()) {
     EXPECT_TRUE(square.contains(paint.area))
         << paint.widget->objectName().toStdString() << " painted beyond the pulse";

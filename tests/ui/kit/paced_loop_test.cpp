@@ -84,6 +84,33 @@ TEST_F(PacedLoopTest, AFlashRunsAtTheDisplayRateThenTheCycleSlowsDown) {
   }
 }
 
+TEST_F(PacedLoopTest, GivenStepsItWakesOnlyWhenTheStepChanges) {
+  struct Case {
+    int stepMs;      // the look changes this often
+    int frameGapMs;  // the gap between two frames then
+  };
+  for (const Case& c : {Case{100, 100}, Case{250, 250}, Case{10, 40}}) {
+    SCOPED_TRACE(c.stepMs);
+    frames.clear();
+    const int startedBefore = timers.startedCount();
+    start({.periodMs = 1000, .frameMs = PacedLoop::kFastestPulseMs, .step = [c](int ms) {
+             return ms / c.stepMs;
+           }});
+    const std::int64_t from = timers.nowMs();
+    timers.advance(2000);
+    delete loop;
+    // Every frame shows a new step; no timer fires between two frames.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(timers.startedCount() - startedBefore, int(frames.size()) + 1);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      EXPECT_NE(frames[i].phase / c.stepMs, frames[i - 1].phase / c.stepMs) << i;
+      EXPECT_GE(frames[i].at - frames[i - 1].at, PacedLoop::kFastestPulseMs) << i;
+      EXPECT_LE(frames[i].at - frames[i - 1].at, c.frameGapMs) << i;
+    }
+    EXPECT_LE(framesBetween(from + 1000, from + 2000), 30);
+  }
+}
+
 TEST_F(PacedLoopTest, AHiddenLoopAsksForNothingAndGoesOnFromWhereItHeld) {
   start({.periodMs = 1500});
   timers.advance(300);
