@@ -23,7 +23,7 @@ PacedLoop::PacedLoop(QWidget* widget, Pace pace, std::function<void()> onFrame, 
   schedule(0);
 }
 
-PacedLoop::~PacedLoop() = default;
+PacedLoop::~PacedLoop() { delete seen_; }
 
 std::int64_t PacedLoop::elapsedMs() const {
   if (scale_ <= 0) return offsetMs_;

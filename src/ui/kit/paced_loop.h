@@ -5,17 +5,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "core/timer_source.h"
+#include "ui/kit/loop_while_seen.h"
 
 class QWidget;
 
 namespace korvane {
-
-class LoopWhileSeen;
 
 class PacedLoop : public QObject {
  public:
@@ -62,7 +62,8 @@ class PacedLoop : public QObject {
   Pace pace_;
   std::function<void()> onFrame_;
   TimerSource& timers_;
-  LoopWhileSeen* seen_;
+  // The watcher belongs to the widget, which may outlive the loop: it goes with the loop.
+  QPointer<LoopWhileSeen> seen_;
   TimerHandle timer_;
   double scale_ = 0;            // wall ms per cycle ms (the duration factor); 0: still
   std::int64_t startMs_ = 0;    // on the source's clock, moved on by each held stretch
