@@ -104,10 +104,19 @@ void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
   p.restore();
 }
 
-void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at) {
+// With `laid`, the tiles' rectangles within the painter's device are added to it.
+void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at,
+               std::vector<QRect>* laid = nullptr) {
   blendDashTiles(
       dashes.strokes, dashes.clip,
-      [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
+      [&](const QImage& tile, QPoint corner) {
+        to.drawImage(at + corner, tile);
+        if (!laid) return;
+        const QRect r = QRect(at + corner, tile.size()) &
+                        QRect(0, 0, to.device()->width(), to.device()->height());
+        if (!r.isEmpty()) laid->push_back(r);
+      },
+      dashes.seen);
 }
 
 // Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
@@ -383,7 +392,7 @@ bool RunningFrames::keepsFrames(const RunningFrame& f, QSize size) const {
 }
 
 const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft,
-                                       bool restart) {
+                                       bool make) {
   std::vector<const DashTrack*> tracks;
   DashPhases phases;
   tracks.reserve(dashes.strokes.size());
@@ -400,7 +409,7 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
   auto& kept = kept_;
   if (kept.serial != still_.serial || kept.size != size || kept.origin != dashes.origin ||
       kept.tracks != tracks || kept.trackBuilds != dashes.trackBuilds) {
-    if (!restart) return nullptr;
+    if (!make) return nullptr;
     // The pictures stay in the pool for the frames to come: letting some hundred megabytes go
     // and taking them back costs more than a frame's time.
     releaseKeptFrames();
@@ -412,6 +421,7 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
     return nullptr;
   }
   auto it = kept.frames.find(phases);
+  if (it == kept.frames.end() && !make) return nullptr;
   if (it == kept.frames.end()) {
     // Within a budget of memory: past it the least recently shown frame gives up its picture.
     const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
@@ -434,12 +444,13 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
   return &it->second.image;
 }
 
-void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at) const {
+void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at,
+                                 std::vector<QRect>* dashed) const {
   QPainter fp(&into);
   fp.setCompositionMode(QPainter::CompositionMode_Source);
   fp.drawImage(QPoint(0, 0), still_.under.image);
   fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  layDashes(fp, dashes, at);
+  layDashes(fp, dashes, at, dashed);
   for (const QRect& part : still_.over.painted) {
     fp.drawImage(part.topLeft(), still_.over.image, part);
   }
@@ -596,15 +607,12 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   // In the device pixels the last frames used, so their dash tracks and frames serve as they are.
   const MovingDashes dashes = draw.dashes(&kept);
   const QImage& under = still_.under.image;
+  // A kept frame of these dashes, if one is made already; else the preview frame, moved on.
   const QImage* frame = keepsFrames(f, under.size())
                             ? keptFrame(dashes, under.size(), kept.deviceView.topLeft(), false)
                             : nullptr;
   if (!frame) {
-    if (preview_.size() != under.size() || preview_.format() != under.format()) {
-      pool_.give(std::move(preview_));
-      preview_ = pool_.take(under.size(), under.format());
-    }
-    composeFrame(preview_, dashes, dashes.origin - kept.deviceView.topLeft());
+    composePreview(dashes, dashes.origin - kept.deviceView.topLeft());
     frame = &preview_;
   }
   p.save();
@@ -615,6 +623,59 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   p.drawImage(QPointF(0, 0), *frame);
   p.restore();
   ++tally_.previewPaints;
+}
+
+// Composing a whole frame costs a view-sized copy and a blend of the upper picture over it, more
+// than the scaled lay itself: from the second preview frame of a still set on, only the tiles the
+// dashes were laid on (last frame or this one) are laid again, under picture, dashes, upper
+// picture, as composeFrame() lays the whole.
+void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
+  const QImage& under = still_.under.image;
+  if (preview_.size() != under.size() || preview_.format() != under.format()) {
+    pool_.give(std::move(preview_));
+    preview_ = pool_.take(under.size(), under.format());
+    previewOf_.reset();
+  }
+  // Tiles laid from another origin would overlap those laid before only in part.
+  if (!previewOf_ || previewOf_->serial != still_.serial || previewOf_->at != at) {
+    previewOf_ = PreviewFrame{still_.serial, at, {}};
+    composeFrame(preview_, dashes, at, &previewOf_->dashed);
+    return;
+  }
+  const QRect whole = preview_.rect();
+  auto key = [](const QRect& r) { return (std::int64_t{r.x()} << 32) ^ std::uint32_t(r.y()); };
+  std::vector<QRect> dashed;
+  std::vector<std::int64_t> laid;
+  QPainter fp(&preview_);
+  blendDashTiles(
+      dashes.strokes, dashes.clip,
+      [&](const QImage& tile, QPoint corner) {
+        const QRect r = QRect(at + corner, tile.size()) & whole;
+        if (r.isEmpty()) return;
+        fp.setCompositionMode(QPainter::CompositionMode_Source);
+        fp.drawImage(r.topLeft(), under, r);
+        fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        fp.drawImage(at + corner, tile);
+        dashed.push_back(r);
+        laid.push_back(key(r));
+      },
+      dashes.seen);
+  std::sort(laid.begin(), laid.end());
+  // Tiles that held dashes last frame and none now show the still set alone again.
+  fp.setCompositionMode(QPainter::CompositionMode_Source);
+  std::vector<QRect> cleared;
+  for (const QRect& r : previewOf_->dashed) {
+    if (std::binary_search(laid.begin(), laid.end(), key(r))) continue;
+    fp.drawImage(r.topLeft(), under, r);
+    cleared.push_back(r);
+  }
+  fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Where the upper picture holds nothing it is transparent and adds nothing.
+  for (const auto* rects : {&dashed, &cleared}) {
+    for (const QRect& r : *rects) fp.drawImage(r.topLeft(), still_.over.image, r);
+  }
+  fp.end();
+  previewOf_->dashed = std::move(dashed);
 }
 
 // ---- what the view shows ----
