@@ -15,14 +15,16 @@
 // ===============================================================================================
 // kept frame kept frames on, over an opaque         the frame kept by where the dashes stand in
 //            background                             their patterns (128 MB at most), composed
-//                                                   when first seen; while the still set or the
+//                                                   when first seen (from the last one made,
+//                                                   on its dash tiles); while the still set or the
 //                                                   tracks change, the kept ones go and the frame
 //                                                   is laid as below
 // laid       otherwise                              the still set with the dashes between its
 //                                                   pictures (the last frame's moved on, while its
 //                                                   scene, view and tracks stay)
 // preview    a new zoom not made yet                the last zoom's frame, its dashes moving on
-//                                                   at the last zoom, scaled to the view
+//                                                   at the last zoom (only its dash tiles laid
+//                                                   again), scaled to the view
 //
 // The next set is made by makeNext() between frames, a band of rows at a time; a change of live
 // state meanwhile makes again only the bands it reaches, any other change drops it. Each change
@@ -220,10 +222,12 @@ void RunningFrames::dropNext() {
 void RunningFrames::releaseKeptFrames() {
   for (auto& [phases, frame] : kept_.frames) pool_.give(std::move(frame.image));
   kept_.frames.clear();
+  kept_.last = nullptr;
 }
 
 void RunningFrames::dropKeptFrames() {
   kept_.frames.clear();
+  kept_.last = nullptr;
   pool_.clear();
 }
 
@@ -431,13 +435,25 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
       const auto oldest = std::min_element(
           kept.frames.begin(), kept.frames.end(),
           [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
+      if (kept.last == &oldest->second.image) kept.last = nullptr;
       frame = std::move(oldest->second.image);
       kept.frames.erase(oldest);
     } else {
       frame = pool_.take(size, QImage::Format_RGB32);
     }
-    composeFrame(frame, dashes, dashes.origin - topLeft);
+    const QPoint at = dashes.origin - topLeft;
+    if (kept.last && kept.last != &frame && kept.last->size() == frame.size() &&
+        kept.last->format() == frame.format()) {
+      // Another phase of the same still set and tracks: only its dashes differ.
+      std::memcpy(frame.bits(), kept.last->constBits(),
+                  static_cast<std::size_t>(frame.sizeInBytes()));
+      moveDashesOn(frame, kept.dashed, dashes, at);
+    } else {
+      kept.dashed.clear();
+      composeFrame(frame, dashes, at, &kept.dashed);
+    }
     it = kept.frames.emplace(std::move(phases), KeptFrame{std::move(frame)}).first;
+    kept.last = &it->second.image;
     ++tally_.keptFrameRenders;
   }
   it->second.used = frameCount_;
@@ -627,8 +643,7 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
 
 // Composing a whole frame costs a view-sized copy and a blend of the upper picture over it, more
 // than the scaled lay itself: from the second preview frame of a still set on, only the tiles the
-// dashes were laid on (last frame or this one) are laid again, under picture, dashes, upper
-// picture, as composeFrame() lays the whole.
+// dashes lie on are laid again.
 void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
   const QImage& under = still_.under.image;
   if (preview_.size() != under.size() || preview_.format() != under.format()) {
@@ -642,11 +657,19 @@ void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
     composeFrame(preview_, dashes, at, &previewOf_->dashed);
     return;
   }
-  const QRect whole = preview_.rect();
+  moveDashesOn(preview_, previewOf_->dashed, dashes, at);
+}
+
+// Under picture, dashes, upper picture, as composeFrame() lays the whole, on the tiles the dashes
+// were laid on (`dashed`, from the same origin) or are laid on now; `dashed` becomes the latter.
+void RunningFrames::moveDashesOn(QImage& frame, std::vector<QRect>& dashed,
+                                 const MovingDashes& dashes, QPoint at) const {
+  const QImage& under = still_.under.image;
+  const QRect whole = frame.rect();
   auto key = [](const QRect& r) { return (std::int64_t{r.x()} << 32) ^ std::uint32_t(r.y()); };
-  std::vector<QRect> dashed;
+  std::vector<QRect> now;
   std::vector<std::int64_t> laid;
-  QPainter fp(&preview_);
+  QPainter fp(&frame);
   blendDashTiles(
       dashes.strokes, dashes.clip,
       [&](const QImage& tile, QPoint corner) {
@@ -656,26 +679,26 @@ void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
         fp.drawImage(r.topLeft(), under, r);
         fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         fp.drawImage(at + corner, tile);
-        dashed.push_back(r);
+        now.push_back(r);
         laid.push_back(key(r));
       },
       dashes.seen);
   std::sort(laid.begin(), laid.end());
-  // Tiles that held dashes last frame and none now show the still set alone again.
+  // Tiles that held dashes before and none now show the still set alone again.
   fp.setCompositionMode(QPainter::CompositionMode_Source);
   std::vector<QRect> cleared;
-  for (const QRect& r : previewOf_->dashed) {
+  for (const QRect& r : dashed) {
     if (std::binary_search(laid.begin(), laid.end(), key(r))) continue;
     fp.drawImage(r.topLeft(), under, r);
     cleared.push_back(r);
   }
   fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
   // Where the upper picture holds nothing it is transparent and adds nothing.
-  for (const auto* rects : {&dashed, &cleared}) {
+  for (const auto* rects : {&now, &cleared}) {
     for (const QRect& r : *rects) fp.drawImage(r.topLeft(), still_.over.image, r);
   }
   fp.end();
-  previewOf_->dashed = std::move(dashed);
+  dashed = std::move(now);
 }
 
 // ---- what the view shows ----

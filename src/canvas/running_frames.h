@@ -187,6 +187,9 @@ class RunningFrames {
     std::vector<const DashTrack*> tracks;
     std::uint64_t trackBuilds = 0;
     std::map<DashPhases, KeptFrame> frames;
+    // The frame made last, and the tiles its dashes lie on: the next is made from it.
+    const QImage* last = nullptr;
+    std::vector<QRect> dashed;
   };
 
   bool paintKeptFrame(QPainter& p, const RunningFrame& f, const FrameDrawing& draw);
@@ -229,6 +232,9 @@ class RunningFrames {
   std::optional<PreviewFrame> previewOf_;
   // The preview of the still set with these dashes laid `at`, into preview_.
   void composePreview(const MovingDashes& dashes, QPoint at);
+  // Moves the dashes of a frame composed from the still set on (see running_frames.cpp).
+  void moveDashesOn(QImage& frame, std::vector<QRect>& dashed, const MovingDashes& dashes,
+                    QPoint at) const;
   // The setting of the last frame laid from the still pictures or the preview.
   std::optional<StillSetting> lastShown_;
   std::uint64_t frameCount_ = 0;
