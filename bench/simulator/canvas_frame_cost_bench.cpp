@@ -1,6 +1,7 @@
 // What each frame of the running simulator page costs the main thread in a 1920 x 1080 window:
-// the real page (offscreen) on the real clock, with the 200- and the 1,000-component board
-// running and the live panel open. The main thread's processor time is read around the handling
+// the real page on the real clock, with the 200- and the 1,000-component board running and the
+// live panel open. Offscreen the window system's part (the backing store, its flush) is left
+// out; under Xvfb with the xcb platform (bench/frame_gaps.sh) it counts, as on screen. The main thread's processor time is read around the handling
 // of every repaint of the window and every timer event (the frame ticker, a tick of the
 // simulation, a step of refining a zoom), and, as the program's frames are timed on screen,
 // from the end of one repaint to the end of the next: what a frame carries, every event between

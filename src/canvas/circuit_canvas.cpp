@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas/component_render/timer_renderer.h"
 #include "canvas/device_pixels.h"
@@ -81,6 +82,8 @@ CircuitCanvas::~CircuitCanvas() {
   paceTicker_.reset();
   minuteTimer_.reset();
   refineTimer_.reset();
+  heldTimer_.reset();
+  held_ = nullptr;
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
@@ -429,7 +432,32 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   // waits), one to a frame, so the step fills what the frame leaves of its time and holds none
   // back.
   stepsThisFrame_ = 0;
-  if (refining()) scheduleRefine(0);
+  // A frame that shows a moved view has carried the move and a new preview (and the panels'
+  // backdrop cut afresh), and work held for a frame takes its step: the next frame asks for the
+  // next step then, and this one only stands in should none be painted. A step would be lost
+  // on a moving view anyway: what it makes is for the view it was made for.
+  const ViewportState& view = sources_.viewport->state();
+  const bool moved = paintedView_ && !(*paintedView_ == view);
+  paintedView_ = view;
+  if (held_) heldTimer_ = timers_.singleShot(0, [this] { runHeld(); });
+  if (refining()) scheduleRefine(held_ || moved ? 2 * TimerSource::kFrameIntervalMs : 0);
+}
+
+void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
+  const bool framesRun = frameTicker_ || paceTicker_;
+  if (!framesRun || !(viewMoved_ || refining())) {
+    work();
+    return;
+  }
+  held_ = std::move(work);
+  heldTimer_ = timers_.singleShot(kHeldMostMs, [this] { runHeld(); });
+}
+
+void CircuitCanvas::runHeld() {
+  heldTimer_.reset();
+  // Taken out first: the work may hold more.
+  const std::function<void()> work = std::exchange(held_, nullptr);
+  if (work) work();
 }
 
 void CircuitCanvas::scheduleRefine(int ms) {

@@ -152,6 +152,16 @@ class CircuitCanvas : public QWidget {
   // Steps taken so far to make a new zoom's pictures.
   int refineSteps() const { return refineSteps_; }
 
+  // Runs `work` that may wait a frame (a tick of the simulation): at once, unless the frames
+  // are full of a new zoom (a moved view waiting for its frame, or the zoom's pictures being
+  // made while the clock's frames run). Then it runs right after the next frame is painted, in
+  // place of that frame's step of refining, so that the two never land in one frame's time; at
+  // the latest kHeldMostMs from now, should no frame come. A later call replaces work still
+  // held.
+  void whenFrameAllows(std::function<void()> work);
+  bool holdsWork() const { return bool(held_); }
+  static constexpr int kHeldMostMs = 2 * TimerSource::kFrameIntervalMs;
+
   // Whether the view shows the pictures of the last zoom, scaled, while those of the new one are
   // made over the next frames.
   bool refining() const { return cache_.running().refining(); }
@@ -193,6 +203,8 @@ class CircuitCanvas : public QWidget {
   void refineStep();
   // The next refineStep() `ms` from now, in place of one that waits.
   void scheduleRefine(int ms);
+  // Runs the work whenFrameAllows() held, if any.
+  void runHeld();
   // The background in device pixels at the current size and scale; null without one.
   const QImage* backgroundImage();
 
@@ -214,6 +226,8 @@ class CircuitCanvas : public QWidget {
   bool viewMoved_ = false;                 // the view moved since the last frame of either ticker
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
+  std::function<void()> held_;            // work waiting for the next frame
+  std::optional<TimerHandle> heldTimer_;  // runs it
   int refineBatch_;
   std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
   std::vector<QRectF> clockAreas_;           // what the clock moves in it
@@ -226,8 +240,9 @@ class CircuitCanvas : public QWidget {
   double backgroundScale_ = 0;  // UI scale times device pixel ratio it was drawn at
   int framesPainted_ = 0;
   int refineSteps_ = 0;
-  int stepsThisFrame_ = 0;      // refining steps since the last frame
-  QElapsedTimer frameStarted_;  // from the start of the last frame's paint
+  int stepsThisFrame_ = 0;                    // refining steps since the last frame
+  std::optional<ViewportState> paintedView_;  // the view of the last frame
+  QElapsedTimer frameStarted_;                // from the start of the last frame's paint
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };

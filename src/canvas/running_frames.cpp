@@ -15,14 +15,16 @@
 // ===============================================================================================
 // kept frame kept frames on, over an opaque         the frame kept by where the dashes stand in
 //            background                             their patterns (128 MB at most), composed
-//                                                   when first seen; while the still set or the
+//                                                   when first seen (from the last one made,
+//                                                   on its dash tiles); while the still set or the
 //                                                   tracks change, the kept ones go and the frame
 //                                                   is laid as below
 // laid       otherwise                              the still set with the dashes between its
 //                                                   pictures (the last frame's moved on, while its
 //                                                   scene, view and tracks stay)
 // preview    a new zoom not made yet                the last zoom's frame, its dashes moving on
-//                                                   at the last zoom, scaled to the view
+//                                                   at the last zoom (only its dash tiles laid
+//                                                   again), scaled to the view
 //
 // The next set is made by makeNext() between frames, a band of rows at a time; a change of live
 // state meanwhile makes again only the bands it reaches, any other change drops it. Each change
@@ -104,10 +106,19 @@ void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
   p.restore();
 }
 
-void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at) {
+// With `laid`, the tiles' rectangles within the painter's device are added to it.
+void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at,
+               std::vector<QRect>* laid = nullptr) {
   blendDashTiles(
       dashes.strokes, dashes.clip,
-      [&](const QImage& tile, QPoint corner) { to.drawImage(at + corner, tile); }, dashes.seen);
+      [&](const QImage& tile, QPoint corner) {
+        to.drawImage(at + corner, tile);
+        if (!laid) return;
+        const QRect r = QRect(at + corner, tile.size()) &
+                        QRect(0, 0, to.device()->width(), to.device()->height());
+        if (!r.isEmpty()) laid->push_back(r);
+      },
+      dashes.seen);
 }
 
 // Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
@@ -211,10 +222,12 @@ void RunningFrames::dropNext() {
 void RunningFrames::releaseKeptFrames() {
   for (auto& [phases, frame] : kept_.frames) pool_.give(std::move(frame.image));
   kept_.frames.clear();
+  kept_.last = nullptr;
 }
 
 void RunningFrames::dropKeptFrames() {
   kept_.frames.clear();
+  kept_.last = nullptr;
   pool_.clear();
 }
 
@@ -383,7 +396,7 @@ bool RunningFrames::keepsFrames(const RunningFrame& f, QSize size) const {
 }
 
 const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft,
-                                       bool restart) {
+                                       bool make) {
   std::vector<const DashTrack*> tracks;
   DashPhases phases;
   tracks.reserve(dashes.strokes.size());
@@ -400,7 +413,7 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
   auto& kept = kept_;
   if (kept.serial != still_.serial || kept.size != size || kept.origin != dashes.origin ||
       kept.tracks != tracks || kept.trackBuilds != dashes.trackBuilds) {
-    if (!restart) return nullptr;
+    if (!make) return nullptr;
     // The pictures stay in the pool for the frames to come: letting some hundred megabytes go
     // and taking them back costs more than a frame's time.
     releaseKeptFrames();
@@ -412,6 +425,7 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
     return nullptr;
   }
   auto it = kept.frames.find(phases);
+  if (it == kept.frames.end() && !make) return nullptr;
   if (it == kept.frames.end()) {
     // Within a budget of memory: past it the least recently shown frame gives up its picture.
     const auto bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
@@ -421,25 +435,38 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
       const auto oldest = std::min_element(
           kept.frames.begin(), kept.frames.end(),
           [](const auto& u, const auto& v) { return u.second.used < v.second.used; });
+      if (kept.last == &oldest->second.image) kept.last = nullptr;
       frame = std::move(oldest->second.image);
       kept.frames.erase(oldest);
     } else {
       frame = pool_.take(size, QImage::Format_RGB32);
     }
-    composeFrame(frame, dashes, dashes.origin - topLeft);
+    const QPoint at = dashes.origin - topLeft;
+    if (kept.last && kept.last != &frame && kept.last->size() == frame.size() &&
+        kept.last->format() == frame.format()) {
+      // Another phase of the same still set and tracks: only its dashes differ.
+      std::memcpy(frame.bits(), kept.last->constBits(),
+                  static_cast<std::size_t>(frame.sizeInBytes()));
+      moveDashesOn(frame, kept.dashed, dashes, at);
+    } else {
+      kept.dashed.clear();
+      composeFrame(frame, dashes, at, &kept.dashed);
+    }
     it = kept.frames.emplace(std::move(phases), KeptFrame{std::move(frame)}).first;
+    kept.last = &it->second.image;
     ++tally_.keptFrameRenders;
   }
   it->second.used = frameCount_;
   return &it->second.image;
 }
 
-void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at) const {
+void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at,
+                                 std::vector<QRect>* dashed) const {
   QPainter fp(&into);
   fp.setCompositionMode(QPainter::CompositionMode_Source);
   fp.drawImage(QPoint(0, 0), still_.under.image);
   fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  layDashes(fp, dashes, at);
+  layDashes(fp, dashes, at, dashed);
   for (const QRect& part : still_.over.painted) {
     fp.drawImage(part.topLeft(), still_.over.image, part);
   }
@@ -596,15 +623,12 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   // In the device pixels the last frames used, so their dash tracks and frames serve as they are.
   const MovingDashes dashes = draw.dashes(&kept);
   const QImage& under = still_.under.image;
+  // A kept frame of these dashes, if one is made already; else the preview frame, moved on.
   const QImage* frame = keepsFrames(f, under.size())
                             ? keptFrame(dashes, under.size(), kept.deviceView.topLeft(), false)
                             : nullptr;
   if (!frame) {
-    if (preview_.size() != under.size() || preview_.format() != under.format()) {
-      pool_.give(std::move(preview_));
-      preview_ = pool_.take(under.size(), under.format());
-    }
-    composeFrame(preview_, dashes, dashes.origin - kept.deviceView.topLeft());
+    composePreview(dashes, dashes.origin - kept.deviceView.topLeft());
     frame = &preview_;
   }
   p.save();
@@ -615,6 +639,66 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   p.drawImage(QPointF(0, 0), *frame);
   p.restore();
   ++tally_.previewPaints;
+}
+
+// Composing a whole frame costs a view-sized copy and a blend of the upper picture over it, more
+// than the scaled lay itself: from the second preview frame of a still set on, only the tiles the
+// dashes lie on are laid again.
+void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
+  const QImage& under = still_.under.image;
+  if (preview_.size() != under.size() || preview_.format() != under.format()) {
+    pool_.give(std::move(preview_));
+    preview_ = pool_.take(under.size(), under.format());
+    previewOf_.reset();
+  }
+  // Tiles laid from another origin would overlap those laid before only in part.
+  if (!previewOf_ || previewOf_->serial != still_.serial || previewOf_->at != at) {
+    previewOf_ = PreviewFrame{still_.serial, at, {}};
+    composeFrame(preview_, dashes, at, &previewOf_->dashed);
+    return;
+  }
+  moveDashesOn(preview_, previewOf_->dashed, dashes, at);
+}
+
+// Under picture, dashes, upper picture, as composeFrame() lays the whole, on the tiles the dashes
+// were laid on (`dashed`, from the same origin) or are laid on now; `dashed` becomes the latter.
+void RunningFrames::moveDashesOn(QImage& frame, std::vector<QRect>& dashed,
+                                 const MovingDashes& dashes, QPoint at) const {
+  const QImage& under = still_.under.image;
+  const QRect whole = frame.rect();
+  auto key = [](const QRect& r) { return (std::int64_t{r.x()} << 32) ^ std::uint32_t(r.y()); };
+  std::vector<QRect> now;
+  std::vector<std::int64_t> laid;
+  QPainter fp(&frame);
+  blendDashTiles(
+      dashes.strokes, dashes.clip,
+      [&](const QImage& tile, QPoint corner) {
+        const QRect r = QRect(at + corner, tile.size()) & whole;
+        if (r.isEmpty()) return;
+        fp.setCompositionMode(QPainter::CompositionMode_Source);
+        fp.drawImage(r.topLeft(), under, r);
+        fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        fp.drawImage(at + corner, tile);
+        now.push_back(r);
+        laid.push_back(key(r));
+      },
+      dashes.seen);
+  std::sort(laid.begin(), laid.end());
+  // Tiles that held dashes before and none now show the still set alone again.
+  fp.setCompositionMode(QPainter::CompositionMode_Source);
+  std::vector<QRect> cleared;
+  for (const QRect& r : dashed) {
+    if (std::binary_search(laid.begin(), laid.end(), key(r))) continue;
+    fp.drawImage(r.topLeft(), under, r);
+    cleared.push_back(r);
+  }
+  fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Where the upper picture holds nothing it is transparent and adds nothing.
+  for (const auto* rects : {&now, &cleared}) {
+    for (const QRect& r : *rects) fp.drawImage(r.topLeft(), still_.over.image, r);
+  }
+  fp.end();
+  dashed = std::move(now);
 }
 
 // ---- what the view shows ----

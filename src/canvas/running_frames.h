@@ -187,17 +187,22 @@ class RunningFrames {
     std::vector<const DashTrack*> tracks;
     std::uint64_t trackBuilds = 0;
     std::map<DashPhases, KeptFrame> frames;
+    // The frame made last, and the tiles its dashes lie on: the next is made from it.
+    const QImage* last = nullptr;
+    std::vector<QRect> dashed;
   };
 
   bool paintKeptFrame(QPainter& p, const RunningFrame& f, const FrameDrawing& draw);
   // Whether frames of this size over the frame's background are kept.
   bool keepsFrames(const RunningFrame& f, QSize size) const;
-  // The kept frame of the still set with these dashes (made at `topLeft`), made when missing;
-  // null when the kept frames are of other pictures or tracks (with `restart`, they go and
-  // frames of these are kept from the next alike).
-  const QImage* keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft, bool restart);
-  // The still set with the dashes laid `at` between its two pictures, into a view-sized picture.
-  void composeFrame(QImage& into, const MovingDashes& dashes, QPoint at) const;
+  // The kept frame of the still set with these dashes (made at `topLeft`); null when the kept
+  // frames are of other pictures or tracks. With `make`, a missing one is made, and kept frames
+  // of other pictures go for frames of these, kept from the next alike.
+  const QImage* keptFrame(const MovingDashes& dashes, QSize size, QPoint topLeft, bool make);
+  // The still set with the dashes laid `at` between its two pictures, into a view-sized picture
+  // (the tiles the dashes were laid on added to `dashed`, when given).
+  void composeFrame(QImage& into, const MovingDashes& dashes, QPoint at,
+                    std::vector<QRect>* dashed = nullptr) const;
   void paintPreview(QPainter& p, const RunningFrame& f, const FrameDrawing& draw);
   // Draws `part` of a still set afresh (kept: the one laid every frame; else the next).
   void renderStill(const RunningFrame& f, const FrameDrawing& draw, QRect part, bool kept);
@@ -215,8 +220,21 @@ class RunningFrames {
   Still still_;
   std::optional<Next> next_;
   KeptFrames kept_;
-  // The frame a new zoom shows scaled, where no kept frame serves.
+  // The frame a new zoom shows scaled, where no kept frame serves: the still set of `serial`
+  // composed with dashes laid `at`, on the tiles `dashed`. The next preview frame of that set
+  // moves only those tiles' dashes on.
   QImage preview_;
+  struct PreviewFrame {
+    std::uint64_t serial = 0;
+    QPoint at;
+    std::vector<QRect> dashed;
+  };
+  std::optional<PreviewFrame> previewOf_;
+  // The preview of the still set with these dashes laid `at`, into preview_.
+  void composePreview(const MovingDashes& dashes, QPoint at);
+  // Moves the dashes of a frame composed from the still set on (see running_frames.cpp).
+  void moveDashesOn(QImage& frame, std::vector<QRect>& dashed, const MovingDashes& dashes,
+                    QPoint at) const;
   // The setting of the last frame laid from the still pictures or the preview.
   std::optional<StillSetting> lastShown_;
   std::uint64_t frameCount_ = 0;

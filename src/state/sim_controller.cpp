@@ -85,7 +85,16 @@ void SimController::run() {
   cancelCountdown();
   transientStore_.clear();
   reportedTickErrors_.clear();
-  runTimer_ = timers_->repeating(kTickIntervalMs, [this] { timerTick(); });
+  runToken_ = std::make_shared<const int>(0);
+  runTimer_ = timers_->repeating(kTickIntervalMs, [this] {
+    if (!tickGate_) {
+      timerTick();
+      return;
+    }
+    tickGate_([this, run = std::weak_ptr<const int>(runToken_)] {
+      if (!run.expired()) timerTick();
+    });
+  });
   tick(0);
 }
 
@@ -146,6 +155,7 @@ void SimController::moveSolenoids(double dt) {
 void SimController::stop() {
   cancelCountdown();
   runTimer_.reset();
+  runToken_.reset();
   transientStore_.clear();
   for (CompInstance& c : circuit_.buildSnapshot().comps) {
     // Written straight into the component: a solenoid's motion is not restarted.
@@ -179,6 +189,7 @@ void SimController::dispose() {
   disposed_ = true;
   cancelCountdown();
   runTimer_.reset();
+  runToken_.reset();
   flashTimer_.reset();
   simIsDirty().setValue(false);
   simSaveHook() = nullptr;

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,11 @@ class SimController : public QObject {
   // ---- run and publish ----
   // Starts the 100 ms ticks after one tick with time step 0; nothing while running.
   void run();
+  // Hands each due tick of a run to `gate`, which runs it at once or a little later (the canvas
+  // holds it out of a frame full of other work); without one every tick runs when due. A tick
+  // held past the end of its run never runs.
+  using TickGate = std::function<void(std::function<void()> tick)>;
+  void setTickGate(TickGate gate) { tickGate_ = std::move(gate); }
   // Stops the ticks and puts every driven device and live reading back to rest; also while
   // stopped. Leaves the dirty flag and the undo list alone.
   void stop();
@@ -277,6 +283,8 @@ class SimController : public QObject {
   long long countdownLoad_ = 0;
   std::optional<TimerHandle> flashTimer_;
   bool tickBusy_ = false;
+  TickGate tickGate_;
+  std::shared_ptr<const int> runToken_;  // one per run, for the ticks a gate holds
   bool disposed_ = false;
   // Messages of failed timer ticks already reported in this run: a fault that repeats every
   // 100 ms is reported once.

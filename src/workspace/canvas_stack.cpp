@@ -5,7 +5,9 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
+#include <functional>
 
 #include "canvas/circuit_canvas.h"
 #include "canvas/hover_notifier.h"
@@ -93,6 +95,14 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
       new CircuitCanvas({&sim.notifier(), &page_.viewport(), &page_.pendingWire(), &page_.hover()},
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
+  // A tick of the simulation keeps out of a frame that a new zoom fills.
+  sim.setTickGate([canvas = QPointer<CircuitCanvas>(canvas_)](std::function<void()> tick) {
+    if (canvas) {
+      canvas->whenFrameAllows(std::move(tick));
+    } else {
+      tick();
+    }
+  });
   // The canvas lays the grid itself, so the grid view beneath never repaints under a frame.
   canvas_->setBackground([](QPainter& g, QSizeF size) { DotGridPainter::paint(g, size); });
   // The painted layers let the pointer through, so the gesture layer's hit test finds the canvas

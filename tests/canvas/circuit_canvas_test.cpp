@@ -410,6 +410,65 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
   EXPECT_LE(canvas->refineSteps() - steps, canvas->framesPainted() - frames + 1);
 }
 
+TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
+  // A tick of the simulation handed over while a new zoom fills the frames runs right after the
+  // next frame, in place of that frame's step of refining; the frame that shows the moved view
+  // takes no step either. With nothing to wait for it runs at once.
+  showRunningOverDots();
+  ASSERT_TRUE(canvas->ticking());
+  std::vector<int> ranAfterFrame;
+  auto work = [&] { ranAfterFrame.push_back(canvas->framesPainted()); };
+  // Until the next frame is painted, a millisecond at a time; what is due at once after it has
+  // not run yet.
+  auto untilFrame = [&] {
+    const int before = canvas->framesPainted();
+    for (int ms = 0; ms < 40 && canvas->framesPainted() == before; ++ms) {
+      timers.advance(1);
+      testing::flushEvents();
+    }
+    ASSERT_EQ(canvas->framesPainted(), before + 1);
+  };
+  auto afterFrame = [&] {
+    timers.advance(0);
+    testing::flushEvents();
+  };
+  canvas->whenFrameAllows(work);
+  EXPECT_EQ(ranAfterFrame, std::vector<int>{canvas->framesPainted()});
+
+  const int frames = canvas->framesPainted();
+  const int steps = canvas->refineSteps();
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  canvas->whenFrameAllows(work);
+  EXPECT_EQ(ranAfterFrame.size(), 1u) << "a moved view waits for its frame";
+  untilFrame();
+  ASSERT_TRUE(canvas->refining());
+  afterFrame();
+  EXPECT_EQ(ranAfterFrame.back(), frames + 1);
+  EXPECT_EQ(canvas->refineSteps(), steps) << "the frame of the moved view takes no step";
+
+  // The zoom still being made: held again, and the step waits for the frame after.
+  canvas->whenFrameAllows(work);
+  EXPECT_EQ(ranAfterFrame.size(), 2u);
+  untilFrame();
+  afterFrame();
+  EXPECT_EQ(ranAfterFrame.back(), frames + 2);
+  EXPECT_EQ(canvas->refineSteps(), steps);
+  untilFrame();
+  afterFrame();
+  EXPECT_EQ(canvas->refineSteps(), steps + 1);
+  EXPECT_EQ(ranAfterFrame.size(), 3u);
+
+  // Should no frame come (the window hidden), held work still runs, at the latest.
+  ASSERT_TRUE(canvas->refining());
+  canvas->whenFrameAllows(work);
+  ASSERT_TRUE(canvas->holdsWork());
+  window.hide();
+  timers.advance(CircuitCanvas::kHeldMostMs);
+  testing::flushEvents();
+  EXPECT_EQ(ranAfterFrame.size(), 4u);
+  EXPECT_FALSE(canvas->holdsWork());
+}
+
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   // A drag's events come faster than a display shows frames: the view repaints once a frame.
   // With the clock stopped it repaints at once.

@@ -765,6 +765,41 @@ TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
   EXPECT_EQ(worst, 0) << mean;
 }
 
+TEST(CircuitPaintCache, EachPreviewFrameIsTheFrameAPreviewComposedWholeShows) {
+  // From its second frame on, a preview moves on only the tiles its dashes lie on. Frame after
+  // frame (ticks that change nothing between some) it must show what the first preview frame of
+  // a cache that saw only the start shows at that moment, and a new zoom step composes afresh.
+  RunningView run;
+  const ViewportState start{3.25, 1.5, 1.3};
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  const ViewportState further = zoomed.zoomedAbout({150, 150}, 1.5);
+  const struct {
+    const ViewportState* view;
+    double clock;
+    bool tick;
+  } frames[] = {{&zoomed, 0.30, false},  {&zoomed, 0.32, false}, {&zoomed, 0.33, true},
+                {&zoomed, 0.47, false},  {&further, 0.48, true}, {&further, 0.50, false},
+                {&further, 0.61, false}, {&zoomed, 0.62, false}};
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(true);
+  run.paint(cache, start, 0.29);
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.clock);
+    if (f.tick) run.sim.update(flowingScene());
+    CircuitPaintCache first;
+    first.running().setProgressiveZoom(true);
+    run.paint(first, start, 0.29);
+    const QImage whole = run.paint(first, *f.view, f.clock);
+    const QImage moved = run.paint(cache, *f.view, f.clock);
+    ASSERT_TRUE(cache.running().refining());
+    ASSERT_EQ(CanvasProbe::tally(first).previewPaints, 1);
+    EXPECT_NE(moved, run.paint(first, *f.view, f.clock - 0.01));  // the dashes move
+    const auto [mean, worst] = difference(moved, whole);
+    EXPECT_EQ(worst, 0) << mean;
+  }
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, static_cast<int>(std::size(frames)));
+}
+
 TEST(CircuitPaintCache, ANewZoomsStillPicturesAreMadeInBandsThatHoldWhatTheWholeViewDraws) {
   // refine() makes the still pictures of a new zoom a band of rows at a time, and the frame after
   // it only lays them: no paint of the wheel steps draws them whole, and each sharp frame is the

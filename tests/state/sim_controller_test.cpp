@@ -27,6 +27,38 @@ TEST_F(SimControllerTest, RunTicksAtOnceWithNoTimeThenEveryHundredMilliseconds) 
   EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.1, 0.1}));
 }
 
+TEST_F(SimControllerTest, ATickGateRunsEachDueTickWhenItAllowsAndNeverOnePastItsRun) {
+  // The gate holds what it is handed, as the canvas does while a new zoom fills its frames.
+  std::vector<std::function<void()>> held;
+  sim->setTickGate([&](std::function<void()> tick) { held.push_back(std::move(tick)); });
+  sim->run();
+  timers.advance(200);
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0})) << "the first tick of a run is not held";
+  ASSERT_EQ(held.size(), 2u);
+  held[0]();
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1}));
+
+  // Held past the end of its run, or past a new run, a tick never runs.
+  sim->stop();
+  held[1]();
+  sim->run();
+  held[1]();
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.0}));
+  timers.advance(100);
+  ASSERT_EQ(held.size(), 3u);
+  held[2]();
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.0, 0.1}));
+
+  // A controller gone before the tick it handed out.
+  sim->stop();
+  sim->run();
+  timers.advance(100);
+  const std::function<void()> orphan = held.back();
+  held.clear();
+  sim.reset();
+  orphan();
+}
+
 TEST_F(SimControllerTest, RunWhileRunningKeepsTheTimerAndTheTransientStore) {
   sim->run();
   Access::store(*sim).set("k1", "_x", 1);
