@@ -4,6 +4,14 @@
 
 namespace korvane {
 
-QString newUuidV4() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newUuidV4() {
+  if (const auto& source = uuidSourceForTests()) return source();
+  return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::function<QString()>& uuidSourceForTests() {
+  static std::function<QString()> source;
+  return source;
+}
 
 }  // namespace korvane

@@ -11,24 +11,28 @@
 // with an id of its own in its own file; after a stopped pass the next one has finished what it
 // began, every document there before being a row with its text or named in the notes. No backend
 // row goes, and no delete is sent for one, unless the user deleted it.
-// KORVANE_STORE_RUNS sets the number of sequences (200 by default), KORVANE_STORE_SEED the first
-// seed; a failure prints the seed.
+// Nothing depends on the machine's timing: the folder's work runs in place, the backend's requests
+// are answered in the order they began, and time is the test's clock, so a seed replays alike
+// alone or after others. KORVANE_STORE_RUNS sets the number of sequences (200 by default),
+// KORVANE_STORE_SEED the first seed; a failure prints the seed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QUuid>
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 
+#include "core/off_thread.h"
 #include "core/safe_path.h"
+#include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/document_summary.h"
 #include "data/storage/folder_pass.h"
@@ -39,6 +43,7 @@
 #include "engine/models/json_nesting.h"
 #include "support/env_int.h"
 #include "support/file_operation_stop.h"
+#include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 
@@ -99,16 +104,6 @@ QString nameBase(const QString& name) {
   return QString(name).remove(kNumbered);
 }
 
-// Cuts the backend off where a pass is taken as killed (the pass may run off the calling thread).
-void takeBackendOffline(testing::FakeBackend* fake) {
-  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-    fake->setOffline(true);
-  } else {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [fake] { fake->setOffline(true); }, Qt::QueuedConnection);
-  }
-}
-
 // The project a file of the partition belongs to, by its name; empty for none.
 QString projectOfFile(const QString& relative) {
   const QString name = QFileInfo(relative).fileName();
@@ -119,12 +114,36 @@ QString projectOfFile(const QString& relative) {
   return backup > 0 ? name.left(backup) : QString();
 }
 
+// Keeps the seeded ids apart from the sequence's own draws.
+constexpr std::uint64_t kIdSalt = 0x6b6f7276616e6531;
+
+// Sixteen bytes of a version 4 UUID.
+QByteArray randomUuidBytes(std::mt19937_64& rng) {
+  QByteArray bytes(16, '\0');
+  for (int i = 0; i < 16; i += 8) {
+    const std::uint64_t bits = rng();
+    for (int b = 0; b < 8; ++b) bytes[i + b] = char((bits >> (8 * b)) & 0xff);
+  }
+  bytes[6] = char((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = char((bytes[8] & 0x3f) | 0x80);
+  return bytes;
+}
+
 class StoreSequence {
  public:
   explicit StoreSequence(std::uint64_t seed) : rng_(seed) {
+    // The folder's reads happen in the order the sequence gives them, not as a thread ends.
+    offThreadWorkInPlaceForTests() = true;
+    // The random ids the store gives come from the seed too: the names they give files decide
+    // the order of a listing and which file a step picks.
+    uuidSourceForTests() = [ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
+      return QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
+    };
     backend_.clock.setNowUs(1'714'557'600'123'456);
     userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
+    traffic_.emplace(backend_.fake);
     SyncTelemetry::resetForTests();
+    SyncTelemetry::instance().useClock(&backend_.clock);
     otherSessions_.signIn(backend_.fake.mintSession(userId_));
     otherClient_ =
         std::make_unique<BackendClient>(backend_.fake.config(), otherSessions_, backend_.timers);
@@ -134,7 +153,10 @@ class StoreSequence {
   ~StoreSequence() {
     if (store_) store_->deactivateCloud();
     store_.reset();
+    traffic_.reset();
     SyncTelemetry::resetForTests();
+    offThreadWorkInPlaceForTests() = false;
+    uuidSourceForTests() = nullptr;
   }
 
   std::string run() {
@@ -154,8 +176,22 @@ class StoreSequence {
         userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
     store_ = std::make_shared<CompositeSaveStorage>(
         nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
-    guarded("activation", [&] { runSync(store_->activateCloud(cloud_)); }, {});
+    guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
   }
+  // Runs a call of the store or the other device to its end, and what it set off without
+  // awaiting (a delete, a drain) too: every request is held at the loopback and answered in the
+  // order its exchange began, so no socket's timing decides what the backend saw first.
+  template <typename T>
+  T answered(QCoro::Task<T> task) {
+    return testing::runDriven(std::move(task), [this](const auto&) {
+      while (traffic_->settle()) {
+        const auto ready = traffic_->ready();
+        if (ready.empty()) break;
+        traffic_->release(ready.front());
+      }
+    });
+  }
+
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   QString randomName() { return QString::fromUtf8(kNames[pick(std::size(kNames))]); }
   QString freshId() {
@@ -235,7 +271,7 @@ class StoreSequence {
   }
   void otherDeviceWrites() {
     const QString id = freshId();
-    runSync(otherDevice_->upsert(id, QString::fromUtf8(document(randomName(), id))));
+    answered(otherDevice_->upsert(id, QString::fromUtf8(document(randomName(), id))));
     log_ << "other device writes " << id.toStdString() << "\n";
   }
 
@@ -255,7 +291,7 @@ class StoreSequence {
   // The rows a user sees, checked (checkListed).
   QList<ProjectMeta> listChecked() {
     QList<ProjectMeta> rows;
-    guarded("list", [&] { rows = runSync(store_->listAll()); }, {});
+    guarded("list", [&] { rows = answered(store_->listAll()); }, {});
     checkListed(rows);
     return rows;
   }
@@ -313,16 +349,6 @@ class StoreSequence {
       for (const std::string& prefix : allowed) ok = ok || text.rfind(prefix, 0) == 0;
       if (!ok) note(std::string(what) + " threw: " + text);
       log_ << "  refused: " << text << "\n";
-    }
-  }
-
-  // Runs the loopback's answers until pred holds (a delete is sent without being awaited).
-  template <typename Pred>
-  void waitUntil(Pred pred) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!pred() && elapsed.elapsed() < 10000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
   }
 
@@ -384,7 +410,7 @@ class StoreSequence {
       case 0:
         guarded("open",
                 [&] {
-                  const auto text = runSync(store_->load(ref));
+                  const auto text = answered(store_->load(ref));
                   const QByteArray onDisk = filesBefore.count(*row.projectId + ".korvan")
                                                 ? filesBefore.at(*row.projectId + ".korvan")
                                                 : QByteArray();
@@ -398,11 +424,11 @@ class StoreSequence {
         replacesPicked = true;
         guarded("open+save",
                 [&] {
-                  const auto text = runSync(store_->load(ref));
+                  const auto text = answered(store_->load(ref));
                   if (!text) return note("the row's project did not open");
                   Json doc = *parseJsonObject(text->toUtf8());
                   doc["comps"] = Json{{"c", ++edits_}};
-                  runSync(store_->save(row.name, QString::fromStdString(doc.dump())));
+                  answered(store_->save(row.name, QString::fromStdString(doc.dump())));
                 },
                 {});
         break;
@@ -421,8 +447,8 @@ class StoreSequence {
         Json doc = *parseJsonObject(*contentKeySource(filesBefore, *row.projectId));
         doc["name"] = (named.isEmpty() ? name : named.first().name).toStdString();
         doc["projectId"] = id.toStdString();
-        guarded("save as", [&] { runSync(store_->save(name, QString::fromStdString(doc.dump()))); },
-                {});
+        guarded("save as",
+                [&] { answered(store_->save(name, QString::fromStdString(doc.dump()))); }, {});
         if (replacesPicked && touched.count(*row.projectId) == 0) {
           // The overwritten project is the one touched; the open one stays as it was.
           replacesPickedId_ = id;
@@ -432,18 +458,17 @@ class StoreSequence {
       case 3:
         replacesPicked = true;
         guarded(
-            "rename", [&] { runSync(store_->rename(ref, randomName())); }, notFound);
+            "rename", [&] { answered(store_->rename(ref, randomName())); }, notFound);
         break;
       case 4:
         guarded(
-            "duplicate", [&] { runSync(store_->duplicate(ref)); }, notFound);
+            "duplicate", [&] { answered(store_->duplicate(ref)); }, notFound);
         break;
       default:
         replacesPicked = true;
         deletedByUser_.insert(*row.projectId);
         guarded(
-            "delete", [&] { runSync(store_->remove(ref)); }, notFound);
-        waitUntil([&] { return backendRows().count(*row.projectId) == 0; });
+            "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
     const QString replaced = replacesPickedId_.isEmpty() ? *row.projectId : replacesPickedId_;
@@ -500,7 +525,7 @@ class StoreSequence {
       case 0:
         guarded("by-name open+save",
                 [&] {
-                  const auto opened = runSync(store_->load(name));
+                  const auto opened = answered(store_->load(name));
                   if (!opened) {
                     if (!linked) note("a planted document did not open by its name");
                     return;
@@ -508,23 +533,23 @@ class StoreSequence {
                   if (linked) note("a link opened as a project");
                   Json doc = *parseJsonObject(opened->toUtf8());
                   doc["comps"] = Json{{"c", ++edits_}};
-                  runSync(store_->save(name, QString::fromStdString(doc.dump())));
+                  answered(store_->save(name, QString::fromStdString(doc.dump())));
                 },
                 {});
         break;
       case 1:
         guarded(
-            "by-name rename", [&] { runSync(store_->rename(name, name + " renamed")); },
+            "by-name rename", [&] { answered(store_->rename(name, name + " renamed")); },
             linked ? notFound : std::set<std::string>{});
         break;
       case 2:
         guarded(
-            "by-name delete", [&] { runSync(store_->remove(name)); },
+            "by-name delete", [&] { answered(store_->remove(name)); },
             linked ? notFound : std::set<std::string>{});
         break;
       default:
         guarded(
-            "by-name duplicate", [&] { runSync(store_->duplicate(name)); },
+            "by-name duplicate", [&] { answered(store_->duplicate(name)); },
             linked ? notFound : std::set<std::string>{});
         break;
     }
@@ -563,7 +588,7 @@ class StoreSequence {
         // Synced by an older version: its backend row and sidecar hold this text. The file here
         // may hold an edit made since, and another device may have re-id'd it first.
         const QString synced = QString::fromUtf8(text);
-        const UtcTime at = runSync(otherDevice_->upsert(*id, synced));
+        const UtcTime at = answered(otherDevice_->upsert(*id, synced));
         const bool digest = pick(2) == 0;
         write(*id + ".sync",
               digest ? encodeSidecar(*id, at, documentDigest(synced)) : encodeSidecar(*id, at));
@@ -578,7 +603,7 @@ class StoreSequence {
           const QString derived = *derivedProjectId(*id);
           Json there = *parseJsonObject(synced.toUtf8());
           there["projectId"] = derived.toStdString();
-          runSync(otherDevice_->upsert(derived, QString::fromStdString(there.dump())));
+          answered(otherDevice_->upsert(derived, QString::fromStdString(there.dump())));
           if (pick(2)) {
             backend_.fake.removeProject(*id);
             deletedByUser_.insert(*id);  // on a device of an earlier build
@@ -614,11 +639,11 @@ class StoreSequence {
                                             forGood ? testing::FileOperationStop::Until::forGood
                                                     : testing::FileOperationStop::Until::once,
                                             [fake, forGood] {
-                                              if (forGood) takeBackendOffline(fake);
+                                              if (forGood) fake->setOffline(true);
                                             });
       try {
         if (byName) {
-          const auto text = runSync(store_->load(name));
+          const auto text = answered(store_->load(name));
           const auto planted = std::find_if(before.begin(), before.end(), [&](const auto& file) {
             const auto doc = parseJsonObject(file.second);
             return doc && doc->value("name", Json()) == name.toStdString();
@@ -628,7 +653,7 @@ class StoreSequence {
             note("a planted document opened by its name gave another text");
           }
         } else {
-          runSync(store_->listWithNotes());
+          answered(store_->listWithNotes());
         }
       } catch (const std::exception& e) {
         log_ << "  stopped: " << e.what() << "\n";
@@ -655,8 +680,8 @@ class StoreSequence {
   // row's name apart from a backend row's ("Report (2)").
   void checkFinished(const std::map<QString, QByteArray>& before) {
     ProjectListing listing;
-    guarded("the listing after a stopped pass", [&] { listing = runSync(store_->listWithNotes()); },
-            {});
+    guarded("the listing after a stopped pass",
+            [&] { listing = answered(store_->listWithNotes()); }, {});
     checkListed(listing.rows);
     std::multiset<std::string> wanted;
     std::multimap<std::string, QString> namesBefore;
@@ -744,7 +769,7 @@ class StoreSequence {
         break;
       default:
         log_ << "pull\n";
-        guarded("pull", [&] { checkListedAsRead(runSync(store_->list())); }, {});
+        guarded("pull", [&] { checkListedAsRead(answered(store_->list())); }, {});
         break;
     }
     checkNoTextLost(filesBefore, QString());
@@ -830,6 +855,7 @@ class StoreSequence {
   }
 
   LoopbackAuth backend_;
+  std::optional<testing::HeldTraffic> traffic_;
   QString userId_;
   std::mt19937_64 rng_;
   QTemporaryDir tmp_;

@@ -5,6 +5,7 @@
 // fetched at every listing, and a start downloads no body it already holds.
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "data/storage/folder_pass.h"
 #include "data/storage/local_save_storage.h"
@@ -37,22 +38,26 @@ class SyncedIdentityTest : public CompositeStoreTest {
   }
 };
 
-TEST_F(SyncedIdentityTest, ByNameActionsOnACopyCarryingASyncedIdNeverReachThatProject) {
-  struct Case {
-    const char* action;
-    std::function<void(CompositeSaveStorage&)> run;
-  };
-  const Case cases[] = {
-      {"remove", [](CompositeSaveStorage& s) { runSync(s.remove("Report")); }},
-      {"rename", [](CompositeSaveStorage& s) { runSync(s.rename("Report", "Old report")); }},
+// What a user does to a project by its name, one at a time.
+struct ByNameAction {
+  const char* action;
+  std::function<void(CompositeSaveStorage&)> run;
+};
+std::vector<ByNameAction> byNameActions(const QString& name) {
+  return {
+      {"remove", [name](CompositeSaveStorage& s) { runSync(s.remove(name)); }},
+      {"rename", [name](CompositeSaveStorage& s) { runSync(s.rename(name, name + " renamed")); }},
       {"open and save",
-       [](CompositeSaveStorage& s) {
-         const auto text = runSync(s.load("Report"));
+       [name](CompositeSaveStorage& s) {
+         const auto text = runSync(s.load(name));
          ASSERT_TRUE(text);
-         runSync(s.save("Report", *text));
+         runSync(s.save(name, *text));
        }},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(SyncedIdentityTest, ByNameActionsOnACopyCarryingASyncedIdNeverReachThatProject) {
+  for (const ByNameAction& c : byNameActions("Report")) {
     SCOPED_TRACE(c.action);
     // given synced project A, renamed since a copy of its older text was made by hand
     save(QStringLiteral("Report v2 ") + c.action, kA);
@@ -265,6 +270,42 @@ TEST_F(SyncedIdentityTest, AReIdIsRecordedWithOrWithoutAnOldSidecarAndSoIsFinish
       EXPECT_EQ(record->oldId, kUpper);
       EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
           << "no sidecar of the new id, which was never synced";
+      for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    }
+  }
+}
+
+// A project re-id'd to the id derived from its old one, whose file was then removed by hand, leaves
+// its record. Another file carrying the same old id (a copy, a forged id) is a project of its
+// own: acting on it by its name neither takes over nor removes that record, nor reaches the row.
+TEST_F(SyncedIdentityTest, AFileCarryingAnOldIdNeverTakesTheRecordLeftByARemovedProject) {
+  int n = 0;
+  for (const bool synced : {true, false}) {
+    for (const ByNameAction& action : byNameActions("Fresh")) {
+      SCOPED_TRACE(std::string(action.action) + (synced ? ", synced" : ", only re-id'd"));
+      const QString oldId = QStringLiteral("Odd-%1").arg(++n);
+      const QString derived = *derivedProjectId(oldId);
+      // given the record of a project whose file went, and its row when it was synced
+      if (synced) {
+        const UtcTime at = otherDeviceUploads(derived, doc("Panel", derived));
+        writeFile(derived + ".sync", encodeSidecar(derived, at), folder());
+      } else {
+        writeFile(derived + ".sync", encodeReIdRecord(derived, oldId), folder());
+      }
+      const QString record = QString::fromUtf8(readFile(derived + ".sync", folder()));
+      ASSERT_FALSE(record.isEmpty());
+      const auto row = cloudRow(derived);
+      // when a file carrying the old id is acted on by its name
+      writeDoc("fresh.korvan", doc("Fresh", oldId), folder());
+      markRequests();
+      action.run(*store);
+      settle();
+      // then the record and the row are as they were, and the file took another id
+      EXPECT_EQ(QString::fromUtf8(readFile(derived + ".sync", folder())), record);
+      EXPECT_EQ(cloudRow(derived), row);
+      EXPECT_FALSE(deletedIds().contains(derived));
+      EXPECT_TRUE(uploadsOf(derived).empty());
+      EXPECT_FALSE(exists(fileOf(derived), folder()));
       for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
     }
   }

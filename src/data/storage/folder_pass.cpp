@@ -239,17 +239,22 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
 // The id a document out of form gets. Its own id when it follows the rule and nobody holds it;
 // for an id of another form the one every device derives from it, so a synced project keeps one
 // identity everywhere; a random one for a document without an id and for a copy (its id, or
-// the id derived from it, is another project's).
+// the id derived from it, is another project's). A derived id that still has a sync record here
+// is a project this device knew, whose document went: another file carrying the old id (a copy,
+// a forged id) must not take over that record, so it gets a random id too.
 QString idForMisfit(const QString& folder, const ScannedDocument& document,
                     const QSet<QString>& held) {
   if (!document.summary.projectId || document.ruleId()) return newUuidV4();
   const auto derived = derivedProjectId(QString::fromStdString(*document.summary.projectId));
   if (!derived || held.contains(*derived)) return newUuidV4();
   // "<UPPER>.korvan" is the document itself where case is ignored: its own name is no obstacle.
+  // Already there, it is a re-id stopped after its move (its record may be down): it finishes.
   const QString target = documentName(*derived);
-  const bool itself = document.fileName.compare(target, Qt::CaseInsensitive) == 0;
+  if (document.fileName.compare(target, Qt::CaseInsensitive) == 0) return *derived;
   const QString path = pathIn(folder, target);
-  if (!itself && (QFileInfo::exists(path) || isLink(path))) return newUuidV4();
+  if (QFileInfo::exists(path) || isLink(path) || sync_record_files::exists(folder, *derived)) {
+    return newUuidV4();
+  }
   return *derived;
 }
 

@@ -69,6 +69,13 @@ std::optional<QByteArray> read(const QString& folder, const QString& projectId) 
   return readListed(path);
 }
 
+bool exists(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return false;
+  const QString name = sidecarName(projectId);
+  const QString path = pathIn(folder, name);
+  return (isLink(path) || QFileInfo::exists(path)) && bearsExactName(folder, name);
+}
+
 QHash<QString, QByteArray> readAll(const QString& folder) {
   QHash<QString, QByteArray> records;
   const qsizetype suffix = sidecarName(QString()).size();

@@ -18,6 +18,8 @@ namespace korvane::sync_record_files {
 // exact name costs no listing where the folder tells case apart; where it does not, the folder
 // is listed for it.
 std::optional<QByteArray> read(const QString& folder, const QString& projectId);
+// Whether an entry (a link included) bears projectId's record name exactly, readable or not.
+bool exists(const QString& folder, const QString& projectId);
 // Every record of the folder by its file's id, read by the rule from one listing, whose names
 // are exact.
 QHash<QString, QByteArray> readAll(const QString& folder);

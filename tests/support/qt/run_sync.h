@@ -46,6 +46,14 @@ QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<SyncState<T>> s
   if (state->loop) state->loop->quit();
 }
 
+// A finished task's value, or its exception rethrown.
+template <typename T>
+T resultOf(SyncState<T>& state) {
+  state.driver.reset();  // its frame holds the state: drop it, or the two keep each other
+  if (state.error) std::rethrow_exception(state.error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state.value);
+}
+
 }  // namespace detail
 
 // Runs the event loop until the condition holds or the timeout passes; gives the condition.
@@ -76,9 +84,19 @@ T runSync(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     ADD_FAILURE() << "runSync: the task did not finish within " << timeout.count() << " ms";
     throw std::runtime_error("runSync timed out");
   }
-  state->driver.reset();  // its frame holds the state: drop it, or the two keep each other
-  if (state->error) std::rethrow_exception(state->error);
-  if constexpr (!std::is_void_v<T>) return std::move(*state->value);
+  return detail::resultOf(*state);
+}
+
+// Runs a task while drive moves the world on in place of an event loop (drive gets whether the
+// task has finished, and returns once it has or nothing more can happen): for a test that alone
+// decides what happens when. A task drive leaves unfinished throws.
+template <typename T, typename Drive>
+T runDriven(QCoro::Task<T> task, Drive drive) {
+  auto state = std::make_shared<detail::SyncState<T>>();
+  state->driver.emplace(detail::driveTask<T>(std::move(task), state));
+  drive([&state] { return state->done; });
+  if (!state->done) throw std::runtime_error("runDriven: the task did not finish");
+  return detail::resultOf(*state);
 }
 
 }  // namespace korvane::testing
