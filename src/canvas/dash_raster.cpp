@@ -9,19 +9,11 @@
 #endif
 
 #include "canvas/path_geometry.h"
+#include "ui/kit/premultiplied.h"
 
 namespace korvane {
 
 namespace {
-
-// Each channel of a premultiplied pixel times a/255, rounded.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ffu) * a;
-  t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-  x = ((x >> 8) & 0xff00ffu) * a;
-  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-  return x | t;
-}
 
 // The share of a one-pixel box centred `d` from the centre line that a line `halfWidth` to
 // either side covers: what an antialiasing rasterizer gives a straight edge.
@@ -206,9 +198,8 @@ class StrokeBlend {
       if (solid_ || nearEnd[k])
         a = alphaNearEnds(track_.along[begin + k], track_.across[begin + k]);
       if (a == 0) continue;
-      const std::uint32_t src = byteMul(premul, a);
       std::uint32_t& dst = tile[cells[k]];
-      dst = src + byteMul(dst, 255 - qAlpha(src));
+      dst = sourceOver(byteMul(premul, a), dst);
     }
   }
 

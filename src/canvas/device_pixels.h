@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -45,6 +48,33 @@ inline void drawDeviceImage(QPainter& p, const QImage& image, QPoint topLeft) {
   p.setWorldTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()) *
                       deviceMatrix(p).inverted());
   p.drawImage(QPointF(0, 0), image);
+  p.restore();
+}
+
+// Lays down through rectangle clips, one for each part of `region` (device pixels) that the paint
+// is let through: against a clip of many rectangles Qt blends pixel run by pixel run, handing
+// bands of runs to its thread pool (waking a thread costs more than the blend), against one
+// rectangle it blends whole rows in place. `draw` is called with a device-pixel world transform
+// once per part, the clip set.
+// The parts lie within the system clip already, so at one device pixel per pixel it is lifted
+// meanwhile: each rectangle clip is otherwise cut from it again, and a window's repaint of
+// flowing wires is a clip of hundreds of tiles. (At other ratios the engine keeps the clip
+// scaled, and it could not be given back as it was.)
+template <typename Draw>
+inline void layInParts(QPainter& p, const QRegion& region, const Draw& draw) {
+  QPaintEngine* engine = p.paintEngine();
+  const QRegion exposed = engine ? engine->systemClip() : QRegion();
+  const QRegion parts = exposed.isEmpty() ? region : region & exposed;
+  const bool lift = !exposed.isEmpty() && p.device()->devicePixelRatio() == 1;
+  p.save();
+  if (lift) engine->setSystemClip(QRegion());
+  const QTransform toDevice = deviceMatrix(p).inverted();
+  for (const QRect& part : parts) {
+    p.setWorldTransform(toDevice);
+    p.setClipRect(part);
+    draw(part);
+  }
+  if (lift) engine->setSystemClip(exposed);
   p.restore();
 }
 

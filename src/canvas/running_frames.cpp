@@ -82,28 +82,11 @@ QTransform toPicture(const StillSetting& s) {
   return s.toDevice * QTransform::fromTranslate(-s.deviceView.x(), -s.deviceView.y());
 }
 
-// Lays the picture down where the paint is let through and it has pixels, a rectangle at a
-// time: against a clip of many rectangles Qt blends pixel run by pixel run (on its thread pool),
-// against one it blends whole rows.
-// The parts lie within the system clip already, so at one device pixel per pixel it is lifted
-// meanwhile: each rectangle clip is otherwise cut from it again, and a window's repaint of
-// flowing wires is a clip of hundreds of tiles. (At other ratios the engine keeps the clip
-// scaled, and it could not be given back as it was.)
+// Lays the picture down where the paint is let through and it has pixels.
 void drawStill(QPainter& p, const StillPicture& still, QPoint topLeft) {
-  QPaintEngine* engine = p.paintEngine();
-  const QRegion exposed = engine ? engine->systemClip() : QRegion();
-  const QRegion painted = still.painted.translated(topLeft);
-  const QRegion parts = exposed.isEmpty() ? painted : painted & exposed;
-  const bool lift = !exposed.isEmpty() && p.device()->devicePixelRatio() == 1;
-  p.save();
-  if (lift) engine->setSystemClip(QRegion());
-  p.setWorldTransform(deviceMatrix(p).inverted());
-  for (const QRect& part : parts) {
-    p.setClipRect(part);
+  layInParts(p, still.painted.translated(topLeft), [&](const QRect& part) {
     p.drawImage(part.topLeft(), still.image, part.translated(-topLeft));
-  }
-  if (lift) engine->setSystemClip(exposed);
-  p.restore();
+  });
 }
 
 // With `laid`, the tiles' rectangles within the painter's device are added to it.
@@ -618,7 +601,10 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   const QTransform keptToDevice = toPicture(kept).inverted() * f.setting.toDevice;
   const QRect covered = keptToDevice.mapRect(QRectF(still_.under.image.rect())).toAlignedRect();
   if (f.background && !covered.contains(f.setting.deviceView)) {
-    drawDeviceImage(p, *f.background, f.setting.deviceView.topLeft());
+    const QPoint topLeft = f.setting.deviceView.topLeft();
+    layInParts(p, QRegion(f.setting.deviceView) - covered, [&](const QRect& part) {
+      p.drawImage(part.topLeft(), *f.background, part.translated(-topLeft));
+    });
   }
   // In the device pixels the last frames used, so their dash tracks and frames serve as they are.
   const MovingDashes dashes = draw.dashes(&kept);
@@ -635,8 +621,11 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
   // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  p.setWorldTransform(keptToDevice * deviceMatrix(p).inverted());
-  p.drawImage(QPointF(0, 0), *frame);
+  const QTransform toView = keptToDevice * deviceMatrix(p).inverted();
+  layInParts(p, QRegion(covered & f.setting.deviceView), [&](const QRect&) {
+    p.setWorldTransform(toView);
+    p.drawImage(QPointF(0, 0), *frame);
+  });
   p.restore();
   ++tally_.previewPaints;
 }

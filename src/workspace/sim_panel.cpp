@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "state/sim_controller.h"
+#include "canvas/device_pixels.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/premultiplied.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
@@ -340,27 +342,75 @@ void SimPanel::paintEvent(QPaintEvent*) {
   const FrameKey key{size(), dpr, UiScale::pxF(this, kRadius), backdrop_->renders(),
                      backdrop != nullptr};
   if (frame_.isNull() || !(key == frameKey_)) {
+    if (!(key.size == frameKey_.size && key.dpr == frameKey_.dpr &&
+          key.radius == frameKey_.radius)) {
+      outline_ = makeOutline(key);
+    }
     frameKey_ = key;
     ++frameComposes_;
-    frame_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    frame_.setDevicePixelRatio(dpr);
-    frame_.fill(Qt::transparent);
-    QPainter p(&frame_);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double r = key.radius;
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, r, r);
-    p.save();
-    p.setClipPath(shape);
-    if (backdrop) p.drawImage(QPointF(0, 0), *backdrop);
-    p.fillRect(rect(), tokens::color(kFill));
-    p.restore();
-    p.setPen(QPen(tokens::color(kBorder), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    frame_ = composeFrame(backdrop);
   }
-  QPainter(this).drawImage(QPointF(0, 0), frame_);
+  QPainter p(this);
+  // In device pixels, a rectangle at a time: against a clip of many rectangles Qt blends run by
+  // run on its thread pool.
+  const QPoint at = deviceMatrix(p).map(QPointF(0, 0)).toPoint();
+  layInParts(p, QRegion(QRect(at, frame_.size())), [&](const QRect& part) {
+    p.drawImage(part.topLeft(), frame_, part.translated(-at));
+  });
+}
+
+// The rounded outline at the frame's size, drawn once: how much of each pixel it covers and the
+// border over it.
+SimPanel::Outline SimPanel::makeOutline(const FrameKey& key) const {
+  const QSize pixels = (QSizeF(key.size) * key.dpr).toSize();
+  const QRectF box = QRectF(QPointF(0, 0), QSizeF(key.size)).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(box, key.radius, key.radius);
+  Outline outline{QImage(pixels, QImage::Format_Alpha8),
+                  QImage(pixels, QImage::Format_ARGB32_Premultiplied)};
+  for (QImage* image : {&outline.cover, &outline.border}) {
+    image->setDevicePixelRatio(key.dpr);
+    image->fill(Qt::transparent);
+  }
+  QPainter cover(&outline.cover);
+  cover.setRenderHint(QPainter::Antialiasing);
+  cover.fillPath(shape, Qt::black);
+  cover.end();
+  QPainter border(&outline.border);
+  border.setRenderHint(QPainter::Antialiasing);
+  border.setPen(QPen(tokens::color(kBorder), 1));
+  border.setBrush(Qt::NoBrush);
+  border.drawPath(shape);
+  return outline;
+}
+
+// The backdrop (at the frame's pixels) under the fill, within the outline, the border over it:
+// a pixel at a time, as the backdrop changes with every new zoom beneath.
+QImage SimPanel::composeFrame(const QImage* backdrop) const {
+  const QImage& cover = outline_.cover;
+  // Laid in device pixels, one to one.
+  QImage frame(cover.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage under;
+  if (backdrop) {
+    under = backdrop->size() == frame.size()
+                ? *backdrop
+                : backdrop->scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    under.convertTo(QImage::Format_ARGB32_Premultiplied);
+  }
+  const QRgb fill = qPremultiply(tokens::color(kFill).rgba());
+  const int fillRest = 255 - qAlpha(fill);
+  for (int y = 0; y < frame.height(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
+    const uchar* covered = cover.constScanLine(y);
+    const auto* edge = reinterpret_cast<const QRgb*>(outline_.border.constScanLine(y));
+    const auto* below =
+        under.isNull() ? nullptr : reinterpret_cast<const QRgb*>(under.constScanLine(y));
+    for (int x = 0; x < frame.width(); ++x) {
+      const std::uint32_t c = below ? fill + byteMul(below[x], fillRest) : fill;
+      out[x] = sourceOver(edge[x], byteMul(c, covered[x]));
+    }
+  }
+  return frame;
 }
 
 // Presses on the panel stay on it: the canvas beneath must not select or pan through it.

@@ -134,6 +134,12 @@ class SimPanel : public QWidget {
     bool hasBackdrop = false;
     bool operator==(const FrameKey&) const = default;
   } frameKey_;
+  // The rounded outline at the frame's size: how much of each pixel it covers, and its border.
+  struct Outline {
+    QImage cover, border;
+  } outline_;
+  Outline makeOutline(const FrameKey& key) const;
+  QImage composeFrame(const QImage* backdrop) const;
   int frameComposes_ = 0;
   bool collapsed_ = false;
   bool visible_ = false;

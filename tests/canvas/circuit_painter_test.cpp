@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QRegion>
 #include <cstdlib>
 
 #include "canvas/color_tokens.h"
@@ -548,10 +550,14 @@ struct RunningView {
       for (int x = 0; x < 300; x += 20) background.setPixel(x, y, 0xFFD1D5DB);
     }
   }
-  QImage paint(CircuitPaintCache& cache, const ViewportState& view, double clock = 0.29) {
+  // With `exposed`, painted as a window's repaint is: only there (the system clip).
+  QImage paint(CircuitPaintCache& cache, const ViewportState& view, double clock = 0.29,
+               const QRegion& exposed = {}) {
     viewport.set(view);
     QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
+    // Set before the paint begins, as a window's repaint sets it.
+    if (!exposed.isEmpty()) image.paintEngine()->setSystemClip(exposed);
     QPainter p(&image);
     CircuitPainter painter(sim, clock, viewport, pending, hover, 0, true, &cache);
     painter.setBackground(&background);
@@ -763,6 +769,46 @@ TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
   EXPECT_LE(CanvasProbe::tally(cache).dashTrackBuilds - builds, 5);
   const auto [mean, worst] = difference(run.paint(cache, zoomed, 1.0), run.fresh(zoomed, 1.0));
   EXPECT_EQ(worst, 0) << mean;
+}
+
+TEST(CircuitPaintCache, FramesLaidThroughAWindowsClipShowWhatFramesLaidWholeShowThere) {
+  // A window's repaint lets the paint through a region of many rectangles (the view less a
+  // rounded panel over it). Pictures are laid a rectangle at a time, the clip lifted meanwhile:
+  // every kind of frame must show inside the region what it shows laid whole, and nothing
+  // outside it.
+  RunningView run;
+  const QRegion exposed = QRegion(0, 0, 300, 300) - QRegion(170, 20, 110, 150, QRegion::Ellipse);
+  ASSERT_GT(exposed.rectCount(), 20);
+  const ViewportState start{3.25, 1.5, 1.3};
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  const ViewportState out = start.zoomedAbout({150, 150}, 0.6);
+  const struct {
+    const char* what;
+    const ViewportState* view;
+    double clock;
+  } frames[] = {{"still", &start, 0.29},        {"kept", &start, 0.31},
+                {"kept again", &start, 0.31},   {"preview", &zoomed, 0.33},
+                {"preview moved on", &zoomed, 0.35}, {"preview zoomed out", &out, 0.36}};
+  CircuitPaintCache clipped, whole;
+  for (CircuitPaintCache* cache : {&clipped, &whole}) cache->running().setProgressiveZoom(true);
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.what);
+    const QImage shown = run.paint(clipped, *f.view, f.clock, exposed);
+    const QImage all = run.paint(whole, *f.view, f.clock);
+    int wrong = 0, leaked = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        if (exposed.contains(QPoint(x, y))) {
+          wrong += shown.pixel(x, y) != all.pixel(x, y);
+        } else {
+          leaked += shown.pixel(x, y) != qRgb(0, 0, 0);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(leaked, 0);
+  }
+  EXPECT_GE(CanvasProbe::tally(clipped).previewPaints, 3);
 }
 
 TEST(CircuitPaintCache, EachPreviewFrameIsTheFrameAPreviewComposedWholeShows) {
