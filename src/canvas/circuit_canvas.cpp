@@ -355,6 +355,9 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
   const RunningFrames& running = cache_.running();
   BlurredCut::From from{
       scene, view, region, ui * dpr, sigma, resolution, running.shownSerial(view)};
+  // A cut of the kept pictures holds by their serial alone, so it keeps no old scene alive: the
+  // holder that lets a scene go last frees its every part, and a cut lets go within a frame.
+  if (from.kept) from.scene.reset();
   // The region with what its blur reaches into, in device pixels.
   const int reach = static_cast<int>(std::ceil(3 * sigma * ui * dpr)) + 4;
   const QRect whole(0, 0, static_cast<int>(std::ceil(width() * dpr)),
@@ -390,7 +393,10 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
                    std::max(1, int(std::ceil(area.height() * k))));
   QImage small;
   if (from.kept) {
-    small = running.cut(area, view)->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Cut at half size by nearest pixels and then smoothed down: a cut of every pixel costs a
+    // copy of the region four times over, and its detail goes under the blur anyway.
+    small = running.cut(area, view, std::min(1.0, 2 * k))
+                ->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   } else {
     // Drawn at the cut's resolution: its detail goes under the blur anyway.
     small = QImage(size, QImage::Format_ARGB32_Premultiplied);

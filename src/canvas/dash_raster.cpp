@@ -1,8 +1,11 @@
 #include "canvas/dash_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -162,11 +165,20 @@ DashTrack buildDashTrack(std::span<const QPointF> pts, double halfWidth, QRect c
 
 namespace {
 
+// A colour at every coverage, premultiplied: shared by the strokes of one colour.
+using CoverageShades = std::array<std::uint32_t, 256>;
+
+CoverageShades shadesOf(std::uint32_t premul) {
+  CoverageShades shades;
+  for (std::uint32_t a = 0; a < 256; ++a) shades[a] = byteMul(premul, a);
+  return shades;
+}
+
 // What one stroke needs per pixel, worked out once a frame.
 class StrokeBlend {
  public:
-  explicit StrokeBlend(const DashStroke& stroke)
-      : track_(*stroke.track), premul_(qPremultiply(stroke.color)) {
+  StrokeBlend(const DashStroke& stroke, const CoverageShades& shades)
+      : track_(*stroke.track), shades_(shades) {
     on_ = std::max(stroke.pattern[0], 0.0);
     period_ = on_ + std::max(stroke.pattern[1], 0.0);
     solid_ = !(period_ > 0) || !std::isfinite(period_);
@@ -192,14 +204,16 @@ class StrokeBlend {
     periodicAlphas(track_.along.data() + begin, track_.across.data() + begin, count, alphas.data());
     const std::uint8_t* nearEnd = track_.nearEnd.data() + begin;
     const std::uint16_t* cells = track_.cell.data() + begin;
-    const std::uint32_t premul = premul_;
+    const std::uint32_t* shade = shades_.data();
     for (std::uint32_t k = 0; k < count; ++k) {
       std::uint32_t a = alphas[k];
       if (solid_ || nearEnd[k])
         a = alphaNearEnds(track_.along[begin + k], track_.across[begin + k]);
       if (a == 0) continue;
+      const std::uint32_t src = shade[a];
       std::uint32_t& dst = tile[cells[k]];
-      dst = sourceOver(byteMul(premul, a), dst);
+      // An opaque pixel covers what lies beneath: the dashes' cores.
+      dst = src >= 0xff000000u ? src : sourceOver(src, dst);
     }
   }
 
@@ -259,7 +273,7 @@ class StrokeBlend {
   }
 
   const DashTrack& track_;
-  std::uint32_t premul_;
+  const CoverageShades& shades_;
   double on_, period_, start_, reach_;
   bool solid_;
   float fOn_, fPeriod_, shift_, hw_;
@@ -275,10 +289,20 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
   std::vector<Job> jobs;
   std::vector<StrokeBlend> blends;
   blends.reserve(strokes.size());
+  // Wires flow in a few colours.
+  std::vector<std::pair<std::uint32_t, std::unique_ptr<CoverageShades>>> shades;
+  auto shadesFor = [&](QRgb color) -> const CoverageShades& {
+    const std::uint32_t premul = qPremultiply(color);
+    for (const auto& [of, table] : shades) {
+      if (of == premul) return *table;
+    }
+    shades.emplace_back(premul, std::make_unique<CoverageShades>(shadesOf(premul)));
+    return *shades.back().second;
+  };
   int across = 0;
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const DashTrack& track = *strokes[i].track;
-    blends.emplace_back(strokes[i]);
+    blends.emplace_back(strokes[i], shadesFor(strokes[i].color));
     if (!track.tiles.empty()) across = track.tilesAcross;
     for (const DashTrack::Span& span : track.tiles) {
       if (!visible.isEmpty()) {

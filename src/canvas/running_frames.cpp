@@ -692,15 +692,19 @@ void RunningFrames::moveDashesOn(QImage& frame, std::vector<QRect>& dashed,
 
 // ---- what the view shows ----
 
-std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view) const {
+std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view,
+                                         double scale) const {
   if (!shownSerial(view)) return std::nullopt;
-  QImage out(part.size(), kArgb);
+  QImage out(QSize(std::max(1, static_cast<int>(std::ceil(part.width() * scale))),
+                   std::max(1, static_cast<int>(std::ceil(part.height() * scale)))),
+             kArgb);
   out.fill(Qt::white);
   QPainter cp(&out);
   // The still pictures as the last frame laid them: scaled while a new zoom is made.
   const QPoint origin = lastShown_->deviceView.topLeft() + part.topLeft();
   cp.setWorldTransform(toPicture(still_.setting).inverted() * lastShown_->toDevice *
-                       QTransform::fromTranslate(-origin.x(), -origin.y()));
+                       QTransform::fromTranslate(-origin.x(), -origin.y()) *
+                       QTransform::fromScale(scale, scale));
   cp.drawImage(QPointF(0, 0), still_.under.image);
   cp.drawImage(QPointF(0, 0), still_.over.image);
   cp.end();

@@ -123,8 +123,9 @@ class RunningFrames {
   // is made); none when it did not show `view` from kept pictures.
   std::optional<std::uint64_t> shownSerial(const ViewportState& view) const;
   // What the last frame showed at `part` (device pixels from the view's top-left) without the
-  // flowing dashes, over white, as a new picture; none when shownSerial() has none.
-  std::optional<QImage> cut(QRect part, const ViewportState& view) const;
+  // flowing dashes, over white, as a new picture `scale` times its size (nearest pixels); none
+  // when shownSerial() has none.
+  std::optional<QImage> cut(QRect part, const ViewportState& view, double scale = 1) const;
   // Whether cut() at `part` may show something else now than when the pictures' serial was
   // `serial`: pictures made again for another view or setting count whole, those of a new scene
   // of the same circuit only where it draws differently.
