@@ -487,7 +487,7 @@ void CircuitCanvas::refineStep() {
   // kFrameWorkNs since the frame began, at most kStepNs and at least kLeastStepNs (a band or a
   // picture is made whatever it costs, so a zoom is made however busy the frames are). Room is
   // left for a tick that lands after the step.
-  constexpr std::int64_t kStepNs = 6'000'000;
+  constexpr std::int64_t kStepNs = 5'000'000;
   constexpr std::int64_t kFrameWorkNs = 9'000'000;
   constexpr std::int64_t kLeastStepNs = 1'000'000;
   constexpr int kStepsPerFrame = 1;
