@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -203,17 +204,53 @@ class StrokeBlend {
     alphas.resize(count + 4);
     periodicAlphas(track_.along.data() + begin, track_.across.data() + begin, count, alphas.data());
     const std::uint8_t* nearEnd = track_.nearEnd.data() + begin;
+    std::uint8_t* cover = alphas.data();
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (solid_ || nearEnd[k]) {
+        cover[k] = static_cast<std::uint8_t>(
+            alphaNearEnds(track_.along[begin + k], track_.across[begin + k]));
+      }
+    }
     const std::uint16_t* cells = track_.cell.data() + begin;
     const std::uint32_t* shade = shades_.data();
-    for (std::uint32_t k = 0; k < count; ++k) {
-      std::uint32_t a = alphas[k];
-      if (solid_ || nearEnd[k])
-        a = alphaNearEnds(track_.along[begin + k], track_.across[begin + k]);
+    // The colour at each pixel's coverage over what the tile holds there. No pixel repeats
+    // within one stroke's run, so four at a time are read, blended and written back.
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    // Each 16-bit channel times its pixel's factor (0..255) / 255, rounded as byteMul() does.
+    auto times = [&](__m128i channels, __m128i factors) {
+      const __m128i t = _mm_mullo_epi16(channels, factors);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    for (; k + 4 <= count; k += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, cover + k, 4);
+      if (four == 0) continue;  // between two dashes
+      std::uint32_t* at[4] = {tile + cells[k], tile + cells[k + 1], tile + cells[k + 2],
+                              tile + cells[k + 3]};
+      const __m128i src = _mm_setr_epi32(
+          static_cast<int>(shade[cover[k]]), static_cast<int>(shade[cover[k + 1]]),
+          static_cast<int>(shade[cover[k + 2]]), static_cast<int>(shade[cover[k + 3]]));
+      const __m128i dst = _mm_setr_epi32(static_cast<int>(*at[0]), static_cast<int>(*at[1]),
+                                         static_cast<int>(*at[2]), static_cast<int>(*at[3]));
+      // 255 less the colour's alpha, in both 16-bit halves of each pixel's lane.
+      const __m128i rest = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+      const __m128i rest2 = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+      const __m128i low = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(rest2, rest2));
+      const __m128i high = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(rest2, rest2));
+      alignas(16) std::uint32_t out[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                      _mm_add_epi32(src, _mm_packus_epi16(low, high)));
+      for (int j = 0; j < 4; ++j) *at[j] = out[j];
+    }
+#endif
+    for (; k < count; ++k) {
+      const std::uint32_t a = cover[k];
       if (a == 0) continue;
-      const std::uint32_t src = shade[a];
       std::uint32_t& dst = tile[cells[k]];
-      // An opaque pixel covers what lies beneath: the dashes' cores.
-      dst = src >= 0xff000000u ? src : sourceOver(src, dst);
+      dst = sourceOver(shade[a], dst);
     }
   }
 
