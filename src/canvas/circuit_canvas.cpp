@@ -63,6 +63,7 @@ CircuitCanvas::CircuitCanvas(CanvasSources sources, CircuitCanvasOptions options
       growth_(timers_),
       refineBatch_(std::max(1, options.refineBatch)) {
   cache_.running().setProgressiveZoom(true);
+  cache_.running().setHoldsFinishedSet(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFocusPolicy(Qt::NoFocus);
   growthSub_ = growth_.frames().addListener([this] { update(); });

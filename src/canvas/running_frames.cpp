@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
@@ -265,6 +266,16 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
   if (sameSetting && sameScene) dropNext();
   if ((!sameSetting || !sameScene) && next_ && next_->complete() && next_->fits(setting) &&
       drawsAlike(next_->scene, f.scene)) {
+    const StillSetting& kept = still_.setting;
+    if (std::exchange(finishedHeld_, false) && progressive_ && kept.deviceView == setting.deviceView &&
+        kept.toDevice.type() <= QTransform::TxScale &&
+        kept.toDevice.m11() != setting.toDevice.m11()) {
+      // The step that made the last band took this frame's time: the preview once more.
+      paintPreview(p, f, draw);
+      refining_ = true;
+      lastShown_ = setting;
+      return;
+    }
     // makeNext() made the pictures of this view: this frame only lays them.
     for (StillPicture* picture : {&still_.under, &still_.over, &still_.layer}) {
       pool_.give(std::move(picture->image));
@@ -562,7 +573,10 @@ bool RunningFrames::makeNext(const RunningFrame& f, const FrameDrawing& draw, in
   }
   for (int bands = 0;; ++bands) {
     const auto first = std::find(next_->made.begin(), next_->made.end(), false);
-    if (first == next_->made.end()) return true;
+    if (first == next_->made.end()) {
+      if (bands > 0 && holdsFinished_) finishedHeld_ = true;
+      return true;
+    }
     if (budget <= 0 || (maxNs > 0 && spent.nsecsElapsed() >= maxNs)) return false;
     // A run of strips to make, as many as the time left holds (one at least a step).
     int count = static_cast<int>(std::find(first, next_->made.end(), true) - first);

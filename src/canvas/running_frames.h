@@ -101,6 +101,10 @@ class RunningFrames {
   // Off by default: a new zoom is drawn sharp at once rather than shown scaled first.
   void setProgressiveZoom(bool on) { progressive_ = on; }
   bool progressiveZoom() const { return progressive_; }
+  // Off by default: the frame right after the step of makeNext() that made the last band shows
+  // the preview once more, and the frame after it lays the new pictures, so the step and the
+  // costlier first frame of a new still set never share one frame's time.
+  void setHoldsFinishedSet(bool on) { holdsFinished_ = on; }
   // On by default: over an opaque background, frames are kept by where the dashes stand.
   void setKeptFrames(bool on) { keepsFrames_ = on; }
   // Lets the kept frames and spare pictures go.
@@ -217,6 +221,8 @@ class RunningFrames {
   bool progressive_ = false;
   bool keepsFrames_ = true;
   bool refining_ = false;
+  bool holdsFinished_ = false;
+  bool finishedHeld_ = false;  // makeNext() made the last band since the last paint
   std::optional<double> refinedPpu_;
   Still still_;
   std::optional<Next> next_;

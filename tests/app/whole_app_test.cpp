@@ -14,6 +14,7 @@
 
 #include "app/project_store_selection.h"
 #include "app/shell_app.h"
+#include "core/off_thread.h"
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
 #include "data/storage/local_save_storage.h"
@@ -82,6 +83,9 @@ std::vector<testing::WindowSize> toolbarSizes() {
 class WholeAppTest : public testing::GuestSessionTest<> {
  protected:
   void SetUp() override {
+    // Folder scans (the Open list, the projects page) run in place: a tap's flush of events then
+    // sees their result however busy the machine is.
+    offThreadWorkInPlaceForTests() = true;
     GuestSessionTest::SetUp();
     if (HasFatalFailure()) return;
     reader.version = {"1.4.0", "12"};
@@ -114,6 +118,7 @@ class WholeAppTest : public testing::GuestSessionTest<> {
     timers.runOut();  // the closed shell's detached steps end
     flushEvents();
     GuestSessionTest::TearDown();
+    offThreadWorkInPlaceForTests() = false;
   }
 
   // The new-circuit simulator page, past its first frame.

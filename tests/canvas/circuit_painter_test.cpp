@@ -738,6 +738,39 @@ TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, refined);  // the sharp frame only stamps them
 }
 
+TEST(CircuitPaintCache, HeldTheFrameAfterTheLastBandShowsThePreviewOnceAndTheNextLaysTheZoom) {
+  // Held (as the canvas holds it), the frame right after the step that made the last band of a
+  // new zoom shows the preview once more, so that step and the first frame of the new pictures
+  // never share a frame's time; the frame after it is the sharp one, and a step that finds
+  // everything made already holds nothing.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(true);
+  cache.running().setHoldsFinishedSet(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  run.paint(cache, zoomed);
+  ASSERT_TRUE(cache.running().refining());
+  CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
+  for (int steps = 0; !painter.refine(QTransform(), QSizeF(300, 300), 2); ++steps) {
+    ASSERT_LT(steps, 100);
+  }
+  const int previews = CanvasProbe::tally(cache).previewPaints;
+  const int bodies = CanvasProbe::tally(cache).bodyRenders;
+  run.paint(cache, zoomed);
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, previews + 1);
+  EXPECT_TRUE(cache.running().refining());
+  // The canvas steps again after that frame: nothing is left to make, and nothing is held.
+  EXPECT_TRUE(painter.refine(QTransform(), QSizeF(300, 300), 2));
+  const auto [mean, worst] = difference(run.paint(cache, zoomed), run.fresh(zoomed));
+  EXPECT_EQ(worst, 0) << mean;
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, previews + 1);
+  EXPECT_FALSE(cache.running().refining());
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, bodies);  // laid as made, none drawn again
+}
+
 TEST(CircuitPaintCache, WhileANewZoomIsMadeItsFramesMoveTheLastZoomsDashes) {
   // The frames between refine()'s steps show the last zoom scaled with its dashes moving on, and
   // neither zoom's dash tracks are built again as the two take turns.
