@@ -267,8 +267,8 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
   if ((!sameSetting || !sameScene) && next_ && next_->complete() && next_->fits(setting) &&
       drawsAlike(next_->scene, f.scene)) {
     const StillSetting& kept = still_.setting;
-    if (std::exchange(finishedHeld_, false) && progressive_ && kept.deviceView == setting.deviceView &&
-        kept.toDevice.type() <= QTransform::TxScale &&
+    if (std::exchange(finishedHeld_, false) && progressive_ &&
+        kept.deviceView == setting.deviceView && kept.toDevice.type() <= QTransform::TxScale &&
         kept.toDevice.m11() != setting.toDevice.m11()) {
       // The step that made the last band took this frame's time: the preview once more.
       paintPreview(p, f, draw);

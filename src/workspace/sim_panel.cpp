@@ -10,8 +10,8 @@
 #include <cmath>
 #include <utility>
 
-#include "state/sim_controller.h"
 #include "canvas/device_pixels.h"
+#include "state/sim_controller.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/premultiplied.h"
 #include "ui/kit/ui_scale.h"
@@ -354,9 +354,8 @@ void SimPanel::paintEvent(QPaintEvent*) {
   // In device pixels, a rectangle at a time: against a clip of many rectangles Qt blends run by
   // run on its thread pool.
   const QPoint at = deviceMatrix(p).map(QPointF(0, 0)).toPoint();
-  layInParts(p, QRegion(QRect(at, frame_.size())), [&](const QRect& part) {
-    p.drawImage(part.topLeft(), frame_, part.translated(-at));
-  });
+  layInParts(p, QRegion(QRect(at, frame_.size())),
+             [&](const QRect& part) { p.drawImage(part.topLeft(), frame_, part.translated(-at)); });
 }
 
 // The rounded outline at the frame's size, drawn once: how much of each pixel it covers and the

@@ -819,9 +819,12 @@ TEST(CircuitPaintCache, FramesLaidThroughAWindowsClipShowWhatFramesLaidWholeShow
     const char* what;
     const ViewportState* view;
     double clock;
-  } frames[] = {{"still", &start, 0.29},        {"kept", &start, 0.31},
-                {"kept again", &start, 0.31},   {"preview", &zoomed, 0.33},
-                {"preview moved on", &zoomed, 0.35}, {"preview zoomed out", &out, 0.36}};
+  } frames[] = {{"still", &start, 0.29},
+                {"kept", &start, 0.31},
+                {"kept again", &start, 0.31},
+                {"preview", &zoomed, 0.33},
+                {"preview moved on", &zoomed, 0.35},
+                {"preview zoomed out", &out, 0.36}};
   CircuitPaintCache clipped, whole;
   for (CircuitPaintCache* cache : {&clipped, &whole}) cache->running().setProgressiveZoom(true);
   for (const auto& f : frames) {

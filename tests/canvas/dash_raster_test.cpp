@@ -64,7 +64,8 @@ TEST(BlendDashTiles, CrossingStrokesBlendAsEachLaidInTurnOverTheLast) {
     const auto* b = reinterpret_cast<const QRgb*>(inTurn.constScanLine(y));
     for (int x = 0; x < clip.width(); ++x) {
       for (int shift : {0, 8, 16, 24}) {
-        worst = std::max(worst, std::abs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff)));
+        worst =
+            std::max(worst, std::abs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff)));
       }
     }
   }
