@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -40,11 +41,9 @@ std::optional<QPointF> endPoint(const ById& byId, const WireEnd& end) {
 
 // The wire's curve covered by boxes of short runs of it, so that a slanting wire does not
 // claim the whole rectangle between its ends.
-void addWireArea(const ById& byId, const WireData& w, std::vector<QRectF>& out) {
-  const auto a = endPoint(byId, w.from);
-  const auto b = endPoint(byId, w.to);
-  if (!a || !b) return;
-  for (const QPolygonF& line : buildWirePath(*a, *b).toSubpathPolygons()) {
+std::vector<QRectF> wireBoxes(QPointF a, QPointF b) {
+  std::vector<QRectF> out;
+  for (const QPolygonF& line : buildWirePath(a, b).toSubpathPolygons()) {
     // Corners kept by hand: a rectangle of no size drops out of a union.
     QPointF low, high;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -59,6 +58,50 @@ void addWireArea(const ById& byId, const WireData& w, std::vector<QRectF>& out) 
       }
     }
   }
+  return out;
+}
+
+// The boxes of curves asked for lately, by the curve's two ends: a tick of a running circuit
+// moves no wire, and flattening every flowing wire's curve again took a large share of a tick.
+// Ends not asked for within two generations of kKept curves go.
+class KeptWireBoxes {
+ public:
+  const std::vector<QRectF>& of(QPointF a, QPointF b) {
+    const Ends ends{a.x(), a.y(), b.x(), b.y()};
+    if (const auto it = now_.find(ends); it != now_.end()) return it->second;
+    if (now_.size() >= kKept) {
+      before_ = std::move(now_);
+      now_.clear();
+    }
+    if (auto node = before_.extract(ends)) return now_.insert(std::move(node)).position->second;
+    return now_.emplace(ends, wireBoxes(a, b)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8192;
+  struct Ends {
+    double ax, ay, bx, by;
+    bool operator==(const Ends&) const = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Ends& e) const {
+      std::size_t h = 0;
+      for (const double v : {e.ax, e.ay, e.bx, e.by}) {
+        h = h * 1000003u ^ std::hash<double>{}(v);
+      }
+      return h;
+    }
+  };
+  std::unordered_map<Ends, std::vector<QRectF>, Hash> now_, before_;
+};
+
+void addWireArea(const ById& byId, const WireData& w, std::vector<QRectF>& out) {
+  const auto a = endPoint(byId, w.from);
+  const auto b = endPoint(byId, w.to);
+  if (!a || !b) return;
+  thread_local KeptWireBoxes kept;
+  const std::vector<QRectF>& boxes = kept.of(*a, *b);
+  out.insert(out.end(), boxes.begin(), boxes.end());
 }
 
 WireStyle styleOf(const Scene& scene, const WireData& w) {

@@ -387,6 +387,39 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
   EXPECT_EQ(tally.stillRenders, stills);
 }
 
+TEST_F(CircuitCanvasTest, WhileTheClockRunsANewZoomShowsWholeWithTheClocksFramesOnly) {
+  // The step that makes a zoom's last band paints nothing of its own: while the zoom is made and
+  // after, frames come a display frame apart, as the clock's, and one of the two after the last
+  // step repaints the whole view (two frames within one display frame would share its time).
+  showRunningOverDots();
+  ASSERT_TRUE(canvas->ticking());
+  testing::PaintSpy spy(canvas);
+  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
+  timers.advance(17);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->refining());
+  int turn = 0;
+  std::vector<int> frameTurns;
+  auto step = [&] {
+    const int frames = canvas->framesPainted();
+    timers.advance(1);
+    testing::flushEvents();
+    ++turn;
+    if (canvas->framesPainted() != frames) frameTurns.push_back(turn);
+  };
+  while (canvas->refining() && turn < 1000) step();
+  ASSERT_FALSE(canvas->refining());
+  const std::size_t whileMade = frameTurns.size();
+  spy.reset();
+  while (frameTurns.size() < whileMade + 2 && turn < 1000) step();
+  EXPECT_TRUE(spy.painted.contains(canvas->rect())) << spy.painted.boundingRect().width();
+  ASSERT_GT(frameTurns.size(), 3u);
+  for (std::size_t i = 1; i < frameTurns.size(); ++i) {
+    EXPECT_GE(frameTurns[i] - frameTurns[i - 1], TimerSource::kFrameIntervalMs)
+        << "frames at turns " << frameTurns[i - 1] << " and " << frameTurns[i];
+  }
+}
+
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
   // The steps that make a new zoom's pictures follow the clock's frames, one after each, so that
   // a frame and its step share a frame's time and never crowd the next frame out. (With the

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include "canvas/wire_painter.h"
 
 namespace korvane {
 namespace {
@@ -69,6 +73,46 @@ TEST(ChangedAreas, SharedScenesAnswerAsTheScenesThemselves) {
     check(flowing, still, "a new scene after an ended one");
   }
   EXPECT_EQ(shape(changedAreas(nullptr, flowing)), "whole view");
+}
+
+// Whether the boxes cover the curve between a and b, and each box lies on it.
+::testing::AssertionResult coverCurve(const std::vector<QRectF>& boxes, QPointF a, QPointF b) {
+  const QPainterPath curve = buildWirePath(a, b);
+  for (int i = 0; i <= 100; ++i) {
+    const QPointF at = curve.pointAtPercent(i / 100.0);
+    const bool covered =
+        std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& r) { return r.contains(at); });
+    if (!covered) return ::testing::AssertionFailure() << "point " << i << "% not covered";
+  }
+  const QPolygonF line = curve.toFillPolygon();
+  for (const QRectF& r : boxes) {
+    if (std::none_of(line.begin(), line.end(), [&](const QPointF& p) { return r.contains(p); })) {
+      return ::testing::AssertionFailure() << "a box off the curve";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ClockAreas, FlowingWiresAreCoveredWhereTheirEndsAreNow) {
+  // The same wire, asked for again and again as its far end moves and comes back: the boxes
+  // follow the ends, never an earlier place of the wire of that id.
+  const QPointF from(20, 50);
+  const std::vector<QRectF> first = clockAreas(pair(true));
+  EXPECT_TRUE(coverCurve(first, from, QPointF(220, 50)));
+  for (const double x : {260.0, 200.0, -300.0, 260.0}) {
+    EXPECT_TRUE(coverCurve(clockAreas(pair(true, x)), from, QPointF(x + 20, 50))) << x;
+  }
+  EXPECT_EQ(clockAreas(pair(true)), first);
+  EXPECT_TRUE(clockAreas(pair(false)).empty());
+  // Two wires between the same ends are each covered.
+  Scene twice = pair(true);
+  twice.wires.push_back({"w2", {"a", "t"}, {"b", "t"}});
+  SolveResultFields fields;
+  for (const char* id : {"w", "w2"}) {
+    fields.wireEnergy.set(id, WireEnergy{.live = true, .v = 230, .flowing = true});
+  }
+  twice.result = SolveResult(std::move(fields));
+  EXPECT_EQ(clockAreas(twice).size(), 2 * first.size());
 }
 
 }  // namespace
