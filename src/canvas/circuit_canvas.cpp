@@ -177,6 +177,12 @@ void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
 }
 
 void CircuitCanvas::updateFrame() {
+  // A new zoom's pictures, all made, show over the whole view: the clock's region alone would
+  // leave the rest as the preview showed it.
+  if (refining() && cache_.running().nextMade()) {
+    update();
+    return;
+  }
   const std::optional<QRegion> covered = covered_ ? covered_() : QRegion();
   if (!covered) {
     update();
@@ -209,7 +215,7 @@ double CircuitCanvas::clock() const {
 void CircuitCanvas::freezeClock(double t) {
   frozen_ = true;
   frameTicker_.reset();
-  viewMoved_ = wholeDue_ = false;  // the repaint below shows it
+  viewMoved_ = false;  // the repaint below shows it
   tickerMs_ = 0;
   clockBaseMs_ = std::llround(std::fmod(std::max(0.0, t), kClockPeriodS) * 1000.0);
   update();
@@ -234,8 +240,8 @@ void CircuitCanvas::updateTicker() {
     paceTicker_.reset();  // the clock's frames carry a moved view from now on
     frameTicker_ = timers_.ticker([this](std::int64_t elapsedMs) {
       tickerMs_ = elapsedMs;
-      if (viewMoved_ || wholeDue_) {
-        viewMoved_ = wholeDue_ = false;
+      if (viewMoved_) {
+        viewMoved_ = false;
         update();
       } else {
         updateFrame();
@@ -243,8 +249,8 @@ void CircuitCanvas::updateTicker() {
     });
   } else {
     frameTicker_.reset();
-    if (viewMoved_ || wholeDue_) {
-      viewMoved_ = wholeDue_ = false;
+    if (viewMoved_) {
+      viewMoved_ = false;
       update();
     }
     clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
@@ -500,13 +506,9 @@ void CircuitCanvas::refineStep() {
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
                                    QSizeF(width() / ui, height() / ui), refineBatch_, stepNs);
   if (done) {
-    // The clock's next frame shows the new zoom: a frame of its own now would be a second one
-    // within a display frame, right after the step.
-    if (frameTicker_) {
-      wholeDue_ = true;
-    } else {
-      update();
-    }
+    // The clock's next frame shows the new zoom (updateFrame()): a frame of its own now would be
+    // a second one within a display frame, right after the step.
+    if (!frameTicker_) update();
   } else if (frameTicker_ && stepsThisFrame_ < kStepsPerFrame) {
     scheduleRefine(0);
   } else if (frameTicker_) {

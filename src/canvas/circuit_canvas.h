@@ -224,7 +224,6 @@ class CircuitCanvas : public QWidget {
   std::optional<TimerHandle> frameTicker_;
   std::optional<TimerHandle> paceTicker_;  // a moved view's frames while the clock stands
   bool viewMoved_ = false;                 // the view moved since the last frame of either ticker
-  bool wholeDue_ = false;  // the clock's next frame repaints the whole view (a zoom made)
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
   std::function<void()> held_;            // work waiting for the next frame

@@ -111,6 +111,8 @@ class RunningFrames {
   void dropKeptFrames();
   // Whether the last frame laid the last zoom's pictures scaled and waits for makeNext().
   bool refining() const { return refining_; }
+  // Whether makeNext() has made every band of the next pictures: the next frame lays them.
+  bool nextMade() const { return next_ && next_->complete(); }
 
   // Paints one running frame with `p` mapping the view's logical units as the frame says.
   void paint(QPainter& p, const RunningFrame& frame, const FrameDrawing& draw);

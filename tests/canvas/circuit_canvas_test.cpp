@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
+#include <vector>
 
 #include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
@@ -388,35 +390,46 @@ TEST_F(CircuitCanvasTest, AWheelStepsSharpFrameLaysPicturesMadeBetweenFramesAndD
 }
 
 TEST_F(CircuitCanvasTest, WhileTheClockRunsANewZoomShowsWholeWithTheClocksFramesOnly) {
-  // The step that makes a zoom's last band paints nothing of its own: while the zoom is made and
-  // after, frames come a display frame apart, as the clock's, and one of the two after the last
-  // step repaints the whole view (two frames within one display frame would share its time).
+  // The step that makes a zoom's last band paints nothing of its own: frames come a display frame
+  // apart, as the clock's, while the zoom is made and after, and the frame that lays the new
+  // pictures repaints the whole view, also when work held for a frame (a tick of the simulation)
+  // puts the next step off past the clock's next frame.
   showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   testing::PaintSpy spy(canvas);
-  viewport.set(viewport.state().zoomedAbout({200, 150}, 1.1));
-  timers.advance(17);
-  testing::flushEvents();
-  ASSERT_TRUE(canvas->refining());
-  int turn = 0;
-  std::vector<int> frameTurns;
-  auto step = [&] {
-    const int frames = canvas->framesPainted();
-    timers.advance(1);
+  for (const bool holdWork : {false, true}) {
+    SCOPED_TRACE(holdWork ? "with held work" : "alone");
+    const double zoom = holdWork ? 1.0 / 1.1 : 1.1;
+    viewport.set(viewport.state().zoomedAbout({200, 150}, zoom));
+    timers.advance(17);
     testing::flushEvents();
-    ++turn;
-    if (canvas->framesPainted() != frames) frameTurns.push_back(turn);
-  };
-  while (canvas->refining() && turn < 1000) step();
-  ASSERT_FALSE(canvas->refining());
-  const std::size_t whileMade = frameTurns.size();
-  spy.reset();
-  while (frameTurns.size() < whileMade + 2 && turn < 1000) step();
-  EXPECT_TRUE(spy.painted.contains(canvas->rect())) << spy.painted.boundingRect().width();
-  ASSERT_GT(frameTurns.size(), 3u);
-  for (std::size_t i = 1; i < frameTurns.size(); ++i) {
-    EXPECT_GE(frameTurns[i] - frameTurns[i - 1], TimerSource::kFrameIntervalMs)
-        << "frames at turns " << frameTurns[i - 1] << " and " << frameTurns[i];
+    ASSERT_TRUE(canvas->refining());
+    int turn = 0, held = 0;
+    std::vector<int> frameTurns;
+    std::optional<QRegion> laidNew;  // what the frame that laid the new pictures repainted
+    while ((canvas->refining() || !laidNew) && turn < 1000) {
+      // As the simulation's ticks, 100 ms apart.
+      if (holdWork && turn % 100 == 0) canvas->whenFrameAllows([&held] { ++held; });
+      const int frames = canvas->framesPainted();
+      spy.reset();
+      timers.advance(1);
+      testing::flushEvents();
+      ++turn;
+      if (canvas->framesPainted() == frames) continue;
+      frameTurns.push_back(turn);
+      if (!canvas->refining()) laidNew = spy.painted;
+    }
+    ASSERT_TRUE(laidNew);
+    EXPECT_TRUE((QRegion(canvas->rect()) - *laidNew).isEmpty())
+        << laidNew->rectCount() << " rectangles";
+    if (holdWork) {
+      EXPECT_GT(held, 0);
+    }
+    ASSERT_GT(frameTurns.size(), 3u);
+    for (std::size_t i = 1; i < frameTurns.size(); ++i) {
+      EXPECT_GE(frameTurns[i] - frameTurns[i - 1], TimerSource::kFrameIntervalMs)
+          << "frames at turns " << frameTurns[i - 1] << " and " << frameTurns[i];
+    }
   }
 }
 
