@@ -193,14 +193,6 @@ void CircuitCanvas::updateFrame() {
   if (!region.isEmpty()) update(region);
 }
 
-void CircuitCanvas::updateWithNextFrame(const QRect& region) {
-  if (frameTicker_) {
-    withNextFrame_ += region;
-  } else {
-    update(region);
-  }
-}
-
 void CircuitCanvas::onPendingChanged() {
   growth_.runTo(sources_.pending->pending());
   update();
@@ -224,7 +216,6 @@ void CircuitCanvas::freezeClock(double t) {
   frozen_ = true;
   frameTicker_.reset();
   viewMoved_ = false;  // the repaint below shows it
-  withNextFrame_ = QRegion();
   tickerMs_ = 0;
   clockBaseMs_ = std::llround(std::fmod(std::max(0.0, t), kClockPeriodS) * 1000.0);
   update();
@@ -255,7 +246,6 @@ void CircuitCanvas::updateTicker() {
       } else {
         updateFrame();
       }
-      if (!withNextFrame_.isEmpty()) update(std::exchange(withNextFrame_, QRegion()));
     });
   } else {
     frameTicker_.reset();
@@ -263,7 +253,6 @@ void CircuitCanvas::updateTicker() {
       viewMoved_ = false;
       update();
     }
-    if (!withNextFrame_.isEmpty()) update(std::exchange(withNextFrame_, QRegion()));
     clockBaseMs_ = (clockBaseMs_ + tickerMs_) % static_cast<std::int64_t>(kClockPeriodS * 1000);
     tickerMs_ = 0;
   }
@@ -363,14 +352,16 @@ bool sameCutAsked(const BlurredCut::From& a, const BlurredCut::From& b) {
 
 }  // namespace
 
-CircuitCanvas::CutAsked CircuitCanvas::cutAsked(QRect region, double sigma,
-                                                double resolution) const {
+BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resolution,
+                                     const BlurredCut& held) const {
+  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return {};
   const double ui = uiScale();
   const double dpr = devicePixelRatioF();
   const ViewportState& view = sources_.viewport->state();
   std::shared_ptr<const Scene> scene = sources_.sim->sharedScene();
+  const RunningFrames& running = cache_.running();
   BlurredCut::From from{
-      scene, view, region, ui * dpr, sigma, resolution, cache_.running().shownSerial(view)};
+      scene, view, region, ui * dpr, sigma, resolution, running.shownSerial(view)};
   // A cut of the kept pictures holds by their serial alone, so it keeps no old scene alive: the
   // holder that lets a scene go last frees its every part, and a cut lets go within a frame.
   if (from.kept) from.scene.reset();
@@ -382,50 +373,25 @@ CircuitCanvas::CutAsked CircuitCanvas::cutAsked(QRect region, double sigma,
                          .toAlignedRect()
                          .adjusted(-reach, -reach, reach, reach) &
                      whole;
-  return {std::move(from), std::move(scene), area};
-}
-
-bool CircuitCanvas::holds(const BlurredCut& held, const CutAsked& asked) const {
-  const BlurredCut::From& from = asked.from;
-  if (held.serial == 0 || held.picture.isNull() || !sameCutAsked(held.from, from) ||
-      held.from.kept.has_value() != from.kept.has_value()) {
-    return false;
+  if (held.serial != 0 && !held.picture.isNull() && sameCutAsked(held.from, from) &&
+      held.from.kept.has_value() == from.kept.has_value()) {
+    bool holds = false;
+    if (from.kept) {
+      holds = !running.changedSince(*held.from.kept, area);
+    } else if (const auto changed = changedAreas(held.from.scene, scene)) {
+      // Drawn afresh: only what a new scene draws differently under the region counts.
+      const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
+      const QRectF world(corner.x, corner.y, region.width() / ui / view.scale,
+                         region.height() / ui / view.scale);
+      holds = std::none_of(changed->begin(), changed->end(),
+                           [&](const QRectF& a) { return a.intersects(world); });
+    }
+    if (holds) {
+      BlurredCut same = held;
+      same.from = std::move(from);
+      return same;
+    }
   }
-  if (from.kept) return !cache_.running().changedSince(*held.from.kept, asked.area);
-  const auto changed = changedAreas(held.from.scene, asked.scene);
-  if (!changed) return false;
-  // Drawn afresh: only what a new scene draws differently under the region counts.
-  const double ui = uiScale();
-  const ViewportState& view = from.view;
-  const QRect& region = from.region;
-  const Point corner = view.screenToWorld({region.left() / ui, region.top() / ui});
-  const QRectF world(corner.x, corner.y, region.width() / ui / view.scale,
-                     region.height() / ui / view.scale);
-  return std::none_of(changed->begin(), changed->end(),
-                      [&](const QRectF& a) { return a.intersects(world); });
-}
-
-bool CircuitCanvas::cutHolds(QRect region, double sigma, double resolution,
-                             const BlurredCut& held) const {
-  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return false;
-  return holds(held, cutAsked(region, sigma, resolution));
-}
-
-BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resolution,
-                                     const BlurredCut& held) const {
-  if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return {};
-  const double ui = uiScale();
-  const double dpr = devicePixelRatioF();
-  const ViewportState& view = sources_.viewport->state();
-  const RunningFrames& running = cache_.running();
-  CutAsked asked = cutAsked(region, sigma, resolution);
-  if (holds(held, asked)) {
-    BlurredCut same = held;
-    same.from = std::move(asked.from);
-    return same;
-  }
-  BlurredCut::From from = std::move(asked.from);
-  const QRect area = asked.area;
   QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   if (area.isEmpty()) return {std::move(picture), ++cutSerials_, std::move(from)};

@@ -174,10 +174,6 @@ class CircuitCanvas : public QWidget {
   // there since.
   BlurredCut blurredCut(QRect region, double sigma, double resolution,
                         const BlurredCut& held = {}) const;
-  // Whether blurredCut() would give `held` back as it is.
-  bool cutHolds(QRect region, double sigma, double resolution, const BlurredCut& held) const;
-  // Repaints `region` with the clock's next frame, or now when its frames do not run.
-  void updateWithNextFrame(const QRect& region);
 
   // The clock's period: every animation drawn on the canvas repeats a whole number of times.
   static constexpr double kClockPeriodS = 168;
@@ -203,14 +199,6 @@ class CircuitCanvas : public QWidget {
   // A frame of the clock: what moves with it, but for what floats over the view.
   void updateFrame();
   void watchWindow();
-  // What a cut of `region` is asked of, and the device pixels its blur reaches.
-  struct CutAsked {
-    BlurredCut::From from;
-    std::shared_ptr<const Scene> scene;
-    QRect area;
-  };
-  CutAsked cutAsked(QRect region, double sigma, double resolution) const;
-  bool holds(const BlurredCut& held, const CutAsked& asked) const;
   // Makes the next few pictures of a new zoom; repaints once they are all made.
   void refineStep();
   // The next refineStep() `ms` from now, in place of one that waits.
@@ -236,7 +224,6 @@ class CircuitCanvas : public QWidget {
   std::optional<TimerHandle> frameTicker_;
   std::optional<TimerHandle> paceTicker_;  // a moved view's frames while the clock stands
   bool viewMoved_ = false;                 // the view moved since the last frame of either ticker
-  QRegion withNextFrame_;  // repainted with the clock's next frame besides what it moves
   std::optional<TimerHandle> minuteTimer_;
   std::optional<TimerHandle> refineTimer_;
   std::function<void()> held_;            // work waiting for the next frame

@@ -11,14 +11,6 @@ const QImage* CanvasBackdrop::picture(const QWidget* widget, const QRectF& rect)
   if (!canvas_) return nullptr;
   const QRect region(canvas_->mapFromGlobal(widget->mapToGlobal(rect.topLeft().toPoint())),
                      rect.size().toSize());
-  if (!cut_.picture.isNull() && !lagged_ && canvas_->ticking() &&
-      cut_.from.region.size() == region.size() &&
-      !canvas_->cutHolds(region, sigma_, kResolution, cut_)) {
-    lagged_ = true;
-    canvas_->updateWithNextFrame(region);
-    return &cut_.picture;
-  }
-  lagged_ = false;
   BlurredCut cut = canvas_->blurredCut(region, sigma_, kResolution, cut_);
   if (cut.picture.isNull()) return nullptr;
   if (cut.serial != cut_.serial) ++renders_;

@@ -24,10 +24,7 @@ class CanvasBackdrop {
   CircuitCanvas* canvas() const { return canvas_; }
 
   // The blurred canvas region under `widget` (`rect` in `widget`'s own pixels); null when there
-  // is no canvas. It stays the same object until `renders()` moves on. While the canvas's clock
-  // runs, a picture that no longer holds is handed out for one frame more and made with the
-  // next: the frame that moves the view (a wheel step's first) or lays a new zoom carries
-  // enough, and under the blur and the fill a frame's lag does not show.
+  // is no canvas. It stays the same object until `renders()` moves on.
   const QImage* picture(const QWidget* widget, const QRectF& rect);
   // The picture as last handed out.
   const QImage& lastPicture() const { return cut_.picture; }
@@ -39,7 +36,6 @@ class CanvasBackdrop {
   double sigma_;
   BlurredCut cut_;
   int renders_ = 0;
-  bool lagged_ = false;  // the picture was handed out once more after it stopped holding
 };
 
 }  // namespace korvane
