@@ -138,8 +138,11 @@ void CircuitCanvas::onSceneChanged() {
   } else {
     update();
   }
-  clockAreas_ = clockAreas(*scene);
-  clockRegion_.reset();
+  // A tick moves nothing: the clock's areas change only where something starts or stops moving.
+  if (!changed || !sameClockParts(shownScene_, scene)) {
+    clockAreas_ = clockAreas(*scene);
+    clockRegion_.reset();
+  }
   showsTimeOfDay_ = showsTimeOfDay(*scene);
   shownScene_ = std::move(scene);
   updateTicker();

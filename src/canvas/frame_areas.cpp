@@ -117,6 +117,81 @@ bool sameLook(const CompInstance& a, const CompInstance& b) {
   return a.state == b.state && a.energized == b.energized && a.props == b.props;
 }
 
+// The same parts and wires in the same places, the same selection, both running or both not.
+bool samePlaces(const Scene& before, const Scene& after) {
+  if (before.components.size() != after.components.size() ||
+      before.wires.size() != after.wires.size() || before.selectedId != after.selectedId ||
+      before.selectedWireId != after.selectedWireId || before.running != after.running) {
+    return false;
+  }
+  for (std::size_t i = 0; i < after.components.size(); ++i) {
+    if (!samePlace(before.components[i], after.components[i])) return false;
+  }
+  for (std::size_t i = 0; i < after.wires.size(); ++i) {
+    if (!(before.wires[i] == after.wires[i])) return false;
+  }
+  return true;
+}
+
+// How a scene draws each part where its live state decides, by the part's place in its list.
+struct SceneLooks {
+  std::vector<std::optional<QRgb>> borders;
+  std::vector<char> moving;  // the body moves with the clock
+  std::vector<WireStyle> wires;
+};
+
+SceneLooks looksOf(const Scene& scene) {
+  SceneLooks looks;
+  const BorderRules rules(scene);
+  looks.borders.reserve(scene.components.size());
+  looks.moving.reserve(scene.components.size());
+  for (const CompInstance& c : scene.components) {
+    looks.borders.push_back(rules.colorFor(c));
+    looks.moving.push_back(bodyMoves(c));
+  }
+  looks.wires.reserve(scene.wires.size());
+  for (const WireData& w : scene.wires) looks.wires.push_back(styleOf(scene, w));
+  return looks;
+}
+
+// The looks of the last few scenes asked for, worked out once each: a tick's new scene is the
+// next tick's old one. Held weakly, as changedAreas' pairs are.
+std::shared_ptr<const SceneLooks> keptLooksOf(const std::shared_ptr<const Scene>& scene) {
+  struct Kept {
+    std::weak_ptr<const Scene> scene;
+    std::shared_ptr<const SceneLooks> looks;
+  };
+  constexpr std::size_t kKept = 4;
+  thread_local std::array<Kept, kKept> kept;
+  thread_local std::size_t nextSlot = 0;
+  for (const Kept& k : kept) {
+    if (k.scene.lock() == scene) return k.looks;
+  }
+  Kept& slot = kept[nextSlot];
+  nextSlot = (nextSlot + 1) % kKept;
+  slot = {scene, std::make_shared<const SceneLooks>(looksOf(*scene))};
+  return slot.looks;
+}
+
+// What draws differently between two scenes of the same places.
+std::vector<QRectF> lookChanges(const Scene& before, const SceneLooks& was, const Scene& after,
+                                const SceneLooks& is) {
+  std::vector<QRectF> out;
+  for (std::size_t i = 0; i < after.components.size(); ++i) {
+    const CompInstance& b = after.components[i];
+    if (was.borders[i] != is.borders[i] || !sameLook(before.components[i], b)) {
+      out.push_back(drawnArea(b));
+    }
+  }
+  std::optional<ById> byId;
+  for (std::size_t i = 0; i < after.wires.size(); ++i) {
+    if (was.wires[i] == is.wires[i]) continue;
+    if (!byId) byId = indexById(after);
+    addWireArea(*byId, after.wires[i], out);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<QRectF> clockAreas(const Scene& scene) {
@@ -132,6 +207,19 @@ std::vector<QRectF> clockAreas(const Scene& scene) {
   return out;
 }
 
+bool sameClockParts(const std::shared_ptr<const Scene>& before,
+                    const std::shared_ptr<const Scene>& after) {
+  if (!before || !after || before->running != after->running) return false;
+  const auto was = keptLooksOf(before);
+  const auto is = keptLooksOf(after);
+  if (was->moving != is->moving || was->wires.size() != is->wires.size()) return false;
+  if (!after->running) return true;  // stopped wires never flow
+  for (std::size_t i = 0; i < is->wires.size(); ++i) {
+    if (was->wires[i].speed.has_value() != is->wires[i].speed.has_value()) return false;
+  }
+  return true;
+}
+
 bool showsTimeOfDay(const Scene& scene) {
   for (const CompInstance& c : scene.components) {
     if (bodyTime(c.defId) == BodyTime::minuteOfDay) return true;
@@ -140,32 +228,8 @@ bool showsTimeOfDay(const Scene& scene) {
 }
 
 std::optional<std::vector<QRectF>> changedAreas(const Scene& before, const Scene& after) {
-  if (before.components.size() != after.components.size() ||
-      before.wires.size() != after.wires.size() || before.selectedId != after.selectedId ||
-      before.selectedWireId != after.selectedWireId || before.running != after.running) {
-    return std::nullopt;
-  }
-  std::vector<QRectF> out;
-  const BorderRules bordersBefore(before);
-  const BorderRules bordersAfter(after);
-  for (std::size_t i = 0; i < after.components.size(); ++i) {
-    const CompInstance& a = before.components[i];
-    const CompInstance& b = after.components[i];
-    if (!samePlace(a, b)) return std::nullopt;
-    if (!sameLook(a, b) || bordersBefore.colorFor(a) != bordersAfter.colorFor(b)) {
-      out.push_back(drawnArea(b));
-    }
-  }
-  std::optional<ById> byId;
-  for (std::size_t i = 0; i < after.wires.size(); ++i) {
-    const WireData& a = before.wires[i];
-    const WireData& b = after.wires[i];
-    if (!(a == b)) return std::nullopt;
-    if (styleOf(before, a) == styleOf(after, b)) continue;
-    if (!byId) byId = indexById(after);
-    addWireArea(*byId, b, out);
-  }
-  return out;
+  if (!samePlaces(before, after)) return std::nullopt;
+  return lookChanges(before, looksOf(before), after, looksOf(after));
 }
 
 std::optional<std::vector<QRectF>> changedAreas(const std::shared_ptr<const Scene>& before,
@@ -182,9 +246,13 @@ std::optional<std::vector<QRectF>> changedAreas(const std::shared_ptr<const Scen
   for (const Asked& a : asked) {
     if (a.before.lock() == before && a.after.lock() == after) return a.changed;
   }
+  std::optional<std::vector<QRectF>> changed;
+  if (samePlaces(*before, *after)) {
+    changed = lookChanges(*before, *keptLooksOf(before), *after, *keptLooksOf(after));
+  }
   Asked& slot = asked[nextSlot];
   nextSlot = (nextSlot + 1) % kRemembered;
-  slot = {before, after, changedAreas(*before, *after)};
+  slot = {before, after, std::move(changed)};
   return slot.changed;
 }
 

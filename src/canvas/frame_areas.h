@@ -19,6 +19,12 @@ namespace korvane {
 // drawn later would look the same.
 std::vector<QRectF> clockAreas(const Scene& scene);
 
+// Whether `after` moves with the clock what `before` moves: the same bodies turning or
+// flickering and the same wires flowing. For two scenes of the same parts in the same places,
+// whose clockAreas() are then the same; false without both scenes.
+bool sameClockParts(const std::shared_ptr<const Scene>& before,
+                    const std::shared_ptr<const Scene>& after);
+
 // Whether some body shows the time of day (it changes when the minute turns).
 bool showsTimeOfDay(const Scene& scene);
 

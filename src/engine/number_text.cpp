@@ -75,10 +75,14 @@ std::string doubleText(double x) {
 
 std::string toFixed(double x, int decimals) {
   if (!std::isfinite(x)) return nonFinite(x);
-  // The exact decimal expansion of a double has at most ~1075 digits after the point.
+  // Printed exactly: x is a whole number times 2^(e - 53), whose expansion ends within
+  // 53 - e places after the point (at most 1074), and one digit more decides the rounding.
+  int e = 0;
+  std::frexp(x, &e);
+  const int places = std::max(decimals + 1, std::min(53 - e, 1100));
   std::vector<char> buf(1500);
   const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
-                               std::chars_format::fixed, 1100);
+                               std::chars_format::fixed, places);
   std::string digits(buf.data(), r.ptr);
   const std::size_t point = digits.find('.');
   std::string intPart = digits.substr(0, point);

@@ -115,5 +115,36 @@ TEST(ClockAreas, FlowingWiresAreCoveredWhereTheirEndsAreNow) {
   EXPECT_EQ(clockAreas(twice).size(), 2 * first.size());
 }
 
+TEST(ClockAreas, ScenesThatMoveTheSamePartsShareTheirAreas) {
+  // The canvas keeps a tick's clock areas when the new scene moves what the old one moved: that
+  // must hold exactly when the areas are the same.
+  auto make = [](bool flowing, double volts, bool running) {
+    Scene s = pair(flowing);
+    SolveResultFields fields;
+    fields.wireEnergy.set("w", WireEnergy{.live = true, .v = volts, .flowing = flowing});
+    s.result = SolveResult(std::move(fields));
+    s.running = running;
+    return std::make_shared<const Scene>(std::move(s));
+  };
+  const struct {
+    const char* what;
+    std::shared_ptr<const Scene> before, after;
+    bool same;
+  } cases[] = {
+      {"another reading, still flowing", make(true, 230, true), make(true, 220, true), true},
+      {"the flow stops", make(true, 230, true), make(false, 230, true), false},
+      {"the flow starts", make(false, 230, true), make(true, 230, true), false},
+      {"the run stops", make(true, 230, true), make(true, 230, false), false},
+      {"stopped, another reading", make(true, 230, false), make(false, 0, false), true},
+      {"no scene before", nullptr, make(true, 230, true), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sameClockParts(c.before, c.after), c.same) << c.what;
+    if (c.before && c.same) {
+      EXPECT_EQ(clockAreas(*c.before), clockAreas(*c.after)) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -68,6 +73,59 @@ TEST(NumberText, ToFixedRoundsTheExactValueHalfAwayFromZero) {
                {9.96, 1, "10.0"},  {99.95, 1, "100.0"}, {16, 1, "16.0"},    {0.04, 1, "0.0"},
                {-0.04, 1, "0.0"},  {30, 0, "30"},       {29.5, 0, "30"},    {12.34, 0, "12"}};
   for (const auto& tc : cases) EXPECT_EQ(toFixed(tc.x, tc.d), tc.text) << tc.x;
+}
+
+// The whole exact expansion, rounded by hand: what toFixed must give for any double.
+std::string fixedByWholeExpansion(double x, int decimals) {
+  std::string digits(1500, '\0');
+  const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(x),
+                               std::chars_format::fixed, 1100);
+  digits.resize(static_cast<std::size_t>(r.ptr - digits.data()));
+  const std::size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point + 1 + static_cast<std::size_t>(decimals));
+  if (digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0) {
+      --i;
+      if (kept[i] == '.') continue;
+      if (kept[i] != '9') {
+        ++kept[i];
+        break;
+      }
+      kept[i] = '0';
+      if (i == 0) kept.insert(kept.begin(), '1');
+    }
+  }
+  if (decimals == 0) kept.pop_back();  // the point
+  const bool zero = kept.find_first_not_of("0.") == std::string::npos;
+  return (std::signbit(x) && !zero ? "-" : "") + kept;
+}
+
+TEST(NumberText, ToFixedMatchesTheWholeExpansionForAnyDouble) {
+  std::mt19937_64 rng(20261216);
+  std::uniform_int_distribution<int> decimalsOf(0, 8);
+  std::uniform_int_distribution<int> shiftOf(0, 70);
+  for (int n = 0; n < 20000; ++n) {
+    double x = 0;
+    switch (n % 3) {
+      case 0:  // any bits
+        do x = std::bit_cast<double>(rng());
+        while (!std::isfinite(x));
+        break;
+      case 1:  // readings of everyday size
+        x = std::ldexp(static_cast<double>(rng() >> 11), -53) * std::pow(10.0, n % 7 - 2);
+        break;
+      default:  // binary fractions, whose halves are exact ties
+        x = std::ldexp(static_cast<double>(rng() % 100000) - 50000, -shiftOf(rng));
+    }
+    const int d = decimalsOf(rng);
+    ASSERT_EQ(toFixed(x, d), fixedByWholeExpansion(x, d)) << std::hexfloat << x << " " << d;
+  }
+  for (const double x :
+       {0.0, -0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
+    EXPECT_EQ(toFixed(x, 3), fixedByWholeExpansion(x, 3)) << x;
+  }
 }
 
 }  // namespace
