@@ -455,7 +455,16 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   const ViewportState& view = sources_.viewport->state();
   const bool moved = paintedView_ && !(*paintedView_ == view);
   paintedView_ = view;
-  if (held_) heldTimer_ = timers_.singleShot(0, [this] { runHeld(); });
+  if (held_) {
+    // The next frame lays a zoom's new pictures and the panels' backdrops cut from them, the
+    // heaviest frame of a zoom: held work waits past it too, once.
+    if (refining() && cache_.running().nextMade() && !heldPastLaying_) {
+      heldPastLaying_ = true;
+      heldTimer_ = timers_.singleShot(kHeldMostMs, [this] { runHeld(); });
+    } else {
+      heldTimer_ = timers_.singleShot(0, [this] { runHeld(); });
+    }
+  }
   if (refining()) scheduleRefine(held_ || moved ? 2 * TimerSource::kFrameIntervalMs : 0);
 }
 
@@ -466,6 +475,7 @@ void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
     return;
   }
   held_ = std::move(work);
+  heldPastLaying_ = false;
   heldTimer_ = timers_.singleShot(kHeldMostMs, [this] { runHeld(); });
 }
 

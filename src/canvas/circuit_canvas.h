@@ -155,9 +155,10 @@ class CircuitCanvas : public QWidget {
   // Runs `work` that may wait a frame (a tick of the simulation): at once, unless the frames
   // are full of a new zoom (a moved view waiting for its frame, or the zoom's pictures being
   // made while the clock's frames run). Then it runs right after the next frame is painted, in
-  // place of that frame's step of refining, so that the two never land in one frame's time; at
-  // the latest kHeldMostMs from now, should no frame come. A later call replaces work still
-  // held.
+  // place of that frame's step of refining, so that the two never land in one frame's time, or
+  // after the frame after, when that one lays the new zoom's pictures; at the latest kHeldMostMs
+  // from now, or from the frame it then waits past, should no frame come. A later call replaces
+  // work still held.
   void whenFrameAllows(std::function<void()> work);
   bool holdsWork() const { return bool(held_); }
   static constexpr int kHeldMostMs = 2 * TimerSource::kFrameIntervalMs;
@@ -228,6 +229,7 @@ class CircuitCanvas : public QWidget {
   std::optional<TimerHandle> refineTimer_;
   std::function<void()> held_;            // work waiting for the next frame
   std::optional<TimerHandle> heldTimer_;  // runs it
+  bool heldPastLaying_ = false;           // it waits past the frame that lays a new zoom
   int refineBatch_;
   std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
   std::vector<QRectF> clockAreas_;           // what the clock moves in it

@@ -515,6 +515,43 @@ TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
   EXPECT_FALSE(canvas->holdsWork());
 }
 
+TEST_F(CircuitCanvasTest, HeldWorkKeepsOutOfTheFrameThatLaysANewZoom) {
+  // The frame that lays a zoom's new pictures is the heaviest of the zoom: work held while the
+  // zoom is made (ticks, 50 ms apart, at every phase against the zoom) never runs in the frame's
+  // time before it, and still runs within kHeldMostMs of the frame it waited for.
+  showRunningOverDots();
+  ASSERT_TRUE(canvas->ticking());
+  int beforeLaying = 0, ran = 0;
+  for (int phase = 0; phase < 50; phase += 3) {
+    SCOPED_TRACE(phase);
+    viewport.set(viewport.state().zoomedAbout({200, 150}, phase % 2 ? 1.1 : 1.0 / 1.1));
+    std::vector<int> ranAfter;  // frames painted when each held work ran
+    std::optional<int> laying;  // the frame that laid the new pictures
+    int heldAt = -1;
+    for (int turn = 0; turn < 2000 && !(laying && !canvas->holdsWork()); ++turn) {
+      if (turn % 50 == phase) {
+        heldAt = turn;
+        canvas->whenFrameAllows([&] { ranAfter.push_back(canvas->framesPainted()); });
+      }
+      const bool wasRefining = canvas->refining();
+      timers.advance(1);
+      testing::flushEvents();
+      if (canvas->holdsWork()) {
+        ASSERT_LE(turn - heldAt, 2 * CircuitCanvas::kHeldMostMs);
+      }
+      if (wasRefining && !canvas->refining() && !laying) laying = canvas->framesPainted();
+    }
+    ASSERT_TRUE(laying);
+    for (const int frame : ranAfter) {
+      EXPECT_NE(frame, *laying - 1) << "work ran in the laying frame's time";
+    }
+    ran += int(ranAfter.size());
+    beforeLaying += int(std::count(ranAfter.begin(), ranAfter.end(), *laying));
+  }
+  EXPECT_GT(ran, 0);
+  EXPECT_GT(beforeLaying, 0) << "no phase held work over the laying frame";
+}
+
 TEST_F(CircuitCanvasTest, WhileTheClockRunsAMovedViewRepaintsWithItsNextFrame) {
   // A drag's events come faster than a display shows frames: the view repaints once a frame.
   // With the clock stopped it repaints at once.
