@@ -491,7 +491,9 @@ FrameDrawing CircuitPainter::drawingFor(const Frame& f) const {
     g.toDevice = at->toDevice;
     g.pixelsPerUnit = std::sqrt(std::abs(g.toDevice.determinant()));
     g.worldView = g.toDevice.inverted().mapRect(QRectF(g.deviceView));
-    return movingDashes(g, drawnWires(g));
+    // A zoom's preview asks for the same pictures' dashes every frame until the new ones are made.
+    if (auto remembered = rememberedDashes(g)) return std::move(*remembered);
+    return movingDashes(g, drawnWires(g), true);
   };
   d.stamped = [this, &f](int& budget) { return !missingPictures(f, budget); };
   d.sweep = [this, &f] { sweepCache(f); };
