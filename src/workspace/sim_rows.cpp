@@ -86,6 +86,7 @@ std::vector<SimRowsEntry> simRowsOf(const Scene& scene) {
                            dead == 0 ? SimRowV::ok : SimRowV::warn});
 
   std::unordered_map<std::string_view, const CompInstance*> byId;
+  byId.reserve(scene.components.size());
   std::vector<SimRowsEntry> sources;
   for (const CompInstance& c : scene.components) {
     byId.emplace(c.id, &c);
