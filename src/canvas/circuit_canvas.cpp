@@ -182,7 +182,7 @@ void CircuitCanvas::updateWorld(const std::vector<QRectF>& areas) {
 void CircuitCanvas::updateFrame() {
   // A new zoom's pictures, all made, show over the whole view: the clock's region alone would
   // leave the rest as the preview showed it.
-  if (refining() && cache_.running().nextMade()) {
+  if (nextFrameLaysZoom()) {
     update();
     return;
   }
@@ -458,7 +458,7 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   if (held_) {
     // The next frame lays a zoom's new pictures and the panels' backdrops cut from them, the
     // heaviest frame of a zoom: held work waits past it too, once.
-    if (refining() && cache_.running().nextMade() && !heldPastLaying_) {
+    if (nextFrameLaysZoom() && !heldPastLaying_) {
       heldPastLaying_ = true;
       heldTimer_ = timers_.singleShot(kHeldMostMs, [this] { runHeld(); });
     } else {

@@ -206,6 +206,8 @@ class CircuitCanvas : public QWidget {
   void scheduleRefine(int ms);
   // Runs the work whenFrameAllows() held, if any.
   void runHeld();
+  // Whether the next frame lays a new zoom's pictures, all made: its heaviest frame.
+  bool nextFrameLaysZoom() const { return refining() && cache_.running().nextMade(); }
   // The background in device pixels at the current size and scale; null without one.
   const QImage* backgroundImage();
 
