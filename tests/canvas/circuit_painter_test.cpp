@@ -12,6 +12,7 @@
 #include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
 #include "support/canvas/canvas_probe.h"
+#include "support/canvas/fixed_time_switch_clock.h"
 #include "support/fake_clock.h"
 
 namespace korvane {
@@ -1089,7 +1090,9 @@ void expectLikeAFreshPaint(const QImage& cached, const QImage& fresh, std::strin
 TEST(CircuitPaintCache, StampedBodiesMatchAFreshPaint) {
   // Bodies that do not change with time alone are stamped from pictures kept per look, turn and
   // phase: at every zoom and offset, and as the clock moves the animated ones, the bodies must
-  // look as drawn afresh.
+  // look as drawn afresh. (The time switch's minute is held: a minute turning between the two
+  // paints would change what it shows.)
+  const testing::FixedTimeSwitchClock timeOfDay(9, 41);
   const Scene scene = bodiesScene();
   CircuitPaintCache cache;
   const ViewAt frames[] = {{{0, 0, 1}, 0},

@@ -9,6 +9,7 @@
 #include "canvas/component_render/svg_text.h"
 #include "renderer_probe.h"
 #include "support/canvas/contact_sheet.h"
+#include "support/canvas/fixed_time_switch_clock.h"
 #include "support/fake_clock.h"
 #include "text_probe.h"
 
@@ -244,21 +245,6 @@ TEST(ParseHm, WholeNumbersOrZero) {
   for (const auto& [text, hm] : cases) EXPECT_EQ(parseHm(text), hm) << text;
 }
 
-// Holds the time switch on a fixed clock for a test.
-class FixedTimeSwitchClock {
- public:
-  FixedTimeSwitchClock(int hour, int minute) {
-    clock_.setTimeOfDay(hour, minute);
-    setTimeSwitchClock(&clock_);
-  }
-  ~FixedTimeSwitchClock() { setTimeSwitchClock(nullptr); }
-  FixedTimeSwitchClock(const FixedTimeSwitchClock&) = delete;
-  FixedTimeSwitchClock& operator=(const FixedTimeSwitchClock&) = delete;
-
- private:
-  testing::FakeClock clock_;
-};
-
 // The time switch's face in its 80 × 96 box: centre (40, 31.68), radius 17.6.
 const QPointF kTswCentre(40, 0.33 * 96);
 constexpr double kTswR = 0.22 * 80;
@@ -274,7 +260,7 @@ bool windowAt(const QImage& image, double hours) {
 }
 
 TEST(TimerTimeSwitch, OnWindow) {
-  const FixedTimeSwitchClock clock(7, 5);
+  const testing::FixedTimeSwitchClock clock(7, 5);
   struct Case {
     Json props;
     std::vector<double> covered;
@@ -318,7 +304,7 @@ SvgTextCall statusText(const SvgTextRecorder& texts) {
 }
 
 TEST(TimerTimeSwitch, HandsAndTextsFollowTheClock) {
-  const FixedTimeSwitchClock clock(19, 5);
+  const testing::FixedTimeSwitchClock clock(19, 5);
   SvgTextRecorder texts;
   const QImage image = paintBody(component("timer_tsw", Json::object(), "on"));
   expectText(texts, "19:05", 0xFF94A3B8);
@@ -339,7 +325,7 @@ TEST(TimerTimeSwitch, HandsAndTextsFollowTheClock) {
 }
 
 TEST(TimerSheet, EveryTimerInItsStates) {
-  const FixedTimeSwitchClock clock(7, 5);
+  const testing::FixedTimeSwitchClock clock(7, 5);
   using testing::SheetCell;
   std::vector<SheetCell> cells;
   for (const char* type : {"timer_on", "timer_off"}) {
