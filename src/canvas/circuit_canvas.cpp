@@ -443,6 +443,7 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.setBackground(backgroundImage());
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
+  lastFrameNs_ = frameStarted_.nsecsElapsed();
   ++framesPainted_;
   // A zoom's next pictures are made in a step right after each frame (in place of a step that
   // waits), one to a frame, so the step fills what the frame leaves of its time and holds none
@@ -469,8 +470,7 @@ void CircuitCanvas::paintFrame(QPainter& p) {
 }
 
 void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
-  const bool framesRun = frameTicker_ || paceTicker_;
-  if (!framesRun || !(viewMoved_ || refining())) {
+  if (!frameTicker_ && !paceTicker_) {
     work();
     return;
   }
@@ -506,15 +506,20 @@ void CircuitCanvas::refineStep() {
   // tick of the simulation) and this step share a frame's time: the step takes what is left of
   // kFrameWorkNs since the frame began, at most kStepNs and at least kLeastStepNs (a band or a
   // picture is made whatever it costs, so a zoom is made however busy the frames are). Room is
-  // left for a tick that lands after the step.
+  // left for a tick that lands after the step. The step and the next frame share the time
+  // between two frames as well: the step leaves room for a frame that costs what the last one
+  // did, within kStepAndFrameNs.
   constexpr std::int64_t kStepNs = 5'000'000;
   constexpr std::int64_t kFrameWorkNs = 9'000'000;
+  constexpr std::int64_t kStepAndFrameNs = 8'000'000;
   constexpr std::int64_t kLeastStepNs = 1'000'000;
   constexpr int kStepsPerFrame = 1;
   std::int64_t stepNs = kStepNs;
   if (frameTicker_ && frameStarted_.isValid()) {
-    stepNs = std::clamp<std::int64_t>(kFrameWorkNs - frameStarted_.nsecsElapsed(), kLeastStepNs,
-                                      kStepNs);
+    stepNs =
+        std::clamp<std::int64_t>(std::min<std::int64_t>(kFrameWorkNs - frameStarted_.nsecsElapsed(),
+                                                        kStepAndFrameNs - lastFrameNs_),
+                                 kLeastStepNs, kStepNs);
   }
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
                                    QSizeF(width() / ui, height() / ui), refineBatch_, stepNs);

@@ -423,11 +423,13 @@ bool CircuitPainter::missingPictures(const Frame& f, int& budget) const {
   p.setWorldTransform(f.toDevice);
   Frame g = f;
   g.budget = &budget;
+  // Once a step may make no more, the walks left would only find more missing: they wait for the
+  // next step.
   if (inputs_.showLabels) paintLabels(p, g);
-  paintBodies(p, g);
-  paintBorders(p, g);
-  paintTerminalDots(p, g);
-  paintWires(p, g, WirePass::moving);
+  if (!g.missing) paintBodies(p, g);
+  if (!g.missing) paintBorders(p, g);
+  if (!g.missing) paintTerminalDots(p, g);
+  if (!g.missing) paintWires(p, g, WirePass::moving);
   return g.missing;
 }
 

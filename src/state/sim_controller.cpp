@@ -100,30 +100,43 @@ void SimController::run() {
 
 void SimController::timerTick() {
   try {
-    tick(0.1);
+    if (!advance(0.1, !tickGate_)) return;
   } catch (...) {
-    // Nobody awaits a timer tick, so the error goes to the hooks; a fault that repeats every
-    // 100 ms is reported once per run, and the timer keeps running to try again.
-    const std::exception_ptr error = std::current_exception();
-    const QString message = describeException(error);
-    if (reportedTickErrors_.contains(message)) return;
-    reportedTickErrors_.insert(message);
-    ErrorHooks::report(error);
+    reportTickError(std::current_exception());
+    return;
   }
+  if (!tickGate_) return;
+  // Published apart from the solve: what listens to the scene costs as much as the solve.
+  tickGate_([this, run = std::weak_ptr<const int>(runToken_)] {
+    if (run.expired() || tickBusy_) return;
+    TickUnderWay underWay(tickBusy_);
+    try {
+      repaint();
+    } catch (...) {
+      reportTickError(std::current_exception());
+    }
+  });
 }
 
-void SimController::tick(double dt) {
-  if (tickBusy_) return;  // never nested; a tick asked for meanwhile is dropped, not queued
-  tickBusy_ = true;
-  struct Release {
-    bool& busy;
-    ~Release() { busy = false; }
-  } release{tickBusy_};
+void SimController::reportTickError(std::exception_ptr error) {
+  // Nobody awaits a timer tick; a fault that repeats every 100 ms is reported once per run, and
+  // the timer keeps running to try again.
+  const QString message = describeException(error);
+  if (reportedTickErrors_.contains(message)) return;
+  reportedTickErrors_.insert(message);
+  ErrorHooks::report(error);
+}
 
+void SimController::tick(double dt) { advance(dt, true); }
+
+bool SimController::advance(double dt, bool publish) {
+  if (tickBusy_) return false;  // never nested; a tick asked for meanwhile is dropped, not queued
+  TickUnderWay underWay(tickBusy_);
   lastResult_ = driver_->solve(circuit_.buildSnapshot(), *clock_, transientStore_, dt).result;
   applyMotorRotation();
   moveSolenoids(dt);
-  notifier_->update(scene(lastResult_));
+  if (publish) repaint();
+  return true;
 }
 
 void SimController::applyMotorRotation() {

@@ -103,9 +103,10 @@ class SimController : public QObject {
   // ---- run and publish ----
   // Starts the 100 ms ticks after one tick with time step 0; nothing while running.
   void run();
-  // Hands each due tick of a run to `gate`, which runs it at once or a little later (the canvas
-  // holds it out of a frame full of other work); without one every tick runs when due. A tick
-  // held past the end of its run never runs.
+  // Hands each due tick of a run to `gate` in two pieces, the solve and then, from within it,
+  // the publishing of its result; the gate runs each at once or a little later (the canvas runs
+  // each right after a frame of its own, so the two never share one). Without a gate every tick
+  // runs whole when due. A piece held past the end of its run never runs.
   using TickGate = std::function<void(std::function<void()> tick)>;
   void setTickGate(TickGate gate) { tickGate_ = std::move(gate); }
   // Stops the ticks and puts every driven device and live reading back to rest; also while
@@ -237,7 +238,22 @@ class SimController : public QObject {
   friend class SimControllerTestAccess;
 
   void tick(double dt);
+  // Solves one step and moves what moves with it, then publishes the result with `publish`;
+  // false while another tick is under way.
+  bool advance(double dt, bool publish);
+  // Marks a tick under way for as long as it lives.
+  struct TickUnderWay {
+    explicit TickUnderWay(bool& busy) : busy_(busy) { busy_ = true; }
+    ~TickUnderWay() { busy_ = false; }
+    TickUnderWay(const TickUnderWay&) = delete;
+    TickUnderWay& operator=(const TickUnderWay&) = delete;
+
+   private:
+    bool& busy_;
+  };
   void timerTick();
+  // A timer tick's error goes to the hooks, once per run for each message.
+  void reportTickError(std::exception_ptr error);
   void applyMotorRotation();
   void moveSolenoids(double dt);
   Scene scene(const SolveResult& result) const;

@@ -457,9 +457,10 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
 }
 
 TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
-  // A tick of the simulation handed over while a new zoom fills the frames runs right after the
-  // next frame, in place of that frame's step of refining; the frame that shows the moved view
-  // takes no step either. With nothing to wait for it runs at once.
+  // A piece of a tick of the simulation handed over while the clock's frames run runs right
+  // after the next frame; while a new zoom fills the frames, in place of that frame's step of
+  // refining, and the frame that shows the moved view takes no step either. With no frames to
+  // come it runs at once.
   showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   std::vector<int> ranAfterFrame;
@@ -479,6 +480,10 @@ TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
     testing::flushEvents();
   };
   canvas->whenFrameAllows(work);
+  EXPECT_TRUE(ranAfterFrame.empty()) << "the frames run: it waits for the next";
+  untilFrame();
+  EXPECT_TRUE(ranAfterFrame.empty());
+  afterFrame();
   EXPECT_EQ(ranAfterFrame, std::vector<int>{canvas->framesPainted()});
 
   const int frames = canvas->framesPainted();
@@ -513,6 +518,9 @@ TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
   testing::flushEvents();
   EXPECT_EQ(ranAfterFrame.size(), 4u);
   EXPECT_FALSE(canvas->holdsWork());
+  ASSERT_FALSE(canvas->ticking());
+  canvas->whenFrameAllows(work);
+  EXPECT_EQ(ranAfterFrame.size(), 5u) << "no frames to come: at once";
 }
 
 TEST_F(CircuitCanvasTest, HeldWorkKeepsOutOfTheFrameThatLaysANewZoom) {

@@ -28,35 +28,52 @@ TEST_F(SimControllerTest, RunTicksAtOnceWithNoTimeThenEveryHundredMilliseconds) 
 }
 
 TEST_F(SimControllerTest, ATickGateRunsEachDueTickWhenItAllowsAndNeverOnePastItsRun) {
-  // The gate holds what it is handed, as the canvas does while a new zoom fills its frames.
+  // The gate holds what it is handed, as the canvas does until its next frame: the solve, and
+  // from within it the publishing of its result.
   std::vector<std::function<void()>> held;
-  sim->setTickGate([&](std::function<void()> tick) { held.push_back(std::move(tick)); });
+  sim->setTickGate([&](std::function<void()> piece) { held.push_back(std::move(piece)); });
   sim->run();
   timers.advance(200);
   EXPECT_EQ(driver->dts(), (std::vector<double>{0.0})) << "the first tick of a run is not held";
   ASSERT_EQ(held.size(), 2u);
+  int published = 0;
+  const auto sub = sim->notifier().addListener([&] { ++published; });
   held[0]();
   EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1}));
-
-  // Held past the end of its run, or past a new run, a tick never runs.
-  sim->stop();
-  held[1]();
-  sim->run();
-  held[1]();
-  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.0}));
-  timers.advance(100);
+  EXPECT_EQ(published, 0) << "solved, not published yet";
   ASSERT_EQ(held.size(), 3u);
   held[2]();
-  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.0, 0.1}));
+  EXPECT_EQ(published, 1);
 
-  // A controller gone before the tick it handed out.
+  // Held past the end of its run, or past a new run, neither piece runs.
+  timers.advance(100);
+  ASSERT_EQ(held.size(), 4u);
+  held[3]();
+  ASSERT_EQ(held.size(), 5u);
   sim->stop();
+  published = 0;
+  held[1]();
+  held[4]();
   sim->run();
+  held[1]();
+  held[4]();
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.1, 0.0}));
+  EXPECT_EQ(published, 1) << "the new run's first tick alone";
+  timers.advance(100);
+  ASSERT_EQ(held.size(), 6u);
+  held[5]();
+  EXPECT_EQ(driver->dts(), (std::vector<double>{0.0, 0.1, 0.1, 0.0, 0.1}));
+
+  // A controller gone before the pieces it handed out.
+  timers.advance(100);
+  held.back()();
+  const std::function<void()> orphanPublish = held.back();
   timers.advance(100);
   const std::function<void()> orphan = held.back();
   held.clear();
   sim.reset();
   orphan();
+  orphanPublish();
 }
 
 TEST_F(SimControllerTest, RunWhileRunningKeepsTheTimerAndTheTransientStore) {
@@ -240,6 +257,18 @@ TEST_F(SimControllerTest, AFailingTimerTickIsReportedOncePerMessageAndTheTimerGo
   driver->during = [&] { throw std::runtime_error(message.toStdString()); };
   timers.advance(100);
   EXPECT_EQ(reports.size(), 3u) << "a new run reports afresh";
+
+  // A listener failing while a gated tick publishes its result: reported the same way.
+  sim->stop();
+  driver->during = nullptr;
+  sim->setTickGate([](std::function<void()> piece) { piece(); });
+  sim->run();
+  const auto failing =
+      sim->notifier().addListener([] { throw std::runtime_error("listener failed"); });
+  timers.advance(300);
+  EXPECT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports.back(), "listener failed");
+  EXPECT_EQ(driver->calls.size(), 11u + 3 + 1 + 1 + 1 + 3) << "the timer keeps going";
 }
 
 TEST_F(SimControllerTest, AFailingEditTickReachesTheEditAndFreesTheNextTick) {
