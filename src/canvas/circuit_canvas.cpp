@@ -443,7 +443,6 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   painter.setBackground(backgroundImage());
   painter.paint(p, QSizeF(width() / ui, height() / ui));
   p.restore();
-  lastFrameNs_ = frameStarted_.nsecsElapsed();
   ++framesPainted_;
   // A zoom's next pictures are made in a step right after each frame (in place of a step that
   // waits), one to a frame, so the step fills what the frame leaves of its time and holds none
@@ -469,8 +468,28 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   if (refining()) scheduleRefine(held_ || moved ? 2 * TimerSource::kFrameIntervalMs : 0);
 }
 
+namespace {
+
+// Sets a flag for as long as it lives.
+struct Raised {
+  bool& flag;
+  explicit Raised(bool& f) : flag(f) { flag = true; }
+  ~Raised() { flag = false; }
+  Raised(const Raised&) = delete;
+  Raised& operator=(const Raised&) = delete;
+};
+
+}  // namespace
+
 void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
-  if (!frameTicker_ && !paceTicker_) {
+  // Work handed over by held work runs with it, in the step's place it took.
+  if ((!frameTicker_ && !paceTicker_) || runningHeld_) {
+    work();
+    return;
+  }
+  // With nothing to wait for it runs at once; what it hands over waits for the next frame.
+  if (!runningAtOnce_ && !viewMoved_ && !refining()) {
+    const Raised running(runningAtOnce_);
     work();
     return;
   }
@@ -481,9 +500,11 @@ void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
 
 void CircuitCanvas::runHeld() {
   heldTimer_.reset();
-  // Taken out first: the work may hold more.
+  // Taken out first: a later call may hold new work.
   const std::function<void()> work = std::exchange(held_, nullptr);
-  if (work) work();
+  if (!work) return;
+  const Raised running(runningHeld_);
+  work();
 }
 
 void CircuitCanvas::scheduleRefine(int ms) {
@@ -506,20 +527,15 @@ void CircuitCanvas::refineStep() {
   // tick of the simulation) and this step share a frame's time: the step takes what is left of
   // kFrameWorkNs since the frame began, at most kStepNs and at least kLeastStepNs (a band or a
   // picture is made whatever it costs, so a zoom is made however busy the frames are). Room is
-  // left for a tick that lands after the step. The step and the next frame share the time
-  // between two frames as well: the step leaves room for a frame that costs what the last one
-  // did, within kStepAndFrameNs.
+  // left for a tick that lands after the step.
   constexpr std::int64_t kStepNs = 5'000'000;
   constexpr std::int64_t kFrameWorkNs = 9'000'000;
-  constexpr std::int64_t kStepAndFrameNs = 8'000'000;
   constexpr std::int64_t kLeastStepNs = 1'000'000;
   constexpr int kStepsPerFrame = 1;
   std::int64_t stepNs = kStepNs;
   if (frameTicker_ && frameStarted_.isValid()) {
-    stepNs =
-        std::clamp<std::int64_t>(std::min<std::int64_t>(kFrameWorkNs - frameStarted_.nsecsElapsed(),
-                                                        kStepAndFrameNs - lastFrameNs_),
-                                 kLeastStepNs, kStepNs);
+    stepNs = std::clamp<std::int64_t>(kFrameWorkNs - frameStarted_.nsecsElapsed(), kLeastStepNs,
+                                      kStepNs);
   }
   const bool done = painter.refine(QTransform::fromScale(ui * dpr, ui * dpr),
                                    QSizeF(width() / ui, height() / ui), refineBatch_, stepNs);

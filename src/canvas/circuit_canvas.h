@@ -152,12 +152,15 @@ class CircuitCanvas : public QWidget {
   // Steps taken so far to make a new zoom's pictures.
   int refineSteps() const { return refineSteps_; }
 
-  // Runs `work` that may wait a frame (a piece of a tick of the simulation): at once while the
-  // clock's frames stand, else right after the next frame is painted (in place of that frame's
-  // step of refining a new zoom), so that the two never land in one frame's time, or after the
-  // frame after, when that one lays a new zoom's pictures; at the latest kHeldMostMs from now, or
-  // from the frame it then waits past, should no frame come. A later call replaces work still
-  // held; work may hold more while it runs.
+  // Runs `work` that may wait a frame (a piece of a tick of the simulation): at once, unless the
+  // frames are full of a new zoom (a moved view waiting for its frame, or the zoom's pictures
+  // being made while the clock's frames run). Then it runs right after the next frame is
+  // painted, in place of that frame's step of refining, so that the two never land in one
+  // frame's time, or after the frame after, when that one lays the new zoom's pictures; at the
+  // latest kHeldMostMs from now, or from the frame it then waits past, should no frame come. A
+  // later call replaces work still held. Work handed over while held work runs runs with it (it
+  // took the step's place already); work handed over while work runs at once waits for the next
+  // frame as above, so the two never share a frame's time.
   void whenFrameAllows(std::function<void()> work);
   bool holdsWork() const { return bool(held_); }
   static constexpr int kHeldMostMs = 2 * TimerSource::kFrameIntervalMs;
@@ -231,6 +234,8 @@ class CircuitCanvas : public QWidget {
   std::function<void()> held_;            // work waiting for the next frame
   std::optional<TimerHandle> heldTimer_;  // runs it
   bool heldPastLaying_ = false;           // it waits past the frame that lays a new zoom
+  bool runningHeld_ = false;              // held work is running
+  bool runningAtOnce_ = false;            // work that did not wait is running
   int refineBatch_;
   std::shared_ptr<const Scene> shownScene_;  // the scene the last repaints were asked for
   std::vector<QRectF> clockAreas_;           // what the clock moves in it
@@ -246,7 +251,6 @@ class CircuitCanvas : public QWidget {
   int stepsThisFrame_ = 0;                    // refining steps since the last frame
   std::optional<ViewportState> paintedView_;  // the view of the last frame
   QElapsedTimer frameStarted_;                // from the start of the last frame's paint
-  std::int64_t lastFrameNs_ = 0;              // what the last frame's paint took
 
   Subscription simSub_, viewportSub_, pendingSub_, hoverSub_, growthSub_;
 };

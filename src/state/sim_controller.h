@@ -104,9 +104,10 @@ class SimController : public QObject {
   // Starts the 100 ms ticks after one tick with time step 0; nothing while running.
   void run();
   // Hands each due tick of a run to `gate` in two pieces, the solve and then, from within it,
-  // the publishing of its result; the gate runs each at once or a little later (the canvas runs
-  // each right after a frame of its own, so the two never share one). Without a gate every tick
-  // runs whole when due. A piece held past the end of its run never runs.
+  // the publishing of its result; the gate runs each at once or a little later (the canvas keeps
+  // them out of frames full of other work, and the publishing out of the solve's frame time).
+  // Without a gate every tick runs whole when due. A piece held past the end of its run never
+  // runs.
   using TickGate = std::function<void(std::function<void()> tick)>;
   void setTickGate(TickGate gate) { tickGate_ = std::move(gate); }
   // Stops the ticks and puts every driven device and live reading back to rest; also while

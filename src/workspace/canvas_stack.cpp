@@ -95,7 +95,7 @@ CanvasStack::CanvasStack(SimulatorPageState& page, CanvasStackOptions options, Q
       new CircuitCanvas({&sim.notifier(), &page_.viewport(), &page_.pendingWire(), &page_.hover()},
                         {.timers = options_.timers, .showLabels = true}, layer_);
   canvas_->setObjectName("circuit_canvas");
-  // Each piece of a tick of the simulation runs right after a frame of the canvas, never in one.
+  // A tick of the simulation keeps out of frames full of other work.
   sim.setTickGate([canvas = QPointer<CircuitCanvas>(canvas_)](std::function<void()> tick) {
     if (canvas) {
       canvas->whenFrameAllows(std::move(tick));

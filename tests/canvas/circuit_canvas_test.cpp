@@ -457,10 +457,10 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
 }
 
 TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
-  // A piece of a tick of the simulation handed over while the clock's frames run runs right
-  // after the next frame; while a new zoom fills the frames, in place of that frame's step of
-  // refining, and the frame that shows the moved view takes no step either. With no frames to
-  // come it runs at once.
+  // A piece of a tick of the simulation handed over while a new zoom fills the frames runs right
+  // after the next frame, in place of that frame's step of refining; the frame that shows the
+  // moved view takes no step either. With nothing to wait for it runs at once, and a piece it
+  // hands over waits for the next frame; a piece that held work hands over runs with it.
   showRunningOverDots();
   ASSERT_TRUE(canvas->ticking());
   std::vector<int> ranAfterFrame;
@@ -479,12 +479,19 @@ TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
     timers.advance(0);
     testing::flushEvents();
   };
-  canvas->whenFrameAllows(work);
-  EXPECT_TRUE(ranAfterFrame.empty()) << "the frames run: it waits for the next";
-  untilFrame();
-  EXPECT_TRUE(ranAfterFrame.empty());
-  afterFrame();
+  // Two pieces, the second handed over by the first.
+  std::vector<int> second;
+  auto twoPieces = [&] {
+    work();
+    canvas->whenFrameAllows([&] { second.push_back(canvas->framesPainted()); });
+  };
+  canvas->whenFrameAllows(twoPieces);
   EXPECT_EQ(ranAfterFrame, std::vector<int>{canvas->framesPainted()});
+  EXPECT_TRUE(second.empty()) << "handed over by work that ran at once: it waits for a frame";
+  untilFrame();
+  EXPECT_TRUE(second.empty());
+  afterFrame();
+  EXPECT_EQ(second, std::vector<int>{canvas->framesPainted()});
 
   const int frames = canvas->framesPainted();
   const int steps = canvas->refineSteps();
@@ -497,12 +504,14 @@ TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
   EXPECT_EQ(ranAfterFrame.back(), frames + 1);
   EXPECT_EQ(canvas->refineSteps(), steps) << "the frame of the moved view takes no step";
 
-  // The zoom still being made: held again, and the step waits for the frame after.
-  canvas->whenFrameAllows(work);
+  // The zoom still being made: held again, and the step waits for the frame after; what the
+  // held work hands over runs with it.
+  canvas->whenFrameAllows(twoPieces);
   EXPECT_EQ(ranAfterFrame.size(), 2u);
   untilFrame();
   afterFrame();
   EXPECT_EQ(ranAfterFrame.back(), frames + 2);
+  EXPECT_EQ(second.back(), frames + 2);
   EXPECT_EQ(canvas->refineSteps(), steps);
   untilFrame();
   afterFrame();
