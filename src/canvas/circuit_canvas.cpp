@@ -11,6 +11,7 @@
 #include "canvas/component_render/timer_renderer.h"
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
+#include "core/raised_flag.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/box_blur.h"
@@ -468,19 +469,6 @@ void CircuitCanvas::paintFrame(QPainter& p) {
   if (refining()) scheduleRefine(held_ || moved ? 2 * TimerSource::kFrameIntervalMs : 0);
 }
 
-namespace {
-
-// Sets a flag for as long as it lives.
-struct Raised {
-  bool& flag;
-  explicit Raised(bool& f) : flag(f) { flag = true; }
-  ~Raised() { flag = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-};
-
-}  // namespace
-
 void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
   // Work handed over by held work runs with it, in the step's place it took.
   if ((!frameTicker_ && !paceTicker_) || runningHeld_) {
@@ -489,7 +477,7 @@ void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
   }
   // With nothing to wait for it runs at once; what it hands over waits for the next frame.
   if (!runningAtOnce_ && !viewMoved_ && !refining()) {
-    const Raised running(runningAtOnce_);
+    const RaisedFlag running(runningAtOnce_);
     work();
     return;
   }
@@ -503,7 +491,7 @@ void CircuitCanvas::runHeld() {
   // Taken out first: a later call may hold new work.
   const std::function<void()> work = std::exchange(held_, nullptr);
   if (!work) return;
-  const Raised running(runningHeld_);
+  const RaisedFlag running(runningHeld_);
   work();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/error_hooks.h"
+#include "core/raised_flag.h"
 #include "core/uuid.h"
 #include "engine/mna_solver.h"
 #include "state/sim_session.h"
@@ -99,17 +100,22 @@ void SimController::run() {
 }
 
 void SimController::timerTick() {
+  if (tickBusy_) return;  // never nested; a tick asked for meanwhile is dropped, not queued
   try {
-    if (!advance(0.1, !tickGate_)) return;
+    const RaisedFlag underWay(tickBusy_);
+    advance(0.1);
+    if (!tickGate_) {
+      repaint();
+      return;
+    }
   } catch (...) {
     reportTickError(std::current_exception());
     return;
   }
-  if (!tickGate_) return;
-  // Published apart from the solve: what listens to the scene costs as much as the solve.
+  // Published apart from the solve: what listens to the scene costs twice the solve.
   tickGate_([this, run = std::weak_ptr<const int>(runToken_)] {
     if (run.expired() || tickBusy_) return;
-    TickUnderWay underWay(tickBusy_);
+    const RaisedFlag underWay(tickBusy_);
     try {
       repaint();
     } catch (...) {
@@ -127,16 +133,17 @@ void SimController::reportTickError(std::exception_ptr error) {
   ErrorHooks::report(error);
 }
 
-void SimController::tick(double dt) { advance(dt, true); }
+void SimController::tick(double dt) {
+  if (tickBusy_) return;  // never nested; a tick asked for meanwhile is dropped, not queued
+  const RaisedFlag underWay(tickBusy_);
+  advance(dt);
+  repaint();
+}
 
-bool SimController::advance(double dt, bool publish) {
-  if (tickBusy_) return false;  // never nested; a tick asked for meanwhile is dropped, not queued
-  TickUnderWay underWay(tickBusy_);
+void SimController::advance(double dt) {
   lastResult_ = driver_->solve(circuit_.buildSnapshot(), *clock_, transientStore_, dt).result;
   applyMotorRotation();
   moveSolenoids(dt);
-  if (publish) repaint();
-  return true;
 }
 
 void SimController::applyMotorRotation() {

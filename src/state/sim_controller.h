@@ -239,19 +239,8 @@ class SimController : public QObject {
   friend class SimControllerTestAccess;
 
   void tick(double dt);
-  // Solves one step and moves what moves with it, then publishes the result with `publish`;
-  // false while another tick is under way.
-  bool advance(double dt, bool publish);
-  // Marks a tick under way for as long as it lives.
-  struct TickUnderWay {
-    explicit TickUnderWay(bool& busy) : busy_(busy) { busy_ = true; }
-    ~TickUnderWay() { busy_ = false; }
-    TickUnderWay(const TickUnderWay&) = delete;
-    TickUnderWay& operator=(const TickUnderWay&) = delete;
-
-   private:
-    bool& busy_;
-  };
+  // Solves one step and moves what moves with it.
+  void advance(double dt);
   void timerTick();
   // A timer tick's error goes to the hooks, once per run for each message.
   void reportTickError(std::exception_ptr error);
