@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include "canvas/component_render/timer_renderer.h"
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
-#include "core/raised_flag.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/box_blur.h"
@@ -477,7 +477,7 @@ void CircuitCanvas::whenFrameAllows(std::function<void()> work) {
   }
   // With nothing to wait for it runs at once; what it hands over waits for the next frame.
   if (!runningAtOnce_ && !viewMoved_ && !refining()) {
-    const RaisedFlag running(runningAtOnce_);
+    const QScopedValueRollback<bool> running(runningAtOnce_, true);
     work();
     return;
   }
@@ -491,7 +491,7 @@ void CircuitCanvas::runHeld() {
   // Taken out first: a later call may hold new work.
   const std::function<void()> work = std::exchange(held_, nullptr);
   if (!work) return;
-  const RaisedFlag running(runningHeld_);
+  const QScopedValueRollback<bool> running(runningHeld_, true);
   work();
 }
 

@@ -1,5 +1,6 @@
 #include "state/sim_controller.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <utility>
 
 #include "core/error_hooks.h"
-#include "core/raised_flag.h"
 #include "core/uuid.h"
 #include "engine/mna_solver.h"
 #include "state/sim_session.h"
@@ -102,7 +102,7 @@ void SimController::run() {
 void SimController::timerTick() {
   if (tickBusy_) return;  // never nested; a tick asked for meanwhile is dropped, not queued
   try {
-    const RaisedFlag underWay(tickBusy_);
+    const QScopedValueRollback<bool> underWay(tickBusy_, true);
     advance(0.1);
     if (!tickGate_) {
       repaint();
@@ -115,7 +115,7 @@ void SimController::timerTick() {
   // Published apart from the solve: what listens to the scene costs twice the solve.
   tickGate_([this, run = std::weak_ptr<const int>(runToken_)] {
     if (run.expired() || tickBusy_) return;
-    const RaisedFlag underWay(tickBusy_);
+    const QScopedValueRollback<bool> underWay(tickBusy_, true);
     try {
       repaint();
     } catch (...) {
@@ -135,7 +135,7 @@ void SimController::reportTickError(std::exception_ptr error) {
 
 void SimController::tick(double dt) {
   if (tickBusy_) return;  // never nested; a tick asked for meanwhile is dropped, not queued
-  const RaisedFlag underWay(tickBusy_);
+  const QScopedValueRollback<bool> underWay(tickBusy_, true);
   advance(dt);
   repaint();
 }
