@@ -504,6 +504,9 @@ void CircuitCanvas::scheduleRefine(int ms) {
 
 void CircuitCanvas::refineStep() {
   if (!sources_.sim || !sources_.viewport || !sources_.pending || !sources_.hover) return;
+  // A frame has shown the view by other means meanwhile (laid the next set, or gone back to the
+  // kept view): a step now would only start pictures of a view that needs none.
+  if (!refining()) return;
   const double ui = uiScale();
   const double dpr = devicePixelRatioF();
   CircuitPainter painter(*sources_.sim, clock(), *sources_.viewport, *sources_.pending,

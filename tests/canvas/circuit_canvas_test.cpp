@@ -456,6 +456,41 @@ TEST_F(CircuitCanvasTest, WhileTheClockRunsAZoomIsMadeOneStepAFrame) {
   EXPECT_LE(canvas->refineSteps() - steps, canvas->framesPainted() - frames + 1);
 }
 
+TEST_F(CircuitCanvasTest, AZoomTakenBackBeforeItIsMadeTakesNoMoreSteps) {
+  // Back at the kept view while the new zoom was still being made: the steps stop, and none
+  // starts making the kept view's pictures again behind frames that throw them away.
+  showRunningOverDots();
+  ASSERT_TRUE(canvas->ticking());
+  const ViewportState kept = viewport.state();
+  viewport.set(kept.zoomedAbout({200, 150}, 1.1));
+  timers.advance(17);
+  testing::flushEvents();
+  ASSERT_TRUE(canvas->refining());
+  // A millisecond at a time until the count moves on.
+  auto untilMore = [&](auto count) {
+    const int before = count();
+    for (int ms = 0; ms < 40 && count() == before; ++ms) {
+      timers.advance(1);
+      testing::flushEvents();
+    }
+    return count() > before;
+  };
+  // One step made, the zoom not done yet.
+  ASSERT_TRUE(untilMore([&] { return canvas->refineSteps(); }));
+  ASSERT_TRUE(canvas->refining());
+  viewport.set(kept);
+  const int frames = canvas->framesPainted();
+  ASSERT_TRUE(untilMore([&] { return canvas->framesPainted(); }));
+  ASSERT_FALSE(canvas->refining());
+  const int stepsBack = canvas->refineSteps();
+  for (int ms = 0; ms < 1000; ++ms) {
+    timers.advance(1);
+    testing::flushEvents();
+  }
+  EXPECT_GT(canvas->framesPainted(), frames + 30);
+  EXPECT_EQ(canvas->refineSteps(), stepsBack) << "steps go on for a view already shown";
+}
+
 TEST_F(CircuitCanvasTest, WorkThatMayWaitAFrameKeepsOutOfTheFramesOfANewZoom) {
   // A piece of a tick of the simulation handed over while a new zoom fills the frames runs right
   // after the next frame, in place of that frame's step of refining; the frame that shows the
