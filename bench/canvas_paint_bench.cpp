@@ -177,7 +177,9 @@ void paintXlargePanelZoom3(benchmark::State& state) {
     panel.props["size"] = "xlarge";
     panel.w = 1200;
     panel.h = 820;
-    s.components.insert(s.components.begin(), std::move(panel));
+    std::vector<CompInstance> comps = s.components.toVector();
+    comps.insert(comps.begin(), std::move(panel));
+    s.components = comps;
     return s;
   }();
   paintFrames(state, scene, {0, 0, 3});

@@ -125,6 +125,8 @@ bool samePlaces(const Scene& before, const Scene& after) {
     return false;
   }
   for (std::size_t i = 0; i < after.components.size(); ++i) {
+    // A part the two scenes share is the same part.
+    if (after.components.sharesItem(i, before.components)) continue;
     if (!samePlace(before.components[i], after.components[i])) return false;
   }
   for (std::size_t i = 0; i < after.wires.size(); ++i) {
@@ -179,7 +181,8 @@ std::vector<QRectF> lookChanges(const Scene& before, const SceneLooks& was, cons
   std::vector<QRectF> out;
   for (std::size_t i = 0; i < after.components.size(); ++i) {
     const CompInstance& b = after.components[i];
-    if (was.borders[i] != is.borders[i] || !sameLook(before.components[i], b)) {
+    if (was.borders[i] != is.borders[i] || (!after.components.sharesItem(i, before.components) &&
+                                            !sameLook(before.components[i], b))) {
       out.push_back(drawnArea(b));
     }
   }

@@ -200,8 +200,15 @@ void SimController::simUpdate() {
 void SimController::repaint() { notifier_->update(scene(lastResult_)); }
 
 Scene SimController::scene(const SolveResult& result) const {
-  return Scene{circuit_.components(), circuit_.wires(),          result,
-               circuit_.selectedId(), circuit_.selectedWireId(), running()};
+  static const SharedParts<CompInstance> kNone;
+  const SharedParts<CompInstance>& last = notifier_ ? notifier_->scene().components : kNone;
+  return Scene{
+      SharedParts<CompInstance>::sharedWith(circuit_.components(), last, identicalComponents),
+      circuit_.wires(),
+      result,
+      circuit_.selectedId(),
+      circuit_.selectedWireId(),
+      running()};
 }
 
 void SimController::dispose() {

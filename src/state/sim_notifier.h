@@ -12,13 +12,15 @@
 #include "engine/models/component.h"
 #include "engine/models/solve_result.h"
 #include "engine/models/wire.h"
+#include "state/shared_parts.h"
 
 namespace korvane {
 
 // One repaint's worth of the circuit. The lists are copies taken when the scene was built, so a
-// scene stays valid whatever the circuit does afterwards; readers never change it.
+// scene stays valid whatever the circuit does afterwards; readers never change it. A tick's scene
+// shares with the last one every component the tick left as it was.
 struct Scene {
-  std::vector<CompInstance> components;
+  SharedParts<CompInstance> components;
   std::vector<WireData> wires;
   SolveResult result;  // the latest tick's, or the empty result while stopped
   std::optional<std::string> selectedId;

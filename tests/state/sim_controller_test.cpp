@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -669,6 +670,51 @@ TEST_F(SimControllerTest, AScenesListsAreCopiesTakenWhenItWasBuilt) {
   EXPECT_EQ(scene->components.size(), 1u);
   EXPECT_EQ(scene->components[0].x, 0);
   EXPECT_EQ(sim->notifier().scene().components.size(), 2u);
+}
+
+TEST_F(SimControllerTest, ATickSharesWithTheLastSceneEveryComponentItLeftAlike) {
+  const std::string a = add("bulb");
+  const std::string b = add("bulb");
+  const std::string c = add("bulb");
+  comp(a).props["k"] = 1;
+  comp(b).props["k"] = 0.0;
+  sim->run();
+  const auto first = sim->notifier().sharedScene();
+  timers.advance(100);
+  const auto second = sim->notifier().sharedScene();
+  ASSERT_NE(first, second);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(second->components.sharesItem(i, first->components)) << i;
+  }
+
+  // Equal as JSON values but not alike: 1 against 1.0, 0 against -0.
+  comp(a).props["k"] = 1.0;
+  comp(b).props["k"] = -0.0;
+  timers.advance(100);
+  const auto third = sim->notifier().sharedScene();
+  EXPECT_FALSE(third->components.sharesItem(0, second->components));
+  EXPECT_FALSE(third->components.sharesItem(1, second->components));
+  EXPECT_TRUE(third->components.sharesItem(2, second->components));
+  EXPECT_TRUE(third->components[0].props.at("k").is_number_float());
+  EXPECT_TRUE(std::signbit(third->components[1].props.at("k").get<double>()));
+  EXPECT_TRUE(second->components[0].props.at("k").is_number_integer()) << "the last scene kept";
+
+  // A component added in front moves every other one: none is taken for another.
+  sim->circuit().replaceCircuit({createComponent("bulb", 0, 0), comp(a), comp(b), comp(c)}, {});
+  timers.advance(100);
+  const auto fourth = sim->notifier().sharedScene();
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_FALSE(fourth->components.sharesItem(i, third->components)) << i;
+  }
+  EXPECT_EQ(fourth->components[3].id, c);
+
+  // Writing to a copy of a scene's list leaves the scene as it was.
+  SharedParts<CompInstance> copy = fourth->components;
+  copy[3].name = "Changed";
+  for (CompInstance& each : copy) each.state = "changed";
+  EXPECT_EQ(copy[3].name, "Changed");
+  EXPECT_EQ(fourth->components[3].name, comp(c).name);
+  EXPECT_NE(fourth->components[0].state, "changed");
 }
 
 TEST_F(SimControllerTest, SelectingAWireRepublishesWithTheSelection) {

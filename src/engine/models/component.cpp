@@ -1,6 +1,8 @@
 #include "engine/models/component.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace korvane {
@@ -10,7 +12,44 @@ const std::vector<TermDef>& emptyTerms() {
   static const std::vector<TermDef> kEmpty;
   return kEmpty;
 }
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool identicalJson(const Json& a, const Json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      auto j = b.begin();
+      for (auto i = a.begin(); i != a.end(); ++i, ++j) {
+        if (i.key() != j.key() || !identicalJson(*i, *j)) return false;
+      }
+      return true;
+    }
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!identicalJson(a[i], b[i])) return false;
+      }
+      return true;
+    }
+    case Json::value_t::number_float:
+      return sameBits(a.get<double>(), b.get<double>());
+    default:
+      return a == b;
+  }
+}
+
 }  // namespace
+
+bool identicalComponents(const CompInstance& a, const CompInstance& b) {
+  return a.energized == b.energized && a.rot == b.rot && a.defVersion == b.defVersion &&
+         a.terminals == b.terminals && sameBits(a.x, b.x) && sameBits(a.y, b.y) &&
+         sameBits(a.w, b.w) && sameBits(a.h, b.h) && a.id == b.id && a.defId == b.defId &&
+         a.state == b.state && a.name == b.name && identicalJson(a.props, b.props);
+}
 
 const std::vector<TermDef>& CompInstance::terms() const {
   return terminals ? *terminals : emptyTerms();

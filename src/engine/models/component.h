@@ -59,4 +59,8 @@ struct CompInstance {
 // "id:tid": the key of every per-terminal map.
 std::string terminalKey(std::string_view compId, std::string_view tid);
 
+// Whether two components are alike in every member, down to the kind and bits of each number in
+// their properties (1 and 1.0, or 0 and -0, differ), with the same terminal list object.
+bool identicalComponents(const CompInstance& a, const CompInstance& b);
+
 }  // namespace korvane
