@@ -448,8 +448,7 @@ bool CircuitPainter::running(const Frame& f) const {
   const QTransform& m = f.toDevice;
   if (m.type() > QTransform::TxScale || m.m11() != m.m22() || !(m.m11() > 0)) return false;
   // Bodies that move with the clock are drawn in their turn among the others.
-  return std::none_of(f.scene.components.begin(), f.scene.components.end(),
-                      [](const CompInstance& c) { return bodyMoves(c); });
+  return !someBodyMoves(keep_);
 }
 
 RunningFrame CircuitPainter::runningFrame(const Frame& f) const {

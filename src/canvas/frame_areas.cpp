@@ -223,6 +223,12 @@ bool sameClockParts(const std::shared_ptr<const Scene>& before,
   return true;
 }
 
+bool someBodyMoves(const std::shared_ptr<const Scene>& scene) {
+  if (!scene) return false;
+  const auto looks = keptLooksOf(scene);
+  return std::any_of(looks->moving.begin(), looks->moving.end(), [](char m) { return m != 0; });
+}
+
 bool showsTimeOfDay(const Scene& scene) {
   for (const CompInstance& c : scene.components) {
     if (bodyTime(c.defId) == BodyTime::minuteOfDay) return true;

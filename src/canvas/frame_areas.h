@@ -25,6 +25,10 @@ std::vector<QRectF> clockAreas(const Scene& scene);
 bool sameClockParts(const std::shared_ptr<const Scene>& before,
                     const std::shared_ptr<const Scene>& after);
 
+// Whether some body moves with the clock (bodyMoves), worked out once for a scene that a tick's
+// changed areas have looked at already.
+bool someBodyMoves(const std::shared_ptr<const Scene>& scene);
+
 // Whether some body shows the time of day (it changes when the minute turns).
 bool showsTimeOfDay(const Scene& scene);
 

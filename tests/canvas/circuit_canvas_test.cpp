@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "canvas/component_render/component_render.h"
 #include "canvas/component_render/timer_renderer.h"
 #include "data/catalog/catalog.h"
 #include "support/canvas/canvas_probe.h"
@@ -208,6 +209,29 @@ TEST_F(CircuitCanvasTest, FramesRepaintOnlyTheFlowingWires) {
   EXPECT_TRUE(wire.contains(QPoint(205, 104)));
   EXPECT_LT(wire.height(), 40);
   EXPECT_FALSE(spy.painted.contains(QPoint(300, 250)));
+}
+
+TEST_F(CircuitCanvasTest, ARunningViewKeepsNoPicturesWhileABodyTurns) {
+  // A turning body is drawn in its turn among the others: while one turns every frame is drawn
+  // whole, and once none does the view keeps its still pictures again.
+  Scene turning = lampRow();
+  CompInstance motor = createComponent("mot3ph", 300, 20);
+  motor.id = "M";
+  motor.state = "on";
+  turning.components.push_back(motor);
+  ASSERT_TRUE(bodyMoves(turning.components.back()));
+  Scene still = turning;
+  still.components.back().state = "off";
+  window.show();
+  for (const Scene* scene : {&turning, &still, &turning}) {
+    const bool turns = scene == &turning;
+    SCOPED_TRACE(turns ? "turning" : "still");
+    sim.update(*scene);
+    testing::flushEvents();
+    timers.advance(40);
+    testing::flushEvents();
+    EXPECT_EQ(CanvasProbe::stillView(*canvas).has_value(), !turns);
+  }
 }
 
 TEST_F(CircuitCanvasTest, ANewSceneRepaintsOnlyWhereItDrawsDifferently) {
