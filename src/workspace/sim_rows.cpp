@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -71,14 +72,24 @@ QString sourceLabel(const CompInstance& c) {
          QStringLiteral("Ph");
 }
 
-std::vector<SimRowsEntry> simRowsOf(const Scene& scene) {
-  std::vector<SimRowsEntry> out;
-  const SolveResult& result = scene.result;
+namespace {
 
+// Wires carrying current, of either conductor.
+std::size_t liveWires(const SolveResult& result) {
   std::size_t live = 0;
   for (const auto& [id, wire] : result.wireEnergy()) {
     if ((wire.live || wire.neutral) && wire.flowing) ++live;
   }
+  return live;
+}
+
+}  // namespace
+
+std::vector<SimRowsEntry> simRowsOf(const Scene& scene) {
+  std::vector<SimRowsEntry> out;
+  const SolveResult& result = scene.result;
+
+  const std::size_t live = liveWires(result);
   const std::size_t dead = result.wireEnergy().size() - live;
   out.push_back(SimSepSpec{QStringLiteral("Network")});
   out.push_back(SimRowSpec{QStringLiteral("Live wires"), QString::number(live), SimRowV::ok});
@@ -234,7 +245,44 @@ SimRowsView SimRows::view(double maxHeight) {
           [](QWidget* rows, const Scene& scene) { static_cast<SimRows*>(rows)->setScene(scene); }};
 }
 
+SimRows::MadeFrom SimRows::madeFrom(const Scene& scene) {
+  MadeFrom made{scene.components,
+                {},
+                liveWires(scene.result),
+                scene.result.wireEnergy().size(),
+                scene.result.faults()};
+  made.amps.reserve(scene.result.compPower().size());
+  for (const auto& [id, power] : scene.result.compPower()) {
+    made.amps.emplace_back(id, std::bit_cast<std::uint64_t>(power.amps));
+  }
+  return made;
+}
+
+bool SimRows::sameMaking(const Scene& scene) const {
+  if (!madeFrom_) return false;
+  const MadeFrom& made = *madeFrom_;
+  const SolveResult& result = scene.result;
+  if (scene.components.size() != made.components.size() ||
+      result.compPower().size() != made.amps.size() || result.wireEnergy().size() != made.wires ||
+      !(result.faults() == made.faults)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < scene.components.size(); ++i) {
+    if (!scene.components.sharesItem(i, made.components)) return false;
+  }
+  auto amps = made.amps.begin();
+  for (const auto& [id, power] : result.compPower()) {
+    if (amps->first != id || amps->second != std::bit_cast<std::uint64_t>(power.amps)) {
+      return false;
+    }
+    ++amps;
+  }
+  return liveWires(result) == made.liveWires;
+}
+
 void SimRows::setScene(const Scene& scene) {
+  if (sameMaking(scene)) return;
+  madeFrom_ = madeFrom(scene);
   std::vector<SimRowsEntry> entries = simRowsOf(scene);
   if (!entries_.empty() && entries == entries_) return;
   entries_ = std::move(entries);

@@ -7,11 +7,16 @@
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/models/component.h"
+#include "engine/models/solve_result.h"
+#include "state/shared_parts.h"
 #include "workspace/props_panel/keyed_column.h"
 #include "workspace/sim_panel.h"
 #include "workspace/sim_row.h"
@@ -125,7 +130,21 @@ class SimRows : public QScrollArea {
   QSize sizeHint() const override;
 
  private:
+  // What the rows were made from: a scene of the very same components (shared with the one they
+  // were made from), the same loads' currents to the bit, wire counts and faults has the same
+  // rows, so a tick that changed none of them makes none.
+  struct MadeFrom {
+    SharedParts<CompInstance> components;
+    std::vector<std::pair<std::string, std::uint64_t>> amps;
+    std::size_t liveWires = 0;
+    std::size_t wires = 0;
+    std::vector<SimFault> faults;
+  };
+  static MadeFrom madeFrom(const Scene& scene);
+  bool sameMaking(const Scene& scene) const;
+
   std::vector<SimRowsEntry> entries_;
+  std::optional<MadeFrom> madeFrom_;
   double maxHeight_;
   KeyedColumn* column_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QVBoxLayout>
+#include <functional>
 
 #include "data/catalog/catalog.h"
 #include "state/sim_controller.h"
@@ -222,6 +223,43 @@ TEST_F(SimRowsWidgetTest, ALaterSceneUpdatesTheRowsInPlace) {
   EXPECT_EQ(rows->column()->made(), made + 2);
   EXPECT_EQ(rowLabelled(*rows, "Hall lamp"), lamp);
   EXPECT_EQ(rows->column()->findChildren<SimFaultRow*>().size(), 1);
+}
+
+TEST_F(SimRowsWidgetTest, RowsOfTheSameComponentsFollowWhateverChangedBeneathThem) {
+  // A tick's scene shares the last one's components: the rows still follow a reading, a wire
+  // count, a fault and a component changed in place, each time from the rows last made.
+  const Scene first = loadsRunning(0.27);
+  SolveResultFields flowing;
+  flowing.compPower.set("b1", CompPower{.amps = 0.27});
+  flowing.compPower.set("m1", CompPower{.amps = 3.2});
+  flowing.wireEnergy.set("w1", WireEnergy{.live = true, .flowing = true});
+  SolveResultFields still = flowing;
+  still.wireEnergy.set("w1", WireEnergy{.live = true, .flowing = false});
+  const SolveResult oneWireFlowing(std::move(flowing));
+  const SolveResult oneWireStill(std::move(still));
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> change;
+  } const cases[] = {
+      {"as it was", [](Scene&) {}},
+      {"a current", [](Scene& s) { s.result = loadsRunning(0.5).result; }},
+      {"the current back", [](Scene&) {}},
+      {"a current of -0", [](Scene& s) { s.result = loadsRunning(-0.0).result; }},
+      {"a current of 0", [](Scene& s) { s.result = loadsRunning(0.0).result; }},
+      {"a wire flowing", [&](Scene& s) { s.result = oneWireFlowing; }},
+      {"the wire still", [&](Scene& s) { s.result = oneWireStill; }},
+      {"a fault", [](Scene& s) { s.result = loadsRunning(0.27, true).result; }},
+      {"a load renamed", [](Scene& s) { s.components[1].name = "Porch lamp"; }},
+      {"a supply off", [](Scene& s) { s.components[0].state = "off"; }},
+      {"as it was again", [](Scene&) {}},
+  };
+  SimRows rows(first);
+  for (const Case& c : cases) {
+    Scene scene = first;
+    c.change(scene);
+    rows.setScene(scene);
+    EXPECT_EQ(rows.entries(), simRowsOf(scene)) << c.what;
+  }
 }
 
 // ---- on the page ----
