@@ -708,6 +708,21 @@ TEST_F(SimControllerTest, ATickSharesWithTheLastSceneEveryComponentItLeftAlike) 
   }
   EXPECT_EQ(fourth->components[3].id, c);
 
+  // Two components of one id (a document may repeat one): each keeps its own item, and a change
+  // to one leaves the other shared.
+  CompInstance twin = comp(c);
+  sim->circuit().replaceCircuit({comp(c), twin}, {});
+  timers.advance(100);
+  const auto twins = sim->notifier().sharedScene();
+  sim->circuit().buildSnapshot().comps[1].props["k"] = 2;
+  timers.advance(100);
+  const auto oneChanged = sim->notifier().sharedScene();
+  EXPECT_TRUE(oneChanged->components.sharesItem(0, twins->components));
+  EXPECT_FALSE(oneChanged->components.sharesItem(1, twins->components));
+  EXPECT_FALSE(oneChanged->components[0].props.contains("k"));
+  EXPECT_EQ(oneChanged->components[1].props.at("k"), 2);
+  EXPECT_FALSE(twins->components[1].props.contains("k")) << "the last scene kept";
+
   // Writing to a copy of a scene's list leaves the scene as it was.
   SharedParts<CompInstance> copy = fourth->components;
   copy[3].name = "Changed";
