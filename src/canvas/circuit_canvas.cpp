@@ -518,9 +518,10 @@ void CircuitCanvas::refineStep() {
   // tick of the simulation) and this step share a frame's time: the step takes what is left of
   // kFrameWorkNs since the frame began, at most kStepNs and at least kLeastStepNs (a band or a
   // picture is made whatever it costs, so a zoom is made however busy the frames are). Room is
-  // left for a tick that lands after the step.
+  // left for a tick that lands after the step and for the next frame, which the window shows
+  // with the step's time in it (a preview frame, 3 to 6 ms on a full-screen view).
   constexpr std::int64_t kStepNs = 5'000'000;
-  constexpr std::int64_t kFrameWorkNs = 9'000'000;
+  constexpr std::int64_t kFrameWorkNs = 7'000'000;
   constexpr std::int64_t kLeastStepNs = 1'000'000;
   constexpr int kStepsPerFrame = 1;
   std::int64_t stepNs = kStepNs;
