@@ -73,6 +73,10 @@ SimController::SimController(std::shared_ptr<SaveStorage> storage, SimController
     clock_ = &systemClock;
   }
   notifier_ = std::make_unique<SimNotifier>(scene(lastResult_));
+  if (storage_) {
+    movesSeen_ = storage_->moveCount();
+    moveSub_ = storage_->moveCountNotifier().addListener([this] { followMoves(); });
+  }
 }
 
 // The timers go with their handles. The session's values are left to dispose(): a page that

@@ -238,6 +238,11 @@ class SimController : public QObject {
  private:
   friend class SimControllerTestAccess;
 
+  // Takes the store's moves since the last look: when one took the open project's id, the page
+  // goes on under the new id and the name the moved document bears, dirty flag and undo kept, so
+  // that its next save lands on its own project and never on what the old id names now.
+  void followMoves();
+
   void tick(double dt);
   // Solves one step and moves what moves with it.
   void advance(double dt);
@@ -298,6 +303,9 @@ class SimController : public QObject {
   std::vector<CircuitSnapshot> undoStack_;
   std::vector<CircuitSnapshot> redoStack_;
 
+  // Follows the store's moves of the open project's text to another id (followMoves).
+  Subscription moveSub_;
+  std::uint64_t movesSeen_ = 0;
   std::optional<QString> projectName_;
   QString overwriteProjectId_;
   bool isDirty_ = false;

@@ -63,6 +63,15 @@ LocalSaveStorage* SimController::localStore() const {
 
 QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(
     ProjectRef project, std::shared_ptr<const ProjectData> decodedBefore) {
+  // A row read before the store moved its text to another id: the old id may name another
+  // project now, so the page opens the moved one, read afresh.
+  if (storage_) {
+    while (const auto move = moveOfReference(storage_->movesSince(0), project)) {
+      project = ProjectRef{move->newName, move->newId};
+      project.movesSeen = move->count;
+      decodedBefore = nullptr;
+    }
+  }
   if (decodedBefore) co_return applyDocument(*decodedBefore);
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
@@ -107,6 +116,25 @@ MigrationReport SimController::applyDocument(ProjectData project) {
   repaint();
   checkForBackup();
   return std::move(project.report);
+}
+
+void SimController::followMoves() {
+  if (!storage_ || disposed_) return;
+  const QList<ProjectMove> moves = storage_->movesSince(movesSeen_);
+  movesSeen_ = storage_->moveCount();
+  bool moved = false;
+  for (const ProjectMove& move : moves) {
+    if (move.oldId != overwriteProjectId_) continue;
+    overwriteProjectId_ = move.newId;
+    projectName_ = move.newName;
+    moved = true;
+  }
+  if (!moved) return;
+  logLine(QStringLiteral("sim.load"),
+          QStringLiteral("The open project moved to the id %1").arg(overwriteProjectId_));
+  projectNameNotifier_.setValue(projectName_);
+  // The old id's backups are another project's now.
+  checkForBackup();
 }
 
 // ---- saving ---------------------------------------------------------------------------------

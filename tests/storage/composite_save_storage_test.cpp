@@ -310,7 +310,7 @@ TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
       EXPECT_EQ(e.what(), "The file of \"" + name.toStdString() +
                               "\" is there but cannot be read, so nothing was done");
     }
-    EXPECT_FALSE(runSync(store->removeFromAccount(id)));
+    EXPECT_FALSE(runSync(store->removeFromAccount(ProjectRef::byId(id))));
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(cloudRow(id));
@@ -323,7 +323,7 @@ TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
   save("Gone", "gone-1");
   local->writeBackup("gone-1", version("Gone", "gone-1", 7));
   ASSERT_TRUE(QFile::remove(folder() + "/" + fileOf("gone-1")));
-  EXPECT_TRUE(runSync(store->removeFromAccount("gone-1")));
+  EXPECT_TRUE(runSync(store->removeFromAccount(ProjectRef::byId("gone-1"))));
   EXPECT_TRUE(testing::waitUntil([&] { return !cloudRow("gone-1"); }));
   EXPECT_FALSE(exists("gone-1.sync", folder()));
   EXPECT_FALSE(runSync(local->hasBackupFor("gone-1")));

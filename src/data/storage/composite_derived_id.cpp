@@ -132,6 +132,8 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnPr
   queue_.remove(projectId);
   forgetProject(projectId);
   SyncTelemetry::instance().record(QStringLiteral("reid_own_project"), *fresh, projectId);
+  // An open page, a card or a question still holding the derived id follows, or acts on nothing.
+  publishMove(projectId, *fresh, newName.value_or(name));
   auto loading = local_->load(ProjectRef::byId(*fresh));
   const auto text = co_await std::move(loading);
   if (text) queueLocalText(newName.value_or(name), *text);

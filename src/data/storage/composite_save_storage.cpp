@@ -220,10 +220,13 @@ struct CompositeSaveStorage::ListOrder {
 
 QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows deviceRows) {
   auto self = shared_from_this();
+  // The move count before the folder is read for the rows given: a reference taken from a row
+  // then knows every move that came after what it shows.
+  auto seen = std::make_shared<std::uint64_t>(moveCount());
   LocalSaveStorage::BetweenReads between;
   if (cloud_) {
-    between = [this, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
-      return syncBeforeListing(std::move(rows), deviceRows);
+    between = [this, seen, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
+      return syncBeforeListing(std::move(rows), deviceRows, seen);
     };
   }
   auto reading = local_->listEvery(std::move(between));
@@ -232,7 +235,10 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
   if (!all && listing.rows.size() > LocalSaveStorage::kListLimit) {
     listing.rows.resize(LocalSaveStorage::kListLimit);
   }
-  for (auto& row : listing.rows) row = withStatus(row);
+  for (auto& row : listing.rows) {
+    row = withStatus(row);
+    row.movesSeen = *seen;
+  }
   if (cloud_) {
     std::stable_sort(listing.rows.begin(), listing.rows.end(), ListOrder{serverTimes_});
     for (const CloudProjectMeta& row : refused_) listing.notes.refused.append(row.name);
@@ -242,14 +248,20 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
 }
 
 QCoro::Task<void> CompositeSaveStorage::syncBeforeListing(QList<ProjectMeta> localRows,
-                                                          DeviceRows deviceRows) {
+                                                          DeviceRows deviceRows,
+                                                          std::shared_ptr<std::uint64_t> seen) {
   auto self = shared_from_this();
-  if (deviceRows) deviceRows(localRows.mid(0, LocalSaveStorage::kListLimit));
+  if (deviceRows) {
+    QList<ProjectMeta> shown = localRows.mid(0, LocalSaveStorage::kListLimit);
+    for (auto& row : shown) row.movesSeen = *seen;
+    deviceRows(std::move(shown));
+  }
   // The pass goes on by itself when it takes longer than the list may wait.
   auto pass = withTimeout(drainCore(), kListDrainLimitMs, *timers_);
   co_await std::move(pass);
   auto pull = pullCloudUpdates(std::move(localRows));
   co_await std::move(pull);
+  *seen = moveCount();
 }
 
 ProjectMeta CompositeSaveStorage::withStatus(const ProjectMeta& row) const {
@@ -283,6 +295,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef projec
 
 QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   auto self = shared_from_this();
+  const std::uint64_t seen = moveCount();
   auto writing = local_->write(text);
   QString projectId;
   try {
@@ -292,12 +305,13 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
     if (cloud_ && !idFrom(text)) throw StateError(kMissingId);
     throw;
   }
-  auto upload = uploadDirect(projectId, name, text, true);
+  auto upload = uploadDirect(projectId, name, text, true, seen);
   co_await std::move(upload);
 }
 
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::remove);
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
   auto removing = local_->removeProject(std::move(project));
@@ -305,8 +319,10 @@ QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   forgetRemoved(projectId);
 }
 
-QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
+QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(ProjectRef project) {
   auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::remove);
+  const QString projectId = project.projectId.value_or(QString());
   // Only for a file that is gone: one that is back (a sync, the user restoring it) is deleted
   // the ordinary way, and one that is there but cannot be read keeps its row and backups, which
   // may hold its last good text.
@@ -318,6 +334,36 @@ QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(QString projectId) {
   co_return true;
 }
 
+// ---- moves ----
+
+void CompositeSaveStorage::publishMove(const QString& oldId, const QString& newId,
+                                       const QString& newName) {
+  const std::uint64_t count = moveCount_.value() + 1;
+  moves_.append(ProjectMove{count, oldId, newId, newName});
+  moveCount_.setValue(count);
+}
+
+QList<ProjectMove> CompositeSaveStorage::movesSince(std::uint64_t count) const {
+  QList<ProjectMove> since;
+  for (const ProjectMove& move : moves_) {
+    if (move.count > count) since.append(move);
+  }
+  return since;
+}
+
+bool CompositeSaveStorage::movedAfter(const QString& projectId, std::uint64_t count) const {
+  return std::any_of(moves_.begin(), moves_.end(), [&](const ProjectMove& move) {
+    return move.count > count && move.oldId == projectId;
+  });
+}
+
+void CompositeSaveStorage::refuseIfMoved(const ProjectRef& project, MovedAct act) const {
+  const auto move = moveOfReference(moves_, project);
+  if (!move) return;
+  const QString shown = project.name.isEmpty() ? move->newName : project.name;
+  throw ProjectMovedError(movedWhileDecidingMessage(shown, act).toStdString());
+}
+
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
   queue_.remove(projectId);
   forgetProject(projectId);
@@ -326,17 +372,21 @@ void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
 
 QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newName) {
   auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::rename);
+  const std::uint64_t seen = moveCount();
   auto renaming = local_->renameProject(std::move(project), newName);
   const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
-  auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false);
+  auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false, seen);
   co_await std::move(upload);
 }
 
 QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::duplicate);
+  const std::uint64_t seen = moveCount();
   auto copying = local_->duplicateProject(std::move(project));
   const LocalSaveStorage::WrittenProject copy = co_await std::move(copying);
-  auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false);
+  auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false, seen);
   co_await std::move(upload);
   co_return copy.name;
 }
@@ -344,10 +394,11 @@ QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
 // ---- direct uploads ----
 
 QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString name, QString text,
-                                                     bool showSyncingWhenSlow) {
+                                                     bool showSyncingWhenSlow,
+                                                     std::uint64_t movesSeen) {
   auto self = shared_from_this();
   auto cloud = cloud_;
-  if (!cloud) co_return;
+  if (!cloud || movedAfter(projectId, movesSeen)) co_return;
   if (reIdRecordOf(projectId)) {
     // The row under the id a re-id here derived may be another project's: no direct upload
     // writes over it. The drain's conditional insert, and the proof behind it, decide.
@@ -368,15 +419,23 @@ QCoro::Task<void> CompositeSaveStorage::uploadDirect(QString projectId, QString 
   std::optional<UtcTime> written;
   std::exception_ptr failure;
   ++uploading_[projectId];
+  bool skipped = false;
   try {
-    auto upload = upsertInOrder(cloud, projectId, text, [] { return true; });
-    written = (co_await std::move(upload)).written;
+    // Not sent once the text moved on while earlier writes of the id were answered.
+    auto upload = upsertInOrder(cloud, projectId, text, [this, projectId, movesSeen] {
+      return !movedAfter(projectId, movesSeen);
+    });
+    const OrderedUpload sent = co_await std::move(upload);
+    written = sent.written;
+    skipped = sent.skipped;
   } catch (...) {
     failure = std::current_exception();
   }
   if (--uploading_[projectId] == 0) uploading_.remove(projectId);
   slow.cancel();
-  if (!cloud_) co_return;  // mirroring ended meanwhile: nothing left to settle
+  // Mirroring ended meanwhile, or the text moved to another id (and is queued there): nothing
+  // is left to settle under this one, which may name another project now.
+  if (!cloud_ || skipped || movedAfter(projectId, movesSeen)) co_return;
 
   if (written) {
     queue_.removeUpTo(projectId, generation);

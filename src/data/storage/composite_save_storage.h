@@ -174,8 +174,10 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<QString> duplicate(ProjectRef project) override;
   // Only with a cloud store, and only while no entry bears the project's document name (a link
   // or a file that cannot be read counts).
-  QCoro::Task<bool> removeFromAccount(QString projectId) override;
+  QCoro::Task<bool> removeFromAccount(ProjectRef project) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
+  ValueNotifier<std::uint64_t>& moveCountNotifier() override { return moveCount_; }
+  QList<ProjectMove> movesSince(std::uint64_t count) const override;
   LocalSaveStorage* localStore() override { return local_.get(); }
 
   // ---- sync
@@ -232,9 +234,19 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
   // pass (waited for 10 s at most) and the pull, given every local row.
-  QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows);
+  // seen: set to the move count once they ran, before the folder is read again.
+  QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows,
+                                      std::shared_ptr<std::uint64_t> seen);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
+
+  // ---- moves of a project's text to another id
+  // Records a move the local store just made and tells its holders.
+  void publishMove(const QString& oldId, const QString& newId, const QString& newName);
+  // Whether a move after count took projectId.
+  bool movedAfter(const QString& projectId, std::uint64_t count) const;
+  // ProjectMovedError when a move since the reference was read took its id.
+  void refuseIfMoved(const ProjectRef& project, MovedAct act) const;
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);
@@ -324,9 +336,11 @@ class CompositeSaveStorage final : public SaveStorage,
   // Applies a failure of the entry's steps; false ends the pass.
   bool settleDrainFailure(const QueueEntry& entry, const CloudError& error);
 
-  // Uploads the text now; the outcome becomes a status, a sidecar or a queue entry.
+  // Uploads the text now; the outcome becomes a status, a sidecar or a queue entry. movesSeen:
+  // the move count when the text was written here; once a move since took the id, the text went
+  // with it (queued under the new id) and nothing is sent or settled under the old one.
   QCoro::Task<void> uploadDirect(QString projectId, QString name, QString text,
-                                 bool showSyncingWhenSlow);
+                                 bool showSyncingWhenSlow, std::uint64_t movesSeen);
   // body: the text the backend now holds.
   void recordUploadTime(const QString& projectId, UtcTime time, const QString& body);
   // A project's place in the order of its backend writes (uploads and deletes): each is sent
@@ -383,6 +397,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QHash<QString, UtcTime> serverTimes_;
   ValueNotifier<SyncStatusMap> statusNotifier_;
   ValueNotifier<bool> authRequired_{false};
+  ValueNotifier<std::uint64_t> moveCount_{0};
+  QList<ProjectMove> moves_;
 
   // The gated pass in flight, which later callers join.
   std::shared_ptr<Completion<void>> inFlight_;

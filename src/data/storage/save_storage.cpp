@@ -32,7 +32,40 @@ QCoro::Task<ProjectListing> SaveStorage::listWithNotes(DeviceRows) {
   co_return found;
 }
 
-QCoro::Task<bool> SaveStorage::removeFromAccount(QString) { co_return false; }
+QCoro::Task<bool> SaveStorage::removeFromAccount(ProjectRef) { co_return false; }
+
+ValueNotifier<std::uint64_t>& SaveStorage::moveCountNotifier() {
+  // Never set: a store without moves shares one that stays at 0.
+  static ValueNotifier<std::uint64_t> none{0};
+  return none;
+}
+
+QList<ProjectMove> SaveStorage::movesSince(std::uint64_t) const { return {}; }
+
+QString movedWhileDecidingMessage(const QString& name, MovedAct act) {
+  QString notDone;
+  switch (act) {
+    case MovedAct::remove:
+      notDone = QStringLiteral("nothing was deleted");
+      break;
+    case MovedAct::rename:
+      notDone = QStringLiteral("nothing was renamed");
+      break;
+    case MovedAct::duplicate:
+      notDone = QStringLiteral("no copy was made");
+      break;
+  }
+  return QStringLiteral("'%1' moved while you were deciding; %2.").arg(name, notDone);
+}
+
+std::optional<ProjectMove> moveOfReference(const QList<ProjectMove>& moves,
+                                           const ProjectRef& project) {
+  if (!project.movesSeen || !project.projectId) return std::nullopt;
+  for (const ProjectMove& move : moves) {
+    if (move.count > *project.movesSeen && move.oldId == *project.projectId) return move;
+  }
+  return std::nullopt;
+}
 
 QString computeDuplicateName(const QString& name, const QStringList& existingNames) {
   const qsizetype suffix = numberSuffixStart(name);

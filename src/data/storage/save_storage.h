@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,22 +48,36 @@ struct ProjectMeta {
   SyncStatus status = SyncStatus::local;
   std::optional<QString> error;      // the last sync error of the project
   std::optional<QString> projectId;  // none for a document without one
+  // The store's move count when the listing read this row (SaveStorage::moveCount); none from a
+  // store that never moves a project. Not part of what the row shows, so not compared.
+  std::optional<std::uint64_t> movesSeen;
 
-  friend bool operator==(const ProjectMeta&, const ProjectMeta&) = default;
+  friend bool operator==(const ProjectMeta& a, const ProjectMeta& b) {
+    return a.name == b.name && a.savedAt == b.savedAt && a.components == b.components &&
+           a.wires == b.wires && a.status == b.status && a.error == b.error &&
+           a.projectId == b.projectId;
+  }
 };
 
 // The project a listed row stands for: its "projectId" when its document has one, else its
 // display name (the only handle a document without an id has). A bare name converts to a ref by
-// name.
+// name. movesSeen: the store's move count when the row was read; an act through the reference is
+// refused once a move since then took its id (ProjectMovedError), for the id then names another
+// project or none.
 struct ProjectRef {
   QString name;
   std::optional<QString> projectId;
+  std::optional<std::uint64_t> movesSeen;
 
   ProjectRef() = default;
   ProjectRef(QString name, std::optional<QString> projectId = std::nullopt)  // NOLINT: by name
       : name(std::move(name)), projectId(std::move(projectId)) {}
   ProjectRef(const char* name) : name(QString::fromUtf8(name)) {}  // NOLINT: by name
-  static ProjectRef of(const ProjectMeta& row) { return {row.name, row.projectId}; }
+  static ProjectRef of(const ProjectMeta& row) {
+    ProjectRef ref{row.name, row.projectId};
+    ref.movesSeen = row.movesSeen;
+    return ref;
+  }
   static ProjectRef byId(QString projectId) { return {QString(), std::move(projectId)}; }
 
   friend bool operator==(const ProjectRef& a, const ProjectRef& b) {
@@ -90,6 +105,37 @@ struct ProjectListing {
   QList<ProjectMeta> rows;
   ListingNotes notes;
 };
+
+// A project's text moved from one id to another by the store (a re-id finished, a document that
+// became a project of its own): whatever held the old id follows it, or acts on nothing.
+struct ProjectMove {
+  std::uint64_t count = 0;  // the store's move count once this move was made
+  QString oldId;
+  QString newId;
+  QString newName;  // the name the moved document bears now
+
+  friend bool operator==(const ProjectMove&, const ProjectMove&) = default;
+};
+
+// An act refused because the project its reference named moved since the reference was read:
+// nothing was done, here or on the backend.
+class ProjectMovedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What an act through a stale reference did not do, in the message that refuses it.
+enum class MovedAct {
+  remove,
+  rename,
+  duplicate
+};  // remove: a delete or a removal from the account
+// "'<name>' moved while you were deciding; nothing was deleted." (and the other acts').
+QString movedWhileDecidingMessage(const QString& name, MovedAct act);
+// The first move among moves that took the reference's id after the reference was read; none
+// when the reference carries no count or no id, or no such move came.
+std::optional<ProjectMove> moveOfReference(const QList<ProjectMove>& moves,
+                                           const ProjectRef& project);
 
 // projectId -> sync state; republished as a whole new map when a state changes.
 using SyncStatusMap = QMap<QString, SyncStatus>;
@@ -136,12 +182,20 @@ class SaveStorage {
 
   // Removes what the account still holds of a project whose document is no longer on this
   // device (another program deleted its file): its backend row, and its sidecar and backups
-  // here. False, touching nothing, when its file is there (again, or unreadable) or the store
-  // keeps no account (the default).
-  virtual QCoro::Task<bool> removeFromAccount(QString projectId);
+  // here, by the reference's id. False, touching nothing, when it has no id, its file is there
+  // (again, or unreadable) or the store keeps no account (the default).
+  virtual QCoro::Task<bool> removeFromAccount(ProjectRef project);
 
   // Always empty for a plain local store.
   virtual ValueNotifier<SyncStatusMap>& syncStatusNotifier() = 0;
+
+  // The store's move count: how many times it moved a project's text from one id to another.
+  // It only grows; notified on the UI thread right after each move's file step. A store that
+  // never moves a project (the plain local store) keeps 0 and never notifies.
+  virtual ValueNotifier<std::uint64_t>& moveCountNotifier();
+  std::uint64_t moveCount() { return moveCountNotifier().value(); }
+  // The moves made after count, oldest first.
+  virtual QList<ProjectMove> movesSince(std::uint64_t count) const;
 
   // The local store holding this store's files (conflict backups live there), or null for a
   // store without one. A local store answers itself.

@@ -395,7 +395,7 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
         if (self) self->grid_->focusFollowerOf(nullptr, false);
         co_return;
       }
-      auto removing = store->removeFromAccount(*row.projectId);
+      auto removing = store->removeFromAccount(ProjectRef::of(row));
       co_await std::move(removing);
     }
     if (self) self->load();

@@ -1340,7 +1340,7 @@ TEST_F(SameNameTilesTest, DeletingAProjectWhoseFileCannotBeReadSaysSoAndRemovesN
   EXPECT_TRUE(deletesSince(from).isEmpty());
   EXPECT_TRUE(hasDocument(id));
   EXPECT_TRUE(hasSideFiles(id)) << "its sidecar and backup stay";
-  EXPECT_FALSE(runSync(composite->removeFromAccount(id)));
+  EXPECT_FALSE(runSync(composite->removeFromAccount(ProjectRef::byId(id))));
   flushEvents();
   EXPECT_TRUE(cloudRow(id));
   EXPECT_TRUE(hasSideFiles(id));
