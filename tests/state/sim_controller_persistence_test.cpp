@@ -575,5 +575,143 @@ TEST_F(SimPersistenceTest, WithoutALocalStoreNoBackupIsOffered) {
   EXPECT_TRUE(QDir(partition()).entryList(QDir::Files).size() == 1);
 }
 
+// ---- a move of the open project's text --------------------------------------------------------
+
+// A store that moves a project's text to another id as the cloud-mirrored one does when a derived
+// id turns out another project's: the text goes to the new id, the old id then holds another
+// project, and every holder is told.
+class MovingStore final : public SaveStorage {
+ public:
+  explicit MovingStore(std::shared_ptr<LocalSaveStorage> local) : local_(std::move(local)) {}
+
+  void move(const QString& oldId, const QString& newId, const QString& newName,
+            const QString& otherText) {
+    const auto text = runSync(local_->load(ProjectRef::byId(oldId)));
+    ASSERT_TRUE(text);
+    OJson doc = OJson::parse(text->toStdString());
+    doc["projectId"] = newId.toStdString();
+    doc["name"] = newName.toStdString();
+    runSync(local_->save(newName, QString::fromStdString(doc.dump())));
+    runSync(local_->save("Other project", otherText));
+    moves_.append({count_.value() + 1, oldId, newId, newName});
+    count_.setValue(count_.value() + 1);
+  }
+
+  QCoro::Task<QList<ProjectMeta>> list() override { return listAll(); }
+  QCoro::Task<QList<ProjectMeta>> listAll() override {
+    auto rows = co_await local_->listAll();
+    for (auto& row : rows) row.movesSeen = count_.value();
+    co_return rows;
+  }
+  QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
+  QCoro::Task<void> save(QString name, QString text) override { return local_->save(name, text); }
+  QCoro::Task<void> remove(ProjectRef p) override { return local_->remove(p); }
+  QCoro::Task<void> rename(ProjectRef p, QString to) override { return local_->rename(p, to); }
+  QCoro::Task<QString> duplicate(ProjectRef p) override { return local_->duplicate(p); }
+  ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
+    return local_->syncStatusNotifier();
+  }
+  ValueNotifier<std::uint64_t>& moveCountNotifier() override { return count_; }
+  QList<ProjectMove> movesSince(std::uint64_t count) const override {
+    QList<ProjectMove> since;
+    for (const auto& m : moves_) {
+      if (m.count > count) since.append(m);
+    }
+    return since;
+  }
+  LocalSaveStorage* localStore() override { return local_.get(); }
+
+ private:
+  std::shared_ptr<LocalSaveStorage> local_;
+  ValueNotifier<std::uint64_t> count_{0};
+  QList<ProjectMove> moves_;
+};
+
+class OpenProjectMovesTest : public SimPersistenceTest {
+ protected:
+  std::shared_ptr<SaveStorage> makeStorage() override {
+    SimPersistenceTest::makeStorage();
+    moving = std::make_shared<MovingStore>(local);
+    return moving;
+  }
+  OJson fileJson(const QString& id) const {
+    QFile file(documentPath(id));
+    return file.open(QIODevice::ReadOnly)
+               ? OJson::parse(file.readAll().toStdString(), nullptr, false)
+               : OJson();
+  }
+  const QString derived = QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111");
+  const QString fresh = QStringLiteral("0f0f0f0f-2222-4333-8444-555555555555");
+  std::shared_ptr<MovingStore> moving;
+};
+
+// The page follows: its next save lands on the moved project, under the name the moved document
+// bears, and the project now under the old id keeps its text; edits and history stay.
+TEST_F(OpenProjectMovesTest, AnOpenPageSavesOnTheMovedProjectNeverOverTheOldId) {
+  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(sim->loadProject(ProjectRef::byId(derived)));
+  sim->placeComponent("bulb", 50, 0);
+  ASSERT_TRUE(sim->isDirty());
+  const std::size_t undo = Access::undoDepth(*sim);
+  const QString other = document("Other project", derived.toStdString());
+
+  moving->move(derived, fresh, "Victim upper (2)", other);
+
+  EXPECT_EQ(sim->overwriteProjectId(), fresh);
+  EXPECT_EQ(sim->projectName(), QString("Victim upper (2)"));
+  EXPECT_TRUE(sim->isDirty());
+  EXPECT_EQ(Access::undoDepth(*sim), undo);
+
+  runSync(sim->saveProjectSilent());
+  EXPECT_EQ(fileJson(derived), OJson::parse(other.toStdString())) << "the other project kept";
+  EXPECT_EQ(fileJson(fresh)["projectId"], fresh.toStdString());
+  EXPECT_EQ(fileJson(fresh)["name"], "Victim upper (2)");
+  EXPECT_EQ(fileJson(fresh)["comps"].size(), 2u) << "the page's edit";
+}
+
+// The page looks for backups again under the new id: the old id's are the other project's.
+TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
+  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  writeBackup(derived, backupBody("Other's backup", derived.toStdString()));
+  runSync(sim->loadProject(ProjectRef::byId(derived)));
+  timers.advance(0);
+  ASSERT_TRUE(sim->backupOfferNotifier().value());
+  EXPECT_EQ(sim->backupOfferNotifier().value()->projectId, derived);
+
+  writeBackup(fresh, backupBody("Mine", fresh.toStdString()));
+  moving->move(derived, fresh, "Victim upper", document("Other project", derived.toStdString()));
+  timers.advance(0);
+
+  const auto offer = sim->backupOfferNotifier().value();
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(offer->projectId, fresh);
+  EXPECT_EQ(offer->backupName, "Mine");
+}
+
+// A card read before the move opens the moved project, read afresh, never what the old id names
+// now; a move of another project leaves the page alone.
+TEST_F(OpenProjectMovesTest, ACardReadBeforeTheMoveOpensTheMovedProject) {
+  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  const auto rows = runSync(moving->listAll());
+  ASSERT_EQ(rows.size(), 1);
+  const auto decoded = std::make_shared<const ProjectData>(
+      ProjectSerializer::decode(document("Victim upper", derived.toStdString()).toStdString()));
+
+  moving->move(derived, fresh, "Victim upper", document("Other project", derived.toStdString()));
+  runSync(sim->loadProject(ProjectRef::of(rows[0]), decoded));
+
+  EXPECT_EQ(sim->overwriteProjectId(), fresh);
+  EXPECT_EQ(sim->projectName(), QString("Victim upper"));
+
+  const auto after = runSync(moving->listAll());
+  const auto other = std::find_if(after.begin(), after.end(),
+                                  [&](const ProjectMeta& r) { return r.projectId == derived; });
+  ASSERT_NE(other, after.end());
+  runSync(sim->loadProject(ProjectRef::of(*other)));
+  EXPECT_EQ(sim->overwriteProjectId(), derived)
+      << "a card read after the move opens what it showed";
+  EXPECT_EQ(sim->projectName(), QString("Other project"));
+}
+
 }  // namespace
 }  // namespace korvane

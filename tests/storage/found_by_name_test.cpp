@@ -10,6 +10,7 @@
 
 #include "core/safe_path.h"
 #include "data/storage/folder_pass.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 
@@ -196,7 +197,10 @@ TEST(DerivedProjectIdTest, AnIdOutsideTheRuleGetsTheSameNewIdEverywhere) {
   EXPECT_EQ(derivedProjectId(kA), std::nullopt) << "an id in the rule keeps itself";
 }
 
-TEST_F(FoundByNameTest, TheListingReIdsAlikeOnEveryDeviceAndACopyStillGetsItsOwn) {
+// The id derived from an old one may be another project's on the backend, so a listing never
+// gives it: every document of an id outside the rule gets a fresh id of its own, with a record of
+// the old id that the sync proves the derived id's row by before it moves the project there.
+TEST_F(FoundByNameTest, TheListingGivesFreshIdsAndRecordsTheOldOne) {
   // given two devices' folders, each with the same upper-case project and one with a copy of it
   const QString upper = QStringLiteral("EEEEEEEE-5555-4666-8777-888888888888");
   const QString text = doc("Upper Panel", upper, "2026-02-01T00:00:00.000Z");
@@ -206,13 +210,24 @@ TEST_F(FoundByNameTest, TheListingReIdsAlikeOnEveryDeviceAndACopyStillGetsItsOwn
   // when each lists
   const auto here = runSync(store().listAll());
   const auto there = runSync(makeStore(QStringLiteral("other-device"))->listAll());
-  // then the newer one here and the one there have the lower-case id; the copy a random one
+  // then each document has a random id of its own, none the derived one, each with its record
   ASSERT_EQ(there.size(), 1);
-  EXPECT_EQ(there[0].projectId, upper.toLower());
   ASSERT_EQ(here.size(), 2);
-  EXPECT_EQ(here[0].projectId, upper.toLower());
-  EXPECT_NE(here[1].projectId, upper.toLower());
-  EXPECT_EQ(QUuid::fromString(*here[1].projectId).version(), QUuid::Random);
+  QSet<QString> ids;
+  for (const auto& [rows, device] :
+       {std::pair{here, partition()}, std::pair{there, partition("other-device")}}) {
+    for (const ProjectMeta& row : rows) {
+      ASSERT_TRUE(row.projectId);
+      ids.insert(*row.projectId);
+      EXPECT_EQ(QUuid::fromString(*row.projectId).version(), QUuid::Random);
+      const auto record =
+          parseReIdRecord(readFile(*row.projectId + ".sync", device), *row.projectId);
+      ASSERT_TRUE(record);
+      EXPECT_EQ(record->oldId, upper);
+      EXPECT_EQ(record->derivedId(), upper.toLower());
+    }
+  }
+  EXPECT_EQ(ids.size(), 3);
 }
 
 }  // namespace

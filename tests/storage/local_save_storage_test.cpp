@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/folder_pass.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 #include "support/file_size_limit.h"
@@ -499,6 +500,10 @@ TEST_F(LocalStoreTest, ADocumentWithAnIdOfAnotherFormGetsItsOwnIdWhenListed) {
   EXPECT_TRUE(QFileInfo::exists(partition() + "/P1.local-backup-1.json"));
   EXPECT_FALSE(QFileInfo::exists(partition() + "/hand.korvan"));
   EXPECT_EQ(files().filter(".korvan").size(), 3);
+  for (const auto& row : rows) {
+    EXPECT_NE(row.projectId, derivedProjectId("P1")) << "never before the sync proves it";
+    EXPECT_NE(row.projectId, derivedProjectId("{3f2b8c1e-0a4d-4c2e-9b1a-7d6e5f4a3b2c}"));
+  }
 }
 
 TEST_F(LocalStoreTest, OperationsFailWhenThePartitionFolderCannotBeMade) {

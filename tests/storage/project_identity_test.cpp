@@ -7,8 +7,8 @@
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/file_write.h"
-#include "data/storage/sync_sidecar.h"
 #include "data/storage/folder_pass.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 #include "support/file_operation_stop.h"
 
@@ -196,44 +196,38 @@ TEST_F(LocalStoreTest, AListingNamesTheDocumentsItSkippedAsTooLarge) {
 }
 
 TEST_F(LocalStoreTest, AReIdStoppedBetweenItsMoveAndItsRewriteIsFinishedByTheNextPass) {
-  const struct {
-    const char* oldId;
-    const char* derivedId;
-  } cases[] = {
-      {"ABCDEF99-1111-4222-8333-444444444444", "abcdef99-1111-4222-8333-444444444444"},
-      {"Legacy-Big", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.oldId);
+  for (const QString oldId : {"ABCDEF99-1111-4222-8333-444444444444", "Legacy-Big"}) {
+    SCOPED_TRACE(oldId.toStdString());
     QDir(partition()).removeRecursively();
-    const QString oldId = c.oldId;
-    const QString derived = c.derivedId ? QString(c.derivedId) : *derivedProjectId(oldId);
     Json text = Json::parse(doc("Big", oldId).toStdString());
     text["comps"]["c1"] = "kept";
     writeFile("legacy.korvan", QByteArray::fromStdString(text.dump()));
-    // given a pass stopped after the move: the file is at its new name, still holding the old id
-    // (the re-id's first file operation is its move; the one after it is stopped)
+    // given a pass stopped after the move and the record: the file is at its fresh name with
+    // the record beside it, still holding the old id (its file operations: the move, the record
+    // written and renamed into place; the rewrite's first is stopped)
     ProjectListing stopped;
     {
-      const testing::FileOperationStop stop(2);
+      const testing::FileOperationStop stop(4);
       stopped = runSync(store().listWithNotes());
     }
-    ASSERT_EQ(files(), QStringList{derived + ".korvan"});
+    ASSERT_EQ(files().size(), 2);
+    const QString fresh = files()[0].chopped(7);
+    ASSERT_EQ(files(), (QStringList{fresh + ".korvan", fresh + ".sync"}));
     EXPECT_TRUE(stopped.rows.isEmpty());
-    EXPECT_EQ(stopped.notes.unreadable, QStringList{derived + ".korvan"}) << "named, not hidden";
-    // when the folder is listed twice more, the step is finished and the project listed
+    EXPECT_EQ(stopped.notes.unreadable, QStringList{fresh + ".korvan"}) << "named, not hidden";
+    // when the folder is listed twice more, the step is finished under the same id
     for (int listing = 0; listing < 2; ++listing) {
       const ProjectListing found = runSync(store().listWithNotes());
       ASSERT_EQ(found.rows.size(), 1);
-      EXPECT_EQ(found.rows[0].projectId, derived);
+      EXPECT_EQ(found.rows[0].projectId, fresh);
       EXPECT_EQ(found.rows[0].name, "Big");
       EXPECT_TRUE(found.notes.isEmpty());
     }
-    text["projectId"] = derived.toStdString();
-    EXPECT_EQ(Json::parse(runSync(store().load(ProjectRef::byId(derived)))->toStdString()), text);
+    text["projectId"] = fresh.toStdString();
+    EXPECT_EQ(Json::parse(runSync(store().load(ProjectRef::byId(fresh)))->toStdString()), text);
     // with the record of the re-id, which the sync proves the derived id's row by
-    EXPECT_EQ(files(), (QStringList{derived + ".korvan", derived + ".sync"}));
-    EXPECT_EQ(parseReIdRecord(readFile(derived + ".sync"), derived)->oldId, oldId);
+    EXPECT_EQ(files(), (QStringList{fresh + ".korvan", fresh + ".sync"}));
+    EXPECT_EQ(parseReIdRecord(readFile(fresh + ".sync"), fresh)->oldId, oldId);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -56,6 +57,8 @@ using testing::runSync;
 using Json = nlohmann::ordered_json;
 
 constexpr int kSteps = 12;
+// In a step's allowed refusals: a ProjectMovedError.
+const std::string kMoved = "(moved)";
 const char* const kNames[] = {"Report", "report", "Panel", "Report "};
 // More than a list shows is not needed here: the 50-row cut has its own test.
 
@@ -343,6 +346,9 @@ class StoreSequence {
   void guarded(const char* what, Step step, const std::set<std::string>& allowed) {
     try {
       step();
+    } catch (const ProjectMovedError& e) {
+      if (!allowed.count(kMoved)) note(std::string(what) + " was refused as moved: " + e.what());
+      log_ << "  refused: " << e.what() << "\n";
     } catch (const std::exception& e) {
       const std::string text = e.what();
       bool ok = false;
@@ -391,12 +397,22 @@ class StoreSequence {
       checkOutsideUntouched();
       return;
     }
-    if (kind >= 7 || rows.isEmpty()) {
+    // A card or a question holds its row across steps: a third of the acts go through a row of
+    // a listing two to four steps old, whose project may have moved or gone since.
+    listings_.push_front(rows);
+    if (listings_.size() > 5) listings_.pop_back();
+    const QList<ProjectMeta>* from = &rows;
+    if (pick(3) == 0 && listings_.size() > 2) {
+      const auto& old = listings_[2 + pick(static_cast<int>(listings_.size()) - 2)];
+      if (!old.isEmpty()) from = &old;
+    }
+    if (kind >= 7 || from->isEmpty()) {
       backgroundStep(kind);
       return;
     }
-    const ProjectMeta row = rows[pick(rows.size())];
+    const ProjectMeta row = (*from)[pick(from->size())];
     const ProjectRef ref = ProjectRef::of(row);
+    if (from != &rows) log_ << "  (through a row read earlier)\n";
     const auto filesBefore = snapshotOf(folder());
     const auto rowsBefore = backendRows();
     std::set<QString> touched{*row.projectId};
@@ -405,12 +421,14 @@ class StoreSequence {
                                      "duplicate", "delete",    "open+save"};
     log_ << kActions[kind] << " " << row.projectId->toStdString() << " \"" << row.name.toStdString()
          << "\"\n";
-    const std::set<std::string> notFound{"Project not found"};
+    // A row read earlier whose project moved since is refused, naming it.
+    const std::set<std::string> notFound{"Project not found", kMoved};
     switch (kind) {
       case 0:
         guarded("open",
                 [&] {
                   const auto text = answered(store_->load(ref));
+                  if (!text && from != &rows) return;
                   const QByteArray onDisk = filesBefore.count(*row.projectId + ".korvan")
                                                 ? filesBefore.at(*row.projectId + ".korvan")
                                                 : QByteArray();
@@ -425,6 +443,8 @@ class StoreSequence {
         guarded("open+save",
                 [&] {
                   const auto text = answered(store_->load(ref));
+                  // A row read earlier may name a project gone or moved since: nothing opens.
+                  if (!text && from != &rows) return;
                   if (!text) return note("the row's project did not open");
                   Json doc = *parseJsonObject(text->toUtf8());
                   doc["comps"] = Json{{"c", ++edits_}};
@@ -433,6 +453,11 @@ class StoreSequence {
                 {});
         break;
       case 2: {
+        if (!filesBefore.count(*row.projectId + ".korvan")) {
+          log_ << "  the row's project is gone: no page holds it open\n";
+          touched.clear();
+          break;
+        }
         // As the Save As dialog does: a name several projects bear overwrites none of them.
         const QString name = randomName();
         const QList<ProjectMeta> named = rowsNamedCaseInsensitive(name, rows);
@@ -869,6 +894,8 @@ class StoreSequence {
   std::map<QString, QByteArray> outsideFiles_;
   // Backend rows the user deleted: here, or on another device.
   std::set<QString> deletedByUser_;
+  // The last listings, newest first.
+  std::deque<QList<ProjectMeta>> listings_;
   int ids_ = 0;
   int edits_ = 0;
   std::ostringstream log_;

@@ -143,7 +143,9 @@ TEST_F(SyncedIdentityTest, TwoDevicesReIdAnUpperCaseSyncedIdToOneProjectAndOneRo
     EXPECT_EQ(rows[0].name, "Upper Panel") << "no \"(2)\"";
     EXPECT_EQ(rows[0].projectId, lower);
   }
-  EXPECT_TRUE(exists(kUpper + ".sync", folder())) << "the old sidecar stays with the old row";
+  const auto sidecar = parseSidecar(readFile(lower + ".sync", folder()));
+  ASSERT_TRUE(sidecar && sidecar->reIdOf);
+  EXPECT_EQ(sidecar->reIdOf->oldId, kUpper) << "the old sidecar went into the proof";
   EXPECT_FALSE(runSync(store->listWithNotes()).notes.refused.contains("Upper Panel"))
       << "the old row is this device's project";
 }
@@ -255,20 +257,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldRowNotOursTest,
 TEST_F(SyncedIdentityTest, AReIdIsRecordedWithOrWithoutAnOldSidecarAndSoIsFinishingOne) {
   const QString lower = kUpper.toLower();
   for (const bool synced : {true, false}) {
+    // (an earlier build's step stopped after its move leaves the file under the derived id)
     for (const QString& file : {kUpper + ".korvan", lower + ".korvan"}) {
       SCOPED_TRACE(file.toStdString() + (synced ? " synced" : " never synced"));
       writeDoc(file, doc("Upper Panel", kUpper), folder());
       if (synced) writeFile(kUpper + ".sync", encodeSidecar(kUpper, kSyncedAt), folder());
 
-      runSync(local->listAll());
+      const auto rows = runSync(local->listAll());
 
-      QStringList expected{lower + ".korvan", lower + ".sync"};
-      if (synced) expected.prepend(kUpper + ".sync");
-      EXPECT_EQ(files(folder()), expected);
-      const auto record = parseReIdRecord(readFile(lower + ".sync", folder()), lower);
+      ASSERT_EQ(rows.size(), 1);
+      const QString fresh = *rows[0].projectId;
+      EXPECT_NE(fresh, lower);
+      EXPECT_EQ(files(folder()), (QStringList{fresh + ".korvan", fresh + ".sync"}))
+          << "the old sidecar went into the record";
+      const auto record = parseReIdRecord(readFile(fresh + ".sync", folder()), fresh);
       ASSERT_TRUE(record);
       EXPECT_EQ(record->oldId, kUpper);
-      EXPECT_FALSE(parseSidecar(readFile(lower + ".sync", folder())).has_value())
+      EXPECT_EQ(record->continued.has_value(), synced);
+      EXPECT_FALSE(parseSidecar(readFile(fresh + ".sync", folder())).has_value())
           << "no sidecar of the new id, which was never synced";
       for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
     }
@@ -330,7 +336,12 @@ TEST_F(SyncedIdentityTest, RecordsOfAnEarlierBuildStillRead) {
       {"without digests", R"({"projectId":")" + lower.toUtf8() + R"(","continues":)" + old + "}}",
        true},
       {"this build's", encodeReIdRecord(lower, kUpper), true},
-      {"another project's old id", encodeReIdRecord(lower, "FFFFFFFF-5555-4666-8777-888888888888"),
+      {"another project's old id",
+       R"({"projectId":")" + lower.toUtf8() +
+           R"(","continues":"FFFFFFFF-5555-4666-8777-888888888888"})",
+       false},
+      {"a fresh id's record under the derived id",
+       R"({"projectId":")" + lower.toUtf8() + R"(","reIdFrom":")" + kUpper.toUtf8() + R"("})",
        false},
       {"a sidecar of its own", encodeSidecar(lower, kSyncedAt), false},
   };
@@ -396,7 +407,9 @@ TEST_P(OfflineEditAcrossReIdTest, GoesUpOnlyOverTheOldRowWithItsIdChanged) {
       givenOffline();
       runSync(store->activateCloud(cloud));
       givenOnline();
-      ASSERT_EQ(queuedIds(), QStringList{lower});
+      // queued under the fresh id the pass gave, where no drain sends it before the proof
+      ASSERT_EQ(queuedIds().size(), 1);
+      ASSERT_NE(queuedIds()[0], lower);
       break;
     case MeetsRow::pullAfterReIdInSession:
       runSync(store->list());  // the old row is named; the old sidecar stays
@@ -465,30 +478,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A record under the project's id proves nothing unless its old id derives that id: one forged
 // with another project's old id, or naming the project's own id, leaves the present rule at the
-// drain (the backend's text wins, the local edit is kept and offered).
+// drain (the backend's text wins, the local edit is kept and offered). Nor does a record as the
+// pass leaves under a fresh id move a project the backend holds under its own id.
 TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothing) {
   const QString theirs = doc("Panel", kA);
-  for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
-    SCOPED_TRACE(oldId.toStdString());
-    // given another device's row, and here an edit queued at a start whose list failed, beside
-    // a record of a re-id from oldId
-    otherDeviceUploads(kA, theirs);
-    store->deactivateCloud();
-    writeDoc(fileOf(kA), version("Panel", kA, 42), folder());
-    writeFile(kA + ".sync", encodeReIdRecord(kA, oldId), folder());
-    givenOffline();
-    runSync(store->activateCloud(cloud));
-    givenOnline();
-    // when the drain meets the row
-    runSync(store->list());
-    settle();
-    // then
-    EXPECT_EQ(cloudRow(kA).value()["body"]["savedAt"], "2026-01-01T00:00:00.000Z");
-    const auto offered = runSync(local->findNewestBackup(kA));
-    ASSERT_TRUE(offered) << "the edit is kept and offered";
-    EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
-    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
-  }
+  for (const QString& forged :
+       {R"({"projectId":"%1","continues":"%2"})", R"({"projectId":"%1","reIdFrom":"%2"})"})
+    for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
+      SCOPED_TRACE((forged + " " + oldId).toStdString());
+      // given another device's row, and here an edit queued at a start whose list failed, beside
+      // a record of a re-id from oldId
+      otherDeviceUploads(kA, theirs);
+      store->deactivateCloud();
+      writeDoc(fileOf(kA), version("Panel", kA, 42), folder());
+      writeFile(kA + ".sync", forged.arg(kA, oldId).toUtf8(), folder());
+      givenOffline();
+      runSync(store->activateCloud(cloud));
+      givenOnline();
+      // when the drain meets the row
+      runSync(store->list());
+      settle();
+      // then
+      EXPECT_EQ(cloudRow(kA).value()["body"]["savedAt"], "2026-01-01T00:00:00.000Z");
+      const auto offered = runSync(local->findNewestBackup(kA));
+      ASSERT_TRUE(offered) << "the edit is kept and offered";
+      EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
+      for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    }
 }
 
 // A listing's pass stopped between a re-id's move and its rewrite (a full disk for a moment)
@@ -505,16 +521,16 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   // and another device that re-id'd it first
   otherDeviceUploads(lower, doc("Upper Panel", lower));
 
-  // when a listing's pass is stopped after the move
+  // when a listing's pass is stopped between the move and the rewrite
   {
-    // (the re-id's first file operation is its move; the one after it is stopped)
-    const FileOperationStop stop(2);
+    // (the re-id's file operations: the move 1, the record 2 and 3, the old sidecar's removal
+    // 4; the rewrite's first is stopped)
+    const FileOperationStop stop(5);
     runSync(store->list());
   }
 
-  // then the pull left the file alone, for the listing's own pass to finish
-  EXPECT_EQ(Json::parse(readFile(lower + ".korvan", folder()).toStdString()),
-            Json::parse(version("Upper Panel", lower, 42).toStdString()));
+  // then the pull left the derived id alone, for the listing's own pass to finish the re-id
+  EXPECT_FALSE(exists(lower + ".korvan", folder()));
   // and once the next listing finished the re-id, the edit is the document or offered
   runSync(store->list());
   settle();
@@ -650,14 +666,18 @@ TEST_F(DerivedIdOfAnotherProjectTest, AFailedFetchDecidesNothingUntilALaterListi
     runSync(store->list());
     settle();
 
-    // then the document stays as it is, nothing is queued or sent, nothing is kept aside
-    EXPECT_TRUE(queuedIds().isEmpty());
+    // then the document stays under the fresh id the pass gave it, nothing is sent, nothing
+    // is kept aside, and the derived id is not pulled while undecided
+    const auto rows = runSync(local->listAll());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows[0].projectId, derived);
     EXPECT_EQ(cloudIds().size(), 2);
     EXPECT_TRUE(deletedIds().isEmpty());
+    EXPECT_TRUE(uploadsOf(*rows[0].projectId).empty());
     Json expected = Json::parse(victimText(v).toStdString());
-    expected["projectId"] = derived.toStdString();
-    EXPECT_EQ(Json::parse(readFile(fileOf(derived), folder()).toStdString()), expected);
-    EXPECT_FALSE(runSync(local->hasBackupFor(derived)));
+    expected["projectId"] = rows[0].projectId->toStdString();
+    EXPECT_EQ(Json::parse(readFile(fileOf(*rows[0].projectId), folder()).toStdString()), expected);
+    EXPECT_FALSE(runSync(local->hasBackupFor(*rows[0].projectId)));
 
     // and a listing that fetches both decides
     failing->failing.clear();

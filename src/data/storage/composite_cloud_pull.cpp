@@ -151,6 +151,12 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
     const auto& id = row.projectId;
+    // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
+    if (const auto record = id ? records.constFind(*id) : records.constEnd();
+        record != records.constEnd()) {
+      const auto reId = parseReIdRecord(*record, *id);
+      if (reId && reId->pendingAt(*id)) continue;
+    }
     if (id && byId.contains(*id)) {
       // Read off the UI thread: a start meets hundreds of these.
       auto reading = local_->loadOffThread(ProjectRef::of(row));
@@ -314,11 +320,34 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   QSet<QString> cloudIds;
   for (const auto& row : *rows) cloudIds.insert(row.id);
 
+  // Re-ids not yet proven first: a row under a derived id is pulled only once it is known
+  // whether it is the project of a document here.
+  QSet<QString> undecided;
+  for (auto record = records.constBegin(); record != records.constEnd(); ++record) {
+    if (cloud_ != cloud) co_return;
+    const auto reId = parseReIdRecord(record.value(), record.key());
+    if (!reId || !reId->pendingAt(record.key())) continue;
+    if (!localIds.contains(record.key())) {
+      // A re-id the pass has yet to finish: its document is no row yet.
+      undecided.insert(reId->derivedId());
+      continue;
+    }
+    auto settling = settlePendingReId(cloud, record.key(), *reId, *rows);
+    const std::optional<QString> settled = co_await std::move(settling);
+    if (settled) {
+      localIds.insert(*settled);
+    } else {
+      undecided.insert(reId->derivedId());
+    }
+  }
+  if (cloud_ != cloud) co_return;
+
   // Rows this version cannot open are named afresh at each pull, and dropped once gone.
   QHash<QString, CloudProjectMeta> refusedBefore;
   refusedBefore.swap(refused_);
   for (const CloudProjectMeta& row : *rows) {
     if (cloud_ != cloud) co_return;
+    if (undecided.contains(row.id)) continue;
     if (!isRecordId(row.id)) {
       if (continuesHere(row, localIds, records)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
@@ -427,6 +456,15 @@ bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row, const QSet
   // names a row this device never held, and a row written since is another device's edit.
   const auto derived = derivedProjectId(row.id);
   if (!derived || !localIds.contains(*derived)) return false;
+  // The project under the derived id was proven the old row's (read now: the pull may have just
+  // settled it), or, re-id'd by an earlier build, still holds the old id's sidecar at the row's
+  // time; a project that turned out another's leaves neither.
+  if (const auto bytes = sidecarBytes(*derived)) {
+    const auto own = parseOwnSidecar(*bytes, *derived);
+    if (own && own->reIdOf && own->reIdOf->oldId == row.id) {
+      return own->reIdOf->oldRowAt == row.updatedAt;
+    }
+  }
   const auto bytes = records.constFind(row.id);
   const auto own = bytes == records.constEnd() ? std::nullopt : parseOwnSidecar(*bytes, row.id);
   return own && own->serverUpdatedAt == row.updatedAt;

@@ -3,6 +3,8 @@
 // make it another project's: a row there is taken for this project only when it is proven so,
 // by the old id's row or by its being this very text. Otherwise the local document becomes a
 // project of its own, and nothing is taken from the row, written over it or deleted.
+#include <QScopeGuard>
+
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/composite_save_storage.h"
@@ -32,7 +34,165 @@ bool reIdOfOldRow(const QString& remote, const std::optional<QString>& oldBody,
   return sameDocument(QString::fromStdString(doc->dump()), *oldBody);
 }
 
+// The two documents are one but for "projectId": a re-id of the one to the other's id.
+bool sameApartFromId(const QString& local, const QString& remote) {
+  auto a = project_files::parseJsonObject(local.toUtf8());
+  auto b = project_files::parseJsonObject(remote.toUtf8());
+  if (!a || !b) return false;
+  (*a)["projectId"] = "";
+  (*b)["projectId"] = "";
+  return sameDocument(QString::fromStdString(a->dump()), QString::fromStdString(b->dump()));
+}
+
+// Copies a pointer's row out, for use across waits.
+std::optional<CloudProjectMeta> rowCopy(const std::vector<CloudProjectMeta>& rows,
+                                        const QString& id) {
+  const CloudProjectMeta* row = rowOf(rows, id);
+  return row ? std::optional(*row) : std::nullopt;
+}
+
 }  // namespace
+
+std::optional<ReIdRecord> CompositeSaveStorage::pendingReIdOf(const QString& projectId) const {
+  auto record = reIdRecordOf(projectId);
+  if (!record || !record->pendingAt(projectId)) return std::nullopt;
+  return record;
+}
+
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
+    std::shared_ptr<CloudSaveStorage> cloud, QString projectId, ReIdRecord reId,
+    std::vector<CloudProjectMeta> rows) {
+  auto self = shared_from_this();
+  if (settlingReIds_.contains(projectId)) co_return std::nullopt;
+  settlingReIds_.insert(projectId);
+  const auto done = qScopeGuard([this, projectId] { settlingReIds_.remove(projectId); });
+  const QString derived = reId.derivedId();
+  const auto row = rowCopy(rows, derived);
+  const auto oldRow = rowCopy(rows, reId.oldId);
+  std::optional<QString> remote;
+  std::optional<QString> oldBody;
+  try {
+    if (row) {
+      auto fetching = cloud->load(derived);
+      remote = co_await std::move(fetching);
+    }
+    if (oldRow) {
+      auto fetching = cloud->load(reId.oldId);
+      oldBody = co_await std::move(fetching);
+    }
+  } catch (...) {
+    // Nothing is decided on half the facts: a later listing fetches both.
+    SyncTelemetry::instance().record(QStringLiteral("reid_undecided"), projectId,
+                                     classifyCloudError(std::current_exception()).text);
+    co_return std::nullopt;
+  }
+  if (cloud_ != cloud) co_return std::nullopt;
+  // Read after the waits: a save meanwhile is part of the text that moves or stays.
+  const auto now = pendingReIdOf(projectId);
+  if (!now || now->oldId != reId.oldId) co_return projectId;  // settled or removed meanwhile
+  auto reading = local_->load(ProjectRef::byId(projectId));
+  const auto text = co_await std::move(reading);
+  if (!text || cloud_ != cloud) co_return std::nullopt;
+  const QString name = nameFromJson(*text).value_or(projectId);
+  if (rowOf(rows, projectId)) {
+    // The backend holds the project under its own id: it synced as it is, and the record is no
+    // re-id of the pass's. It goes, and the project syncs by the usual rules.
+    try {
+      local_->deleteSidecar(projectId);
+    } catch (const StorageError&) {
+      co_return std::nullopt;
+    }
+    queue_.add(projectId, name, *text);
+    setStatus(projectId, SyncStatus::syncing);
+    co_return projectId;
+  }
+
+  // The derived id is free here unless a file holds it or a project this device knew left its
+  // sidecar there (an earlier build's record of this very re-id does not count).
+  const auto derivedRecord = sidecarBytes(derived);
+  const bool freeHere =
+      !local_->hasDocumentEntry(derived) &&
+      (!derivedRecord || (parseReIdRecord(*derivedRecord, derived) &&
+                          parseReIdRecord(*derivedRecord, derived)->oldId == reId.oldId));
+  const bool proven = freeHere && (!row || (remote && sameApartFromId(*text, *remote)) ||
+                                   (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)));
+  if (!proven) {
+    auto keeping = keepAsOwnProject(projectId, name, rows);
+    co_await std::move(keeping);
+    co_return projectId;
+  }
+  if (!movePendingToDerived(projectId, *now, name)) co_return std::nullopt;
+  // Under the derived id with an earlier build's record of the re-id: settled as that one.
+  auto settling = settleReIdRow(cloud, derived, *now,
+                                [this, derived] { return !uploading_.contains(derived); });
+  const ReIdOutcome outcome = co_await std::move(settling);
+  co_return outcome.settled == ReIdSettled::queued ? outcome.queuedId : derived;
+}
+
+bool CompositeSaveStorage::movePendingToDerived(const QString& projectId, const ReIdRecord& reId,
+                                                const QString& name) {
+  const QString derived = reId.derivedId();
+  try {
+    if (!local_->moveToId(projectId, derived)) return false;
+    // The derived id's record before the fresh id's goes: stopped in between, the next listing
+    // settles it there as an earlier build's re-id.
+    local_->writeSidecar(derived, encodeReIdRecord(derived, reId.oldId, reId.continued));
+    local_->deleteSidecar(projectId);
+  } catch (const StorageError&) {
+    // The document moved: the derived id's record, or the fresh id's, is settled by the next
+    // listing, which finds the document under the derived id.
+  }
+  queue_.remove(projectId);
+  forgetProject(projectId);
+  SyncTelemetry::instance().record(QStringLiteral("reid_proven"), derived, projectId);
+  publishMove(projectId, derived, name);
+  return true;
+}
+
+QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QString name,
+                                                         std::vector<CloudProjectMeta> rows) {
+  auto self = shared_from_this();
+  auto naming = nameBesideRows(name, rows);
+  const std::optional<QString> newName = co_await std::move(naming);
+  if (!pendingReIdOf(projectId)) co_return;
+  QString text;
+  try {
+    if (newName) {
+      auto renaming = local_->renameProject(ProjectRef::byId(projectId), *newName);
+      text = (co_await std::move(renaming)).text;
+    } else {
+      auto reading = local_->load(ProjectRef::byId(projectId));
+      const auto read = co_await std::move(reading);
+      if (!read) co_return;
+      text = *read;
+    }
+    // An ordinary project from now on, never synced: it goes up as a new row under its own id.
+    local_->deleteSidecar(projectId);
+  } catch (const std::exception&) {
+    co_return;  // the next listing decides again
+  }
+  SyncTelemetry::instance().record(QStringLiteral("reid_own_project"), projectId);
+  // In place of a save queued while it waited: the file holds that save, renamed or not.
+  queue_.add(projectId, newName.value_or(name), text);
+  setStatus(projectId, SyncStatus::syncing);
+}
+
+QCoro::Task<std::optional<QString>> CompositeSaveStorage::nameBesideRows(
+    QString name, std::vector<CloudProjectMeta> rows) {
+  QStringList names;
+  bool taken = false;
+  for (const CloudProjectMeta& row : rows) {
+    // A row no file can hold pushes no name aside.
+    if (!isRecordId(row.id)) continue;
+    names.append(row.name);
+    taken = taken || row.name == name;
+  }
+  if (!taken) co_return std::nullopt;
+  auto reading = local_->listAll();
+  const QList<ProjectMeta> localRows = co_await std::move(reading);
+  for (const ProjectMeta& local : localRows) names.append(local.name);
+  co_return computeDuplicateName(name, names);
+}
 
 std::optional<ReIdRecord> CompositeSaveStorage::reIdRecordOf(const QString& projectId) const {
   const auto bytes = sidecarBytes(projectId);
@@ -74,13 +234,15 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     queueLocalText(name, *text);
     co_return ReIdOutcome{ReIdSettled::queued, projectId};
   }
+  const CloudProjectMeta* oldRow = rowOf(rows, reId.oldId);
+  const SyncSidecar::ReIdOf proven{reId.oldId,
+                                   oldRow ? std::optional(oldRow->updatedAt) : std::nullopt};
   if (remote && sameDocument(*text, *remote)) {
-    writeSidecar(projectId, row->updatedAt, *text);
+    writeSidecar(projectId, row->updatedAt, *text, proven);
     setStatus(projectId, SyncStatus::cloud);
     co_return ReIdOutcome{ReIdSettled::synced};
   }
   if (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)) {
-    const CloudProjectMeta* oldRow = rowOf(rows, reId.oldId);
     const auto oldRecord = sidecarBytes(reId.oldId);
     std::optional<SyncSidecar> mine =
         oldRecord ? parseOwnSidecar(*oldRecord, reId.oldId) : std::nullopt;
@@ -88,7 +250,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     if (mine && mine->serverUpdatedAt == oldRow->updatedAt) {
       // This device last synced the old row as it still is: the local text is its offline edit,
       // the newest, and goes up over the row as it was read.
-      writeSidecar(projectId, row->updatedAt, *remote);
+      writeSidecar(projectId, row->updatedAt, *remote, proven);
       queueLocalText(name, *text);
       co_return ReIdOutcome{ReIdSettled::queued, projectId};
     }
@@ -97,38 +259,37 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     if (!writeBackup(projectId, *text)) co_return ReIdOutcome{ReIdSettled::busy};
     auto saving = local_->write(*remote);
     co_await std::move(saving);
-    writeSidecar(projectId, row->updatedAt, *remote);
+    writeSidecar(projectId, row->updatedAt, *remote, proven);
     setStatus(projectId, SyncStatus::cloud);
     co_return ReIdOutcome{ReIdSettled::synced};
   }
   auto moving = becomeOwnProject(projectId, name, rows);
-  co_return co_await std::move(moving);
+  const ReIdOutcome outcome = co_await std::move(moving);
+  if (outcome.settled == ReIdSettled::queued) {
+    // The old id's project is this device's no more: neither its sidecar nor the record under
+    // the derived id, which holds another project now, says otherwise.
+    try {
+      local_->deleteOwnRecord(reId.oldId);
+      if (reIdRecordOf(projectId)) local_->deleteSidecar(projectId);
+    } catch (const StorageError&) {
+    }
+  }
+  co_return outcome;
 }
 
 QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnProject(
     QString projectId, QString name, std::vector<CloudProjectMeta> rows) {
   // Renamed as activation renames a local project whose name a backend row bears.
-  QStringList names;
-  bool taken = false;
-  auto reading = local_->listAll();
-  const QList<ProjectMeta> localRows = co_await std::move(reading);
-  for (const ProjectMeta& local : localRows) names.append(local.name);
-  for (const CloudProjectMeta& row : rows) {
-    if (!isRecordId(row.id)) continue;
-    names.append(row.name);
-    taken = taken || row.name == name;
-  }
-  const std::optional<QString> newName =
-      taken ? std::optional(computeDuplicateName(name, names)) : std::nullopt;
+  auto naming = nameBesideRows(name, rows);
+  const std::optional<QString> newName = co_await std::move(naming);
   std::optional<QString> fresh;
   try {
     fresh = local_->moveToOwnId(projectId, newName);
   } catch (const StorageError&) {
   }
   if (!fresh) co_return ReIdOutcome{ReIdSettled::busy};  // the next listing tries again
-  // No text is left under the derived id, so the next start never meets its row with this one.
-  // The record stays until the row's own text is pulled there: a save that an open page still
-  // makes under the derived id is then queued and proven again, never uploaded over that row.
+  // No text is left under the derived id, so the next start never meets its row with this one;
+  // a page open on it follows the move, and a save under way sends nothing under the old id.
   queue_.remove(projectId);
   forgetProject(projectId);
   SyncTelemetry::instance().record(QStringLiteral("reid_own_project"), *fresh, projectId);

@@ -577,6 +577,8 @@ QCoro::Task<void> CompositeSaveStorage::drainCore() {
     if (!cloud_) break;
     // Replaced or settled since the snapshot, or in another pass's hands.
     if (!queue_.holds(entry) || working_.contains(entry.projectId)) continue;
+    // Under the fresh id of a re-id not yet proven: the listing's pull decides where it goes up.
+    if (pendingReIdOf(entry.projectId)) continue;
     working_.insert(entry.projectId);
     bool goOn = true;
     try {
@@ -674,7 +676,8 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
     // The backend holds this very document: an upload of it went through but its answer was
     // lost. There is nothing to keep aside; only the row's time is new to this device.
     writeSidecar(entry.projectId, rowTime, mine);
-  } else if (const auto reId = reIdRecordOf(entry.projectId)) {
+  } else if (const auto reId = reIdRecordOf(entry.projectId);
+             reId && !reId->pendingAt(entry.projectId)) {
     auto settling = settleReIdMeeting(entry, *reId);
     co_await std::move(settling);
     co_return;
@@ -820,10 +823,27 @@ std::optional<SyncSidecar> CompositeSaveStorage::sidecarAmong(
 }
 
 void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
-                                        std::optional<QString> document) {
+                                        std::optional<QString> document,
+                                        std::optional<SyncSidecar::ReIdOf> reIdOf) {
   serverTimes_.insert(projectId, time);
   SyncSidecar sidecar{projectId, time};
   if (document) sidecar.documentSha256 = documentDigest(*document);
+  if (!reIdOf) {
+    // What the project was proven to continue stays: from its sidecar, or from the record of an
+    // earlier build's re-id that it now replaces (the project synced under the derived id).
+    if (const auto bytes = sidecarBytes(projectId)) {
+      if (const auto own = parseOwnSidecar(*bytes, projectId)) {
+        reIdOf = own->reIdOf;
+      } else if (const auto record = parseReIdRecord(*bytes, projectId);
+                 record && !record->pendingAt(projectId)) {
+        // The old row's time as this device last synced it, when it did.
+        reIdOf = SyncSidecar::ReIdOf{
+            record->oldId,
+            record->continued ? std::optional(record->continued->serverUpdatedAt) : std::nullopt};
+      }
+    }
+  }
+  sidecar.reIdOf = std::move(reIdOf);
   try {
     local_->writeSidecar(projectId, encodeSidecar(sidecar));
   } catch (const StorageError&) {

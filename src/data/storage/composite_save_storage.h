@@ -220,9 +220,11 @@ class CompositeSaveStorage final : public SaveStorage,
   // The sidecar file's bytes as they are; none for a missing or unreadable one.
   std::optional<QByteArray> sidecarBytes(const QString& projectId) const;
   // Records the time and writes the sidecar; document: the text both sides now hold, whose
-  // digest lets the next start skip the body.
+  // digest lets the next start skip the body; reIdOf: the old id this project was proven to be
+  // (kept from the sidecar there when not given).
   void writeSidecar(const QString& projectId, UtcTime time,
-                    std::optional<QString> document = std::nullopt);
+                    std::optional<QString> document = std::nullopt,
+                    std::optional<SyncSidecar::ReIdOf> reIdOf = std::nullopt);
   void deleteSidecar(const QString& projectId);
   // False (and a log line) when the backup could not be written, in which case nothing may
   // replace or remove the local text.
@@ -295,6 +297,28 @@ class CompositeSaveStorage final : public SaveStorage,
                                          ReIdRecord reId, std::function<bool()> free);
   QCoro::Task<ReIdOutcome> becomeOwnProject(QString projectId, QString name,
                                             std::vector<CloudProjectMeta> rows);
+  // The record of a re-id whose document is still under the fresh id the pass gave it.
+  std::optional<ReIdRecord> pendingReIdOf(const QString& projectId) const;
+  // Meets the backend's rows (rows, as listed) for such a document: it moves to the derived id
+  // only once proven its own there (the row under it is this very text, or the old id's row
+  // with its id changed; or no row and no file here holds that id), and then settles as an
+  // earlier build's re-id would. Otherwise it stays under its fresh id as a project of its own,
+  // renamed when a backend row bears its name, and nothing is taken from the row or written over
+  // it. The id it is under afterwards; none when undecided (a fetch failed, the file could not
+  // be moved): nothing then changed, and a later listing tries again.
+  QCoro::Task<std::optional<QString>> settlePendingReId(std::shared_ptr<CloudSaveStorage> cloud,
+                                                        QString projectId, ReIdRecord reId,
+                                                        std::vector<CloudProjectMeta> rows);
+  // The proven move of settlePendingReId: the file, then the derived id's record, then the
+  // fresh id's record goes; every holder of the fresh id follows. Whether it moved.
+  bool movePendingToDerived(const QString& projectId, const ReIdRecord& reId, const QString& name);
+  // A pending re-id that stays under its fresh id as a project of its own.
+  QCoro::Task<void> keepAsOwnProject(QString projectId, QString name,
+                                     std::vector<CloudProjectMeta> rows);
+  // The name a local project takes to go up beside the backend's rows: its own, else
+  // computeDuplicateName over every local and backend name when a backend row bears it.
+  QCoro::Task<std::optional<QString>> nameBesideRows(QString name,
+                                                     std::vector<CloudProjectMeta> rows);
   // Whether this device re-id'd the row's old id and holds the project under the derived id,
   // with its sidecar of the old id at the row's time: the old row is then no project of its own.
   // records: the pull's sync records.
@@ -406,6 +430,8 @@ class CompositeSaveStorage final : public SaveStorage,
   bool pending_ = false;
   // Projects whose entry a pass is working on; other passes leave them alone.
   QSet<QString> working_;
+  // Pending re-ids being settled; a second listing meanwhile leaves them alone.
+  QSet<QString> settlingReIds_;
   // Direct uploads under way, per project.
   QHash<QString, int> uploading_;
   // This device's deletes of backend rows: those under way, per project, and the count of those

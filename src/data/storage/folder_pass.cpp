@@ -25,6 +25,7 @@
 #include "data/storage/file_write.h"
 #include "data/storage/project_files.h"
 #include "data/storage/sync_record_files.h"
+#include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
 
 namespace korvane {
@@ -204,6 +205,19 @@ bool moveToFreeName(const QString& from, const QString& to) {
   return QFile::rename(from, to);
 }
 
+// The rewrite step of a re-id: the document at target (moved there) names the id, and the name
+// when given; the file keeps the time it had.
+void rewriteWithId(const QString& target, nlohmann::ordered_json doc, const QString& id,
+                   const std::optional<QString>& name, const QDateTime& modified) {
+  doc["projectId"] = id.toStdString();
+  if (name) doc["name"] = name->toStdString();
+  writeReplacing(target, QByteArray::fromStdString(doc.dump()));
+  QFile file(target);
+  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
+    file.setFileTime(modified, QFileDevice::FileModificationTime);
+  }
+}
+
 // Gives the document the id in a file of its own, and the name when given; its content otherwise
 // stays ("savedAt" too). Moved first, then rewritten: a failure between the two leaves one file
 // at its new name that still holds the id it had, never a second copy. The next pass derives the
@@ -219,43 +233,33 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   const QDateTime modified = QFileInfo(path).lastModified();
   if (path != target && !moveToFreeName(path, target)) return false;
   // The record of the re-id goes down before the text names the new id: a pass stopped in
-  // between writes it when it finishes the step.
+  // between finds it and finishes the step under the same id (idForMisfit).
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
-    if (derivedProjectId(oldId) == id) sync_record_files::recordReId(folder, oldId, id);
+    if (derivedProjectId(oldId)) sync_record_files::recordReId(folder, oldId, id);
   }
-  (*doc)["projectId"] = id.toStdString();
-  if (name) (*doc)["name"] = name->toStdString();
-  writeReplacing(target, QByteArray::fromStdString(doc->dump()));
-  QFile file(target);
-  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
-    file.setFileTime(modified, QFileDevice::FileModificationTime);
-  }
+  rewriteWithId(target, *doc, id, name, modified);
   logLine(kPassLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
                            QStringLiteral(" -> ") + documentName(id));
   return true;
 }
 
-// The id a document out of form gets. Its own id when it follows the rule and nobody holds it;
-// for an id of another form the one every device derives from it, so a synced project keeps one
-// identity everywhere; a random one for a document without an id and for a copy (its id, or
-// the id derived from it, is another project's). A derived id that still has a sync record here
-// is a project this device knew, whose document went: another file carrying the old id (a copy,
-// a forged id) must not take over that record, so it gets a random id too.
+// The id a document out of form gets: its own id when it follows the rule and nobody holds it,
+// else a fresh random one (no id, a copy of a held id, an id outside the rule). An id outside
+// the rule is never taken to the id derived from it here: that id may be another project's on
+// the backend (a case twin, an id crafted to derive it), so the sync moves the document there
+// only once proven (sync_sidecar.h). A file already under a fresh name holding such an id is a
+// re-id stopped after its record went down: it finishes under that name.
 QString idForMisfit(const QString& folder, const ScannedDocument& document,
                     const QSet<QString>& held) {
   if (!document.summary.projectId || document.ruleId()) return newUuidV4();
-  const auto derived = derivedProjectId(QString::fromStdString(*document.summary.projectId));
-  if (!derived || held.contains(*derived)) return newUuidV4();
-  // "<UPPER>.korvan" is the document itself where case is ignored: its own name is no obstacle.
-  // Already there, it is a re-id stopped after its move (its record may be down): it finishes.
-  const QString target = documentName(*derived);
-  if (document.fileName.compare(target, Qt::CaseInsensitive) == 0) return *derived;
-  const QString path = pathIn(folder, target);
-  if (QFileInfo::exists(path) || isLink(path) || sync_record_files::exists(folder, *derived)) {
-    return newUuidV4();
-  }
-  return *derived;
+  const QString oldId = QString::fromStdString(*document.summary.projectId);
+  if (!derivedProjectId(oldId)) return newUuidV4();
+  const QString stem = document.fileName.chopped(project_files::kDocumentSuffix.size());
+  if (!isRecordId(stem) || held.contains(stem)) return newUuidV4();
+  const auto bytes = sync_record_files::read(folder, stem);
+  const auto record = bytes ? parseReIdRecord(*bytes, stem) : std::nullopt;
+  return record && record->oldId == oldId && record->pendingAt(stem) ? stem : newUuidV4();
 }
 
 // Brings one document into the form "<id>.korvan" holding a rule-following id that no other
@@ -437,6 +441,33 @@ std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
     return std::nullopt;  // the file stays as it is
   }
   return fresh;
+}
+
+bool moveToId(const QString& folder, const QString& fromId, const QString& toId) {
+  if (!isRecordId(fromId) || !isRecordId(toId) || fromId == toId) return false;
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  const QString path = pathIn(folder, documentName(fromId));
+  const QString target = pathIn(folder, documentName(toId));
+  if (isLink(path) || isLink(target)) return false;
+  RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
+  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
+  const auto held = doc ? doc->find("projectId") : nlohmann::ordered_json::iterator{};
+  if (!doc || held == doc->end() || !held->is_string() ||
+      held->get<std::string>() != fromId.toStdString()) {
+    return false;
+  }
+  const QDateTime modified = QFileInfo(path).lastModified();
+  try {
+    // Stopped between the two steps, the file at toId's name still holds fromId: the next pass
+    // takes it back to fromId's name, where its record still is.
+    if (!moveToFreeName(path, target)) return false;
+    rewriteWithId(target, *doc, toId, std::nullopt, modified);
+  } catch (const StorageError&) {
+    return false;
+  }
+  logLine(kPassLogTag, QStringLiteral("A document moved to the id proven its own: ") +
+                           documentName(fromId) + QStringLiteral(" -> ") + documentName(toId));
+  return true;
 }
 
 QCoro::Task<bool> bringIntoForm(QString folder) {

@@ -7,8 +7,10 @@
 // Invariant: after a pass every document file of the folder is either a row, in its own
 // "<id>.korvan" holding that id, or named in the listing's notes. Nothing is deleted; a link is
 // never acted on; a re-id is a move then a rewrite, and one stopped between the two is finished
-// by the next pass. One lock covers every pass of the process, so a listing off the UI thread
-// and a by-name action on it never move the same file.
+// by the next pass. A document whose id breaks the rule gets a fresh random id, never the id
+// derived from its own: only the sync, once proven, moves it there (moveToId). One lock covers
+// every pass of the process, so a listing off the UI thread and a by-name action on it never move
+// the same file.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -21,9 +23,9 @@
 
 namespace korvane {
 
-// The id a document holding projectId gets when that id breaks the rule (isRecordId), the same on
-// every device: an upper-case UUID's lower-case form, else a name-based (version 5) UUID of it.
-// None for an empty id or one that follows the rule.
+// The id a project whose id breaks the rule (isRecordId) takes once the sync proved it its own,
+// the same on every device: an upper-case UUID's lower-case form, else a name-based (version 5)
+// UUID of it. None for an empty id or one that follows the rule.
 std::optional<QString> derivedProjectId(const QString& projectId);
 
 namespace folder_pass {
@@ -57,6 +59,10 @@ std::optional<QString> resolveName(const QString& folder, const QString& name);
 // id; none when there is no such file or it could not be moved (it then stays as it was).
 std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
                                    const std::optional<QString>& name);
+// Moves the document of fromId, in its own "<fromId>.korvan", to toId when no entry bears toId's
+// document name: moved, then rewritten to hold toId (name, content and file time kept). Whether
+// it moved; when not, the file stays as it was.
+bool moveToId(const QString& folder, const QString& fromId, const QString& toId);
 // A pass over the folder, off the UI thread; whether any file changed.
 QCoro::Task<bool> bringIntoForm(QString folder);
 

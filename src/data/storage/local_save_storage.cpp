@@ -316,6 +316,10 @@ std::optional<QString> LocalSaveStorage::moveToOwnId(const QString& projectId,
   return folder_pass::moveToOwnId(dir(), projectId, newName);
 }
 
+bool LocalSaveStorage::moveToId(const QString& fromId, const QString& toId) {
+  return folder_pass::moveToId(dir(), fromId, toId);
+}
+
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
   if (!isRecordId(projectId)) return false;
   const QString path = pathIn(dir(), documentName(projectId));
@@ -516,6 +520,10 @@ void LocalSaveStorage::deleteSidecar(const QString& projectId) {
   if (!isRecordId(projectId)) return;
   beforeFileOperation();
   QFile::remove(pathIn(dir(), project_files::sidecarName(projectId)));
+}
+
+void LocalSaveStorage::deleteOwnRecord(const QString& projectId) {
+  sync_record_files::remove(dir(), projectId);
 }
 
 void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {

@@ -125,6 +125,10 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> moveToOwnId(const QString& projectId,
                                      const std::optional<QString>& newName);
 
+  // Moves the project's document from fromId to toId when no entry bears toId's document name
+  // (folder_pass::moveToId); whether it moved.
+  bool moveToId(const QString& fromId, const QString& toId);
+
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
   // or a file that cannot be read counts too (where case is ignored, any spelling of it).
   bool hasDocumentEntry(const QString& projectId) const;
@@ -146,6 +150,9 @@ class LocalSaveStorage : public SaveStorage {
   // Written through a temporary file renamed into place; StorageError when it cannot be.
   void writeSidecar(const QString& projectId, const QByteArray& bytes);
   void deleteSidecar(const QString& projectId);
+  // Removes the sync record bearing exactly the id's name (an older version's id outside the rule
+  // among them), a regular file only; where case is ignored, never another spelling's.
+  void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
   // that id everywhere; only a regular file directly in the partition goes.
   void deleteRetiredSidecar(const QString& oldId);

@@ -93,12 +93,35 @@ void write(const QString& folder, const QString& projectId, const QByteArray& by
   writeReplacing(pathIn(folder, sidecarName(projectId)), bytes);
 }
 
-bool recordReId(const QString& folder, const QString& oldId, const QString& newId) {
-  if (!isRecordId(newId) || derivedProjectId(oldId) != newId) return false;
-  const QString target = pathIn(folder, sidecarName(newId));
-  if (QFileInfo::exists(target) || isLink(target)) return false;
-  write(folder, newId, encodeReIdRecord(newId, oldId));
-  return true;
+void recordReId(const QString& folder, const QString& oldId, const QString& newId) {
+  if (!isRecordId(newId)) return;
+  const auto oldBytes = read(folder, oldId);
+  const auto oldSidecar = oldBytes ? parseOwnSidecar(*oldBytes, oldId) : std::nullopt;
+  std::optional<ReIdRecord> held;
+  if (const auto bytes = read(folder, newId)) held = parseReIdRecord(*bytes, newId);
+  if (held && held->oldId == oldId && held->continued) {
+    // Written by a step stopped before the old sidecar went: it goes now, once it is the one
+    // the record holds.
+    if (oldSidecar && encodeSidecar(*oldSidecar) == encodeSidecar(*held->continued)) {
+      remove(folder, oldId);
+    }
+    return;
+  }
+  write(folder, newId, encodeReIdRecord(newId, oldId, oldSidecar));
+  if (oldSidecar) remove(folder, oldId);
+}
+
+void remove(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return;
+  const QString name = sidecarName(projectId);
+  const QString path = pathIn(folder, name);
+  if (isLink(path) || !QFileInfo(path).isFile() || !bearsExactName(folder, name)) return;
+  beforeFileOperation();
+  QFile file(path);
+  if (!file.remove()) {
+    throw StorageError((QStringLiteral("A sync record could not be removed: ") + file.errorString())
+                           .toStdString());
+  }
 }
 
 }  // namespace korvane::sync_record_files

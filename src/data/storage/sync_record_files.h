@@ -26,10 +26,14 @@ QHash<QString, QByteArray> readAll(const QString& folder);
 // Replaces projectId's record (a rule-following id; any other writes nothing). StorageError when
 // it cannot be written.
 void write(const QString& folder, const QString& projectId, const QByteArray& bytes);
-// Once a re-id gave the document of oldId the id newId derived from it: newId's record says so,
-// whether or not oldId was ever synced here. Nothing when any entry already bears newId's record
-// name (where case is ignored, the old one itself). Whether it was recorded; StorageError when it
-// cannot be written. oldId's record stays.
-bool recordReId(const QString& folder, const QString& oldId, const QString& newId);
+// Once the pass gave the document of oldId (an id outside the rule) the fresh id newId: newId's
+// record says so, holding oldId's own record when there is one, which then goes from under
+// oldId's name (where case is ignored that name is also the derived id's, which another project
+// may hold). A record of the same re-id already there stays as it is (a pass finishing a step
+// stopped halfway). StorageError when it cannot be written; oldId's record then stays.
+void recordReId(const QString& folder, const QString& oldId, const QString& newId);
+// Removes the entry bearing exactly projectId's record name when it is a regular file (a link is
+// left alone). StorageError when it cannot be removed.
+void remove(const QString& folder, const QString& projectId);
 
 }  // namespace korvane::sync_record_files

@@ -11,6 +11,9 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 constexpr char kContinues[] = "continues";
+constexpr char kReIdFrom[] = "reIdFrom";
+constexpr char kReIdOf[] = "reIdOf";
+constexpr char kReIdOfAt[] = "reIdOfAt";
 
 template <typename J>
 J decodeBytes(const QByteArray& bytes) {
@@ -38,6 +41,10 @@ std::optional<SyncSidecar> sidecarFrom(const OrderedJson& doc) {
     return QString::fromStdString(it->get<std::string>());
   };
   sidecar.documentSha256 = text("documentSha256");
+  if (const auto oldId = text(kReIdOf)) {
+    const auto at = text(kReIdOfAt);
+    sidecar.reIdOf = SyncSidecar::ReIdOf{*oldId, at ? UtcTime::parse(*at) : std::nullopt};
+  }
   return sidecar;
 }
 
@@ -46,6 +53,12 @@ OrderedJson sidecarJson(const SyncSidecar& sidecar) {
   doc["projectId"] = sidecar.projectId.toStdString();
   doc["serverUpdatedAt"] = sidecar.serverUpdatedAt.toIsoString().toStdString();
   if (sidecar.documentSha256) doc["documentSha256"] = sidecar.documentSha256->toStdString();
+  if (sidecar.reIdOf) {
+    doc[kReIdOf] = sidecar.reIdOf->oldId.toStdString();
+    if (sidecar.reIdOf->oldRowAt) {
+      doc[kReIdOfAt] = sidecar.reIdOf->oldRowAt->toIsoString().toStdString();
+    }
+  }
   return doc;
 }
 
@@ -80,23 +93,42 @@ std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString
   std::optional<ReIdRecord> record;
   const auto continued = doc.find(kContinues);
   if (id->get<std::string>() != projectId.toStdString()) {
-    // The old id's own sidecar, which where case is ignored is the new id's file as well.
-    if (auto sidecar = sidecarFrom(doc)) record = ReIdRecord{sidecar->projectId, sidecar};
-  } else if (doc.contains("serverUpdatedAt") || continued == doc.end()) {
+    // The old id's own sidecar, which where case is ignored is the derived id's file as well.
+    auto sidecar = sidecarFrom(doc);
+    if (!sidecar || derivedProjectId(sidecar->projectId) != projectId) return std::nullopt;
+    return ReIdRecord{sidecar->projectId, sidecar};
+  }
+  // Under the derived id "continues", under the pass's fresh id "reIdFrom": a record of the one
+  // kind is never read as the other.
+  const auto from = doc.find(kReIdFrom);
+  const bool pending = from != doc.end();
+  const auto old = pending ? from : continued;
+  if (doc.contains("serverUpdatedAt") || old == doc.end()) {
     return std::nullopt;  // a sidecar of the project's own
-  } else if (continued->is_string()) {
-    record = ReIdRecord{QString::fromStdString(continued->get<std::string>()), std::nullopt};
-  } else if (auto sidecar = sidecarFrom(*continued)) {
+  }
+  if (old->is_string()) {
+    record = ReIdRecord{QString::fromStdString(old->get<std::string>()), std::nullopt};
+  } else if (auto sidecar = sidecarFrom(*old)) {
     record = ReIdRecord{sidecar->projectId, sidecar};
   }
-  if (!record || derivedProjectId(record->oldId) != projectId) return std::nullopt;
+  if (!record || !derivedProjectId(record->oldId) || record->pendingAt(projectId) != pending) {
+    return std::nullopt;
+  }
   return record;
 }
 
-QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId) {
+QString ReIdRecord::derivedId() const { return derivedProjectId(oldId).value_or(QString()); }
+
+QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
+                            const std::optional<SyncSidecar>& continued) {
   OrderedJson doc = OrderedJson::object();
   doc["projectId"] = projectId.toStdString();
-  doc[kContinues] = oldId.toStdString();
+  const char* key = derivedProjectId(oldId) == projectId ? kContinues : kReIdFrom;
+  if (continued) {
+    doc[key] = sidecarJson(*continued);
+  } else {
+    doc[key] = oldId.toStdString();
+  }
   return QByteArray::fromStdString(doc.dump());
 }
 

@@ -1,10 +1,13 @@
 // The cloud-mirrored store's record of a synced project, "<projectId>.sync" in its partition
-// folder: {"projectId", "serverUpdatedAt", "documentSha256"}; an older version writes the first
-// two only. A re-id to the id derived from an old one leaves under the new id a record of it,
-// {"projectId": <new id>, "continues": <the old id>}: no sidecar of the new id, which was never
-// synced under it, but what tells the sync that the backend's row under the new id may be
-// another project's, to be proven this one's before anything is taken from it or written over
-// it. A record an earlier build wrote holds the old id's sidecar in "continues"; it is still read.
+// folder: {"projectId", "serverUpdatedAt", "documentSha256"}, and "reIdOf" with "reIdOfAt" (an
+// old id outside the rule and its row's time) once this project was proven to be that old id's
+// under the id derived from it; an older version writes the first two only.
+// A document whose id breaks the rule gets a fresh random id from the folder pass, and under it
+// a record of the re-id, {"projectId": <fresh id>, "reIdFrom": <the old id's sidecar, or the old
+// id when it had none>}: the sync moves it to the id derived from the old one only once the
+// backend's row there is proven to be this project (or there is none), with a record there of
+// the same form, {"projectId": <derived id>, "continues": ...}, until it synced. An earlier build
+// moved the document to the derived id at once and left that record; both are read.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +30,14 @@ struct SyncSidecar {
   // documentDigest of the document both sides held at that time, which a start compares with the
   // local file to skip the body; none when not known (an older sidecar).
   std::optional<QString> documentSha256;
+  // The old id whose project this was proven to be (a re-id to the id derived from it), with the
+  // old row's time this device knew then: a later write of the old row is another edit.
+  struct ReIdOf {
+    QString oldId;
+    std::optional<UtcTime> oldRowAt;
+    friend bool operator==(const ReIdOf&, const ReIdOf&) = default;
+  };
+  std::optional<ReIdOf> reIdOf;
 };
 
 // The SHA-256 of the document's UTF-8 text, in hex.
@@ -44,17 +55,24 @@ QByteArray encodeSidecar(const SyncSidecar& sidecar);
 QByteArray encodeSidecar(const QString& projectId, UtcTime serverUpdatedAt,
                          std::optional<QString> documentSha256 = std::nullopt);
 
-// A record of the re-id that gave a document projectId, derived from the old id.
+// A record of the re-id that gave a document projectId, from the old id.
 struct ReIdRecord {
   QString oldId;
-  // The old id's sidecar as an earlier build copied it into the record; none in a record of
-  // this one, which leaves it in the old id's own sidecar file.
+  // The old id's sidecar, moved into the record by the re-id; none when the old id had none here
+  // (or an earlier build left it in the old id's own file).
   std::optional<SyncSidecar> continued;
+
+  // The id the project takes once proven; the record's project holds it already when the re-id
+  // was an earlier build's.
+  QString derivedId() const;
+  // Whether the document is still under the fresh id the pass gave it, not yet proven.
+  bool pendingAt(const QString& projectId) const { return derivedId() != projectId; }
 };
 // The record under projectId; none for any other bytes (a sidecar of projectId itself among them)
-// and for an old id that does not derive projectId. Where case is ignored, the old id's own
-// sidecar is the file of the new one: it reads as the record too.
+// and for an old id that derives no id. Where case is ignored, the old id's own sidecar is the
+// file of the id derived from it (an earlier build's re-id): it reads as that id's record too.
 std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString& projectId);
-QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId);
+QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
+                            const std::optional<SyncSidecar>& continued = std::nullopt);
 
 }  // namespace korvane
