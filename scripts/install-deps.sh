@@ -14,6 +14,8 @@ packages=(
   xvfb xauth libgl1-mesa-dev libxkbcommon-dev
   # Real pointer input for checks under Xvfb: a card's drag needs window-system events.
   xdotool
+  # A FUSE folder that ignores case, for the store's case-ignoring tests.
+  python3-fusepy fuse3
   fonts-inter fonts-jetbrains-mono fonts-sora fonts-manrope
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-symbola fonts-noto-color-emoji
   # `make fuzz`: clang with libFuzzer and the sanitizer run-times (the tests replay the corpora

@@ -17,6 +17,7 @@
 #include "data/storage/local_save_storage.h"
 #include "support/fake_clock.h"
 #include "support/qt/run_sync.h"
+#include "support/test_temp_root.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -114,7 +115,7 @@ class LocalStoreTest : public ::testing::Test {
     return projectId + ".local-backup-" + QString::number(ms) + ".json";
   }
 
-  QTemporaryDir tmp_;
+  QTemporaryDir tmp_{testTempTemplate()};
   FakeClock clock_;
   std::unique_ptr<LocalSaveStorage> store_;
 };

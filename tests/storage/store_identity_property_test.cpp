@@ -47,6 +47,7 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/test_temp_root.h"
 
 namespace korvane {
 namespace {
@@ -883,7 +884,7 @@ class StoreSequence {
   std::optional<testing::HeldTraffic> traffic_;
   QString userId_;
   std::mt19937_64 rng_;
-  QTemporaryDir tmp_;
+  QTemporaryDir tmp_{testing::testTempTemplate()};
   testing::FakeSessionSource otherSessions_;
   std::unique_ptr<BackendClient> otherClient_;
   std::unique_ptr<SupabaseCloudStorage> otherDevice_;

@@ -30,6 +30,7 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/test_temp_root.h"
 
 namespace korvane {
 namespace {
@@ -482,7 +483,7 @@ class SyncSequence {
   QString userId_;
   std::mt19937_64 rng_;
   std::mt19937_64 timing_;
-  QTemporaryDir tmp_;
+  QTemporaryDir tmp_{testing::testTempTemplate()};
   std::shared_ptr<SupabaseCloudStorage> cloud_;
   std::shared_ptr<LocalSaveStorage> local_;
   std::shared_ptr<CompositeSaveStorage> store_;

@@ -194,15 +194,17 @@ std::mutex& folderPassMutex() {
   return mutex;
 }
 
-// Moves the file to a new name; false when the name is taken or the move fails. QFile::rename
-// never replaces an existing file.
-bool moveToFreeName(const QString& from, const QString& to) {
+// Moves the folder's file to a new name; false when the name is taken or the move fails.
+// QFile::rename never replaces an existing file.
+bool moveToFreeName(const QString& folder, const QString& fromName, const QString& toName) {
   // A change of case alone: where case is ignored the target "exists" as the file itself, and
-  // QFile::rename knows that case.
-  const bool caseOnly = from != to && from.compare(to, Qt::CaseInsensitive) == 0;
+  // QFile::rename knows that case. Its target is the new spelling, not the entry found under it.
+  const bool caseOnly = fromName != toName && fromName.compare(toName, Qt::CaseInsensitive) == 0;
+  const QString to =
+      caseOnly ? project_files::spelledPathIn(folder, toName) : pathIn(folder, toName);
   if (!caseOnly && QFileInfo::exists(to)) return false;
   beforeFileOperation();
-  return QFile::rename(from, to);
+  return QFile::rename(pathIn(folder, fromName), to);
 }
 
 // The rewrite step of a re-id: the document at target (moved there) names the id, and the name
@@ -228,10 +230,14 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
   auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
   if (!doc) return false;
-  const QString target = pathIn(folder, documentName(id));
+  const QString targetName = documentName(id);
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
-  if (path != target && !moveToFreeName(path, target)) return false;
+  if (document.fileName != targetName && !moveToFreeName(folder, document.fileName, targetName)) {
+    return false;
+  }
+  // Formed after the move: where case is ignored, the name found before it was the old spelling.
+  const QString target = pathIn(folder, targetName);
   // The record of the re-id goes down before the text names the new id: a pass stopped in
   // between finds it and finishes the step under the same id (idForMisfit).
   if (document.summary.projectId) {
@@ -271,7 +277,7 @@ std::optional<QString> bringFileIntoForm(const QString& folder, const ScannedDoc
   if (isLink(path)) return std::nullopt;
   try {
     const auto id = document.ruleId();
-    if (id && !held.contains(*id) && moveToFreeName(path, pathIn(folder, documentName(*id)))) {
+    if (id && !held.contains(*id) && moveToFreeName(folder, document.fileName, documentName(*id))) {
       held.insert(*id);
       logLine(kPassLogTag, QStringLiteral("A document was named after its id: ") +
                                document.fileName + QStringLiteral(" -> ") + documentName(*id));

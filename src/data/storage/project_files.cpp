@@ -84,6 +84,25 @@ std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes) {
   return doc;
 }
 
+bool setCaseIgnoringForTests(bool on) { return caseIgnoringForTests.exchange(on); }
+
+QString caseIgnoringPathIn(const QString& folder, const QString& fileName) {
+  namespace fs = std::filesystem;
+  if (fileName.contains(u'/')) return spelledPathIn(folder, fileName);
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(folder.toStdU16String()), ec);
+  std::optional<QString> other;
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const QString name = QString::fromStdU16String(it->path().filename().u16string());
+    if (name == fileName) return spelledPathIn(folder, fileName);
+    // The first in name order, so that twins planted by a test resolve the same way every time.
+    if (name.compare(fileName, Qt::CaseInsensitive) == 0 && (!other || name < *other)) {
+      other = name;
+    }
+  }
+  return spelledPathIn(folder, other.value_or(fileName));
+}
+
 std::vector<QString> regularFileNames(const QString& folder) {
   namespace fs = std::filesystem;
   const auto failed = [&](const std::error_code& ec) {

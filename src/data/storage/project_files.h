@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -49,9 +50,28 @@ std::optional<std::int64_t> trashTimeOf(const QString& folderName);
 // A file's bytes decoded as a JSON object; none for anything else.
 std::optional<nlohmann::ordered_json> parseJsonObject(const QByteArray& bytes);
 
-// The path of the file name in the folder.
-inline QString pathIn(const QString& folder, const QString& fileName) {
+// Test-only: whether pathIn behaves as on a folder that ignores case and keeps spelling (Windows,
+// macOS). Off by default; set through setCaseIgnoringForTests.
+inline std::atomic<bool> caseIgnoringForTests{false};
+// Turns that on or off for the whole process; gives the setting it replaces.
+bool setCaseIgnoringForTests(bool on);
+// pathIn where case is ignored: the spelling of the folder's entry that matches fileName but for
+// case (an exact match first); fileName itself when none does.
+QString caseIgnoringPathIn(const QString& folder, const QString& fileName);
+
+// The path of the file name spelled as given, for the one step that means the spelling itself: a
+// rename that changes only the case of a name.
+inline QString spelledPathIn(const QString& folder, const QString& fileName) {
   return folder + u'/' + fileName;
+}
+// The path of the file name in the folder: every path of the store's files is formed here, so
+// the case-ignoring switch covers them all. Where case is ignored, the name opens, replaces and
+// stats the entry that bears it in another case; a new name keeps the spelling given.
+inline QString pathIn(const QString& folder, const QString& fileName) {
+  if (caseIgnoringForTests.load(std::memory_order_relaxed)) [[unlikely]] {
+    return caseIgnoringPathIn(folder, fileName);
+  }
+  return spelledPathIn(folder, fileName);
 }
 // The names of the regular files directly in a folder, in the file system's own order. Throws
 // StorageError when the folder cannot be listed.

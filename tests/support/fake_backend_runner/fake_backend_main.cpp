@@ -9,6 +9,11 @@
 //   --device=<folder>           writes there, for each row seeded, the document and sync record
 //                               a device that last synced it holds ("<id>.korvan", and "<id>.sync"
 //                               as an older version writes it: id and time)
+//   --hold-lists=<n>:<s>        holds the answers of the first n project lists (GETs of the
+//                               "projects" rows without an id) for s seconds each, as a slow
+//                               network or a large account does; every other request is
+//                               answered at once meanwhile. The rows are read when the list
+//                               arrives.
 // Every request to "projects" is printed, so the output is the backend's request log.
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +21,7 @@
 #include <QStringList>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "core/timer_source.h"
 #include "core/uuid.h"
@@ -43,6 +49,23 @@ QString userOf(const QByteArray& authorization) {
   return token.section(u'-', 3);
 }
 
+// "<n>:<s>", both whole numbers, n at least 1; none for anything else.
+struct ListHold {
+  int lists = 0;
+  int seconds = 0;
+};
+std::optional<ListHold> parseListHold(const QString& text) {
+  const QStringList parts = text.split(u':');
+  if (parts.size() != 2) return std::nullopt;
+  bool listsOk = false;
+  bool secondsOk = false;
+  const ListHold hold{parts[0].toInt(&listsOk), parts[1].toInt(&secondsOk)};
+  if (!listsOk || !secondsOk || hold.lists < 1 || hold.seconds < 0 || hold.seconds > 86'400) {
+    return std::nullopt;
+  }
+  return hold;
+}
+
 QString rowsLeft(const FakeBackend& fake) {
   QStringList rows;
   for (const auto& row : fake.rows("projects")) {
@@ -67,6 +90,8 @@ int main(int argc, char** argv) {
   QStringList names;
   QString user;
   QString deviceFolder;
+  std::optional<ListHold> listHold;
+  int listsHeld = 0;
   const SystemClock clock;
   FakeBackend fake(clock, TimerSource::system());
   for (const QString& argument : app.arguments().mid(1)) {
@@ -76,6 +101,12 @@ int main(int argc, char** argv) {
       say("user " + user + " " + account.section(u':', 0, 0));
     } else if (argument.startsWith(u"--device=")) {
       deviceFolder = argument.mid(9);
+    } else if (argument.startsWith(u"--hold-lists=")) {
+      listHold = parseListHold(argument.mid(13));
+      if (!listHold) {
+        say("--hold-lists takes <lists>:<seconds>, such as --hold-lists=2:14");
+        return 2;
+      }
     } else {
       names << argument;
     }
@@ -124,7 +155,14 @@ int main(int argc, char** argv) {
     if (request.method == "GET" && request.param("select").contains(u"body")) {
       say("GET body " + request.param("id"));
     } else if (request.method == "GET") {
-      say("GET list (rows: " + rowsLeft(fake) + ")");
+      QString held;
+      // Scripted on arrival, so the delay falls on this very request.
+      if (listHold && request.param("id").isEmpty() && listsHeld < listHold->lists) {
+        ++listsHeld;
+        fake.delayNext(listHold->seconds * 1000);
+        held = QString(", answered in %1 s").arg(listHold->seconds);
+      }
+      say("GET list (rows: " + rowsLeft(fake) + ")" + held);
     } else if (request.method == "DELETE") {
       say("DELETE " + request.param("id") + " (rows before it: " + rowsLeft(fake) + ")");
     } else {
