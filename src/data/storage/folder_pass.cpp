@@ -466,8 +466,8 @@ bool moveToId(const QString& folder, const QString& fromId, const QString& toId)
   try {
     // Stopped between the two steps, the file at toId's name still holds fromId: the next pass
     // takes it back to fromId's name, where its record still is.
-    if (!moveToFreeName(path, target)) return false;
-    rewriteWithId(target, *doc, toId, std::nullopt, modified);
+    if (!moveToFreeName(folder, documentName(fromId), documentName(toId))) return false;
+    rewriteWithId(pathIn(folder, documentName(toId)), *doc, toId, std::nullopt, modified);
   } catch (const StorageError&) {
     return false;
   }
