@@ -66,11 +66,12 @@ class OpenDialogMovesTest : public SimulatorPageTest {
     }
     return nullptr;
   }
-  QStringList rowNames() {
+  // Joined, so that a failure reads.
+  QString rowNames() {
     QStringList names;
     for (ProjItem* row : rows()) names << row->nameLabel()->text();
     names.sort();
-    return names;
+    return names.join(", ");
   }
   QString toast() const {
     QWidget* shown = host->toast();
@@ -81,7 +82,7 @@ class OpenDialogMovesTest : public SimulatorPageTest {
     world->move();
     flushEvents();
     // The dialog reads its rows again.
-    ASSERT_TRUE(testing::waitUntil([&] { return rowNames().size() == 2; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return rows().size() == 2; }));
   }
 
   QTemporaryDir dir;
@@ -99,7 +100,7 @@ TEST_F(OpenDialogMovesTest, ADeleteThroughARowReadBeforeTheMoveDeletesNothing) {
       TearDown();
       SetUp();
     }
-    ASSERT_EQ(rowNames(), QStringList{MovedProjectWorld::kVictim});
+    ASSERT_EQ(rowNames(), MovedProjectWorld::kVictim);
     const ProjectMeta seen = list()->state().projects().first();
     ASSERT_EQ(seen.projectId, MovedProjectWorld::kDerived);
     if (questionOpen) {
@@ -115,9 +116,17 @@ TEST_F(OpenDialogMovesTest, ADeleteThroughARowReadBeforeTheMoveDeletesNothing) {
     }
 
     EXPECT_EQ(card("confirm_modal"), nullptr) << "no question about the moved row stays open";
+    if (QWidget* left = card("confirm_modal")) {  // left open: its answer still deletes nothing
+      tap(findByKey(left, "m_btn_confirm"));
+      testing::waitUntil([&] {
+        return !toast().isEmpty() || !alerts.isEmpty() ||
+               !QFile::exists(world->local->dir() + "/" + MovedProjectWorld::kDerived + ".korvan");
+      });
+      flushEvents();
+    }
     EXPECT_EQ(toast(), message);
     EXPECT_NE(card("open_modal"), nullptr) << "the dialog stays, with its rows read again";
-    EXPECT_EQ(rowNames(), (QStringList{MovedProjectWorld::kOther, MovedProjectWorld::kVictim}));
+    EXPECT_EQ(rowNames(), MovedProjectWorld::kOther + ", " + MovedProjectWorld::kVictim);
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join("; ").toStdString();
     world->expectOnlyTheMove();
   }
@@ -131,8 +140,8 @@ TEST_F(OpenDialogMovesTest, RowsReadAfterTheMoveDeleteAsUsual) {
   flushEvents();
   ASSERT_NE(card("confirm_modal"), nullptr) << toast().toStdString();
   tap(findByKey(card("confirm_modal"), "m_btn_confirm"));
-  ASSERT_TRUE(testing::waitUntil([&] { return rowNames().size() == 1; }));
-  EXPECT_EQ(rowNames(), QStringList{MovedProjectWorld::kVictim});
+  ASSERT_TRUE(testing::waitUntil([&] { return rows().size() == 1; }));
+  EXPECT_EQ(rowNames(), MovedProjectWorld::kVictim);
   EXPECT_FALSE(QFile::exists(world->local->dir() + "/" + MovedProjectWorld::kDerived + ".korvan"));
   EXPECT_TRUE(world->writesSinceMove().contains("DELETE " + MovedProjectWorld::kDerived));
   EXPECT_TRUE(QFile::exists(world->local->dir() + "/" + victim + ".korvan"));

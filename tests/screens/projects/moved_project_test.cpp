@@ -188,6 +188,16 @@ TEST_F(MovedProjectTest, AQuestionOpenAcrossTheMoveClosesWithTheMessageAndNothin
     move();
 
     EXPECT_EQ(modalCard(), nullptr) << "the question about the moved card is closed";
+    if (modalCard()) {  // left open: its answer still acts on nothing
+      tapButton(c.act == Act::remove   ? "m_btn_delete"
+                : c.act == Act::rename ? "m_btn_rename"
+                                       : "m_btn_confirm");
+      testing::waitUntil([&] {
+        return !toast().isEmpty() || world->read(MovedProjectWorld::kDerived + ".korvan") !=
+                                         MovedProjectWorld::otherText();
+      });
+      ASSERT_TRUE(settled());
+    }
     EXPECT_EQ(toast(), movedMessage(c.act));
     world->expectOnlyTheMove();
     EXPECT_NE(tileNamed(MovedProjectWorld::kVictim), nullptr);
