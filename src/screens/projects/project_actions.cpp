@@ -128,11 +128,12 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
       co_return;
     }
     const ProjectMeta other = others.first();
-    auto asking =
-        confirm(self, {.title = "Overwrite existing project?",
-                       .confirmLabel = "Overwrite",
-                       .message = "A project named \"" + other.name + "\" already exists.",
-                       .closeCross = false});
+    auto asking = confirmAbout(self,
+                               {.title = "Overwrite existing project?",
+                                .confirmLabel = "Overwrite",
+                                .message = "A project named \"" + other.name + "\" already exists.",
+                                .closeCross = false},
+                               {store, project, MovedAct::rename});
     const std::optional<bool> overwrite = co_await std::move(asking);
     if (!self || !ctx.isOpen() || overwrite != true) {
       if (self) self->setBusy(false);
@@ -146,7 +147,8 @@ QCoro::Task<void> RenameModal::runRename(QPointer<RenameModal> self, QString new
     co_return;
   } catch (...) {
     if (self && ctx.isOpen()) {
-      self->setError("Could not rename: " + describeException(std::current_exception()));
+      const std::exception_ptr error = std::current_exception();
+      self->setError(movedRefusal(error).value_or("Could not rename: " + describeException(error)));
     }
   }
   if (self) self->setBusy(false);
@@ -194,9 +196,9 @@ QWidget* DeleteConfirmDialog::build(ModalContext<DeleteChoice> ctx) const {
 
 QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
                                    ProjectRef project) {
-  auto showing = showKModal<bool>(context, [store, project](ModalContext<bool> ctx) {
-    return RenameModal::build(project, store, ctx);
-  });
+  auto showing = showProjectQuestion<bool>(
+      context, {store, project, MovedAct::rename},
+      [store, project](ModalContext<bool> ctx) { return RenameModal::build(project, store, ctx); });
   const std::optional<bool> answer = co_await std::move(showing);
   co_return answer == true;
 }
@@ -216,22 +218,25 @@ QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectM
 }
 
 QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges,
-                                    bool accountServer) {
+                                    bool accountServer, ProjectQuestion about) {
   const DeleteConfirmDialog dialog{name, pendingChanges, accountServer};
-  auto showing = showKModal<DeleteChoice>(
-      context, [dialog](ModalContext<DeleteChoice> ctx) { return dialog.build(ctx); });
+  auto showing = showProjectQuestion<DeleteChoice>(
+      context, std::move(about),
+      [dialog](ModalContext<DeleteChoice> ctx) { return dialog.build(ctx); });
   const std::optional<DeleteChoice> choice = co_await std::move(showing);
   co_return choice.value_or(DeleteChoice::cancel);
 }
 
-QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name) {
-  auto asking = confirm(
-      context, {.title = "Remove '" + name + "' from your account?",
-                .confirmLabel = "Remove from account",
-                .message = "This project's file is no longer on this computer, but your account "
-                           "still holds the project and would bring it back. Remove it from "
-                           "your account and all your devices too? This cannot be undone.",
-                .closeCross = false});
+QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name, ProjectQuestion about) {
+  auto asking = confirmAbout(
+      context,
+      {.title = "Remove '" + name + "' from your account?",
+       .confirmLabel = "Remove from account",
+       .message = "This project's file is no longer on this computer, but your account still "
+                  "holds the project and would bring it back. Remove it from your account and "
+                  "all your devices too? This cannot be undone.",
+       .closeCross = false},
+      std::move(about));
   const std::optional<bool> answer = co_await std::move(asking);
   co_return answer == true;
 }

@@ -13,6 +13,7 @@
 
 #include "data/storage/save_storage.h"
 #include "ui/overlay/modal.h"
+#include "workspace/dialogs/moved_project_question.h"
 
 class QLabel;
 class QLineEdit;
@@ -68,10 +69,12 @@ struct DeleteConfirmDialog {
 
 // The question when a synced project's file is gone from this computer, so that its delete
 // found nothing here: whether to remove it from the account as well, where it still lives and
-// from where the next listing would bring it back. True to remove it.
-QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name);
+// from where the next listing would bring it back. True to remove it; closed (false) once the
+// store moves the project `about` names.
+QCoro::Task<bool> askRemoveFromAccount(QWidget* context, QString name, ProjectQuestion about = {});
 
-// Shows the rename dialog over `context`'s window; true when the project was renamed.
+// Shows the rename dialog over `context`'s window; true when the project was renamed. Closed
+// (false) once the store moves the project to another id.
 QCoro::Task<bool> showRenameDialog(QWidget* context, std::shared_ptr<SaveStorage> store,
                                    ProjectRef project);
 
@@ -81,8 +84,9 @@ QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, ProjectRe
 // Whether the row's project has conflict backups in the store's local store.
 QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectMeta row);
 
-// Asks; a dismissed dialog answers cancel.
+// Asks; a dismissed dialog answers cancel, and so does one closed because the store moved the
+// project `about` names.
 QCoro::Task<DeleteChoice> askDelete(QWidget* context, QString name, bool pendingChanges,
-                                    bool accountServer = true);
+                                    bool accountServer = true, ProjectQuestion about = {});
 
 }  // namespace korvane

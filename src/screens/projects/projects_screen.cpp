@@ -211,8 +211,12 @@ ProjectsScreen::~ProjectsScreen() = default;
 
 void ProjectsScreen::followStore() {
   syncSub_.reset();
+  moveSub_.reset();
   if (const auto store = activeStorageNotifier().value()) {
     syncSub_ = store->syncStatusNotifier().addListener([this] { load(); });
+    // The cards of a moved project name its old id: new ones are read. An open question about
+    // one closes by itself (ProjectQuestion).
+    moveSub_ = store->moveCountNotifier().addListener([this] { load(); });
   }
 }
 
@@ -282,6 +286,11 @@ void ProjectsScreen::showFailure(const QString& prefix, std::exception_ptr error
     loading_ = false;
     rebuild();
   }
+  // A refusal through a card whose project moved did nothing: said plainly, not as a failure.
+  if (const auto moved = movedRefusal(error)) {
+    KToast::show(this, *moved, KToastType::info);
+    return;
+  }
   KToast::show(this, prefix + describeException(error), KToastType::error);
 }
 
@@ -332,7 +341,9 @@ void ProjectsScreen::rename(const ProjectRef& project) {
 }
 
 QCoro::Task<void> ProjectsScreen::runRename(QPointer<ProjectsScreen> self, ProjectRef project) {
-  auto showing = showRenameDialog(self, activeStorageNotifier().value(), project);
+  const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
+  if (ProjectQuestion{store, project, MovedAct::rename}.tellIfMoved(self)) co_return;
+  auto showing = showRenameDialog(self, store, project);
   const bool renamed = co_await std::move(showing);
   if (renamed && self) self->load();
 }
@@ -347,8 +358,13 @@ void ProjectsScreen::duplicate(const ProjectRef& project) {
 }
 
 QCoro::Task<void> ProjectsScreen::runDuplicate(QPointer<ProjectsScreen> self, ProjectRef project) {
+  const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
   try {
-    auto duplicating = duplicateProject(activeStorageNotifier().value(), project);
+    if (ProjectQuestion{store, project, MovedAct::duplicate}.tellIfMoved(self)) {
+      self->grid_->focusNewCardNext(false);
+      co_return;
+    }
+    auto duplicating = duplicateProject(store, project);
     co_await std::move(duplicating);
   } catch (...) {
     if (!self) co_return;
@@ -365,16 +381,19 @@ void ProjectsScreen::remove(const ProjectMeta& row) {
 QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, ProjectMeta row) {
   const std::shared_ptr<SaveStorage> store = activeStorageNotifier().value();
   try {
+    // The card as the user saw it: once a move took its id, that id names another project.
+    const ProjectQuestion about{store, ProjectRef::of(row), MovedAct::remove};
     auto checking = hasPendingChanges(store, row);
     const bool pending = co_await std::move(checking);
-    if (!self) co_return;
-    auto asking = askDelete(self, row.name, pending, self->options_.accountServer);
+    if (!self || about.tellIfMoved(self)) co_return;
+    auto asking = askDelete(self, row.name, pending, self->options_.accountServer, about);
     const DeleteChoice choice = co_await std::move(asking);
     if (choice == DeleteChoice::review) {
       if (self) self->openProject(ProjectRef::of(row));
       co_return;
     }
-    if (choice != DeleteChoice::remove) co_return;
+    // Answered, yet the move landed first: nothing is deleted.
+    if (choice != DeleteChoice::remove || about.tellIfMoved(self)) co_return;
     // Answered by a key, the keyboard goes on from the card that follows, with its ring.
     if (self) self->grid_->focusFollowerOf(&row, LastPress::wasKey());
     // A synced project whose file another program removed is found nowhere here, yet its
@@ -390,8 +409,8 @@ QCoro::Task<void> ProjectsScreen::runRemove(QPointer<ProjectsScreen> self, Proje
     }
     if (vanished) {
       if (!self) co_return;
-      auto asking = askRemoveFromAccount(self, row.name);
-      if (!co_await std::move(asking)) {
+      auto asking = askRemoveFromAccount(self, row.name, about);
+      if (!co_await std::move(asking) || about.tellIfMoved(self)) {
         if (self) self->grid_->focusFollowerOf(nullptr, false);
         co_return;
       }

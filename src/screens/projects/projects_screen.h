@@ -1,7 +1,9 @@
 // The first page of the Simulator tab: the active store's projects as tiles, newest first, after
 // a tile that starts a blank circuit. It lists the store afresh whenever the store is replaced, a
-// project's sync state changes or a project is saved elsewhere; one listing runs at a time and
-// the triggers that arrive meanwhile fold into one more.
+// project's sync state changes, the store moves a project to another id or a project is saved
+// elsewhere; one listing runs at a time and the triggers that arrive meanwhile fold into one
+// more. A question about a card whose project moved closes, and an act through such a card does
+// nothing; a toast says so.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -94,6 +96,7 @@ class ProjectsScreen : public QWidget {
   int loadsStarted_ = 0;
   Subscription storeSub_;
   Subscription syncSub_;
+  Subscription moveSub_;
   Subscription revisionSub_;
   TimerHandle refresh_;
   QScrollArea* scroll_ = nullptr;

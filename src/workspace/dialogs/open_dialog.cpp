@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "core/error_hooks.h"
+#include "core/log.h"
 #include "core/task_helpers.h"
 #include "data/project_serializer.h"
 #include "data/storage/save_storage.h"
@@ -19,6 +20,7 @@
 #include "state/sim_session.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/overlay/k_toast.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
@@ -27,6 +29,7 @@
 #include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/load_report_dialogs.h"
+#include "workspace/dialogs/moved_project_question.h"
 #include "workspace/dialogs/unsaved_changes.h"
 
 namespace korvane {
@@ -218,8 +221,11 @@ void ProjItem::mouseReleaseEvent(QMouseEvent* e) {
 // ---- OpenModal ------------------------------------------------------------------------------
 
 OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                     ModalContext<ProjectRef> ctx)
-    : state_(std::move(projects)), controller_(std::move(controller)), ctx_(ctx) {
+                     ModalContext<ProjectRef> ctx, std::shared_ptr<SaveStorage> store)
+    : state_(std::move(projects)),
+      controller_(std::move(controller)),
+      ctx_(ctx),
+      store_(std::move(store)) {
   setObjectName("open_modal_list");
   rows_ = new QVBoxLayout(this);
   rows_->setContentsMargins(0, 0, 0, 0);
@@ -228,6 +234,26 @@ OpenModal::OpenModal(QList<ProjectMeta> projects, QPointer<SimController> contro
   keys_ =
       new ArrowFocusGroup(this, {.focused = [this](QWidget* member) { keepInView(member); }}, 2);
   showRows();
+  if (store_) {
+    moveSub_ = store_->moveCountNotifier().addListener(
+        [this] { fireAndForget(relist(QPointer<OpenModal>(this))); });
+  }
+}
+
+QCoro::Task<void> OpenModal::relist(QPointer<OpenModal> self) {
+  if (!self->controller_) co_return;
+  std::optional<QList<ProjectMeta>> fresh;
+  try {
+    auto listing = self->controller_->listProjects();
+    fresh = co_await std::move(listing);
+  } catch (...) {
+    // The rows stay; a stale one acts on nothing (the store refuses it), and the next open lists.
+    logLine(QStringLiteral("open_dialog"),
+            "Could not list projects again: " + describeException(std::current_exception()));
+  }
+  if (!self || !fresh) co_return;
+  self->state_.replaceProjects(std::move(*fresh));
+  self->showRows();
 }
 
 void OpenModal::keepInView(QWidget* member) {
@@ -240,6 +266,18 @@ void OpenModal::keepInView(QWidget* member) {
 }
 
 void OpenModal::showRows() {
+  placeRows();
+  // The list's scroll is as tall as its rows up to a cap: the card follows a list that grew or
+  // shrank while the dialog was up.
+  for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+      scroll->updateGeometry();
+      return;
+    }
+  }
+}
+
+void OpenModal::placeRows() {
   keys_->reset();
   while (QLayoutItem* item = rows_->takeAt(0)) {
     delete item->widget();
@@ -268,8 +306,8 @@ void OpenModal::showRows() {
 }
 
 QWidget* OpenModal::build(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                          ModalContext<ProjectRef> ctx) {
-  auto* list = new OpenModal(std::move(projects), std::move(controller), ctx);
+                          ModalContext<ProjectRef> ctx, std::shared_ptr<SaveStorage> store) {
+  auto* list = new OpenModal(std::move(projects), std::move(controller), ctx, std::move(store));
   auto* close = new MBtn(QStringLiteral("Close"), MBtnVariant::normal, [ctx] { ctx.dismiss(); });
   close->setObjectName("open_modal_close");
   ModalRoute::markSafeChoice(close);
@@ -282,11 +320,16 @@ QWidget* OpenModal::build(QList<ProjectMeta> projects, QPointer<SimController> c
 QCoro::Task<void> OpenModal::deleteProject(QPointer<OpenModal> self, ProjectMeta row) {
   if (!self) co_return;
   QPointer<QWidget> dialog = self->ctx_.widget();
-  auto asking = confirm(dialog, {.title = QStringLiteral("Delete this project?"),
-                                 .confirmLabel = QStringLiteral("Delete"),
-                                 .message = "\"" + row.name + "\" will be permanently deleted."});
+  // The row as the user saw it: once a move took its id, that id names another project.
+  const ProjectQuestion about{self->store_, ProjectRef::of(row), MovedAct::remove};
+  if (about.tellIfMoved(dialog)) co_return;
+  auto asking = confirmAbout(dialog,
+                             {.title = QStringLiteral("Delete this project?"),
+                              .confirmLabel = QStringLiteral("Delete"),
+                              .message = "\"" + row.name + "\" will be permanently deleted."},
+                             about);
   const std::optional<bool> answer = co_await std::move(asking);
-  if (answer != true || !self || !self->controller_) co_return;
+  if (answer != true || !self || !self->controller_ || about.tellIfMoved(dialog)) co_return;
 
   QString failure;
   std::optional<QList<ProjectMeta>> fresh;
@@ -294,7 +337,12 @@ QCoro::Task<void> OpenModal::deleteProject(QPointer<OpenModal> self, ProjectMeta
     auto deleting = self->controller_->deleteProject(ProjectRef::of(row));
     co_await std::move(deleting);
   } catch (...) {
-    failure = "Could not delete project: " + describeException(std::current_exception());
+    const std::exception_ptr error = std::current_exception();
+    if (const auto moved = movedRefusal(error)) {
+      KToast::show(dialog, *moved, KToastType::info);
+      co_return;
+    }
+    failure = "Could not delete project: " + describeException(error);
   }
   if (failure.isEmpty() && self && self->controller_) {
     try {
@@ -336,9 +384,13 @@ QCoro::Task<void> showOpenDialog(QWidget* context, SimController& controller,
     co_await std::move(alerting);
     co_return;
   }
-  auto choosing = showKModal<ProjectRef>(caller, [projects, sim](ModalContext<ProjectRef> ctx) {
-    return OpenModal::build(projects, sim, ctx);
-  });
+  // The page's controller lists from the store in force when the page opened, which is the one
+  // in force now unless the account changed under an open page.
+  auto choosing = showKModal<ProjectRef>(
+      caller,
+      [projects, sim, store = activeStorageNotifier().value()](ModalContext<ProjectRef> ctx) {
+        return OpenModal::build(projects, sim, ctx, store);
+      });
   const std::optional<ProjectRef> project = co_await std::move(choosing);
   if (!project || !caller || !sim) co_return;
   auto opening = openProjectWithHandling(caller, *sim, *project, flow);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/notifier.h"
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/dialogs/update_flow.h"
 
@@ -75,7 +76,8 @@ class ProjItem : public QWidget {
   bool hovered_ = false;
 };
 
-// The dialog's body: the rows of its OpenModalState, rebuilt after a delete. The rows and their
+// The dialog's body: the rows of its OpenModalState, rebuilt after a delete and after the store
+// moved a project to another id (a row names the id it was listed under). The rows and their
 // delete buttons are one Tab stop: Up and Down move between the rows, Right and Left between a
 // row and its delete button.
 class OpenModal : public QWidget {
@@ -85,25 +87,32 @@ class OpenModal : public QWidget {
   static constexpr char kEmpty[] = "No saved projects yet.";
   static constexpr double kListMaxHeight = 320;
 
-  // The whole dialog, titled "Open Project": closes with the chosen row's project.
+  // The whole dialog, titled "Open Project": closes with the chosen row's project. store: the one
+  // that listed the rows, whose moves the dialog follows (none: it follows nothing).
   static QWidget* build(QList<ProjectMeta> projects, QPointer<SimController> controller,
-                        ModalContext<ProjectRef> ctx);
+                        ModalContext<ProjectRef> ctx, std::shared_ptr<SaveStorage> store = {});
 
   const OpenModalState& state() const { return state_; }
 
-  // Asks, deletes, lists again and shows the new list; a failure is shown and the list stays.
+  // Asks, deletes, lists again and shows the new list; a failure is shown and the list stays. A
+  // question about a row whose project moved closes, and its answer deletes nothing.
   static QCoro::Task<void> deleteProject(QPointer<OpenModal> self, ProjectMeta row);
 
  private:
   OpenModal(QList<ProjectMeta> projects, QPointer<SimController> controller,
-            ModalContext<ProjectRef> ctx);
+            ModalContext<ProjectRef> ctx, std::shared_ptr<SaveStorage> store);
   void showRows();
+  void placeRows();
+  // Reads the rows again: after a move, those shown name ids that may be other projects' now.
+  static QCoro::Task<void> relist(QPointer<OpenModal> self);
   // The scroll of the list follows the keys.
   void keepInView(QWidget* member);
 
   OpenModalState state_;
   QPointer<SimController> controller_;
   ModalContext<ProjectRef> ctx_;
+  std::shared_ptr<SaveStorage> store_;
+  Subscription moveSub_;
   QVBoxLayout* rows_ = nullptr;
   ArrowFocusGroup* keys_ = nullptr;
 };
