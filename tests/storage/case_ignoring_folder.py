@@ -13,6 +13,7 @@ Returns once the folder is mounted and keeps serving it in the background until 
 import errno
 import os
 import sys
+import time
 
 try:
     from fusepy import FUSE, FuseOSError, Operations  # Debian's python3-fusepy
@@ -20,7 +21,16 @@ except ImportError:
     from fuse import FUSE, FuseOSError, Operations
 
 
+# How libfuse passes futimens' UTIME_NOW and UTIME_OMIT (times in nanoseconds, as use_ns asks).
+UTIME_NOW = (1 << 30) - 1
+UTIME_OMIT = (1 << 30) - 2
+
+
 class CaseIgnoringFolder(Operations):
+    # Times as nanoseconds, and a change of one time alone (QFile::setFileTime) reaches utimens.
+    use_ns = True
+    flag_utime_omit_ok = 1
+
     def __init__(self, backing):
         self.backing = os.path.realpath(backing)
 
@@ -57,9 +67,11 @@ class CaseIgnoringFolder(Operations):
 
     def getattr(self, path, fh=None):
         st = os.lstat(self._real(path))
-        return {key: getattr(st, key) for key in (
-            "st_atime", "st_ctime", "st_gid", "st_mode", "st_mtime", "st_nlink", "st_size",
-            "st_uid", "st_ino")}
+        attrs = {key: getattr(st, key) for key in (
+            "st_gid", "st_mode", "st_nlink", "st_size", "st_uid", "st_ino")}
+        for key in ("st_atime", "st_ctime", "st_mtime"):
+            attrs[key] = getattr(st, key + "_ns")
+        return attrs
 
     def readdir(self, path, fh):
         return [".", ".."] + os.listdir(self._real(path))
@@ -94,7 +106,16 @@ class CaseIgnoringFolder(Operations):
         os.rename(source, target)
 
     def utimens(self, path, times=None):
-        os.utime(self._real(path), times, follow_symlinks=False)
+        real = self._real(path)
+        if times is None:
+            os.utime(real, follow_symlinks=False)
+            return
+        st = os.lstat(real)
+        now = time.time_ns()
+        given = []
+        for value, current in zip(times, (st.st_atime_ns, st.st_mtime_ns)):
+            given.append(current if value == UTIME_OMIT else now if value == UTIME_NOW else value)
+        os.utime(real, ns=tuple(given), follow_symlinks=False)
 
     def statfs(self, path):
         st = os.statvfs(self._real(path))

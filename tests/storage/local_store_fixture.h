@@ -1,5 +1,7 @@
 // A local store over a fresh temporary root with a hand-set clock, and helpers that read and
-// write the partition folder directly. TearDown checks that no save left a temporary file.
+// write the partition folder directly (by the store's own paths, so that under the case-ignoring
+// switch they see the folder as the store does). TearDown checks that no save left a temporary
+// file.
 #pragma once
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "data/storage/local_save_storage.h"
+#include "data/storage/project_files.h"
 #include "support/fake_clock.h"
 #include "support/qt/run_sync.h"
 #include "support/test_temp_root.h"
@@ -80,7 +83,7 @@ class LocalStoreTest : public ::testing::Test {
                  const QString& folder = QString()) {
     const QString dir = folder.isEmpty() ? partition() : folder;
     ASSERT_TRUE(QDir().mkpath(dir));
-    QFile f(dir + "/" + fileName);
+    QFile f(project_files::pathIn(dir, fileName));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
   }
@@ -89,11 +92,11 @@ class LocalStoreTest : public ::testing::Test {
   }
 
   QByteArray readFile(const QString& fileName, const QString& folder = QString()) const {
-    QFile f((folder.isEmpty() ? partition() : folder) + "/" + fileName);
+    QFile f(project_files::pathIn(folder.isEmpty() ? partition() : folder, fileName));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   bool exists(const QString& fileName, const QString& folder = QString()) const {
-    return QFile::exists((folder.isEmpty() ? partition() : folder) + "/" + fileName);
+    return QFile::exists(project_files::pathIn(folder.isEmpty() ? partition() : folder, fileName));
   }
   QStringList files(const QString& folder = QString()) const {
     QStringList names =
