@@ -47,8 +47,9 @@ test-win: $(DEPS_STAMP)
 
 # The tests of ASAN_LAYERS (by default the simulation's state, the stores, the canvas and the
 # simulator page; `ASAN_LAYERS="engine ui ..."` picks others, `ASAN_LAYERS=all` every layer with
-# tests) built with AddressSanitizer and UndefinedBehaviorSanitizer (g++, -O1) in a build of their
-# own, each layer's executable run in turn with leak checking on. A report stops that layer's
+# tests) built with AddressSanitizer and UndefinedBehaviorSanitizer (g++, -O1; float-to-integer
+# conversions out of range too, see KORVANE_SANITIZE) in a build of their own, each layer's
+# executable run in turn with leak checking on. A report stops that layer's
 # executable with its stack; the next layer still runs, and the run ends with the layers that
 # reported and fails if there were any. The platform's keyring cases run in their sandbox, as
 # ctest runs them. `ASAN_CHECKS=detect_leaks=0` leaves leaks out. Warnings do not fail this

@@ -178,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   resetIdCountersForTest();
   resetSimSessionForTests();
   testing::FakeClock clock;
+  clock.setTimeOfDay(23, 59);  // the largest minute a time switch's body shows
   testing::FakeTimerSource timers(&clock);
   setTimeSwitchClock(&clock);
   SimController sim(nullptr, {.clock = &clock, .timers = &timers});

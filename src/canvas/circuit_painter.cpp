@@ -168,9 +168,11 @@ struct CircuitPaintCache::Impl {
   };
   struct BodyKeyHash {
     std::size_t operator()(const BodyKey& k) const {
+      // Unsigned, as a turn from a file may take any int value.
+      using U = std::size_t;
+      const U turn = U(k.minute) * 360 + U(k.rot);
       return std::hash<std::string>()(k.look) ^
-             (static_cast<std::size_t>(((k.minute * 360 + k.rot) * 64 + k.qx) * 64 + k.qy) *
-              0x9E3779B97F4A7C15ull);
+             (((turn * 64 + U(k.qx)) * 64 + U(k.qy)) * 0x9E3779B97F4A7C15ull);
     }
   };
   struct BodySprite {

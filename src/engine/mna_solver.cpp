@@ -103,6 +103,16 @@ double propOr(const CompInstance& comp, const char* key, double fallback) {
   return pfOr(&*it, fallback);
 }
 
+int fanCoilSpeed(const CompInstance& comp) {
+  std::optional<double> speed;
+  if (comp.props.is_object()) {
+    const auto it = comp.props.find("speed");
+    if (it != comp.props.end()) speed = parseFloatLike(*it);
+  }
+  const double sp = std::trunc(speed.value_or(1));
+  return std::isnan(sp) ? 1 : static_cast<int>(std::clamp(sp, 1.0, 5.0));
+}
+
 namespace {
 
 constexpr double kSourceSiemens = 1e9;

@@ -18,6 +18,9 @@ double pfOr(const Json& value, double fallback);
 // Reads props[key] with pfOr; an absent key or a props value that is not a map takes `fallback`.
 double propOr(const CompInstance& comp, const char* key, double fallback);
 
+// A fan-coil's selected speed, 1 to 5: cut toward zero and held to that range; unreadable is 1.
+int fanCoilSpeed(const CompInstance& comp);
+
 }  // namespace korvane
 
 #include <cstddef>

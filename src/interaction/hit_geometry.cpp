@@ -16,7 +16,8 @@ Point toComponentFrame(const CompInstance& c, Point world) {
   if (c.rot == 0) return world;
   const double cx = c.x + c.w / 2;
   const double cy = c.y + c.h / 2;
-  const double theta = -c.rot * std::numbers::pi / 180.0;
+  // Negated as a double: a turn from a file may be INT_MIN.
+  const double theta = -static_cast<double>(c.rot) * std::numbers::pi / 180.0;
   const double cs = std::cos(theta);
   const double sn = std::sin(theta);
   const double dx = world.x - cx;

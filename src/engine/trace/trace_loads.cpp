@@ -135,10 +135,8 @@ void towerPower(TraceState& s, const CompInstance& c) {
 
 // Fan-coil current scales with the selected speed; speeds 1 to 5.
 double fanCoilAmps(const CompInstance& c, double amps) {
-  const Json* speed = prop(c, "speed");
   const Json* maxSpeeds = prop(c, "maxSpeeds");
-  double sp = std::trunc(speed ? parseFloatLike(*speed).value_or(1) : 1);
-  sp = std::isnan(sp) ? 1 : std::clamp(sp, 1.0, 5.0);
+  const double sp = fanCoilSpeed(c);
   const double m = std::trunc(maxSpeeds ? parseFloatLike(*maxSpeeds).value_or(5) : 5);
   if (!(m >= 1)) return 0;  // no speed steps: nothing defined to scale by
   return roundTo(amps * sp / m, 1);

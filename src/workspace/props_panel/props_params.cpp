@@ -11,6 +11,7 @@
 #include "canvas/component_render/prop_flags.h"
 #include "canvas/component_render/vfd_figures.h"
 #include "data/component_layout.h"
+#include "engine/mna_solver.h"
 #include "engine/number_text.h"
 #include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
@@ -614,7 +615,7 @@ void heatingAir(Params& p) {
   }
   if (p.c.defId == "fancoil") {
     constexpr int kSpeeds = 5;
-    const int speed = int(std::trunc(numberOr(p.c, "speed", 1)));
+    const int speed = fanCoilSpeed(p.c);
     QStringList labels;
     for (int i = 1; i <= kSpeeds; ++i) labels << QString::number(i);
     p.choices(
