@@ -69,29 +69,30 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         fromKeyboard_ = reason != Qt::MouseFocusReason;
       }
-      handedOnActivation_ = reason == Qt::ActiveWindowFocusReason && !fromKeyboard_;
+      // The window hands its first stop the focus as it comes up, before any key: the target
+      // gives it back, so that the first Tab lands here with the ring instead of passing on.
+      if (reason == Qt::ActiveWindowFocusReason && !fromKeyboard_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (target_ && target_->hasFocus() && !fromKeyboard_) target_->clearFocus();
+            },
+            Qt::QueuedConnection);
+      }
       target_->update();
       break;
     }
     case QEvent::FocusOut:
-      handedOnActivation_ = false;
       target_->update();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
       // The pointer took over: the target keeps its mouse looks.
       LastPress::noteTapped(target_);
-      handedOnActivation_ = false;
       if (std::exchange(fromKeyboard_, false)) target_->update();
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (std::exchange(handedOnActivation_, false) && key->key() == Qt::Key_Tab &&
-          !(key->modifiers() & ~Qt::KeypadModifier)) {
-        fromKeyboard_ = true;
-        target_->update();
-        return true;
-      }
       if (!isActivationKey(key)) break;
       // Back to the keyboard after a click on the focused target: the ring shows again.
       if (!std::exchange(fromKeyboard_, true)) target_->update();

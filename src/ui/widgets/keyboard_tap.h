@@ -57,9 +57,6 @@ class KeyboardTap : public QObject {
   std::function<void()> activate_;
   Ring ring_;
   bool fromKeyboard_ = false;
-  // The window handed the focus to the target as it came up, before any key: the first Tab
-  // stops here and shows the ring rather than passing over a stop the user never saw.
-  bool handedOnActivation_ = false;
 };
 
 }  // namespace korvane
