@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "ui/kit/hover_end.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
@@ -26,7 +27,11 @@ LcatButton::LcatButton(QString label, QString iconShapes, std::function<void()> 
     : QWidget(parent),
       label_(std::move(label)),
       shapes_(std::move(iconShapes)),
-      onTap_(std::move(onTap)) {
+      onTap_(std::move(onTap)),
+      hoverEnd_(new HoverEnd(this, [this] {
+        hovered_ = false;
+        update();
+      })) {
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -85,11 +90,13 @@ void LcatButton::paintEvent(QPaintEvent*) {
 void LcatButton::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
   hovered_ = true;
+  hoverEnd_->watch();
   update();
 }
 
 void LcatButton::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  hoverEnd_->stop();
   hovered_ = false;
   update();
 }

@@ -12,6 +12,8 @@ class QSvgRenderer;
 
 namespace korvane {
 
+class HoverEnd;
+
 class LcatButton : public QWidget {
  public:
   static constexpr double kHeight = 36;
@@ -47,6 +49,7 @@ class LcatButton : public QWidget {
   std::function<void()> onTap_;
   bool active_ = false;
   bool hovered_ = false;
+  HoverEnd* hoverEnd_;
   // The icon in the colour it was last drawn in.
   std::unique_ptr<QSvgRenderer> icon_;
   QRgb iconColor_ = 0;

@@ -165,9 +165,12 @@ TEST_F(AppShellTest, TabReachesTheSidebarsEntriesWithARingAndEnterOrSpaceFollows
   testing::tap(item("sidebar_nav_settings"));
   flushEvents();
   EXPECT_FALSE(item("sidebar_nav_settings")->hasFocus());
-  // The window hands its first control the focus when it comes up: no key brought it, no ring.
+  // The window hands its first control the focus when it comes up; no key brought it, so the
+  // control gives it back and the first Tab lands there, with the ring.
+  EXPECT_FALSE(sidebar()->header()->hasFocus());
+  testing::pressKey(Qt::Key_Tab, Qt::NoModifier, &window);
   ASSERT_TRUE(sidebar()->header()->hasFocus());
-  EXPECT_FALSE(KeyboardTap::of(sidebar()->header())->ringShown());
+  EXPECT_TRUE(KeyboardTap::of(sidebar()->header())->ringShown());
   for (QWidget* entry : entries) {
     SCOPED_TRACE(entry->objectName().toStdString());
     entry->clearFocus();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -262,6 +263,31 @@ TEST_F(LibraryDrawerTest, ButtonLooksFollowActiveAndHover) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(other, &leave);
   EXPECT_EQ(other->inkColor(), 0xFF64748Bu);
+}
+
+// A row that an overlay closing over it left hovered gets no leave when the pointer goes on to
+// the canvas (Qt sends it to the widget the pointer had before): the first move seen outside
+// the row ends its hover, a move inside keeps it.
+TEST_F(LibraryDrawerTest, AHoverWhoseLeaveWentAstrayEndsAtTheNextMoveOutside) {
+  build();
+  LcatButton* row = drawer->categoryButton(2);
+  QWidget elsewhere(window);
+  elsewhere.setGeometry(0, 650, 263, 50);
+  elsewhere.show();
+  const QPointF inside = row->mapToGlobal(QPointF(10, 10));
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), inside);
+  QApplication::sendEvent(row, &enter);
+  ASSERT_TRUE(row->isHovered());
+  auto moveTo = [](QWidget* receiver, QPointF global) {
+    QMouseEvent move(QEvent::MouseMove, receiver->mapFromGlobal(global), global, Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &move);
+  };
+  moveTo(row, inside + QPointF(4, 0));
+  EXPECT_TRUE(row->isHovered());
+  moveTo(&elsewhere, elsewhere.mapToGlobal(QPointF(20, 20)));
+  EXPECT_FALSE(row->isHovered());
+  EXPECT_EQ(row->inkColor(), 0xFF64748Bu);
 }
 
 TEST(CatIconSvgTest, BuildsAnEighteenPixelStrokedDocumentInTheColour) {

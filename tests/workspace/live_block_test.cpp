@@ -13,6 +13,8 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "workspace/fmt_num.h"
+#include "workspace/props_panel/keyed_column.h"
+#include "workspace/props_panel/pbtn.h"
 #include "workspace/props_panel/props_panel.h"
 #include "workspace/simulator_page_fixture.h"
 
@@ -347,6 +349,102 @@ TEST_F(LiveBlockPageTest, PictureOfARunningCircuit) {
   EXPECT_EQ(std::get<LiveRowSpec>(block()->elements()[0]).value, "⚡ LIVE");
   EXPECT_FALSE(grabToPng(page, "live_block_on_the_page").isEmpty());
   sim().stop();
+}
+
+// While the run goes on and the selection stays, a trip, a reset or a Turn ON changes the chips
+// (one per live terminal) and the status, yet every button of the panel keeps its place: the
+// live block keeps the room of a chip for every terminal, the status that of its bar and row.
+TEST_F(LiveBlockPageTest, ButtonsKeepTheirPlaceThroughTripResetAndTurnOn) {
+  struct Case {
+    const char* type;
+    std::vector<const char*> taps;  // in turn, each on the button so labelled
+  };
+  // (The overload relay's Reset waits for the engine's cooling, which the stand-in solve lacks.)
+  const Case cases[] = {
+      {"olr", {"⚠ Trip Overload"}},
+      {"mcb1p", {"▶ Turn ON", "⚡ Trip Breaker", "↺ Reset Breaker", "▶ Turn ON"}},
+      {"fuse3p", {"⚡ Blow Fuse", "↺ Reset Fuse", "⚡ Blow Fuse"}},
+  };
+  window->resize(1920, 1080);
+  page->setGeometry(window->rect());
+  for (const double zoom : {1.0, 1.25}) {
+    UiScale::setFactor(window, zoom);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.type) + " at " + std::to_string(zoom));
+      const std::string id = sim().placeComponent(c.type, 40, 40);
+      sim().circuit().select(id);
+      // A tick's answer: a working device passes the supply to every terminal and 10 A; a
+      // tripped or switched-off one leaves only its first terminal live.
+      auto answerFor = [&] {
+        const CompInstance& comp = *sim().circuit().byId(id);
+        const bool passes = comp.state != "trip" && comp.state != "off";
+        SolveResultFields f;
+        int n = 0;
+        for (const TermDef& t : comp.terms()) {
+          if (passes || n++ == 0) f.nodeV.set(terminalKey(id, t.id), NodeV{.v = 230});
+        }
+        f.breakerCurrents.set(id, passes ? 10.0 : 0.0);
+        driver->answer = std::move(f);
+      };
+      auto tick = [&] {
+        for (int i = 0; i < 3; ++i) {
+          answerFor();
+          timers.advance(100);
+          for (int j = 0; j < 4; ++j) flushEvents();
+        }
+      };
+      // Where every button stands in the panel, with its label.
+      auto buttons = [&] {
+        std::vector<std::pair<QString, int>> out;
+        KeyedColumn* lower = panel().lowerBlock();
+        for (const QString& key : lower->keys()) {
+          if (auto* b = dynamic_cast<Pbtn*>(lower->widgetFor(key))) {
+            out.emplace_back(b->label(), b->mapTo(&panel(), QPoint(0, 0)).y());
+          }
+        }
+        return out;
+      };
+      // The breaker starts switched off, so that Turn ON comes first.
+      if (std::string(c.type) == "mcb1p" && sim().circuit().byId(id)->state == "on") {
+        sim().togOn(id);
+      }
+      answerFor();
+      sim().run();
+      tick();
+      ASSERT_NE(block(), nullptr);
+      auto before = buttons();
+      for (const char* label : c.taps) {
+        SCOPED_TRACE(label);
+        Pbtn* pressed = nullptr;
+        for (const QString& key : panel().lowerBlock()->keys()) {
+          auto* b = dynamic_cast<Pbtn*>(panel().lowerBlock()->widgetFor(key));
+          if (b && b->label() == QString::fromUtf8(label)) pressed = b;
+        }
+        ASSERT_NE(pressed, nullptr);
+        const std::string stateBefore = sim().circuit().byId(id)->state;
+        tap(pressed);
+        tick();
+        EXPECT_NE(sim().circuit().byId(id)->state, stateBefore) << "the tap reached the button";
+        const auto after = buttons();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+          EXPECT_EQ(after[i].second, before[i].second)
+              << after[i].first.toStdString() << " (was " << before[i].first.toStdString() << ")";
+        }
+        before = after;
+      }
+      // The chips are still one per live terminal.
+      const auto& elements = block()->elements();
+      const auto* chips = std::get_if<ChipsSpec>(&elements.back());
+      ASSERT_NE(chips, nullptr);
+      const CompInstance& comp = *sim().circuit().byId(id);
+      EXPECT_EQ(chips->chips.size(),
+                comp.state == "trip" || comp.state == "off" ? 1u : comp.terms().size());
+      sim().stop();
+      sim().removeComponent(id);
+      flushEvents();
+    }
+  }
 }
 
 // Pictures of the block near its limit and of a tripped breaker's status, at 100 % and 125 %.

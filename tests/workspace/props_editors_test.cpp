@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/overlay/overlay_tooltip.h"
 #include "ui/theme/fonts.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/keyboard_tap.h"
@@ -465,8 +467,9 @@ TEST_F(SelectTest, ANewValueWhileOpenIsMarkedAfterTheNextFrame) {
 }
 
 // In a narrow panel a row that cuts its label shows the whole label as its tooltip, and only such
-// a row; the menu keeps the field's width.
+// a row; the menu keeps the field's width. The tooltip stands beside the list, over no row.
 TEST_F(SelectTest, ARowThatCutsItsLabelShowsItWholeAsItsTooltip) {
+  OverlayTooltip tips;
   options = {{"B", "B — 3-5×In (lighting)"},
              {"C", "C — 5-10×In (general)"},
              {"D", "D — 10-20×In (motors)"},
@@ -488,6 +491,14 @@ TEST_F(SelectTest, ARowThatCutsItsLabelShowsItWholeAsItsTooltip) {
       const bool cuts = row->sizeHint().width() > row->width();
       EXPECT_EQ(row->toolTip(), cuts ? row->label() : QString());
       cut += cuts;
+      if (!cuts) continue;
+      const QPoint rest = row->rect().center();
+      QHelpEvent help(QEvent::ToolTip, rest, row->mapToGlobal(rest));
+      QApplication::sendEvent(row, &help);
+      ASSERT_NE(tips.bubble(), nullptr);
+      const QRect bubble(tips.bubble()->mapTo(root(), QPoint(0, 0)), tips.bubble()->size());
+      EXPECT_FALSE(bubble.intersects(inRoot(menu))) << "over the list";
+      tips.hide();
     }
     EXPECT_EQ(cut, 3) << "the long labels are cut, the short one is whole";
     testing::pressKey(Qt::Key_Escape);

@@ -25,6 +25,8 @@ constexpr double kTipPadY = 5;
 constexpr double kTipMaxTextWidth = 320;  // longer texts wrap
 constexpr double kTipBelowPointer = 20;   // clear of the arrow cursor's tip
 constexpr double kTipAbovePointer = 4;
+constexpr double kTipBesideList = 6;
+constexpr char kBesideList[] = "korvane_tip_beside_list";
 
 // A rounded card in the theme's tooltip colours; its contents margins hold the shadow's reach
 // and the padding, so the label's own text drawing lands inside the card.
@@ -114,6 +116,24 @@ void OverlayTooltip::ensureInstalled() {
   new OverlayTooltip(app);
 }
 
+void OverlayTooltip::showBesideList(QWidget* item) { item->setProperty(kBesideList, true); }
+
+QPoint OverlayTooltip::besideList(const QWidget* root, const QWidget* list, const QWidget* item,
+                                  QSize bubble) {
+  const QRect box(list->mapTo(root, QPoint(0, 0)), list->size());
+  const int gap = UiScale::px(root, kTipBesideList);
+  const int top = std::clamp(item->mapTo(root, QPoint(0, 0)).y(), 0,
+                             std::max(0, root->height() - bubble.height()));
+  // To the right of the list, else to its left, else above it, else below it.
+  if (box.right() + 1 + gap + bubble.width() <= root->width()) {
+    return {box.right() + 1 + gap, top};
+  }
+  if (box.left() - gap - bubble.width() >= 0) return {box.left() - gap - bubble.width(), top};
+  if (box.top() - gap - bubble.height() >= 0)
+    return {box.left(), box.top() - gap - bubble.height()};
+  return {box.left(), box.bottom() + 1 + gap};
+}
+
 void OverlayTooltip::hide() {
   disconnect(targetGone_);
   target_ = nullptr;
@@ -136,13 +156,18 @@ bool OverlayTooltip::showFor(QWidget* widget, QPoint globalPos) {
   QWidget* root = host->root();
   bubble->setParent(host->overlayLayer());
   bubble->fit(widget->toolTip());
-  // Below the pointer, or above it where the window has no room below; the host keeps it
-  // inside the window sideways.
-  const QPoint at = root->mapFromGlobal(globalPos);
-  const int h = bubble->height();
-  int y = at.y() + UiScale::px(root, kTipBelowPointer);
-  if (y + h > root->height()) y = at.y() - UiScale::px(root, kTipAbovePointer) - h;
-  bubble->move(at.x(), y);
+  const QWidget* list = widget->property(kBesideList).toBool() ? widget->parentWidget() : nullptr;
+  if (list) {
+    bubble->move(besideList(root, list, widget, bubble->size()));
+  } else {
+    // Below the pointer, or above it where the window has no room below; the host keeps it
+    // inside the window sideways.
+    const QPoint at = root->mapFromGlobal(globalPos);
+    const int h = bubble->height();
+    int y = at.y() + UiScale::px(root, kTipBelowPointer);
+    if (y + h > root->height()) y = at.y() - UiScale::px(root, kTipAbovePointer) - h;
+    bubble->move(at.x(), y);
+  }
   host->addOverlay(bubble);
   bubble->raise();
   return true;

@@ -30,6 +30,13 @@ class OverlayTooltip : public QObject {
 
   void hide();
 
+  // The tooltip of `item`, a row of an open list (its parent), stands beside the list, or above
+  // or below it where the window has no room at its sides: never over the next row.
+  static void showBesideList(QWidget* item);
+  // Where a bubble of `size` goes for `item` of `list`, in `root`'s pixels.
+  static QPoint besideList(const QWidget* root, const QWidget* list, const QWidget* item,
+                           QSize size);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

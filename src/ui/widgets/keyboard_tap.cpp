@@ -69,6 +69,16 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         fromKeyboard_ = reason != Qt::MouseFocusReason;
       }
+      // The window hands its first stop the focus as it comes up, before any key: the target
+      // gives it back, so that the first Tab lands here with the ring instead of passing on.
+      if (reason == Qt::ActiveWindowFocusReason && !fromKeyboard_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (target_ && target_->hasFocus() && !fromKeyboard_) target_->clearFocus();
+            },
+            Qt::QueuedConnection);
+      }
       target_->update();
       break;
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/kit/ui_scale.h"
+#include "ui/overlay/overlay_tooltip.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
 #include "ui/widgets/keyboard_tap.h"
@@ -26,6 +27,7 @@ DropItem::DropItem(QString label, bool selected, std::function<void()> onTap, QW
   // Reached by the arrows of its menu, Enter or Space choose it.
   KeyboardTap::attach(this, std::move(onTap), {.radius = 0});
   setProperty("label", label_);
+  OverlayTooltip::showBesideList(this);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -84,36 +84,135 @@ std::vector<LiveElement> buildLive(const CompInstance& c, const SolveResult& res
   return out;
 }
 
-void addBreakerStatus(std::vector<LiveElement>& out, const CompInstance& c,
-                      const SolveResult& result, bool running, bool isFuse) {
-  if (!running) return;
+namespace {
+
+// A measured breaker or fuse as its status reads it.
+struct BreakerReading {
+  double current;
+  QString ratingText;
+  double load;  // per cent of the rating, up to 200
+  QString figures;
+};
+
+std::optional<BreakerReading> readBreaker(const CompInstance& c, const SolveResult& result,
+                                          bool running) {
+  if (!running) return std::nullopt;
   const double* measured = result.breakerCurrents().find(c.id);
-  if (!measured) return;
-  const double current = *measured;
+  if (!measured) return std::nullopt;
   const double rating = numberProp(c.props, "rating").value_or(kDefaultBreakerRating);
   const QString ratingText = QString::fromStdString(doubleText(rating));
-  const double load = percent(current, rating > 0 ? rating : 1, 200);
-  const QRgb color = load > 100 ? kLiveRed : load > 80 ? kLiveAmber : kLiveGreen;
-  const QString figures =
-      amps1(current) + QStringLiteral("A / ") + ratingText + QStringLiteral("A");
+  return BreakerReading{
+      *measured, ratingText, percent(*measured, rating > 0 ? rating : 1, 200),
+      amps1(*measured) + QStringLiteral("A / ") + ratingText + QStringLiteral("A")};
+}
 
+QString tripText(bool isFuse) {
+  return isFuse ? QStringLiteral("⚠ BLOWN — replace fuse")
+                : QStringLiteral("⚠ TRIPPED — click Reset to restore");
+}
+
+BarSpec loadBar(const BreakerReading& r, QRgb color) {
+  return BarSpec{std::clamp(r.load, 0.0, 100.0), color};
+}
+
+LiveRowSpec loadRow(const BreakerReading& r, QRgb color) {
+  return LiveRowSpec{QStringLiteral("LOAD"),
+                     fmtNum(r.load) + QStringLiteral("% of ") + r.ratingText + QStringLiteral("A"),
+                     color};
+}
+
+}  // namespace
+
+void addBreakerStatus(std::vector<LiveElement>& out, const CompInstance& c,
+                      const SolveResult& result, bool running, bool isFuse) {
+  const std::optional<BreakerReading> r = readBreaker(c, result, running);
+  if (!r) return;
+  const QRgb color = r->load > 100 ? kLiveRed : r->load > 80 ? kLiveAmber : kLiveGreen;
   if (c.state == "trip") {
-    out.push_back(WarnSpec{isFuse ? QStringLiteral("⚠ BLOWN — replace fuse")
-                                  : QStringLiteral("⚠ TRIPPED — click Reset to restore"),
-                           WarnV::err});
-  } else if (load > 100) {
-    out.push_back(WarnSpec{QStringLiteral("⚠ OVERLOAD — ") + figures, WarnV::err});
-  } else if (load > 80) {
-    out.push_back(WarnSpec{QStringLiteral("△ Near limit — ") + figures, WarnV::warn});
+    out.push_back(WarnSpec{tripText(isFuse), WarnV::err});
+  } else if (r->load > 100) {
+    out.push_back(WarnSpec{QStringLiteral("⚠ OVERLOAD — ") + r->figures, WarnV::err});
+  } else if (r->load > 80) {
+    out.push_back(WarnSpec{QStringLiteral("△ Near limit — ") + r->figures, WarnV::warn});
   } else {
-    out.push_back(WarnSpec{QStringLiteral("✓ ") + figures, WarnV::ok});
+    out.push_back(WarnSpec{QStringLiteral("✓ ") + r->figures, WarnV::ok});
   }
-  if (current > 0) {
-    out.push_back(BarSpec{std::clamp(load, 0.0, 100.0), color});
-    out.push_back(LiveRowSpec{
-        QStringLiteral("LOAD"),
-        fmtNum(load) + QStringLiteral("% of ") + ratingText + QStringLiteral("A"), color});
+  if (r->current > 0) {
+    out.push_back(loadBar(*r, color));
+    out.push_back(loadRow(*r, color));
   }
+}
+
+std::vector<std::vector<LiveElement>> breakerStatusRoom(const CompInstance& c,
+                                                        const SolveResult& result, bool running,
+                                                        bool isFuse) {
+  const std::optional<BreakerReading> r = readBreaker(c, result, running);
+  if (!r) return {};
+  // Any message with the bar and row: a trip takes the current, and with it the bar and row,
+  // and the figures are taken at their widest so that the room does not follow the current.
+  const QString figures = QStringLiteral("000.0A / ") + r->ratingText + QStringLiteral("A");
+  std::vector<std::vector<LiveElement>> layouts;
+  for (const QString& text :
+       {tripText(isFuse), QStringLiteral("⚠ OVERLOAD — ") + figures,
+        QStringLiteral("△ Near limit — ") + figures, QStringLiteral("✓ ") + figures}) {
+    layouts.push_back(
+        {WarnSpec{text, WarnV::ok}, loadBar(*r, kLiveGreen), loadRow(*r, kLiveGreen)});
+  }
+  return layouts;
+}
+
+std::vector<LiveElement> liveRoom(const CompInstance& c, const std::vector<LiveElement>& shown,
+                                  bool hadPower) {
+  std::vector<LiveElement> out{LiveRowSpec{QStringLiteral("POWER"), {}, kLiveGreen}};
+  if (hadPower) {
+    for (const char* label : {"CURRENT", "POWER"})
+      out.push_back(LiveRowSpec{QString::fromLatin1(label), {}, kLiveGreen});
+    if (numberProp(c.props, "rating")) {
+      out.push_back(BarSpec{0, kLiveGreen});
+      out.push_back(LiveRowSpec{QStringLiteral("UTILISATION"), {}, kLiveGreen});
+    }
+  }
+  const ChipsSpec* live = nullptr;
+  for (const LiveElement& e : shown) {
+    if (const auto* chips = std::get_if<ChipsSpec>(&e)) live = chips;
+  }
+  ChipsSpec all;
+  for (const TermDef& t : c.terms()) {
+    const QString id = QString::fromStdString(t.id);
+    QString volts = QStringLiteral("000V");
+    if (live) {
+      for (const LiveChip& chip : live->chips) {
+        if (chip.terminal == id && chip.volts.size() > volts.size()) volts = chip.volts;
+      }
+    }
+    all.chips.push_back({id, volts});
+  }
+  if (!all.chips.empty()) out.push_back(std::move(all));
+  return out;
+}
+
+int elementsHeight(const std::vector<LiveElement>& elements, int width, int spacing,
+                   const QWidget* at, double textScale) {
+  int total = 0;
+  for (const LiveElement& element : elements) {
+    if (total > 0) total += spacing;
+    std::visit(
+        [&](const auto& spec) {
+          using Spec = std::decay_t<decltype(spec)>;
+          if constexpr (std::is_same_v<Spec, LiveRowSpec>) {
+            total += LiveRow::rowHeight(at, textScale);
+          } else if constexpr (std::is_same_v<Spec, BarSpec>) {
+            total += UiScale::px(at, P3Bar::kHeight);
+          } else if constexpr (std::is_same_v<Spec, ChipsSpec>) {
+            const std::vector<QRectF> rects = LiveChips::chipRects(spec, width, at, textScale);
+            total += rects.empty() ? 0 : int(std::ceil(rects.back().bottom()));
+          } else {
+            total += P3Warn::boxHeight(spec.text, width, at, textScale);
+          }
+        },
+        element);
+  }
+  return total;
 }
 
 double calcMotorFLA(const CompInstance& c) {
@@ -230,7 +329,14 @@ QSize LiveRow::sizeHint() const {
   const QFontMetricsF value(valueFont());
   return {int(std::ceil(label.horizontalAdvance(spec_.label) +
                         value.horizontalAdvance(spec_.value) + UiScale::pxF(this, 6))),
-          int(std::ceil(std::max(label.height(), value.height())))};
+          rowHeight(this, textScale_)};
+}
+
+int LiveRow::rowHeight(const QWidget* at, double textScale) {
+  const double scale = UiScale::of(at);
+  const QFontMetricsF label(fonts::make(tokens::kFamilyNumbers, kLabelPx * textScale, 400, scale));
+  const QFontMetricsF value(fonts::make(tokens::kFamilyNumbers, kValuePx * textScale, 600, scale));
+  return int(std::ceil(std::max(label.height(), value.height())));
 }
 
 bool LiveRow::event(QEvent* event) {
@@ -280,16 +386,22 @@ QFont LiveChips::chipFont() const {
   return fonts::make(tokens::kFamilyNumbers, kFontPx * textScale_, 600, UiScale::of(this));
 }
 
-// Lines filled from the left; each line's spare room is spread evenly between its chips.
 std::vector<QRectF> LiveChips::chipRects(int width) const {
-  const QFontMetricsF m(chipFont());
-  const double gap = UiScale::pxF(this, kGap);
-  const double padX = UiScale::pxF(this, kChipPadX);
-  const double h = m.height() + UiScale::pxF(this, 2 * kChipPadY);
+  return chipRects(spec_, width, this, textScale_);
+}
+
+// Lines filled from the left; each line's spare room is spread evenly between its chips.
+std::vector<QRectF> LiveChips::chipRects(const ChipsSpec& spec, int width, const QWidget* at,
+                                         double textScale) {
+  const QFontMetricsF m(
+      fonts::make(tokens::kFamilyNumbers, kFontPx * textScale, 600, UiScale::of(at)));
+  const double gap = UiScale::pxF(at, kGap);
+  const double padX = UiScale::pxF(at, kChipPadX);
+  const double h = m.height() + UiScale::pxF(at, 2 * kChipPadY);
   std::vector<QRectF> rects;
   std::vector<std::vector<std::size_t>> lines(1);
   double x = 0;
-  for (const LiveChip& chip : spec_.chips) {
+  for (const LiveChip& chip : spec.chips) {
     const double w =
         m.horizontalAdvance(chip.terminal + QStringLiteral(" ") + chip.volts) + 2 * padX;
     if (x > 0 && x + w > width) {
@@ -385,10 +497,16 @@ QFont P3Warn::textFont() const {
 }
 
 int P3Warn::heightForWidth(int width) const {
-  const double inner = std::max(1.0, width - UiScale::pxF(this, 2 * kPadX));
-  const QRectF text = QFontMetricsF(textFont())
-                          .boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, spec_.text);
-  return int(std::ceil(text.height() + UiScale::pxF(this, 2 * kPadY)));
+  return boxHeight(spec_.text, width, this, textScale_);
+}
+
+int P3Warn::boxHeight(const QString& text, int width, const QWidget* at, double textScale) {
+  const double inner = std::max(1.0, width - UiScale::pxF(at, 2 * kPadX));
+  const QFont font =
+      fonts::make(tokens::kFamilyInterface, kFontPx * textScale, 600, UiScale::of(at));
+  const QRectF box =
+      QFontMetricsF(font).boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, text);
+  return int(std::ceil(box.height() + UiScale::pxF(at, 2 * kPadY)));
 }
 
 QSize P3Warn::sizeHint() const {
@@ -424,15 +542,54 @@ P3Live::P3Live(double textScale, QWidget* parent) : QWidget(parent), textScale_(
   auto* layout = new QVBoxLayout(this);
   column_ = new KeyedColumn(this);
   column_->setObjectName("p3_live_items");
+  room_ = new LiveRoom(kGap, textScale_, this);
   layout->addWidget(column_);
-  UiScale::bind(this, {.layoutMargins = QMarginsF(kPad, kPad, kPad, kPad)});
+  layout->addWidget(room_);
+  UiScale::bind(this, {.layoutMargins = QMarginsF(kPad, kPad, kPad, kPad), .layoutSpacing = 0});
   UiScale::bind(column_, {.layoutSpacing = kGap});
 }
 
-void P3Live::setElements(std::vector<LiveElement> elements) {
+void P3Live::setElements(std::vector<LiveElement> elements, std::vector<LiveElement> room) {
+  room_->set({std::move(room)}, elements);
   if (elements == elements_ && !column_->keys().isEmpty()) return;
   elements_ = elements;
   column_->setItems(liveElementItems({}, std::move(elements), textScale_));
+}
+
+// ---- LiveRoom ----
+
+LiveRoom::LiveRoom(double spacing, double textScale, QWidget* parent)
+    : QWidget(parent), spacing_(spacing), textScale_(textScale) {
+  setObjectName("live_room");
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void LiveRoom::set(std::vector<std::vector<LiveElement>> reserved, std::vector<LiveElement> shown) {
+  if (reserved == reserved_ && shown == shown_) return;
+  reserved_ = std::move(reserved);
+  shown_ = std::move(shown);
+  updateGeometry();
+}
+
+int LiveRoom::heightForWidth(int width) const {
+  const int spacing = UiScale::px(this, spacing_);
+  int tallest = 0;
+  for (const auto& layout : reserved_) {
+    tallest = std::max(tallest, elementsHeight(layout, width, spacing, this, textScale_));
+  }
+  return std::max(0, tallest - elementsHeight(shown_, width, spacing, this, textScale_));
+}
+
+QSize LiveRoom::sizeHint() const {
+  const int w = width() > 0 ? width() : UiScale::px(this, 160);
+  return {0, heightForWidth(w)};
+}
+
+bool LiveRoom::event(QEvent* event) {
+  if (isScaleEvent(event)) updateGeometry();
+  return QWidget::event(event);
 }
 
 void P3Live::paintEvent(QPaintEvent*) {

@@ -69,6 +69,23 @@ std::vector<LiveElement> buildLive(const CompInstance& c, const SolveResult& res
 void addBreakerStatus(std::vector<LiveElement>& out, const CompInstance& c,
                       const SolveResult& result, bool running, bool isFuse = false);
 
+// The breaker status at its tallest while the run goes on: for each message it can show, that
+// message with the bar and LOAD row (empty when `addBreakerStatus` shows nothing).
+std::vector<std::vector<LiveElement>> breakerStatusRoom(const CompInstance& c,
+                                                        const SolveResult& result, bool running,
+                                                        bool isFuse = false);
+
+// The live block as tall as it gets while the run goes on: the POWER row, the CURRENT, POWER
+// and utilisation rows once the component has had a power entry (`hadPower`), and a chip for
+// every terminal, as though all were live (a dead one with a three-digit voltage).
+std::vector<LiveElement> liveRoom(const CompInstance& c, const std::vector<LiveElement>& shown,
+                                  bool hadPower);
+
+// The height `elements` take one under another, `spacing` pixels apart, in a column `width`
+// pixels wide, drawn by their widgets at the scale of `at` and with `textScale`.
+int elementsHeight(const std::vector<LiveElement>& elements, int width, int spacing,
+                   const QWidget* at, double textScale);
+
 // A motor's full-load current in amperes with one decimal, from its kW, V, cosφ and eff (each
 // a number in its properties, else the catalogue's or a fixed default). A zero voltage gives a
 // current that is not finite.
@@ -84,6 +101,30 @@ std::vector<KeyedItem> liveElementItems(const QString& prefix, std::vector<LiveE
                                         double textScale = 1);
 
 // ---- widgets ----
+
+// Blank room under a column of elements that makes it as tall as the tallest of its reserved
+// layouts: while the readings change from tick to tick, what stands below them keeps its place.
+class LiveRoom : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `spacing`: the logical gap between the column's elements.
+  explicit LiveRoom(double spacing = 0, double textScale = 1, QWidget* parent = nullptr);
+  void set(std::vector<std::vector<LiveElement>> reserved, std::vector<LiveElement> shown);
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  double spacing_;
+  double textScale_;
+  std::vector<std::vector<LiveElement>> reserved_;
+  std::vector<LiveElement> shown_;
+};
 
 // A thin grey track whose filled part covers value/100 of the width; a new value slides there
 // over 300 ms.
@@ -127,6 +168,8 @@ class LiveRow : public QWidget {
   void set(LiveRowSpec spec);
   const LiveRowSpec& spec() const { return spec_; }
   QSize sizeHint() const override;
+  // The height of a row at the scale of `at`, whatever it says.
+  static int rowHeight(const QWidget* at, double textScale);
 
  protected:
   bool event(QEvent* event) override;
@@ -154,6 +197,9 @@ class LiveChips : public QWidget {
   const ChipsSpec& spec() const { return spec_; }
   // The chips' boxes at a width, in this widget's pixels.
   std::vector<QRectF> chipRects(int width) const;
+  // The boxes of `spec`'s chips at the scale of `at`.
+  static std::vector<QRectF> chipRects(const ChipsSpec& spec, int width, const QWidget* at,
+                                       double textScale);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -190,6 +236,8 @@ class P3Warn : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
+  // The height of a box of `text` at a width, at the scale of `at`.
+  static int boxHeight(const QString& text, int width, const QWidget* at, double textScale);
 
  protected:
   bool event(QEvent* event) override;
@@ -212,7 +260,8 @@ class P3Live : public QWidget {
   static constexpr double kGap = 4;
 
   explicit P3Live(double textScale = 1, QWidget* parent = nullptr);
-  void setElements(std::vector<LiveElement> elements);
+  // `room`: the elements whose height the block keeps (none: only its own).
+  void setElements(std::vector<LiveElement> elements, std::vector<LiveElement> room = {});
   const std::vector<LiveElement>& elements() const { return elements_; }
   KeyedColumn* column() const { return column_; }
 
@@ -222,6 +271,7 @@ class P3Live : public QWidget {
  private:
   double textScale_;
   KeyedColumn* column_;
+  LiveRoom* room_;
   std::vector<LiveElement> elements_;
 };
 

@@ -408,14 +408,19 @@ void PropsPanel::refreshLower(const Scene& scene) {
   // Looked up again by the id the header shows: gone, the block is empty.
   const CompInstance* c = findComponent(scene, lastSelectedId_);
   std::vector<KeyedItem> items;
+  // The power rows keep their room for the rest of the run once the component has had them.
+  if (!c || !scene.running || (hadPowerId_ && *hadPowerId_ != c->id)) hadPowerId_.reset();
   if (c && scene.running) {
+    if (scene.result.compPower().find(c->id)) hadPowerId_ = c->id;
+    std::vector<LiveElement> elements = buildLive(*c, scene.result);
+    std::vector<LiveElement> room = liveRoom(*c, elements, hadPowerId_.has_value());
     // Keyed by the component, so that another component's bars start at their own values.
     const double ts = textScale();
     items.push_back({QStringLiteral("gap:live"), [] { return gap(kBlockGap); }, {}});
     items.push_back({QStringLiteral("live:") + QString::fromStdString(c->id),
                      [ts] { return new P3Live(ts); },
-                     [elements = buildLive(*c, scene.result)](QWidget* w) {
-                       static_cast<P3Live*>(w)->setElements(elements);
+                     [elements = std::move(elements), room = std::move(room)](QWidget* w) {
+                       static_cast<P3Live*>(w)->setElements(elements, room);
                      }});
   }
   if (c) {

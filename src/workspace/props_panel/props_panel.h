@@ -155,6 +155,8 @@ class PropsPanel : public QWidget {
   bool labelFocused_ = false;
   std::optional<std::string> editedId_;
   std::optional<std::string> lastSelectedId_;
+  // The selected component once the live block has shown its power entry in this run.
+  std::optional<std::string> hadPowerId_;
   std::optional<std::string> lastWireId_;
   std::optional<std::string> lastWireColor_;
   bool lastRunning_ = false;

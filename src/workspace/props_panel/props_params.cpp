@@ -171,6 +171,15 @@ class Params {
       items.push_back(std::move(item));
     }
   }
+  // Blank room after the elements `shown` just added, up to the tallest of `reserved`.
+  void room(std::vector<std::vector<LiveElement>> reserved, std::vector<LiveElement> shown) {
+    const double ts = ts_;
+    items.push_back({key(QStringLiteral("room%1").arg(lines_)),
+                     [ts] { return new LiveRoom(0, ts); },
+                     [reserved = std::move(reserved), shown = std::move(shown)](QWidget* w) {
+                       static_cast<LiveRoom*>(w)->set(reserved, shown);
+                     }});
+  }
   void readout(const QString& label, ReadoutSpec spec, const QString& side = {}) {
     const double ts = ts_;
     items.push_back({key(QStringLiteral("readout:") + label),
@@ -236,10 +245,14 @@ const std::vector<SelOption>& curves() {
   return kList;
 }
 
+// The status keeps the room of its tallest message, bar and LOAD row while the run goes on, so
+// that a trip or a Turn ON moves none of the buttons below it.
 void breakerStatus(Params& p, bool isFuse = false) {
   std::vector<LiveElement> lines;
   addBreakerStatus(lines, p.c, p.result, p.running, isFuse);
-  if (!lines.empty()) p.elements(std::move(lines));
+  if (lines.empty()) return;
+  p.elements(lines);
+  p.room(breakerStatusRoom(p.c, p.result, p.running, isFuse), std::move(lines));
 }
 
 void breakers(Params& p) {

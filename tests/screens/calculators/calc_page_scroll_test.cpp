@@ -181,5 +181,62 @@ TEST_F(CalcPageScroll, TheScrollFollowsTheOpening) {
   }
 }
 
+// The page takes the opened panel through a chain of layouts that can still be running when the
+// animation ends, and its height can then settle in more than one step (a busy machine draws its
+// frames between the layouts): the scroll keeps following until the page has taken the whole
+// panel. On a page opened afresh at the size, and on one whose zoom changed since.
+TEST_F(CalcPageScroll, TheScrollHoldsWhenThePageSettlesAfterTheOpening) {
+  anim::setDurationFactor(1);
+  for (const char* id : {"pf_correction", "motor_flc"}) {
+    for (const double zoom : {1.0, 1.25}) {
+      for (const bool zoomChanged : {false, true}) {
+        SCOPED_TRACE(std::string(id) + " at " + std::to_string(zoom) +
+                     (zoomChanged ? " after a zoom change" : " fresh"));
+        window = std::make_unique<AppWindow>();
+        window->setZoom(zoomChanged ? 1.15 : zoom);
+        window->resize(956, 748);
+        page = dynamic_cast<CalcScreen*>(buildCalcScreen(id).release());
+        ASSERT_NE(page, nullptr);
+        window->setPage(page);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        flushEvents();
+        if (zoomChanged) window->setZoom(zoom);
+        settle();
+        auto* panel = page->findChild<MethodPanel*>();
+        QWidget* column = page->findChild<QScrollArea*>("calc_scroll")->widget();
+        bar()->setValue(bar()->maximum());
+        settle();
+        testing::tap(panel->header());
+        auto* opening = panel->findChild<QVariantAnimation*>();
+        ASSERT_NE(opening, nullptr);
+        opening->pause();  // the test moves its clock
+        opening->setCurrentTime(MethodPanel::kDurationMs / 2);
+        settle();
+        // The last frame, then the page grows in two steps.
+        column->setMaximumHeight(column->height() + 20);
+        opening->setCurrentTime(MethodPanel::kDurationMs);
+        settle();
+        ASSERT_EQ(panel->findChild<QVariantAnimation*>(), nullptr) << "the opening is over";
+        column->setMaximumHeight(QWIDGETSIZE_MAX);
+        settle();
+
+        const int top = contentTop(panel);
+        const int bottom = top + panel->height();
+        if (bottom - top > viewHeight()) {
+          EXPECT_EQ(bar()->value(), top) << "the header at the top";
+        } else {
+          EXPECT_EQ(bar()->value(), bottom - viewHeight()) << "the panel's end at the bottom";
+        }
+        // Nothing later moves it: a change of the results keeps the scroll where it is.
+        const int settled = bar()->value();
+        bar()->setValue(settled - 30);
+        settle();
+        EXPECT_EQ(bar()->value(), settled - 30);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
+#include <QImage>
 #include <QLabel>
 #include <memory>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "core/completion.h"
 #include "platform/key_value_store.h"
 #include "ui/kit/shell_utils.h"
+#include "ui/kit/ui_scale.h"
 #include "ui/widgets/gradient_cta.h"
 
 namespace korvane {
@@ -136,6 +139,49 @@ TEST_F(HomeScreenTest, TallWindowCentresAndShortWindowScrolls) {
   window->resize(1100, 500);
   flushEvents();
   EXPECT_GT(column->height(), 500) << "taller than the window: it scrolls";
+}
+
+// The first Tab reaches "Get started", the next "Use as a guest", and each is drawn with the
+// program's focus ring while the keyboard holds it: the band along its left edge, as the window
+// draws it, changes from the unfocused look and back.
+TEST_F(HomeScreenTest, TabReachesGetStartedThenTheGuestButtonEachWithTheRing) {
+  // The pixels of the first few columns at the button's middle height, as the window draws them.
+  const auto edge = [&](CtaButton* b) {
+    const QImage shot = window->grab().toImage();
+    const double scale = shot.devicePixelRatio();
+    const QPoint at = b->mapTo(window.get(), QPoint(0, b->height() / 2));
+    std::vector<QRgb> band;
+    for (int dx = 0; dx < 6; ++dx) {
+      band.push_back(shot.pixel(int((at.x() + dx) * scale), int(at.y() * scale)));
+    }
+    return band;
+  };
+  for (const double zoom : {1.0, 1.15, 1.25}) {
+    SCOPED_TRACE(zoom);
+    startHome(*prefs, {1280, 748});
+    UiScale::setFactor(window.get(), zoom);
+    QApplication::setActiveWindow(window.get());
+    flushEvents();
+    CtaButton* start = button("get_started");
+    CtaButton* guest = button("use_as_guest");
+    const auto startPlain = edge(start);
+    const auto guestPlain = edge(guest);
+
+    testing::pressKey(Qt::Key_Tab, Qt::NoModifier, window.get());
+    flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    EXPECT_NE(edge(start), startPlain) << "no ring on Get started";
+    EXPECT_EQ(edge(guest), guestPlain);
+
+    testing::pressKey(Qt::Key_Tab, Qt::NoModifier, window.get());
+    flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), guest);
+    EXPECT_NE(edge(guest), guestPlain) << "no ring on Use as a guest";
+    EXPECT_EQ(edge(start), startPlain);
+    router.reset();
+    window.reset();
+    flushEvents();
+  }
 }
 
 TEST_F(HomeScreenTest, GetStartedPushesSignIn) {

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QVBoxLayout>
 #include <optional>
+#include <vector>
 
 #include "support/ui/widget_testing.h"
 #include "support/ui/window_fixture.h"
@@ -111,6 +112,50 @@ TEST_F(ListKeysTest, AnOpenListTakesTheFirstKeyHoweverItWasOpened) {
         EXPECT_EQ(window->overlays()->popup(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), select);
         EXPECT_TRUE(KeyboardTap::of(select)->ringShown());
+      }
+    }
+  }
+}
+
+// The arrows stop at the first and last rows rather than leaving the list or wrapping round, and
+// Space chooses the row whose ring shows, as Enter does.
+TEST_F(ListKeysTest, ArrowsStopAtTheEndsAndSpaceChoosesTheRingedRow) {
+  struct Case {
+    std::vector<Qt::Key> moves;
+    QString reached;
+    int value;
+  };
+  const Case cases[] = {
+      {{Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, "75%", 1},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "125%", 4},
+      {{Qt::Key_Home, Qt::Key_Up}, "75%", 1},
+      {{Qt::Key_End, Qt::Key_Down}, "125%", 4},
+      {{Qt::Key_Down}, "115%", 3},
+  };
+  for (const double zoom : {1.0, 1.25}) {
+    window->setZoom(zoom);
+    for (const Opener opener : {Opener::click, Opener::enter}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 at %2, %3 keys to %4")
+                         .arg(opener == Opener::click ? "click" : "Enter")
+                         .arg(zoom)
+                         .arg(c.moves.size())
+                         .arg(c.reached)
+                         .toStdString());
+        select->setValue(2);
+        flushEvents();
+        chosen.reset();
+        open(opener);
+        for (const Qt::Key key : c.moves) pressKey(key, Qt::NoModifier, window->zoomRoot());
+        bool ring = false;
+        EXPECT_EQ(focusedRow(&ring), c.reached);
+        EXPECT_TRUE(ring);
+        ASSERT_NE(window->overlays()->popup(), nullptr) << "an arrow at an end closes nothing";
+        pressKey(Qt::Key_Space);
+        flushEvents();
+        EXPECT_EQ(chosen, c.value);
+        EXPECT_EQ(window->overlays()->popup(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), select);
       }
     }
   }

@@ -141,7 +141,10 @@ void MethodPanel::toggle() {
         setProgress(v);
         if (open_) followOpening(v);
       },
-      [this] { animation_ = nullptr; });
+      [this] {
+        animation_ = nullptr;
+        scrollTowardsAim();
+      });
 }
 
 bool MethodPanel::findScrollArea() {
@@ -153,7 +156,10 @@ bool MethodPanel::findScrollArea() {
   if (!scroll_) return false;
   // The page grows a step behind the area, once its layouts have run: the scroll catches up.
   connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-          [this] { scrollTowardsAim(!animation_); });
+          [this] { scrollTowardsAim(); });
+  // The user's own scroll (wheel, bar, keys) ends the following.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { scrollAim_.reset(); });
   return true;
 }
 
@@ -179,14 +185,35 @@ void MethodPanel::followOpening(double progress) {
   // layouts that place it run later, and meanwhile its geometry passes through others).
   const int height = header_->y() + header_->height() + areaHeightAt(progress);
   scrollAim_ = scrollShowing(scroll_, *openingTop_, *openingTop_ + height);
-  scrollTowardsAim(false);
+  scrollTowardsAim();
 }
 
-void MethodPanel::scrollTowardsAim(bool settled) {
+bool MethodPanel::pageHoldsPanel() const {
+  if (area_->height() + 1 < areaHeightAt(1)) return false;
+  const int bottom = mapTo(scroll_->widget(), QPoint(0, height())).y();
+  return bottom <= scroll_->verticalScrollBar()->maximum() + scroll_->viewport()->height();
+}
+
+void MethodPanel::scrollTowardsAim() {
   if (!scrollAim_ || !scroll_) return;
   QScrollBar* bar = scroll_->verticalScrollBar();
+  // The page's height settles through a chain of layouts that can end well after the last frame,
+  // and in more than one step: the aim holds until the page has taken the whole panel, then the
+  // last move shows the panel as it stands.
+  if (!animation_ && pageHoldsPanel()) {
+    const int top = mapTo(scroll_->widget(), QPoint(0, 0)).y();
+    bar->setValue(std::min(scrollShowing(scroll_, top, top + height()), bar->maximum()));
+    scrollAim_.reset();
+    return;
+  }
   bar->setValue(std::min(*scrollAim_, bar->maximum()));
-  if (settled || bar->value() == *scrollAim_) scrollAim_.reset();
+  if (bar->value() == *scrollAim_ && !animation_) scrollAim_.reset();
+}
+
+void MethodPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The panel may take its full height after the page's range has.
+  if (scrollAim_ && !animation_) scrollTowardsAim();
 }
 
 void MethodPanel::paintEvent(QPaintEvent*) {

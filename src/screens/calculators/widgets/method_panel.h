@@ -48,6 +48,7 @@ class MethodPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class Header;
@@ -61,9 +62,11 @@ class MethodPanel : public QWidget {
   bool findScrollArea();
   // Aims the page's scroll at the panel as it stands at `progress` of the opening.
   void followOpening(double progress);
-  // Moves the page's scroll towards the aim as far as its range allows now; `settled` once the
-  // opening is over and the page has grown to take it, which is the last move.
-  void scrollTowardsAim(bool settled);
+  // Moves the page's scroll towards the aim as far as its range allows now; once the opening is
+  // over and the page has taken the whole panel, makes the last move and drops the aim.
+  void scrollTowardsAim();
+  // Whether the panel stands at its full height and the page's range reaches its bottom.
+  bool pageHoldsPanel() const;
 
   bool open_ = false;
   double turn_ = 0;
