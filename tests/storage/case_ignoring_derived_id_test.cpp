@@ -25,10 +25,6 @@ class CaseIgnoringDerivedIdTest : public CompositeStoreTest {
     caseIgnoring.reset();
     CompositeStoreTest::TearDown();
   }
-  void settle() {
-    runSync(store->drainIfOnline());
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
   Json fileJson(const QString& id) const {
     return Json::parse(readFile(fileOf(id), folder()).toStdString(), nullptr, false);
   }

@@ -152,6 +152,21 @@ class CompositeStoreTest : public LocalStoreTest {
     return n;
   }
 
+  // Waits for the drain and the deletes sent without being awaited.
+  void settle() {
+    runSync(store->drainIfOnline());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The ids of the backend's project rows, sorted.
+  QStringList cloudIds() const {
+    QStringList ids;
+    for (const auto& row : backend.fake.rows("projects")) {
+      ids << QString::fromStdString(row["id"].get<std::string>());
+    }
+    ids.sort();
+    return ids;
+  }
+
   QStringList queuedIds() const {
     QStringList ids;
     for (const auto& entry : store->queuedEntries()) ids.append(entry.projectId);

@@ -23,18 +23,6 @@ const QString kDerived = QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111");
 
 class MovedProjectTest : public CompositeStoreTest {
  protected:
-  void settle() {
-    runSync(store->drainIfOnline());
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-  QStringList cloudIds() const {
-    QStringList ids;
-    for (const auto& row : backend.fake.rows("projects")) {
-      ids << QString::fromStdString(row["id"].get<std::string>());
-    }
-    ids.sort();
-    return ids;
-  }
   Json fileJson(const QString& id) const {
     return Json::parse(readFile(fileOf(id), folder()).toStdString(), nullptr, false);
   }

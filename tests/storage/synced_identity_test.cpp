@@ -21,22 +21,7 @@ const QString kA = QStringLiteral("aaaaaaaa-1111-4222-8333-444444444444");
 const QString kUpper = QStringLiteral("EEEEEEEE-5555-4666-8777-888888888888");
 const UtcTime kSyncedAt = *UtcTime::parse(u"2024-05-01T10:00:00.123456Z");
 
-class SyncedIdentityTest : public CompositeStoreTest {
- protected:
-  QStringList cloudIds() const {
-    QStringList ids;
-    for (const auto& row : backend.fake.rows("projects")) {
-      ids << QString::fromStdString(row["id"].get<std::string>());
-    }
-    ids.sort();
-    return ids;
-  }
-  // Waits for the deletes sent without being awaited.
-  void settle() {
-    runSync(store->drainIfOnline());
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-};
+class SyncedIdentityTest : public CompositeStoreTest {};
 
 // What a user does to a project by its name, one at a time.
 struct ByNameAction {
