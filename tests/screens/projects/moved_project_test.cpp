@@ -103,6 +103,9 @@ class MovedProjectTest : public testing::WidgetTest {
     return label ? label->text() : QString();
   }
   void chooseFromMenu(ProjectTile* tile, const QString& value) {
+    // The listing's rows may have come a moment ago, from the thread pool: the grid lays its
+    // cards out first, so the tap lands on the menu button and not where it is about to be.
+    flushEvents();
     tap(tile->menu());
     flushEvents();
     QWidget* popup = window->overlays()->popup();
