@@ -379,13 +379,20 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
 QCoro::Task<std::optional<QString>> LocalSaveStorage::loadOffThread(ProjectRef project) {
   const QString folder = dir();
   // The work holds nothing of the store, which may go before it ends.
-  auto reading = runOffThread<std::optional<QString>>([folder, project] {
-    const auto id =
-        project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
-    const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
-    return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
-  });
+  auto reading = runOffThread<std::optional<QString>>(
+      [folder, project] { return readOnPool(folder, project); });
   co_return co_await std::move(reading);
+}
+
+std::optional<QString> LocalSaveStorage::readOnPool(const QString& folder,
+                                                    const ProjectRef& project) {
+  const auto id =
+      project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
+  const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
+  if (const auto hook = pooledReadHookForTests.load()) [[unlikely]] {
+    hook(project.projectId.value_or(QString()));
+  }
+  return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
 }
 
 // The whole write happens here without a suspension, so two writers never interleave and a
