@@ -492,13 +492,14 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   // it): the listing that finds the row gone deletes it.
   if (cloud_ != cloud) co_return;
   try {
-    for (const QString& oldId : local_->retiredSidecarIds()) {
-      const auto derived = derivedProjectId(oldId);
-      if (cloudIds.contains(oldId) || !derived || !cloudIds.contains(*derived) ||
+    // The records this pull read name them: the folder is not listed again.
+    for (auto oldId = records.keyBegin(); oldId != records.keyEnd(); ++oldId) {
+      const auto derived = derivedProjectId(*oldId);
+      if (cloudIds.contains(*oldId) || !derived || !cloudIds.contains(*derived) ||
           !localIds.contains(*derived)) {
         continue;
       }
-      local_->deleteRetiredSidecar(oldId);
+      local_->deleteRetiredSidecar(*oldId, records);
     }
   } catch (const StorageError&) {
     // The next listing tries again.

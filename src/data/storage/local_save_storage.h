@@ -161,11 +161,10 @@ class LocalSaveStorage : public SaveStorage {
   // among them), a regular file only; where case is ignored, never another spelling's.
   void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
-  // that id everywhere; only a regular file directly in the partition goes.
-  void deleteRetiredSidecar(const QString& oldId);
-  // The ids of the sidecars an older version left under an id that breaks the rule (each one
-  // deleteRetiredSidecar may take once its row is gone).
-  QStringList retiredSidecarIds() const;
+  // that id everywhere; only a regular file directly in the partition goes. records: those one
+  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
+  // here.
+  void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
   // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
   void writeBackup(const QString& projectId, const QString& text);
 
