@@ -2,11 +2,17 @@
 // loopback fake backend.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <semaphore>
+
 #include "composite_store_fixture.h"
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/sync_sidecar.h"
 #include "engine/errors.h"
+#include "support/case_ignoring_files.h"
 
 namespace korvane {
 namespace {
@@ -536,6 +542,109 @@ TEST(AssignLegacyIdTest, AddsAnIdOnlyWhereThereIsNone) {
   EXPECT_FALSE(sameDocument(R"({"a":1})", R"({"a":2})"));
   EXPECT_FALSE(sameDocument("x", "x"));
 }
+
+// ---- what the UI thread waits for ----------------------------------------------------------
+
+// Holds the pool's read of the project "held" until released; the UI thread goes on meanwhile.
+struct HeldRead {
+  static inline std::atomic<bool> reached{false};
+  static inline std::binary_semaphore release{0};
+  static void hook(const QString& projectId) {
+    if (projectId != QLatin1String("held") || reached.exchange(true)) return;
+    release.acquire();
+  }
+};
+
+// The user saves a project while activation's read of it waits on the pool: whatever the
+// backend answered, the text read before the save is never the one that stays or goes up.
+TEST_F(CloudActivationTest, ASaveWhileItsActivationReadIsHeldKeepsAndUploadsTheNewerText) {
+  enum class Backend { listsIt, listsNone, fails };
+  for (const Backend answer : {Backend::listsIt, Backend::listsNone, Backend::fails}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
+    store = makeStore(cloud);
+    givenLocal("Held", "held", 1);
+    givenLocal("Other", "other", 1);
+    if (answer == Backend::listsIt) {
+      givenSidecar("held", givenCloud("Held", "held", 1));
+    }
+    if (answer == Backend::fails) givenOffline();
+
+    HeldRead::reached = false;
+    pooledReadHookForTests = &HeldRead::hook;
+    auto activation = store->activateCloud(cloud);
+    while (!HeldRead::reached) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    pooledReadHookForTests = nullptr;
+    if (answer == Backend::fails) givenOnline();
+    // saved (and, online, uploaded and settled) while the older text waits to be handed over
+    runSync(store->save("Held", version("Held", "held", 2)));
+    if (answer == Backend::fails) givenOffline();
+    HeldRead::release.release();
+    runSync(std::move(activation));
+    givenOnline();
+    runSync(store->drainIfOnline());
+
+    EXPECT_EQ(localText("held"), version("Held", "held", 2));
+    EXPECT_EQ(cloudBody("held"), version("Held", "held", 2)) << "the newer text went up last";
+    EXPECT_EQ(statusOf("held"), Status::cloud);
+    EXPECT_TRUE(cloudRow("other") || answer == Backend::listsIt);
+  }
+}
+
+// Records the listings of the folder that the UI thread makes.
+struct UiListings {
+  static inline std::atomic<int> count{0};
+  static void hook(const QString&) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++count;
+  }
+};
+
+class ListingsCaseIgnoringTest : public CloudActivationTest,
+                                 public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    CloudActivationTest::SetUp();
+    if (GetParam()) caseIgnoring.emplace(root());
+  }
+  void TearDown() override {
+    project_files::listingHookForTests = nullptr;
+    caseIgnoring.reset();
+    CloudActivationTest::TearDown();
+  }
+  std::optional<testing::CaseIgnoringFiles> caseIgnoring;
+};
+
+// A start and a page load list the folder only on the pool, whether the folder tells case apart
+// or not: synced projects, one with a save the backend never got (its record read by the drain),
+// one the backend lacks and one only the backend holds.
+TEST_P(ListingsCaseIgnoringTest, AStartAndAPageLoadNeverListTheFolderOnTheUiThread) {
+  const UtcTime synced = givenCloud("Synced", "synced", 1);
+  givenLocal("Synced", "synced", 1);
+  givenSidecar("synced", synced);
+  const UtcTime unsynced = givenCloud("Unsynced", "unsynced", 1);
+  givenLocal("Unsynced", "unsynced", 5);
+  givenSidecar("unsynced", unsynced);
+  givenLocal("Fresh", "fresh", 1);
+  givenCloud("Remote", "remote", 1);
+
+  UiListings::count = 0;
+  project_files::listingHookForTests = &UiListings::hook;
+  activate();
+  const ProjectListing page = runSync(store->listWithNotes());
+  project_files::listingHookForTests = nullptr;
+
+  EXPECT_EQ(UiListings::count, 0);
+  EXPECT_EQ(page.rows.size(), 4);
+  for (const QString id : {"synced", "unsynced", "fresh", "remote"}) {
+    EXPECT_EQ(statusOf(id), Status::cloud) << id.toStdString();
+  }
+  EXPECT_EQ(cloudBody("unsynced"), version("Unsynced", "unsynced", 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ListingsCaseIgnoringTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CaseIgnoring" : "Ordinary"; });
 
 }  // namespace
 }  // namespace korvane

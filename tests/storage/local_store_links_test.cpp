@@ -205,7 +205,7 @@ TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {
 
   // when both are deleted as the sync deletes them
   store().deleteSidecar("p1");
-  store().deleteRetiredSidecar(oldId);
+  store().deleteRetiredSidecar(oldId, runSync(store().readSidecarsOffThread()));
 
   // then the first link went, the second stayed, and the file they point at is whole
   EXPECT_FALSE(QFileInfo(partition() + "/" + project_files::sidecarName("p1")).isSymLink());
@@ -388,12 +388,11 @@ TEST_F(LocalStoreLinksTest, NoOperationActsThroughALinkInPlaceOfTheProgramsFolde
                  StorageError);
     EXPECT_THROW(runSync(userStore->moveToTrashById("p1")), StorageError);
     EXPECT_THROW(userStore->deleteSidecar("p1"), StorageError);
-    EXPECT_THROW(userStore->deleteRetiredSidecar(oldId), StorageError);
+    EXPECT_THROW(userStore->deleteRetiredSidecar(oldId, {{oldId, "{}"}}), StorageError);
     EXPECT_THROW(userStore->writeBackup("p1", "text"), StorageError);
     runSync(userStore->deleteBackupsFor("p1"));
     EXPECT_FALSE(runSync(userStore->findNewestBackup("p1")));
     EXPECT_FALSE(runSync(userStore->hasBackupFor("p1")));
-    EXPECT_TRUE(userStore->retiredSidecarIds().isEmpty());
     EXPECT_THROW(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)),
                  StorageError);
 

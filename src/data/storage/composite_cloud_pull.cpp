@@ -10,8 +10,10 @@
 // with a save of this session that the backend lacks (queued, uploading or refused) is never
 // downloaded over or deleted. A project deleted elsewhere goes to the trash, not away. No row
 // is deleted here: an old row that a re-id replaced stays for the devices that still hold it.
+#include <deque>
 #include <nlohmann/json.hpp>
 
+#include "core/off_thread.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "core/uuid.h"
@@ -37,6 +39,80 @@ nlohmann::json unordered(const QString& text) {
   return parseOutsideJson<nlohmann::json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
+
+// A project's text as activation read it on the pool, with what is queued of it.
+struct PooledRead {
+  std::optional<QString> text;
+  std::optional<AssignedId> assigned;  // none when there is no text, or it failed
+  std::exception_ptr failure;          // assignLegacyId's, thrown where the text is queued
+  std::uint64_t changesBefore = 0;     // the store's change count before the read
+};
+
+// Reads projects on the pool in their order, a few at a time and a few batches ahead, and gives
+// them back one by one: the calling (UI) thread only takes what was read and decoded. The work
+// holds nothing of the store.
+class PooledReads {
+ public:
+  static constexpr qsizetype kBatch = 8;
+  static constexpr std::size_t kAhead = 3;
+
+  PooledReads(QString folder, QList<ProjectRef> projects, const std::uint64_t* changes)
+      : folder_(std::move(folder)), projects_(std::move(projects)), changes_(changes) {}
+
+  QCoro::Task<PooledRead> next() {
+    while (at_ >= ready_.size()) {
+      fill();
+      auto batch = std::move(running_.front());
+      running_.pop_front();
+      ready_ = co_await std::move(batch);
+      at_ = 0;
+    }
+    fill();
+    co_return std::move(ready_[at_++]);
+  }
+
+ private:
+  void fill() {
+    while (running_.size() < kAhead && launched_ < projects_.size()) {
+      const QList<ProjectRef> batch = projects_.mid(launched_, kBatch);
+      launched_ += batch.size();
+      const std::uint64_t before = *changes_;
+      running_.push_back(runOffThread<std::vector<PooledRead>>(
+          [folder = folder_, batch, before] { return readBatch(folder, batch, before); }));
+    }
+  }
+
+  static std::vector<PooledRead> readBatch(const QString& folder, const QList<ProjectRef>& batch,
+                                           std::uint64_t before) {
+    std::vector<PooledRead> reads;
+    for (const ProjectRef& project : batch) {
+      PooledRead read;
+      read.changesBefore = before;
+      try {
+        read.text = LocalSaveStorage::readOnPool(folder, project);
+      } catch (const StorageError&) {
+        // As a project that is not there: skipped.
+      }
+      if (read.text) {
+        try {
+          read.assigned = assignLegacyId(*read.text);
+        } catch (...) {
+          read.failure = std::current_exception();
+        }
+      }
+      reads.push_back(std::move(read));
+    }
+    return reads;
+  }
+
+  QString folder_;
+  QList<ProjectRef> projects_;
+  const std::uint64_t* changes_;
+  qsizetype launched_ = 0;
+  std::deque<QCoro::Task<std::vector<PooledRead>>> running_;
+  std::vector<PooledRead> ready_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -119,7 +195,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   const QList<ProjectMeta> localRows = co_await std::move(reading);
   if (!rows) {
     // The next trigger uploads them; no pull and no drain now.
-    auto queueing = queueLocalRows(localRows);
+    auto queueing = queueLocalRows(cloud, epoch, localRows);
     co_await std::move(queueing);
     co_return;
   }
@@ -147,21 +223,34 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   if (!activationLive(cloud, epoch)) co_return;
 
+  // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
+  const auto pending = [&records](const std::optional<QString>& id) {
+    const auto record = id ? records.constFind(*id) : records.constEnd();
+    if (record == records.constEnd()) return false;
+    const auto reId = parseReIdRecord(*record, *id);
+    return reId && reId->pendingAt(*id);
+  };
+  // The projects the backend lacks are read and decoded ahead on the pool, in the list's order.
+  QList<ProjectRef> unlisted;
+  for (const ProjectMeta& row : localRows) {
+    if (!pending(row.projectId) && !(row.projectId && byId.contains(*row.projectId))) {
+      unlisted.append(ProjectRef::of(row));
+    }
+  }
+  PooledReads reads(local_->dir(), std::move(unlisted), &changes_);
+
   for (const ProjectMeta& row : localRows) {
     if (!activationLive(cloud, epoch)) co_return;
     // By the row's id: another local project may bear the same name.
     const auto& id = row.projectId;
-    // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
-    if (const auto record = id ? records.constFind(*id) : records.constEnd();
-        record != records.constEnd()) {
-      const auto reId = parseReIdRecord(*record, *id);
-      if (reId && reId->pendingAt(*id)) continue;
-    }
+    if (pending(id)) continue;
     if (id && byId.contains(*id)) {
       // Read off the UI thread: a start meets hundreds of these.
+      const std::uint64_t before = changes_;
       auto reading = local_->loadOffThread(ProjectRef::of(row));
       const auto text = co_await std::move(reading);
-      if (!text) continue;
+      // A save, rename or delete since the read decides for itself.
+      if (!text || changedSince(*id, before)) continue;
       const auto record = records.constFind(*id);
       auto adopting =
           adoptCloudRow(cloud, row.name, byId.value(*id), *text,
@@ -169,21 +258,27 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       co_await std::move(adopting);
       continue;
     }
-    // Queued as read now: no save of this session can slip in between.
-    auto reading = local_->load(ProjectRef::of(row));
-    const auto text = co_await std::move(reading);
-    if (!text) continue;
-    QString name = row.name;
-    if (cloudNames.contains(name)) {
+    auto reading = reads.next();
+    const PooledRead read = co_await std::move(reading);
+    if (!activationLive(cloud, epoch)) co_return;
+    if (!read.text) continue;
+    // The text was read before a save, rename or delete of this session: that one decides.
+    if (changedSince(read.assigned ? read.assigned->id : id.value_or(QString()),
+                     read.changesBefore)) {
+      continue;
+    }
+    if (cloudNames.contains(row.name)) {
       // Another project holds the name in the backend: this one uploads as its own row.
-      name = computeDuplicateName(row.name, names);
+      const QString name = computeDuplicateName(row.name, names);
       names.append(name);
       auto renaming = local_->renameProject(ProjectRef::of(row), name);
       const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
-      queueLocalText(name, renamed.text);
+      // The file holds its id, so the text needs no decoding again.
+      queueAssigned(name, {renamed.projectId, renamed.text});
       continue;
     }
-    queueLocalText(name, *text);
+    if (read.failure) std::rethrow_exception(read.failure);
+    queueAssigned(row.name, *read.assigned);
   }
   if (!activationLive(cloud, epoch)) co_return;
 
@@ -196,16 +291,29 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   co_await std::move(draining);
 }
 
-QCoro::Task<void> CompositeSaveStorage::queueLocalRows(QList<ProjectMeta> rows) {
+QCoro::Task<void> CompositeSaveStorage::queueLocalRows(std::shared_ptr<CloudSaveStorage> cloud,
+                                                       std::uint64_t epoch,
+                                                       QList<ProjectMeta> rows) {
+  QList<ProjectRef> projects;
+  for (const ProjectMeta& row : rows) projects.append(ProjectRef::of(row));
+  PooledReads reads(local_->dir(), std::move(projects), &changes_);
   for (const ProjectMeta& row : rows) {
-    auto loading = local_->load(ProjectRef::of(row));
-    const auto text = co_await std::move(loading);
-    if (text) queueLocalText(row.name, *text);
+    auto reading = reads.next();
+    const PooledRead read = co_await std::move(reading);
+    if (!activationLive(cloud, epoch)) co_return;
+    if (!read.text) continue;
+    if (read.failure) std::rethrow_exception(read.failure);
+    // Read before a save, rename or delete of this session: that one decides.
+    if (changedSince(read.assigned->id, read.changesBefore)) continue;
+    queueAssigned(row.name, *read.assigned);
   }
 }
 
 void CompositeSaveStorage::queueLocalText(const QString& name, const QString& text) {
-  const AssignedId assigned = assignLegacyId(text);
+  queueAssigned(name, assignLegacyId(text));
+}
+
+void CompositeSaveStorage::queueAssigned(const QString& name, const AssignedId& assigned) {
   // A save of this session already carries the project's newest text.
   if (queue_.containsKey(assigned.id) || uploading_.contains(assigned.id)) return;
   queue_.add(assigned.id, name, assigned.text);
@@ -384,13 +492,14 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   // it): the listing that finds the row gone deletes it.
   if (cloud_ != cloud) co_return;
   try {
-    for (const QString& oldId : local_->retiredSidecarIds()) {
-      const auto derived = derivedProjectId(oldId);
-      if (cloudIds.contains(oldId) || !derived || !cloudIds.contains(*derived) ||
+    // The records this pull read name them: the folder is not listed again.
+    for (auto oldId = records.keyBegin(); oldId != records.keyEnd(); ++oldId) {
+      const auto derived = derivedProjectId(*oldId);
+      if (cloudIds.contains(*oldId) || !derived || !cloudIds.contains(*derived) ||
           !localIds.contains(*derived)) {
         continue;
       }
-      local_->deleteRetiredSidecar(oldId);
+      local_->deleteRetiredSidecar(*oldId, records);
     }
   } catch (const StorageError&) {
     // The next listing tries again.

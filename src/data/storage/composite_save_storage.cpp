@@ -305,6 +305,7 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
     if (cloud_ && !idFrom(text)) throw StateError(kMissingId);
     throw;
   }
+  noteChanged(projectId);
   auto upload = uploadDirect(projectId, name, text, true, seen);
   co_await std::move(upload);
 }
@@ -338,6 +339,8 @@ QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(ProjectRef project) {
 
 void CompositeSaveStorage::publishMove(const QString& oldId, const QString& newId,
                                        const QString& newName) {
+  noteChanged(oldId);
+  noteChanged(newId);
   const std::uint64_t count = moveCount_.value() + 1;
   moves_.append(ProjectMove{count, oldId, newId, newName});
   moveCount_.setValue(count);
@@ -365,6 +368,7 @@ void CompositeSaveStorage::refuseIfMoved(const ProjectRef& project, MovedAct act
 }
 
 void CompositeSaveStorage::forgetRemoved(const QString& projectId) {
+  noteChanged(projectId);
   queue_.remove(projectId);
   forgetProject(projectId);
   if (cloud_) fireAndForget(removeInOrder(cloud_, projectId));
@@ -376,6 +380,7 @@ QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newNa
   const std::uint64_t seen = moveCount();
   auto renaming = local_->renameProject(std::move(project), newName);
   const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+  noteChanged(renamed.projectId);
   auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false, seen);
   co_await std::move(upload);
 }
@@ -826,6 +831,7 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<QString> document,
                                         std::optional<SyncSidecar::ReIdOf> reIdOf) {
   serverTimes_.insert(projectId, time);
+  noteChanged(projectId);
   SyncSidecar sidecar{projectId, time};
   if (document) sidecar.documentSha256 = documentDigest(*document);
   if (!reIdOf) {

@@ -256,9 +256,18 @@ class CompositeSaveStorage final : public SaveStorage,
     return epoch_ == epoch && cloud_ == cloud;
   }
   // Queues each project of the local rows (the backend could not be listed).
-  QCoro::Task<void> queueLocalRows(QList<ProjectMeta> rows);
+  QCoro::Task<void> queueLocalRows(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch,
+                                   QList<ProjectMeta> rows);
   // Queues the project's current local text (with an id added when it has none).
   void queueLocalText(const QString& name, const QString& text);
+  // queueLocalText with the id already taken from the text.
+  void queueAssigned(const QString& name, const AssignedId& assigned);
+  // A save, rename or delete of the project this session made, or a sync record written for it,
+  // after count (changes_ when its text was read): that text is no longer the one to queue.
+  void noteChanged(const QString& projectId) { changedAt_.insert(projectId, ++changes_); }
+  bool changedSince(const QString& projectId, std::uint64_t count) const {
+    return changedAt_.value(projectId) > count;
+  }
   // A local project whose id the backend holds; readText and record: its text and its sync
   // record as activation read them.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
@@ -439,6 +448,9 @@ class CompositeSaveStorage final : public SaveStorage,
   // whose delete was under way or answered while it ran: the row it got may predate the delete.
   QHash<QString, int> deleting_;
   std::uint64_t removals_ = 0;
+  // Counts this session's changes of projects, with the count at each project's last one.
+  std::uint64_t changes_ = 0;
+  QHash<QString, std::uint64_t> changedAt_;
   QHash<QString, std::uint64_t> removedAt_;
   // Backend rows this version cannot open, by id: their time when seen and their name.
   QHash<QString, CloudProjectMeta> refused_;

@@ -379,13 +379,20 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::load(ProjectRef project) {
 QCoro::Task<std::optional<QString>> LocalSaveStorage::loadOffThread(ProjectRef project) {
   const QString folder = dir();
   // The work holds nothing of the store, which may go before it ends.
-  auto reading = runOffThread<std::optional<QString>>([folder, project] {
-    const auto id =
-        project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
-    const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
-    return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
-  });
+  auto reading = runOffThread<std::optional<QString>>(
+      [folder, project] { return readOnPool(folder, project); });
   co_return co_await std::move(reading);
+}
+
+std::optional<QString> LocalSaveStorage::readOnPool(const QString& folder,
+                                                    const ProjectRef& project) {
+  const auto id =
+      project.projectId ? project.projectId : folder_pass::resolveName(folder, project.name);
+  const auto found = id && isRecordId(*id) ? openIn(folder, *id) : std::nullopt;
+  if (const auto hook = pooledReadHookForTests.load()) [[unlikely]] {
+    hook(project.projectId.value_or(QString()));
+  }
+  return found ? std::optional<QString>(QString::fromUtf8(found->bytes)) : std::nullopt;
 }
 
 // The whole write happens here without a suspension, so two writers never interleave and a
@@ -459,6 +466,7 @@ QCoro::Task<QString> LocalSaveStorage::removeProject(ProjectRef project) {
     failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted in full",
                   QStringLiteral("its sync record stays: ") + record.errorString());
   }
+  project_files::record_spellings::removed(folder, project_files::sidecarName(found.projectId));
   deleteBackupFiles(folder, found.projectId);
   co_return found.projectId;
 }
@@ -519,42 +527,33 @@ void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& 
 void LocalSaveStorage::deleteSidecar(const QString& projectId) {
   if (!isRecordId(projectId)) return;
   beforeFileOperation();
-  QFile::remove(pathIn(dir(), project_files::sidecarName(projectId)));
+  const QString folder = dir();
+  QFile::remove(pathIn(folder, project_files::sidecarName(projectId)));
+  project_files::record_spellings::removed(folder, project_files::sidecarName(projectId));
 }
 
 void LocalSaveStorage::deleteOwnRecord(const QString& projectId) {
   sync_record_files::remove(dir(), projectId);
 }
 
-void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId) {
+void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
+                                            const QHash<QString, QByteArray>& records) {
   const auto derived = derivedProjectId(oldId);
   if (!derived || !isSafePathComponent(oldId)) return;
   const QString folder = dir();
-  const QString name = project_files::sidecarName(oldId);
-  const QString path = pathIn(folder, name);
+  const QString path = pathIn(folder, project_files::sidecarName(oldId));
   const QFileInfo info(path);
   if (info.isSymLink() || !info.isFile()) return;
   // Where case is ignored, "<UPPER>.sync" and the new "<upper>.sync" are one file: the listing
-  // then shows only one spelling of it, and it stays.
-  const std::vector<QString> names = regularFileNames(folder);
-  const auto listed = [&](const QString& n) {
-    return std::find(names.begin(), names.end(), n) != names.end();
-  };
-  const QString current = project_files::sidecarName(*derived);
-  if (!listed(name) || (QFileInfo::exists(pathIn(folder, current)) && !listed(current))) return;
+  // then shows only one spelling of it, and it stays. A record written since the listing is not
+  // in it, and keeps the old one too, until the next.
+  if (!records.contains(oldId) ||
+      (QFileInfo::exists(pathIn(folder, project_files::sidecarName(*derived))) &&
+       !records.contains(*derived))) {
+    return;
+  }
   beforeFileOperation();
   QFile::remove(path);
-}
-
-QStringList LocalSaveStorage::retiredSidecarIds() const {
-  QStringList ids;
-  if (linkedOwnFolder()) return ids;
-  for (const QString& fileName : regularFileNames(partitionPath())) {
-    if (!project_files::isSidecarName(fileName)) continue;
-    const QString id = fileName.chopped(project_files::sidecarName(QString()).size());
-    if (derivedProjectId(id) && isSafePathComponent(id)) ids << id;
-  }
-  return ids;
 }
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,10 @@
 namespace korvane {
 
 class Clock;
+
+// Test-only: runs on the pool thread after each read of readOnPool, given the project's id (empty
+// for a reference by name), so that a test can hold a read there. Off (null) by default.
+inline std::atomic<void (*)(const QString& projectId)> pooledReadHookForTests{nullptr};
 
 struct LocalStoreOptions {
   // The folder holding every partition; empty means rootDirectory().
@@ -107,6 +112,8 @@ class LocalSaveStorage : public SaveStorage {
   // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
   // replaced by the time it is given; a step that writes after it reads again.
   QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);
+  // loadOffThread's read, for work already on the pool: touches nothing of a store.
+  static std::optional<QString> readOnPool(const QString& folder, const ProjectRef& project);
   QCoro::Task<void> remove(ProjectRef project) override;
   // remove()'s one step: the document with its sidecar and backups; gives the id removed.
   QCoro::Task<QString> removeProject(ProjectRef project);
@@ -154,11 +161,10 @@ class LocalSaveStorage : public SaveStorage {
   // among them), a regular file only; where case is ignored, never another spelling's.
   void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
-  // that id everywhere; only a regular file directly in the partition goes.
-  void deleteRetiredSidecar(const QString& oldId);
-  // The ids of the sidecars an older version left under an id that breaks the rule (each one
-  // deleteRetiredSidecar may take once its row is gone).
-  QStringList retiredSidecarIds() const;
+  // that id everywhere; only a regular file directly in the partition goes. records: those one
+  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
+  // here.
+  void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
   // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
   void writeBackup(const QString& projectId, const QString& text);
 

@@ -1,6 +1,8 @@
 #include "data/storage/project_files.h"
 
+#include <QHash>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "core/log.h"
@@ -15,7 +17,63 @@ const QString kSidecarSuffix = QStringLiteral(".sync");
 const QString kBackupMark = QStringLiteral(".local-backup-");
 const QString kBackupSuffix = QStringLiteral(".json");
 
+// The record spellings of each folder listed, by the name's lower-case form.
+struct Spellings {
+  std::mutex mutex;
+  QHash<QString, QHash<QString, QString>> byFolder;
+};
+
+Spellings& spellings() {
+  static Spellings s;
+  return s;
+}
+
+void keepListing(const QString& folder, const std::vector<QString>& names) {
+  QHash<QString, QString> records;
+  for (const QString& name : names) {
+    if (isSidecarName(name)) records.insert(name.toLower(), name);
+  }
+  Spellings& s = spellings();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.byFolder.insert(folder, std::move(records));
+}
+
 }  // namespace
+
+namespace record_spellings {
+
+std::optional<bool> bearsExactly(const QString& folder, const QString& fileName) {
+  Spellings& s = spellings();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  const auto listed = s.byFolder.constFind(folder);
+  if (listed == s.byFolder.constEnd()) return std::nullopt;
+  const auto borne = listed->constFind(fileName.toLower());
+  if (borne == listed->constEnd()) return std::nullopt;
+  return *borne == fileName;
+}
+
+void written(const QString& folder, const QString& fileName) {
+  Spellings& s = spellings();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  const auto listed = s.byFolder.find(folder);
+  if (listed == s.byFolder.end()) return;
+  const QString key = fileName.toLower();
+  const auto borne = listed->constFind(key);
+  if (borne == listed->constEnd()) {
+    listed->insert(key, fileName);
+  } else if (*borne != fileName) {
+    listed->remove(key);
+  }
+}
+
+void removed(const QString& folder, const QString& fileName) {
+  Spellings& s = spellings();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  const auto listed = s.byFolder.find(folder);
+  if (listed != s.byFolder.end()) listed->remove(fileName.toLower());
+}
+
+}  // namespace record_spellings
 
 QString documentName(const QString& projectId) { return projectId + kDocumentSuffix; }
 
@@ -113,6 +171,9 @@ std::vector<QString> regularFileNames(const QString& folder) {
     throw StorageError(
         (QStringLiteral("The projects folder could not be listed: ") + reason).toStdString());
   };
+  if (const auto hook = listingHookForTests.load()) [[unlikely]] {
+    hook(folder);
+  }
   std::error_code ec;
   fs::directory_iterator it(fs::path(folder.toStdU16String()), ec);
   if (ec) failed(ec);
@@ -124,6 +185,7 @@ std::vector<QString> regularFileNames(const QString& folder) {
     }
   }
   if (ec) failed(ec);
+  keepListing(folder, names);
   return names;
 }
 

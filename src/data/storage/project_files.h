@@ -74,7 +74,25 @@ inline QString pathIn(const QString& folder, const QString& fileName) {
   return spelledPathIn(folder, fileName);
 }
 // The names of the regular files directly in a folder, in the file system's own order. Throws
-// StorageError when the folder cannot be listed.
+// StorageError when the folder cannot be listed. The one door through which the store lists a
+// folder.
 std::vector<QString> regularFileNames(const QString& folder);
+// Where case is ignored, the spelling each sync record bears, as the last listing of its folder
+// saw it (every regularFileNames call keeps it) and the store's own writes and removes since
+// changed it, so that reading one record never lists the folder again. Safe from any thread.
+namespace record_spellings {
+// Whether the record named fileName bears exactly that name; none when no listing or write since
+// tells.
+std::optional<bool> bearsExactly(const QString& folder, const QString& fileName);
+// A record written under fileName: a new name keeps the spelling given; over an entry of another
+// spelling, the one borne is unknown until the next listing.
+void written(const QString& folder, const QString& fileName);
+// A record removed.
+void removed(const QString& folder, const QString& fileName);
+}  // namespace record_spellings
+
+// Test-only: runs at each listing of regularFileNames, on the thread that lists, given the folder;
+// a test counts the listings of the UI thread with it. Off (null) by default.
+inline std::atomic<void (*)(const QString& folder)> listingHookForTests{nullptr};
 
 }  // namespace korvane::project_files

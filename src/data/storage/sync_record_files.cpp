@@ -44,6 +44,8 @@ bool bearsExactName(const QString& folder, const QString& name) {
     return true;
   }
 #endif
+  // The spelling the last listing saw: reading one record never lists the folder.
+  if (const auto known = project_files::record_spellings::bearsExactly(folder, name)) return *known;
   return listedIn(regularFileNames(folder), name);
 }
 
@@ -91,6 +93,7 @@ QHash<QString, QByteArray> readAll(const QString& folder) {
 void write(const QString& folder, const QString& projectId, const QByteArray& bytes) {
   if (!isRecordId(projectId)) return;
   writeReplacing(pathIn(folder, sidecarName(projectId)), bytes);
+  project_files::record_spellings::written(folder, sidecarName(projectId));
 }
 
 void recordReId(const QString& folder, const QString& oldId, const QString& newId) {
@@ -122,6 +125,7 @@ void remove(const QString& folder, const QString& projectId) {
     throw StorageError((QStringLiteral("A sync record could not be removed: ") + file.errorString())
                            .toStdString());
   }
+  project_files::record_spellings::removed(folder, name);
 }
 
 }  // namespace korvane::sync_record_files
