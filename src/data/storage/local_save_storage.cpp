@@ -559,7 +559,14 @@ QStringList LocalSaveStorage::retiredSidecarIds() const {
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
-  writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());
+  const QByteArray bytes = text.toUtf8();
+  try {
+    writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), bytes);
+  } catch (const FileWriteError& error) {
+    const auto doc = parseJsonObject(bytes);
+    failOnProject((doc ? nameOf(*doc) : std::nullopt).value_or(projectId), "backed up",
+                  error.reason());
+  }
 }
 
 // ---- conflict backups ---------------------------------------------------------------------
@@ -609,6 +616,40 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   co_return;
 }
 
+namespace {
+
+// Moves the files into the trash entry, the kept bytes written there first when keptPath is
+// given. On a failure what moved goes back, so the project stays as it was, and the reason is
+// given (without a path).
+std::optional<QString> moveIntoTrashEntry(const QString& entry, const std::vector<QString>& paths,
+                                          const QString& keptPath, const QByteArray& keptBytes,
+                                          const QString& root) {
+  std::vector<QString> moved;
+  std::optional<QString> reason;
+  try {
+    if (!keptPath.isEmpty()) writeReplacing(keptPath, keptBytes);
+    for (const QString& path : paths) {
+      renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
+      moved.push_back(path);
+    }
+  } catch (const FileWriteError& error) {
+    reason = error.reason();
+  } catch (const StorageError& error) {
+    reason = QString::fromUtf8(error.what());
+  }
+  if (!reason) return std::nullopt;
+  for (const QString& path : moved) {
+    try {
+      renameReplacing(pathIn(entry, QFileInfo(path).fileName()), path);
+    } catch (const StorageError&) {
+      logLine(kLogTag, QStringLiteral("A file stays in the trash: ") + shownPath(root, path));
+    }
+  }
+  return reason;
+}
+
+}  // namespace
+
 QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
                                                     std::optional<QString> keptText) {
   if (!isRecordId(projectId)) co_return;  // no file can carry such an id
@@ -624,12 +665,21 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   if (paths.empty() && !keptText) co_return;
   refuseLinkedFolder(folder, rootPath(), "The projects folder");
   const std::int64_t now = clock_->nowMs();
-  const QString entry = newTrashEntry(project_files::trashEntryName(now, projectId));
+  const QString entryName = project_files::trashEntryName(now, projectId);
+  const QString entry = newTrashEntry(entryName);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
-  if (keptText) writeReplacing(pathIn(entry, backupName(projectId, now)), keptText->toUtf8());
-  for (const QString& path : paths) {
-    renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
+  const auto failure = moveIntoTrashEntry(
+      entry, paths, keptText ? pathIn(entry, backupName(projectId, now)) : QString(),
+      keptText ? keptText->toUtf8() : QByteArray(), rootPath());
+  if (!failure) co_return;
+  QDir(trashDir()).rmdir(entryName);  // only when nothing is left in it
+  std::optional<QString> name;
+  if (found) {
+    name = nameOf(found->doc);
+  } else if (const auto kept = keptText ? parseJsonObject(keptText->toUtf8()) : std::nullopt) {
+    name = nameOf(*kept);
   }
+  failOnProject(name.value_or(projectId), "moved to the trash", *failure);
 }
 
 void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text) {
@@ -710,19 +760,11 @@ void LocalSaveStorage::startBackupCleanup() const {
 
 // ---- the folder tree ----------------------------------------------------------------------
 
-QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId,
-                                                       const Clock* clock) {
-  if (!isRecordId(userId)) {
-    throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
-  }
-  const QString target = pathIn(root, userId);
-  // Files move only between the program's own folders, never through a link. A failure: the
-  // move is tried again at the next start.
-  for (const QString& folder : {QFileInfo(root).path(), root, target}) {
-    if (isLink(folder)) refuseLinkedFolder(folder, root, "The projects folder");
-  }
-  if (!folderExists(root)) co_return false;
-  const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
+namespace {
+
+// The root's loose documents and sidecars into the partition (migrateToPartition's rule); whether
+// any moved. FileWriteError when a file cannot be moved.
+bool moveIntoPartition(const QString& root, const QString& target, std::int64_t now) {
   bool moved = false;
   for (const QString& fileName : regularFileNames(root)) {
     if (!isDocumentName(fileName) && !project_files::isSidecarName(fileName)) continue;
@@ -748,6 +790,37 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
       moved = true;
     }
     // An older sidecar in the root stays where it is.
+  }
+  return moved;
+}
+
+}  // namespace
+
+QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId,
+                                                       const Clock* clock) {
+  if (!isRecordId(userId)) {
+    throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
+  }
+  const QString target = pathIn(root, userId);
+  // Files move only between the program's own folders, never through a link. A failure: the
+  // move is tried again at the next start.
+  for (const QString& folder : {QFileInfo(root).path(), root, target}) {
+    if (isLink(folder)) refuseLinkedFolder(folder, root, "The projects folder");
+  }
+  if (!folderExists(root)) co_return false;
+  const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
+  bool moved = false;
+  // Thrown outside the handler: a throw from a catch block of a coroutine corrupts the heap in
+  // g++ 12.
+  std::optional<QString> failure;
+  try {
+    moved = moveIntoPartition(root, target, now);
+  } catch (const FileWriteError& error) {
+    failure = error.reason();
+  }
+  if (failure) {
+    fail(QStringLiteral("A project could not be moved into the account's projects folder: ") +
+         *failure);
   }
   co_return moved;
 }
