@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -483,8 +484,32 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   co_return copy.name;
 }
 
+LocalSaveStorage::NamingTurn::~NamingTurn() {
+  if (!mine_) return;  // moved from
+  // The next turn starts on the next pass of the event loop, not inside whatever ends this one.
+  auto mine = std::move(mine_);
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        app, [mine] { mine->complete(); }, Qt::QueuedConnection);
+  } else {
+    mine->complete();
+  }
+}
+
+QCoro::Task<LocalSaveStorage::NamingTurn> LocalSaveStorage::takeNamingTurn() {
+  auto previous = std::exchange(namingTail_, std::make_shared<Completion<void>>());
+  NamingTurn turn(namingTail_);
+  if (previous) {
+    auto waiting = previous->wait();
+    co_await std::move(waiting);
+  }
+  co_return turn;
+}
+
 QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject(
     ProjectRef project) {
+  auto turning = takeNamingTurn();
+  const NamingTurn turn = co_await std::move(turning);
   // The names taken, read off the UI thread; the project itself is read after that wait.
   auto reading = folder_pass::documentNamesOffThread(dir());
   const QStringList names = co_await std::move(reading);
