@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
 // pass leaves under a fresh id move a project the backend holds under its own id.
 TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothing) {
   const QString theirs = doc("Panel", kA);
-  for (const QString& forged :
+  for (const QString forged :
        {R"({"projectId":"%1","continues":"%2"})", R"({"projectId":"%1","reIdFrom":"%2"})"})
     for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
       SCOPED_TRACE((forged + " " + oldId).toStdString());
