@@ -27,7 +27,9 @@ QString readBackupText(const QString& path) {
   const RegularFileRead read =
       readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
   if (!read.ok()) {
-    throw StorageError(QStringLiteral("Cannot read %1").arg(path).toStdString());
+    // The path goes to the log only: it holds the home folder and the account's user id.
+    logLine(QStringLiteral("sim.restoreBackup"), QStringLiteral("Cannot read ") + path);
+    throw StorageError("The backup of the project could not be read");
   }
   return QString::fromUtf8(read.bytes);
 }

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -527,14 +528,17 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
   ErrorHooks::setHandler([&](std::exception_ptr e) { reports.push_back(describeException(e)); });
   givenABackupOffered(backupBody("B", "p-1"));
   timers.advance(0);
-  QFile::remove(sim->backupOfferNotifier().value()->backupPath);
+  const QString path = sim->backupOfferNotifier().value()->backupPath;
+  QFile::remove(path);
   LogCapture log;
 
   EXPECT_NO_THROW(runSync(sim->restoreBackup()));
 
+  // the report names no path, which holds the home folder and the account's user id
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(reports[0].startsWith("Cannot read")) << reports[0].toStdString();
-  EXPECT_TRUE(log.contains("[sim.restoreBackup] Cannot read"))
+  EXPECT_EQ(reports[0], "The backup of the project could not be read");
+  EXPECT_TRUE(log.contains("[sim.restoreBackup] Cannot read ") &&
+              log.contains(QFileInfo(path).fileName()))
       << log.lines().join("\n").toStdString();
   EXPECT_EQ(sim->projectName(), "A") << "nothing before the failing step changed it";
   EXPECT_TRUE(sim->backupOfferNotifier().value().has_value());

@@ -140,5 +140,27 @@ TEST_F(SameNameTest, ActivationUploadsEachOfTwoLocalProjectsOfOneName) {
   }
 }
 
+// Writes that choose a free name take turns: duplicates started together, as a second click on
+// Duplicate while the first runs, each get a name of their own, here and on the backend.
+TEST_F(SameNameTest, DuplicatesStartedTogetherEachGetANameOfTheirOwn) {
+  const QString id = givenProjects("Panel", 1)[0];
+
+  auto first = store->duplicate(ProjectRef::byId(id));
+  auto second = store->duplicate(ProjectRef::byId(id));
+  auto third = store->duplicate("Panel");
+  QStringList names{runSync(std::move(first)), runSync(std::move(second)),
+                    runSync(std::move(third))};
+
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Panel (2)", "Panel (3)", "Panel (4)"}));
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const QList<ProjectMeta> rows = rowsNamed(name);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(statusOf(*rows[0].projectId), SyncStatus::cloud);
+    EXPECT_EQ((*cloudRow(*rows[0].projectId))["name"], name.toStdString());
+  }
+}
+
 }  // namespace
 }  // namespace korvane

@@ -593,7 +593,14 @@ QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(
   // By id: another project may have the same display name. Into the trash, not gone: a
   // backend that lists nothing by mistake must not wipe the partition for good.
   auto trashing = local_->moveToTrashById(id);
-  co_await std::move(trashing);
+  try {
+    co_await std::move(trashing);
+  } catch (const StorageError& error) {
+    // The project stays as it is, sidecar and all, for the next pull to try again; one that
+    // cannot be moved never fails the listing of the others.
+    record("pull_trash_error", id, QString::fromUtf8(error.what()));
+    co_return;
+  }
   deleteSidecar(id);
   forgetProject(id);
 }

@@ -152,6 +152,9 @@ bool CompositeSaveStorage::movePendingToDerived(const QString& projectId, const 
 QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QString name,
                                                          std::vector<CloudProjectMeta> rows) {
   auto self = shared_from_this();
+  // Held until the rename is written: a duplicate meanwhile chooses another name.
+  auto turning = local_->takeNamingTurn();
+  const LocalSaveStorage::NamingTurn turn = co_await std::move(turning);
   auto naming = nameBesideRows(name, rows);
   const std::optional<QString> newName = co_await std::move(naming);
   if (!pendingReIdOf(projectId)) co_return;
@@ -280,12 +283,17 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
 QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnProject(
     QString projectId, QString name, std::vector<CloudProjectMeta> rows) {
   // Renamed as activation renames a local project whose name a backend row bears.
-  auto naming = nameBesideRows(name, rows);
-  const std::optional<QString> newName = co_await std::move(naming);
+  std::optional<QString> newName;
   std::optional<QString> fresh;
-  try {
-    fresh = local_->moveToOwnId(projectId, newName);
-  } catch (const StorageError&) {
+  {
+    auto turning = local_->takeNamingTurn();
+    const LocalSaveStorage::NamingTurn turn = co_await std::move(turning);
+    auto naming = nameBesideRows(name, rows);
+    newName = co_await std::move(naming);
+    try {
+      fresh = local_->moveToOwnId(projectId, newName);
+    } catch (const StorageError&) {
+    }
   }
   if (!fresh) co_return ReIdOutcome{ReIdSettled::busy};  // the next listing tries again
   // No text is left under the derived id, so the next start never meets its row with this one;

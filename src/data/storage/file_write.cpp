@@ -5,12 +5,19 @@
 #include <system_error>
 #include <utility>
 
+#include "core/log.h"
 #include "core/temp_file.h"
 
 namespace korvane {
 namespace {
 
 FileOperationHook fileOperationHook = nullptr;
+
+// The whole story, path and all, to the log; to the caller the part without the path.
+[[noreturn]] void failWrite(const QString& logged, const QString& said, const QString& reason) {
+  logLine(QStringLiteral("local_store"), logged);
+  throw FileWriteError(said + reason, reason);
+}
 
 }  // namespace
 
@@ -25,7 +32,8 @@ void beforeFileOperation() {
 QString writeTempFile(const QString& target, const QByteArray& bytes) {
   beforeFileOperation();
   const TempFileWrite temp = writeTempBeside(target, bytes);
-  if (!temp.ok()) throw FileWriteError(temp.error, temp.reason);
+  if (!temp.ok())
+    failWrite(temp.error, QStringLiteral("A file could not be written: "), temp.reason);
   return temp.path;
 }
 
@@ -36,7 +44,8 @@ void renameReplacing(const QString& from, const QString& to) {
   fs::rename(fs::path(from.toStdU16String()), fs::path(to.toStdU16String()), ec);
   if (ec) {
     const QString why = writeFailureReason(ec, QString::fromStdString(ec.message()));
-    throw FileWriteError("Cannot rename " + from + " to " + to + ": " + why, why);
+    failWrite("Cannot rename " + from + " to " + to + ": " + why,
+              QStringLiteral("A file could not be moved into place: "), why);
   }
   // The file is in place either way; a folder that cannot be synced leaves its rename as durable
   // as the system makes it, which is no reason to report the write as failed.

@@ -11,8 +11,9 @@
 
 namespace korvane {
 
-// A write or rename of a store file that failed; reason() says why without the path, which holds
-// the home folder and the account's user id, for a message the user reads.
+// A write or rename of a store file that failed. Neither its text nor reason() names a path, which
+// holds the home folder and the account's user id: the path goes to the log only. A caller whose
+// failure a user may read names the project or the folder, with reason().
 class FileWriteError : public StorageError {
  public:
   FileWriteError(const QString& text, QString reason)

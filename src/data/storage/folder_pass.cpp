@@ -424,9 +424,12 @@ std::optional<QString> resolveName(const QString& folder, const QString& name) {
   QSet<QString> held = heldIds(scan);
   const auto id = bringFileIntoForm(folder, *match, held);
   if (!id) {
-    throw StorageError(QStringLiteral("The project file could not be given its own name, so "
-                                      "nothing was done: %1")
-                           .arg(match->fileName)
+    // Named as the user knows it; the file's name is in the log.
+    logLine(kPassLogTag,
+            QStringLiteral("A document could not be given its own name: ") + match->fileName);
+    throw StorageError(QStringLiteral("The project \"%1\" could not be given a file of its own, "
+                                      "so nothing was done")
+                           .arg(name)
                            .toStdString());
   }
   return id;

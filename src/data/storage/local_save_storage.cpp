@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -491,8 +492,32 @@ QCoro::Task<QString> LocalSaveStorage::duplicate(ProjectRef project) {
   co_return copy.name;
 }
 
+LocalSaveStorage::NamingTurn::~NamingTurn() {
+  if (!mine_) return;  // moved from
+  // The next turn starts on the next pass of the event loop, not inside whatever ends this one.
+  auto mine = std::move(mine_);
+  if (auto* app = QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(
+        app, [mine] { mine->complete(); }, Qt::QueuedConnection);
+  } else {
+    mine->complete();
+  }
+}
+
+QCoro::Task<LocalSaveStorage::NamingTurn> LocalSaveStorage::takeNamingTurn() {
+  auto previous = std::exchange(namingTail_, std::make_shared<Completion<void>>());
+  NamingTurn turn(namingTail_);
+  if (previous) {
+    auto waiting = previous->wait();
+    co_await std::move(waiting);
+  }
+  co_return turn;
+}
+
 QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject(
     ProjectRef project) {
+  auto turning = takeNamingTurn();
+  const NamingTurn turn = co_await std::move(turning);
   // The names taken, read off the UI thread; the project itself is read after that wait.
   auto reading = folder_pass::documentNamesOffThread(dir());
   const QStringList names = co_await std::move(reading);
@@ -558,7 +583,14 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
-  writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), text.toUtf8());
+  const QByteArray bytes = text.toUtf8();
+  try {
+    writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), bytes);
+  } catch (const FileWriteError& error) {
+    const auto doc = parseJsonObject(bytes);
+    failOnProject((doc ? nameOf(*doc) : std::nullopt).value_or(projectId), "backed up",
+                  error.reason());
+  }
 }
 
 // ---- conflict backups ---------------------------------------------------------------------
@@ -608,6 +640,40 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   co_return;
 }
 
+namespace {
+
+// Moves the files into the trash entry, the kept bytes written there first when keptPath is
+// given. On a failure what moved goes back, so the project stays as it was, and the reason is
+// given (without a path).
+std::optional<QString> moveIntoTrashEntry(const QString& entry, const std::vector<QString>& paths,
+                                          const QString& keptPath, const QByteArray& keptBytes,
+                                          const QString& root) {
+  std::vector<QString> moved;
+  std::optional<QString> reason;
+  try {
+    if (!keptPath.isEmpty()) writeReplacing(keptPath, keptBytes);
+    for (const QString& path : paths) {
+      renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
+      moved.push_back(path);
+    }
+  } catch (const FileWriteError& error) {
+    reason = error.reason();
+  } catch (const StorageError& error) {
+    reason = QString::fromUtf8(error.what());
+  }
+  if (!reason) return std::nullopt;
+  for (const QString& path : moved) {
+    try {
+      renameReplacing(pathIn(entry, QFileInfo(path).fileName()), path);
+    } catch (const StorageError&) {
+      logLine(kLogTag, QStringLiteral("A file stays in the trash: ") + shownPath(root, path));
+    }
+  }
+  return reason;
+}
+
+}  // namespace
+
 QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
                                                     std::optional<QString> keptText) {
   if (!isRecordId(projectId)) co_return;  // no file can carry such an id
@@ -623,12 +689,21 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   if (paths.empty() && !keptText) co_return;
   refuseLinkedFolder(folder, rootPath(), "The projects folder");
   const std::int64_t now = clock_->nowMs();
-  const QString entry = newTrashEntry(project_files::trashEntryName(now, projectId));
+  const QString entryName = project_files::trashEntryName(now, projectId);
+  const QString entry = newTrashEntry(entryName);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
-  if (keptText) writeReplacing(pathIn(entry, backupName(projectId, now)), keptText->toUtf8());
-  for (const QString& path : paths) {
-    renameReplacing(path, pathIn(entry, QFileInfo(path).fileName()));
+  const auto failure = moveIntoTrashEntry(
+      entry, paths, keptText ? pathIn(entry, backupName(projectId, now)) : QString(),
+      keptText ? keptText->toUtf8() : QByteArray(), rootPath());
+  if (!failure) co_return;
+  QDir(trashDir()).rmdir(entryName);  // only when nothing is left in it
+  std::optional<QString> name;
+  if (found) {
+    name = nameOf(found->doc);
+  } else if (const auto kept = keptText ? parseJsonObject(keptText->toUtf8()) : std::nullopt) {
+    name = nameOf(*kept);
   }
+  failOnProject(name.value_or(projectId), "moved to the trash", *failure);
 }
 
 void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text) {
@@ -709,19 +784,11 @@ void LocalSaveStorage::startBackupCleanup() const {
 
 // ---- the folder tree ----------------------------------------------------------------------
 
-QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId,
-                                                       const Clock* clock) {
-  if (!isRecordId(userId)) {
-    throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
-  }
-  const QString target = pathIn(root, userId);
-  // Files move only between the program's own folders, never through a link. A failure: the
-  // move is tried again at the next start.
-  for (const QString& folder : {QFileInfo(root).path(), root, target}) {
-    if (isLink(folder)) refuseLinkedFolder(folder, root, "The projects folder");
-  }
-  if (!folderExists(root)) co_return false;
-  const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
+namespace {
+
+// The root's loose documents and sidecars into the partition (migrateToPartition's rule); whether
+// any moved. FileWriteError when a file cannot be moved.
+bool moveIntoPartition(const QString& root, const QString& target, std::int64_t now) {
   bool moved = false;
   for (const QString& fileName : regularFileNames(root)) {
     if (!isDocumentName(fileName) && !project_files::isSidecarName(fileName)) continue;
@@ -747,6 +814,37 @@ QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString use
       moved = true;
     }
     // An older sidecar in the root stays where it is.
+  }
+  return moved;
+}
+
+}  // namespace
+
+QCoro::Task<bool> LocalSaveStorage::migrateToPartition(QString root, QString userId,
+                                                       const Clock* clock) {
+  if (!isRecordId(userId)) {
+    throw ArgumentError("migrateToPartition: the user id is not a safe folder name");
+  }
+  const QString target = pathIn(root, userId);
+  // Files move only between the program's own folders, never through a link. A failure: the
+  // move is tried again at the next start.
+  for (const QString& folder : {QFileInfo(root).path(), root, target}) {
+    if (isLink(folder)) refuseLinkedFolder(folder, root, "The projects folder");
+  }
+  if (!folderExists(root)) co_return false;
+  const std::int64_t now = (clock ? clock : &systemClock())->nowMs();
+  bool moved = false;
+  // Thrown outside the handler: a throw from a catch block of a coroutine corrupts the heap in
+  // g++ 12.
+  std::optional<QString> failure;
+  try {
+    moved = moveIntoPartition(root, target, now);
+  } catch (const FileWriteError& error) {
+    failure = error.reason();
+  }
+  if (failure) {
+    fail(QStringLiteral("A project could not be moved into the account's projects folder: ") +
+         *failure);
   }
   co_return moved;
 }

@@ -23,9 +23,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/completion.h"
 #include "data/storage/project_files.h"
 #include "data/storage/save_storage.h"
 
@@ -123,6 +125,22 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QString> duplicate(ProjectRef project) override;
   // duplicate()'s one step, giving the copy.
   QCoro::Task<WrittenProject> duplicateProject(ProjectRef project);
+
+  // Writes that choose a free name (a duplicate, a rename away from a name a backend row bears)
+  // take turns: each reads the names taken once the one before it has written its file, so two
+  // started together never choose the same name. The turn is held while the object lives.
+  class NamingTurn {
+   public:
+    explicit NamingTurn(std::shared_ptr<Completion<void>> mine) : mine_(std::move(mine)) {}
+    NamingTurn(NamingTurn&&) noexcept = default;
+    NamingTurn& operator=(NamingTurn&&) = delete;
+    ~NamingTurn();
+
+   private:
+    std::shared_ptr<Completion<void>> mine_;
+  };
+  // The next turn, given once every turn taken before it has ended.
+  QCoro::Task<NamingTurn> takeNamingTurn();
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
@@ -264,6 +282,8 @@ class LocalSaveStorage : public SaveStorage {
   void startBackupCleanup() const;
 
   std::optional<QString> userId_;
+  // Ends with the last naming turn taken; none before the first.
+  std::shared_ptr<Completion<void>> namingTail_;
   // The folder of all partitions, looked up once; empty while the documents folder is unknown.
   QString root_;
   const Clock* clock_;
