@@ -1,6 +1,7 @@
 #include "core/safe_path.h"
 
 #include <QString>
+#include <QUuid>
 #include <array>
 
 namespace korvane {
@@ -50,6 +51,19 @@ bool isRecordId(QStringView text) {
     if (!allowed) return false;
   }
   return isSafePathComponent(text);
+}
+
+namespace {
+// Under this namespace an id of another form names the same new id on every device.
+const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
+}  // namespace
+
+std::optional<QString> derivedProjectId(const QString& projectId) {
+  if (projectId.isEmpty() || isRecordId(projectId)) return std::nullopt;
+  const QUuid uuid = QUuid::fromString(projectId);
+  const QString lower = uuid.toString(QUuid::WithoutBraces);
+  if (!uuid.isNull() && projectId.compare(lower, Qt::CaseInsensitive) == 0) return lower;
+  return QUuid::createUuidV5(kReIdNamespace, projectId).toString(QUuid::WithoutBraces);
 }
 
 }  // namespace korvane

@@ -1,7 +1,9 @@
 // Names and ids from documents, users or the backend reach a file path only through this check.
 #pragma once
 
+#include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace korvane {
 
@@ -24,5 +26,10 @@ bool isSafePathComponent(QStringView text);
 // character can make two ids that read the same. An id of any other form (a hand-written or
 // upper-case one) names no file: its document is one without a usable id.
 bool isRecordId(QStringView text);
+
+// The id a project whose id breaks the rule (isRecordId) takes once the sync proved it its own,
+// the same on every device: an upper-case UUID's lower-case form, else a name-based (version 5)
+// UUID of it. None for an empty id or one that follows the rule.
+std::optional<QString> derivedProjectId(const QString& projectId);
 
 }  // namespace korvane

@@ -467,8 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
 // pass leaves under a fresh id move a project the backend holds under its own id.
 TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothing) {
   const QString theirs = doc("Panel", kA);
-  for (const QString forged : {QStringLiteral(R"({"projectId":"%1","continues":"%2"})"),
-                               QStringLiteral(R"({"projectId":"%1","reIdFrom":"%2"})")})
+  for (const QString forged :
+       {R"({"projectId":"%1","continues":"%2"})", R"({"projectId":"%1","reIdFrom":"%2"})"})
     for (const QString& oldId : {QStringLiteral("FFFFFFFF-5555-4666-8777-888888888888"), kA}) {
       SCOPED_TRACE((forged + " " + oldId).toStdString());
       // given another device's row, and here an edit queued at a start whose list failed, beside

@@ -433,6 +433,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   QSet<QString> undecided;
   for (auto record = records.constBegin(); record != records.constEnd(); ++record) {
     if (cloud_ != cloud) co_return;
+    // Most records are sidecars: only one naming a pending re-id is decoded here.
+    if (!mayNamePendingReId(record.value())) continue;
     const auto reId = parseReIdRecord(record.value(), record.key());
     if (!reId || !reId->pendingAt(record.key())) continue;
     if (!localIds.contains(record.key())) {

@@ -84,8 +84,6 @@ using project_files::isDocumentName;
 using project_files::pathIn;
 using project_files::regularFileNames;
 
-// Under this namespace an id of another form names the same new id on every device.
-const QUuid kReIdNamespace(QStringLiteral("{6d1f3c2a-4b7e-5c19-9a0d-2f8e7b3c4d51}"));
 const QString kPassLogTag = QStringLiteral("local_store");
 
 // Writes the line once per text in this process: a listing repeated every few seconds does not
@@ -364,14 +362,6 @@ ProjectListing listingOf(const FolderScan& scan) {
 }
 
 }  // namespace
-
-std::optional<QString> derivedProjectId(const QString& projectId) {
-  if (projectId.isEmpty() || isRecordId(projectId)) return std::nullopt;
-  const QUuid uuid = QUuid::fromString(projectId);
-  const QString lower = uuid.toString(QUuid::WithoutBraces);
-  if (!uuid.isNull() && projectId.compare(lower, Qt::CaseInsensitive) == 0) return lower;
-  return QUuid::createUuidV5(kReIdNamespace, projectId).toString(QUuid::WithoutBraces);
-}
 
 namespace folder_pass {
 

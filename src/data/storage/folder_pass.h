@@ -19,14 +19,10 @@
 #include <memory>
 #include <optional>
 
+#include "core/safe_path.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
-
-// The id a project whose id breaks the rule (isRecordId) takes once the sync proved it its own,
-// the same on every device: an upper-case UUID's lower-case form, else a name-based (version 5)
-// UUID of it. None for an empty id or one that follows the rule.
-std::optional<QString> derivedProjectId(const QString& projectId);
 
 namespace folder_pass {
 

@@ -13,8 +13,8 @@
 #include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "data/storage/file_write.h"
-#include "data/storage/folder_pass.h"
 #include "data/storage/project_files.h"
+#include "data/storage/save_storage.h"
 #include "data/storage/sync_sidecar.h"
 
 namespace korvane::sync_record_files {

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <nlohmann/json.hpp>
 
-#include "data/storage/folder_pass.h"
+#include "core/safe_path.h"
 #include "engine/models/json_nesting.h"
 
 namespace korvane {
@@ -116,6 +116,8 @@ std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString
   }
   return record;
 }
+
+bool mayNamePendingReId(const QByteArray& bytes) { return bytes.contains(kReIdFrom); }
 
 QString ReIdRecord::derivedId() const { return derivedProjectId(oldId).value_or(QString()); }
 
