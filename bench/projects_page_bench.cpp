@@ -27,7 +27,7 @@
 
 #include "data/project_serializer.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "support/bench_circuits.h"
 #include "support/fake_clock.h"
 #include "support/qt/fake_timer_source.h"

@@ -36,3 +36,35 @@ awk -v layers="$layers" '
     print "layers: every include points down"
   }
 ' $files
+
+# The store's inner units (data/storage/internal) are the store's own: no other layer includes
+# them, and no two units of the store include each other (a unit: its header and its source).
+# shellcheck disable=SC2086
+awk '
+  function unitOf(path) { sub(/^src\//, "", path); sub(/\.(h|cpp)$/, "", path); return path }
+  /^[ \t]*#[ \t]*include[ \t]*"/ {
+    match($0, /"[^"]+"/)
+    inc = substr($0, RSTART + 1, RLENGTH - 2)
+    inStore = FILENAME ~ /^src\/data\/storage\//
+    if (inc ~ /^data\/storage\/internal\// && !inStore) {
+      printf "%s:%d: includes the store'"'"'s inner unit \"%s\"\n", FILENAME, FNR, inc
+      bad++
+    }
+    if (inStore && inc ~ /^data\/storage\//) {
+      from = unitOf(FILENAME); to = unitOf(inc)
+      if (from != to) edge[from SUBSEP to] = FILENAME ":" FNR
+    }
+  }
+  END {
+    for (pair in edge) {
+      split(pair, ends, SUBSEP)
+      if ((ends[2] SUBSEP ends[1]) in edge && ends[1] < ends[2]) {
+        printf "%s and %s include each other (%s, %s)\n", ends[1], ends[2], edge[pair],
+               edge[ends[2] SUBSEP ends[1]]
+        bad++
+      }
+    }
+    if (bad) exit 1
+    print "store: its inner units stay inside it, and no two of its units include each other"
+  }
+' $files

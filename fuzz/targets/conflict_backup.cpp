@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "data/project_serializer.h"
+#include "data/storage/internal/project_files.h"
 #include "data/storage/local_save_storage.h"
-#include "data/storage/project_files.h"
 #include "engine/errors.h"
 #include "fuzz_support.h"
 

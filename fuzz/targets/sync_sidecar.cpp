@@ -1,12 +1,12 @@
 // A sync sidecar as the cloud-mirrored store reads it, and the record a re-id leaves: a record or
 // nothing, never a failure; a record written back reads back alike, every member of it.
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/sync_sidecar.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
 #include "engine/models/json_nesting.h"
 #include "fuzz_support.h"
 

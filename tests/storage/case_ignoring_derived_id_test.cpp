@@ -3,8 +3,8 @@
 // record of its lower-case twin are one file. The old record leaves that name at the re-id (into
 // the fresh id's record), so nothing written for the twin can overwrite it or be read as it. Runs
 // under the file layer's case-ignoring switch, and again on a mounted case-ignoring folder.
-#include "data/storage/folder_pass.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "storage/composite_store_fixture.h"
 #include "support/case_ignoring_files.h"
 

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "core/regular_file.h"
-#include "data/storage/file_write.h"
-#include "data/storage/project_files.h"
-#include "data/storage/sync_record_files.h"
+#include "data/storage/internal/file_write.h"
+#include "data/storage/internal/project_files.h"
+#include "data/storage/internal/sync_record_files.h"
 #include "storage/local_store_fixture.h"
 
 namespace korvane::testing {

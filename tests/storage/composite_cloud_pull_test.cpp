@@ -10,7 +10,7 @@
 #include "composite_store_fixture.h"
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "support/case_ignoring_files.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "core/safe_path.h"
-#include "data/storage/folder_pass.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 

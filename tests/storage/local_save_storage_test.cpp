@@ -9,7 +9,7 @@
 
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 #include "support/file_size_limit.h"

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "data/storage/project_files.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/project_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 

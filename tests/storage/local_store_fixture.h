@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "data/storage/internal/project_files.h"
 #include "data/storage/local_save_storage.h"
-#include "data/storage/project_files.h"
 #include "support/fake_clock.h"
 #include "support/qt/run_sync.h"
 #include "support/test_temp_root.h"

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "core/log.h"
-#include "data/storage/project_files.h"
+#include "data/storage/internal/project_files.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
 

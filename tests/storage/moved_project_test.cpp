@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/safe_path.h"
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/sync_record_files.h"
 #include "data/storage/local_save_storage.h"
-#include "data/storage/sync_record_files.h"
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
 #include "support/file_operation_stop.h"

@@ -6,9 +6,9 @@
 #include "composite_store_fixture.h"
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/file_write.h"
-#include "data/storage/folder_pass.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/file_write.h"
+#include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "support/file_operation_stop.h"
 

@@ -10,7 +10,7 @@
 
 #include "composite_store_fixture.h"
 #include "core/log.h"
-#include "data/storage/file_write.h"
+#include "data/storage/internal/file_write.h"
 #include "local_store_fixture.h"
 
 namespace korvane {

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "data/storage/project_files.h"
+#include "data/storage/internal/project_files.h"
 
 namespace korvane::testing {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "data/storage/file_write.h"
+#include "data/storage/internal/file_write.h"
 
 namespace korvane::testing {
 

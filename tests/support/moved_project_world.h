@@ -17,9 +17,9 @@
 #include <optional>
 
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
-#include "data/storage/sync_sidecar.h"
 #include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"

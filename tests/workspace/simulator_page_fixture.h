@@ -17,7 +17,7 @@
 
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
-#include "data/storage/document_summary.h"
+#include "data/storage/internal/document_summary.h"
 #include "data/storage/save_storage.h"
 #include "state/sim_controller_fixture.h"
 #include "state/sim_session.h"

@@ -18,7 +18,7 @@
 #include "core/task_helpers.h"
 #include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"

@@ -8,8 +8,8 @@
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/internal/project_files.h"
 #include "data/storage/local_save_storage.h"
-#include "data/storage/project_files.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"
 

@@ -29,9 +29,9 @@
 #include "core/timer_source.h"
 #include "core/utc_time.h"
 #include "data/storage/cloud_save_storage.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/save_storage.h"
-#include "data/storage/sync_sidecar.h"
 
 namespace korvane {
 

@@ -28,7 +28,7 @@
 #include <optional>
 
 #include "core/completion.h"
-#include "data/storage/project_files.h"
+#include "data/storage/internal/project_files.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {

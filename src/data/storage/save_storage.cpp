@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "data/storage/digit_text.h"
+#include "data/storage/internal/digit_text.h"
 
 namespace korvane {
 namespace {

@@ -27,7 +27,7 @@
 #include "core/uuid.h"
 #include "data/catalog/catalog.h"
 #include "data/project_serializer.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/clock.h"
 #include "support/qt/fake_backend.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/timer_source.h"
 #include "data/storage/composite_save_storage.h"
-#include "data/storage/file_write.h"
+#include "data/storage/internal/file_write.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
 #include "platform/backend/backend_client.h"

@@ -1,4 +1,4 @@
-#include "data/storage/sync_record_files.h"
+#include "data/storage/internal/sync_record_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +12,10 @@
 #include "core/own_folder.h"
 #include "core/regular_file.h"
 #include "core/safe_path.h"
-#include "data/storage/file_write.h"
-#include "data/storage/project_files.h"
+#include "data/storage/internal/file_write.h"
+#include "data/storage/internal/project_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/save_storage.h"
-#include "data/storage/sync_sidecar.h"
 
 namespace korvane::sync_record_files {
 namespace {

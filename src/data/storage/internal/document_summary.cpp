@@ -1,4 +1,4 @@
-#include "data/storage/document_summary.h"
+#include "data/storage/internal/document_summary.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "data/storage/project_files.h"
+#include "data/storage/internal/project_files.h"
 
 #include <QHash>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "core/log.h"
-#include "data/storage/digit_text.h"
+#include "data/storage/internal/digit_text.h"
 #include "data/storage/save_storage.h"
 #include "engine/models/json_nesting.h"
 

@@ -1,4 +1,4 @@
-#include "data/storage/file_write.h"
+#include "data/storage/internal/file_write.h"
 
 #include <QFile>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/sync_sidecar.h"
 
 #include <QCryptographicHash>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "data/storage/folder_pass.h"
+#include "data/storage/internal/folder_pass.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +21,11 @@
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
-#include "data/storage/document_summary.h"
-#include "data/storage/file_write.h"
-#include "data/storage/project_files.h"
-#include "data/storage/sync_record_files.h"
-#include "data/storage/sync_sidecar.h"
+#include "data/storage/internal/document_summary.h"
+#include "data/storage/internal/file_write.h"
+#include "data/storage/internal/project_files.h"
+#include "data/storage/internal/sync_record_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 
 namespace korvane {
