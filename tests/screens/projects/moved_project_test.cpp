@@ -16,6 +16,7 @@
 #include "support/moved_project_world.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
+#include "support/ui/projects_page_driver.h"
 #include "support/ui/widget_testing.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
@@ -45,8 +46,9 @@ QString movedMessage(Act act) {
   }
 }
 
-class MovedProjectTest : public testing::WidgetTest {
+class MovedProjectTest : public testing::WidgetTest, protected testing::ProjectsPageDriver {
  protected:
+  AppWindow& pageWindow() const override { return *window; }
   void SetUp() override {
     WidgetTest::SetUp();
     ASSERT_TRUE(dir.isValid());
@@ -92,34 +94,6 @@ class MovedProjectTest : public testing::WidgetTest {
       if (t && t->row().name == name) return t;
     }
     return nullptr;
-  }
-  QWidget* modalCard() const {
-    const auto modals = window->overlays()->modals();
-    return modals.empty() ? nullptr : modals.back()->card();
-  }
-  QString toast() const {
-    QWidget* shown = window->overlays()->toast();
-    auto* label = shown ? findByKey<QLabel>(shown, "k_toast_message") : nullptr;
-    return label ? label->text() : QString();
-  }
-  void chooseFromMenu(ProjectTile* tile, const QString& value) {
-    // The listing's rows may have come a moment ago, from the thread pool: the grid lays its
-    // cards out first, so the tap lands on the menu button and not where it is about to be.
-    flushEvents();
-    tap(tile->menu());
-    flushEvents();
-    QWidget* popup = window->overlays()->popup();
-    ASSERT_NE(popup, nullptr);
-    tap(findByKey(popup, "menu_" + value));
-    flushEvents();
-  }
-  void tapButton(const QString& key) {
-    QWidget* card = modalCard();
-    ASSERT_NE(card, nullptr);
-    QWidget* button = findByKey(card, key);
-    ASSERT_NE(button, nullptr) << key.toStdString();
-    tap(button);
-    flushEvents();
   }
   // The move, then the page's listing after it.
   void move() {

@@ -30,6 +30,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/ui/projects_page_driver.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
 #include "support/ui/window_sizes.h"
@@ -134,8 +135,9 @@ class ScriptedStore final : public SaveStorage {
   ValueNotifier<SyncStatusMap> sync_;
 };
 
-class ProjectsScreenTest : public testing::WidgetTest {
+class ProjectsScreenTest : public testing::WidgetTest, protected testing::ProjectsPageDriver {
  protected:
+  AppWindow& pageWindow() const override { return *window; }
   void SetUp() override {
     WidgetTest::SetUp();
     ASSERT_TRUE(dir.isValid());
@@ -200,31 +202,6 @@ class ProjectsScreenTest : public testing::WidgetTest {
       if (tile->row().name == name) return tile;
     }
     return nullptr;
-  }
-  QString toast() const {
-    QWidget* shown = window->overlays()->toast();
-    auto* label = shown ? findByKey<QLabel>(shown, "k_toast_message") : nullptr;
-    return label ? label->text() : QString();
-  }
-  QWidget* modalCard() const {
-    const auto modals = window->overlays()->modals();
-    return modals.empty() ? nullptr : modals.back()->card();
-  }
-  void chooseFromMenu(ProjectTile* tile, const QString& value) {
-    tap(tile->menu());
-    flushEvents();
-    QWidget* popup = window->overlays()->popup();
-    ASSERT_NE(popup, nullptr);
-    tap(findByKey(popup, "menu_" + value));
-    flushEvents();
-  }
-  void tapButton(const QString& key) {
-    QWidget* card = modalCard();
-    ASSERT_NE(card, nullptr);
-    QWidget* button = findByKey(card, key);
-    ASSERT_NE(button, nullptr) << key.toStdString();
-    tap(button);
-    flushEvents();
   }
 
   QTemporaryDir dir;
