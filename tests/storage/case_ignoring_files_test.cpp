@@ -12,6 +12,7 @@
 #include "data/storage/internal/file_write.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_record_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "storage/local_store_fixture.h"
 
 namespace korvane::testing {
@@ -168,6 +169,18 @@ TEST_F(CaseIgnoringStoreTest, AProjectWhoseFileDiffersFromItsIdByCaseIsListedLoa
   const QList<ProjectMeta> after = runSync(store().list());
   ASSERT_EQ(after.size(), 1);
   EXPECT_EQ(after.front().projectId, kLowerId);
+}
+
+// Deleting the record of the lower-case id never takes an upper-case twin's record, which the same
+// name opens where case is ignored: it may be another project's, or the only trace of its sync.
+TEST_F(CaseIgnoringTest, DeletingARecordNeverTakesAnotherSpellingsRecord) {
+  const QString upper = QStringLiteral("AAAAAAAA-1111-4111-8111-111111111111");
+  const QByteArray record = encodeSidecar(upper, *UtcTime::parse(u"2024-05-01T10:00:00Z"));
+  writeFile(upper + ".sync", record);
+
+  store().deleteSidecar(upper.toLower());
+
+  EXPECT_EQ(readFile(upper + ".sync"), record);
 }
 
 }  // namespace

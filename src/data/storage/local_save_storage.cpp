@@ -550,11 +550,9 @@ void LocalSaveStorage::writeSidecar(const QString& projectId, const QByteArray& 
 }
 
 void LocalSaveStorage::deleteSidecar(const QString& projectId) {
-  if (!isRecordId(projectId)) return;
-  beforeFileOperation();
-  const QString folder = dir();
-  QFile::remove(pathIn(folder, project_files::sidecarName(projectId)));
-  project_files::record_spellings::removed(folder, project_files::sidecarName(projectId));
+  // Only the regular file under the exact name goes: a link planted there, or where case is
+  // ignored another spelling's record, stays.
+  if (isRecordId(projectId)) sync_record_files::remove(dir(), projectId);
 }
 
 void LocalSaveStorage::deleteOwnRecord(const QString& projectId) {

@@ -174,9 +174,10 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread();
   // Written through a temporary file renamed into place; StorageError when it cannot be.
   void writeSidecar(const QString& projectId, const QByteArray& bytes);
+  // Removes the record under the id's exact name (sync_record_files::remove); where case is
+  // ignored never another spelling's, which may be another project's.
   void deleteSidecar(const QString& projectId);
-  // Removes the sync record bearing exactly the id's name (an older version's id outside the rule
-  // among them), a regular file only; where case is ignored, never another spelling's.
+  // deleteSidecar for any id an older version wrote too (one outside the rule among them).
   void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
   // that id everywhere; only a regular file directly in the partition goes. records: those one

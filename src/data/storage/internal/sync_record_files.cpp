@@ -118,7 +118,8 @@ void remove(const QString& folder, const QString& projectId) {
   if (!isSafePathComponent(projectId)) return;
   const QString name = sidecarName(projectId);
   const QString path = pathIn(folder, name);
-  if (isLink(path) || !QFileInfo(path).isFile() || !bearsExactName(folder, name)) return;
+  // A link planted under the name goes as a link, never through it.
+  if ((!isLink(path) && !QFileInfo(path).isFile()) || !bearsExactName(folder, name)) return;
   beforeFileOperation();
   QFile file(path);
   if (!file.remove()) {
