@@ -226,9 +226,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
   const auto pending = [&records](const std::optional<QString>& id) {
     const auto record = id ? records.constFind(*id) : records.constEnd();
-    if (record == records.constEnd()) return false;
-    const auto reId = parseReIdRecord(*record, *id);
-    return reId && reId->pendingAt(*id);
+    return record != records.constEnd() && parsePendingReIdRecord(*record, *id);
   };
   // The projects the backend lacks are read and decoded ahead on the pool, in the list's order.
   QList<ProjectRef> unlisted;
@@ -433,10 +431,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   QSet<QString> undecided;
   for (auto record = records.constBegin(); record != records.constEnd(); ++record) {
     if (cloud_ != cloud) co_return;
-    // Most records are sidecars: only one naming a pending re-id is decoded here.
-    if (!mayNamePendingReId(record.value())) continue;
-    const auto reId = parseReIdRecord(record.value(), record.key());
-    if (!reId || !reId->pendingAt(record.key())) continue;
+    const auto reId = parsePendingReIdRecord(record.value(), record.key());
+    if (!reId) continue;
     if (!localIds.contains(record.key())) {
       // A re-id the pass has yet to finish: its document is no row yet.
       undecided.insert(reId->derivedId());

@@ -54,9 +54,8 @@ std::optional<CloudProjectMeta> rowCopy(const std::vector<CloudProjectMeta>& row
 }  // namespace
 
 std::optional<ReIdRecord> CompositeSaveStorage::pendingReIdOf(const QString& projectId) const {
-  auto record = reIdRecordOf(projectId);
-  if (!record || !record->pendingAt(projectId)) return std::nullopt;
-  return record;
+  const auto bytes = sidecarBytes(projectId);
+  return bytes ? parsePendingReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
@@ -110,10 +109,9 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
   // The derived id is free here unless a file holds it or a project this device knew left its
   // sidecar there (an earlier build's record of this very re-id does not count).
   const auto derivedRecord = sidecarBytes(derived);
-  const bool freeHere =
-      !local_->hasDocumentEntry(derived) &&
-      (!derivedRecord || (parseReIdRecord(*derivedRecord, derived) &&
-                          parseReIdRecord(*derivedRecord, derived)->oldId == reId.oldId));
+  const auto earlierReId = derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
+  const bool freeHere = !local_->hasDocumentEntry(derived) &&
+                        (!derivedRecord || (earlierReId && earlierReId->oldId == reId.oldId));
   const bool proven = freeHere && (!row || (remote && sameApartFromId(*text, *remote)) ||
                                    (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)));
   if (!proven) {

@@ -117,7 +117,13 @@ std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString
   return record;
 }
 
-bool mayNamePendingReId(const QByteArray& bytes) { return bytes.contains(kReIdFrom); }
+std::optional<ReIdRecord> parsePendingReIdRecord(const QByteArray& bytes,
+                                                 const QString& projectId) {
+  if (!bytes.contains(kReIdFrom)) return std::nullopt;
+  auto record = parseReIdRecord(bytes, projectId);
+  if (!record || !record->pendingAt(projectId)) return std::nullopt;
+  return record;
+}
 
 QString ReIdRecord::derivedId() const { return derivedProjectId(oldId).value_or(QString()); }
 

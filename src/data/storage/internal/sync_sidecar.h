@@ -72,9 +72,9 @@ struct ReIdRecord {
 // and for an old id that derives no id. Where case is ignored, the old id's own sidecar is the
 // file of the id derived from it (an earlier build's re-id): it reads as that id's record too.
 std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString& projectId);
-// A cheap look at a record's bytes before decoding them: false when they cannot be the record of a
-// re-id still under the pass's fresh id.
-bool mayNamePendingReId(const QByteArray& bytes);
+// The record under projectId of a re-id still under the pass's fresh id; none for any other bytes.
+// Cheap for a sidecar: it is not decoded.
+std::optional<ReIdRecord> parsePendingReIdRecord(const QByteArray& bytes, const QString& projectId);
 QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
                             const std::optional<SyncSidecar>& continued = std::nullopt);
 
