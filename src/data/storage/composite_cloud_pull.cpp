@@ -214,9 +214,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   // Every sync record from one listing, read off the UI thread after the listing's pass (which
   // records a re-id): adopting a row goes by its project's.
-  QHash<QString, QByteArray> records;
+  RecordsRead records;
   try {
-    auto readingRecords = local_->readSidecarsOffThread();
+    auto readingRecords = readRecordsOffThread();
     records = co_await std::move(readingRecords);
   } catch (const StorageError&) {
     // None can be read: each row is fetched.
@@ -225,8 +225,8 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
 
   // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
   const auto pending = [&records](const std::optional<QString>& id) {
-    const auto record = id ? records.constFind(*id) : records.constEnd();
-    return record != records.constEnd() && parsePendingReIdRecord(*record, *id);
+    const auto record = id ? records.bytes.constFind(*id) : records.bytes.constEnd();
+    return record != records.bytes.constEnd() && parsePendingReIdRecord(*record, *id);
   };
   // The projects the backend lacks are read and decoded ahead on the pool, in the list's order.
   QList<ProjectRef> unlisted;
@@ -249,10 +249,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       const auto text = co_await std::move(reading);
       // A save, rename or delete since the read decides for itself.
       if (!text || changedSince(*id, before)) continue;
-      const auto record = records.constFind(*id);
-      auto adopting =
-          adoptCloudRow(cloud, row.name, byId.value(*id), *text,
-                        record == records.constEnd() ? std::nullopt : std::optional(*record));
+      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id), *text, records);
       co_await std::move(adopting);
       continue;
     }
@@ -320,9 +317,10 @@ void CompositeSaveStorage::queueAssigned(const QString& name, const AssignedId& 
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row,
-                                                      QString readText,
-                                                      std::optional<QByteArray> record) {
-  if (const auto reId = record ? parseReIdRecord(*record, row.id) : std::nullopt) {
+                                                      QString readText, RecordsRead records) {
+  const auto record = records.bytes.constFind(row.id);
+  if (const auto reId =
+          record == records.bytes.constEnd() ? std::nullopt : parseReIdRecord(*record, row.id)) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -332,7 +330,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   {
     // Unchanged on both sides since this device last synced: there is no body to fetch. A save
     // since the text was read is under way or settled, and decides for itself.
-    const auto sidecar = record ? recordedSidecar(row.id, *record) : std::nullopt;
+    const auto sidecar = lastSyncOf(row.id, &records);
     if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256 &&
         documentDigest(readText) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
       setStatus(row.id, SyncStatus::cloud);
@@ -361,7 +359,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     setStatus(row.id, SyncStatus::cloud);
     co_return;
   }
-  const auto sidecar = readSidecar(row.id);
+  const auto sidecar = lastSyncOf(row.id);
   if (sidecar && sidecar->serverUpdatedAt == row.updatedAt) {
     // The backend is unchanged since this device last synced: the local text is a save that
     // never reached it.
@@ -382,7 +380,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
 }
 
 bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   // Without the digest (an older version's sidecar) nothing proves it.
   const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
   return sidecar && sidecar->projectId == projectId && sidecar->documentSha256 &&
@@ -410,9 +408,9 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   }
   if (cloud_ != cloud) co_return;
   // One listing of the sync records for the whole pull, read off the UI thread.
-  QHash<QString, QByteArray> records;
+  RecordsRead records;
   try {
-    auto reading = local_->readSidecarsOffThread();
+    auto reading = readRecordsOffThread();
     records = co_await std::move(reading);
   } catch (const StorageError&) {
     co_return;  // the folder cannot be used: the next pull tries again
@@ -429,7 +427,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   // Re-ids not yet proven first: a row under a derived id is pulled only once it is known
   // whether it is the project of a document here.
   QSet<QString> undecided;
-  for (auto record = records.constBegin(); record != records.constEnd(); ++record) {
+  for (auto record = records.bytes.constBegin(); record != records.bytes.constEnd(); ++record) {
     if (cloud_ != cloud) co_return;
     const auto reId = parsePendingReIdRecord(record.value(), record.key());
     if (!reId) continue;
@@ -455,7 +453,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     if (cloud_ != cloud) co_return;
     if (undecided.contains(row.id)) continue;
     if (!isRecordId(row.id)) {
-      if (continuesHere(row, localIds, records)) continue;
+      if (continuesHere(row, localIds, records.bytes)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
       // named.
       record("pull_refused_id", row.id);
@@ -469,7 +467,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
       continue;
     }
     if (localIds.contains(row.id)) {
-      const auto sidecar = sidecarAmong(records, row.id);
+      const auto sidecar = lastSyncOf(row.id, &records);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
     }
     auto pulling = pullCloudRow(cloud, row, removals);
@@ -479,8 +477,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     if (cloud_ != cloud) co_return;
     const auto& id = row.projectId;
     // A record written since the pull read them is an upload's, whose row the backend then holds.
-    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.contains(*id) ||
-        !readSidecar(*id)) {
+    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.bytes.contains(*id) ||
+        !lastSyncOf(*id)) {
       continue;
     }
     auto dropping = dropDeletedElsewhere(cloud, *id);
@@ -491,13 +489,13 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   if (cloud_ != cloud) co_return;
   try {
     // The records this pull read name them: the folder is not listed again.
-    for (auto oldId = records.keyBegin(); oldId != records.keyEnd(); ++oldId) {
+    for (auto oldId = records.bytes.keyBegin(); oldId != records.bytes.keyEnd(); ++oldId) {
       const auto derived = derivedProjectId(*oldId);
       if (cloudIds.contains(*oldId) || !derived || !cloudIds.contains(*derived) ||
           !localIds.contains(*derived)) {
         continue;
       }
-      local_->deleteRetiredSidecar(*oldId, records);
+      local_->deleteRetiredSidecar(*oldId, records.bytes);
     }
   } catch (const StorageError&) {
     // The next listing tries again.
@@ -566,7 +564,7 @@ bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row, const QSet
   // The project under the derived id was proven the old row's (read now: the pull may have just
   // settled it), or, re-id'd by an earlier build, still holds the old id's sidecar at the row's
   // time; a project that turned out another's leaves neither.
-  if (const auto bytes = sidecarBytes(*derived)) {
+  if (const auto bytes = syncRecordBytes(*derived)) {
     const auto own = parseOwnSidecar(*bytes, *derived);
     if (own && own->reIdOf && own->reIdOf->oldId == row.id) {
       return own->reIdOf->oldRowAt == row.updatedAt;
@@ -611,6 +609,7 @@ void CompositeSaveStorage::deactivateCloud() {
   cloud_.reset();
   ++epoch_;  // an activation under way stops at its next wait
   serverTimes_.clear();
+  timeRecordedAt_.clear();
   for (auto it = statuses_.begin(); it != statuses_.end(); ++it) it.value() = SyncStatus::local;
   errors_.clear();
   publishStatuses(true);

@@ -54,7 +54,7 @@ std::optional<CloudProjectMeta> rowCopy(const std::vector<CloudProjectMeta>& row
 }  // namespace
 
 std::optional<ReIdRecord> CompositeSaveStorage::pendingReIdOf(const QString& projectId) const {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   return bytes ? parsePendingReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
@@ -108,7 +108,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
 
   // The derived id is free here unless a file holds it or a project this device knew left its
   // sidecar there (an earlier build's record of this very re-id does not count).
-  const auto derivedRecord = sidecarBytes(derived);
+  const auto derivedRecord = syncRecordBytes(derived);
   const auto earlierReId = derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
   const bool freeHere = !local_->hasDocumentEntry(derived) &&
                         (!derivedRecord || (earlierReId && earlierReId->oldId == reId.oldId));
@@ -196,7 +196,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::nameBesideRows(
 }
 
 std::optional<ReIdRecord> CompositeSaveStorage::reIdRecordOf(const QString& projectId) const {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   return bytes ? parseReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
@@ -244,7 +244,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     co_return ReIdOutcome{ReIdSettled::synced};
   }
   if (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)) {
-    const auto oldRecord = sidecarBytes(reId.oldId);
+    const auto oldRecord = syncRecordBytes(reId.oldId);
     std::optional<SyncSidecar> mine =
         oldRecord ? parseOwnSidecar(*oldRecord, reId.oldId) : std::nullopt;
     if (!mine) mine = reId.continued;

@@ -188,6 +188,7 @@ void CompositeSaveStorage::forgetProject(const QString& projectId) {
   statuses_.remove(projectId);
   errors_.remove(projectId);
   serverTimes_.remove(projectId);
+  timeRecordedAt_.remove(projectId);
   publishStatuses(true);
 }
 
@@ -598,7 +599,7 @@ QCoro::Task<void> CompositeSaveStorage::drainCore() {
 }
 
 QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
-  const auto sidecar = readSidecar(entry.projectId);
+  const auto sidecar = lastSyncOf(entry.projectId);
   const auto known = serverTime(entry.projectId);
   auto asking = cloud_->getUpdatedAt(entry.projectId);
   const std::optional<UtcTime> rowTime = co_await std::move(asking);
@@ -793,7 +794,7 @@ void CompositeSaveStorage::dispose() {
 // ---- sidecars and backups ----
 // The files are the local store's to write and remove; the store records the times.
 
-std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& projectId) const {
+std::optional<QByteArray> CompositeSaveStorage::syncRecordBytes(const QString& projectId) const {
   try {
     return local_->readSidecar(projectId);
   } catch (const StorageError&) {
@@ -801,28 +802,25 @@ std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& proj
   }
 }
 
-std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
-  const auto bytes = sidecarBytes(projectId);
-  return bytes ? recordedSidecar(projectId, *bytes) : std::nullopt;
+QCoro::Task<CompositeSaveStorage::RecordsRead> CompositeSaveStorage::readRecordsOffThread() {
+  RecordsRead read{{}, changes_};
+  auto reading = local_->readSidecarsOffThread();
+  read.bytes = co_await std::move(reading);
+  co_return read;
 }
 
-std::optional<SyncSidecar> CompositeSaveStorage::recordedSidecar(const QString& projectId,
-                                                                 const QByteArray& bytes) {
-  auto sidecar = parseSidecar(bytes);
-  if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
-  return sidecar;
-}
-
-std::optional<SyncSidecar> CompositeSaveStorage::sidecarAmong(
-    const QHash<QString, QByteArray>& records, const QString& projectId) {
-  const auto bytes = records.constFind(projectId);
-  if (bytes == records.constEnd()) return std::nullopt;
-  auto sidecar = parseSidecar(*bytes);
-  if (sidecar) {
-    const auto recorded = serverTime(projectId);
-    if (!recorded || *recorded < sidecar->serverUpdatedAt) {
-      serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
-    }
+std::optional<SyncSidecar> CompositeSaveStorage::lastSyncOf(const QString& projectId,
+                                                            const RecordsRead* earlier) {
+  std::optional<QByteArray> bytes;
+  if (!earlier) {
+    bytes = syncRecordBytes(projectId);
+  } else if (const auto it = earlier->bytes.constFind(projectId); it != earlier->bytes.constEnd()) {
+    bytes = *it;
+  }
+  auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
+  const std::uint64_t readAt = earlier ? earlier->readAt : changes_;
+  if (sidecar && timeRecordedAt_.value(projectId) <= readAt) {
+    serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
   }
   return sidecar;
 }
@@ -832,12 +830,13 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<SyncSidecar::ReIdOf> reIdOf) {
   serverTimes_.insert(projectId, time);
   noteChanged(projectId);
+  timeRecordedAt_.insert(projectId, changes_);
   SyncSidecar sidecar{projectId, time};
   if (document) sidecar.documentSha256 = documentDigest(*document);
   if (!reIdOf) {
     // What the project was proven to continue stays: from its sidecar, or from the record of an
     // earlier build's re-id that it now replaces (the project synced under the derived id).
-    if (const auto bytes = sidecarBytes(projectId)) {
+    if (const auto bytes = syncRecordBytes(projectId)) {
       if (const auto own = parseOwnSidecar(*bytes, projectId)) {
         reIdOf = own->reIdOf;
       } else if (const auto record = parseReIdRecord(*bytes, projectId);
