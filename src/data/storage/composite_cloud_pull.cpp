@@ -19,6 +19,7 @@
 #include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"
@@ -89,7 +90,7 @@ class PooledReads {
       PooledRead read;
       read.changesBefore = before;
       try {
-        read.text = LocalSaveStorage::readOnPool(folder, project);
+        read.text = LocalStoreSyncAccess::readOnPool(folder, project);
       } catch (const StorageError&) {
         // As a project that is not there: skipped.
       }
@@ -245,7 +246,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (id && byId.contains(*id)) {
       // Read off the UI thread: a start meets hundreds of these.
       const std::uint64_t before = changes_;
-      auto reading = local_->loadOffThread(ProjectRef::of(row));
+      auto reading = localSync().loadOffThread(ProjectRef::of(row));
       const auto text = co_await std::move(reading);
       // A save, rename or delete since the read decides for itself.
       if (!text || changedSince(*id, before)) continue;
@@ -266,8 +267,8 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
       // Another project holds the name in the backend: this one uploads as its own row.
       const QString name = computeDuplicateName(row.name, names);
       names.append(name);
-      auto renaming = local_->renameProject(ProjectRef::of(row), name);
-      const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+      auto renaming = localSync().renameProject(ProjectRef::of(row), name);
+      const LocalStoreSyncAccess::WrittenProject renamed = co_await std::move(renaming);
       // The file holds its id, so the text needs no decoding again.
       queueAssigned(name, {renamed.projectId, renamed.text});
       continue;
@@ -373,7 +374,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  auto saving = local_->write(*remote);
+  auto saving = localSync().write(*remote);
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
@@ -495,7 +496,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
           !localIds.contains(*derived)) {
         continue;
       }
-      local_->deleteRetiredSidecar(*oldId, records.bytes);
+      localSync().deleteRetiredSidecar(*oldId, records.bytes);
     }
   } catch (const StorageError&) {
     // The next listing tries again.
@@ -510,7 +511,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     record("unexpected_queued_entry_during_pull", row.id);
     co_return;
   }
-  if (const auto reId = reIdRecordOf(row.id); reId && local_->hasDocumentEntry(row.id)) {
+  if (const auto reId = reIdRecordOf(row.id); reId && localSync().hasDocumentEntry(row.id)) {
     // A file re-id'd during the session meets the row under the id it derived.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -543,10 +544,10 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     // A file there that does not open as the project is no copy of it to replace: a re-id stopped
     // between its move and its rewrite, which the next pass finishes, or a file that cannot be
     // read, whose text may be the only one left.
-    if (!current && local_->hasDocumentEntry(row.id)) co_return;
+    if (!current && localSync().hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
     if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
-    auto saving = local_->write(*remote);
+    auto saving = localSync().write(*remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
@@ -588,7 +589,7 @@ QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(
   if (rowTime || cloud_ != cloud || holdsUnsyncedSave(id)) co_return;
   // By id: another project may have the same display name. Into the trash, not gone: a
   // backend that lists nothing by mistake must not wipe the partition for good.
-  auto trashing = local_->moveToTrashById(id);
+  auto trashing = localSync().moveToTrashById(id);
   try {
     co_await std::move(trashing);
   } catch (const StorageError& error) {

@@ -37,6 +37,7 @@ namespace korvane {
 
 class Clock;
 class ConnectivityMonitor;
+class LocalStoreSyncAccess;
 struct AuthState;
 
 // How a backend failure affects an upload: network failures leave it queued, authentication
@@ -210,6 +211,9 @@ class CompositeSaveStorage final : public SaveStorage,
 
  private:
   struct ListOrder;
+
+  // What of the local store only this store uses (internal/local_store_sync_access.h).
+  LocalStoreSyncAccess localSync() const;
 
   // ---- sync records and conflict backups, through the local store (an unsafe id touches nothing)
   // Sync records read together (LocalSaveStorage::readSidecarsOffThread), by project id, with
