@@ -629,6 +629,31 @@ TEST_F(CloudActivationTest, ATimeRecordedWhileActivationRunsStandsAgainstTheReco
   EXPECT_LE(fetched, 1) << "fetched again by the pull";
 }
 
+// Activation renames a project whose name a backend row bears while a Duplicate of it runs: each
+// takes a name of its own, whichever chooses first.
+TEST_F(CloudActivationTest, ADuplicateAndAnActivationRenameStartedTogetherTakeDifferentNames) {
+  givenCloud("Panel", "p9", 1);
+  givenLocal("Panel", "held");
+
+  HeldRead::reached = false;
+  pooledReadHookForTests = &HeldRead::hook;
+  auto activation = store->activateCloud(cloud);
+  // held once activation has read the names, before it renames the project
+  while (!HeldRead::reached) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  pooledReadHookForTests = nullptr;
+  auto duplicating = store->duplicate(ProjectRef::byId("held"));
+  HeldRead::release.release();
+  const QString copy = runSync(std::move(duplicating));
+  runSync(std::move(activation));
+
+  const QString renamed = *nameFromJson(localText("held"));
+  QStringList names{renamed, copy};
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Panel (2)", "Panel (3)"}));
+  ASSERT_TRUE(cloudRow("held"));
+  EXPECT_EQ((*cloudRow("held"))["name"], renamed.toStdString());
+}
+
 // Records the listings of the folder that the UI thread makes.
 struct UiListings {
   static inline std::atomic<int> count{0};

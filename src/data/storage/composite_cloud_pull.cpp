@@ -191,7 +191,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   if (!activationLive(cloud, epoch)) co_return;
   // Every local project, not the newest a list shows: an older one changed offline must meet
-  // its backend row here, or the pull would replace it.
+  // its backend row here, or the pull would replace it. A name given from here on (a duplicate)
+  // is taken too.
+  qsizetype givenSeen = localSync().namesGiven().size();
   auto reading = local_->listAll();
   const QList<ProjectMeta> localRows = co_await std::move(reading);
   if (!rows) {
@@ -259,16 +261,21 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (!activationLive(cloud, epoch)) co_return;
     if (!read.text) continue;
     // The text was read before a save, rename or delete of this session: that one decides.
-    if (changedSince(read.assigned ? read.assigned->id : id.value_or(QString()),
-                     read.changesBefore)) {
-      continue;
-    }
+    const QString readId = read.assigned ? read.assigned->id : id.value_or(QString());
+    if (changedSince(readId, read.changesBefore)) continue;
     if (cloudNames.contains(row.name)) {
-      // Another project holds the name in the backend: this one uploads as its own row.
+      // Another project holds the name in the backend: this one uploads as its own row, named in
+      // the local store's naming turn, so a duplicate started meanwhile never takes the same.
+      auto turning = localSync().takeNamingTurn();
+      const LocalStoreSyncAccess::NamingTurn turn = co_await std::move(turning);
+      if (!activationLive(cloud, epoch)) co_return;
+      if (changedSince(readId, read.changesBefore)) continue;
+      names.append(localSync().namesGiven().mid(givenSeen));
       const QString name = computeDuplicateName(row.name, names);
       names.append(name);
       auto renaming = localSync().renameProject(ProjectRef::of(row), name);
       const LocalStoreSyncAccess::WrittenProject renamed = co_await std::move(renaming);
+      givenSeen = localSync().namesGiven().size();
       // The file holds its id, so the text needs no decoding again.
       queueAssigned(name, {renamed.projectId, renamed.text});
       continue;

@@ -293,6 +293,9 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> userId_;
   // Ends with the last naming turn taken; none before the first.
   std::shared_ptr<Completion<void>> namingTail_;
+  // Every name a rename, a duplicate or a move to an own id gave a project, in order: a holder
+  // of a turn that read the names taken before it waited adds those given since.
+  QStringList namesGiven_;
   // The folder of all partitions, looked up once; empty while the documents folder is unknown.
   QString root_;
   const Clock* clock_;

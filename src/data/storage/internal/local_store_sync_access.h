@@ -42,6 +42,7 @@ class LocalStoreSyncAccess {
     return store_.duplicateProject(std::move(project));
   }
   QCoro::Task<NamingTurn> takeNamingTurn() { return store_.takeNamingTurn(); }
+  const QStringList& namesGiven() const { return store_.namesGiven_; }
 
   // ---- moves of a project's document
   std::optional<QString> moveToOwnId(const QString& projectId,
