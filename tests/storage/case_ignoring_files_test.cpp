@@ -10,6 +10,7 @@
 
 #include "core/regular_file.h"
 #include "data/storage/internal/file_write.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_record_files.h"
 #include "data/storage/internal/sync_sidecar.h"
@@ -178,7 +179,7 @@ TEST_F(CaseIgnoringTest, DeletingARecordNeverTakesAnotherSpellingsRecord) {
   const QByteArray record = encodeSidecar(upper, *UtcTime::parse(u"2024-05-01T10:00:00Z"));
   writeFile(upper + ".sync", record);
 
-  store().deleteSidecar(upper.toLower());
+  LocalStoreSyncAccess(store()).deleteSidecar(upper.toLower());
 
   EXPECT_EQ(readFile(upper + ".sync"), record);
 }

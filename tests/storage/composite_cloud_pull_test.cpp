@@ -593,6 +593,67 @@ TEST_F(CloudActivationTest, ASaveWhileItsActivationReadIsHeldKeepsAndUploadsTheN
   }
 }
 
+// A project synced while activation runs: the time its upload recorded stands against the sync
+// record activation read before, so the project is neither taken back to the older time nor
+// fetched again by the pull that follows.
+TEST_F(CloudActivationTest, ATimeRecordedWhileActivationRunsStandsAgainstTheRecordsItReadBefore) {
+  givenLocal("Held", "held", 2);  // the newer, so listed and adopted first
+  givenSidecar("held", givenCloud("Held", "held", 2));
+  givenLocal("Later", "later", 1);
+  givenSidecar("later", givenCloud("Later", "later", 1));
+
+  HeldRead::reached = false;
+  pooledReadHookForTests = &HeldRead::hook;
+  auto activation = store->activateCloud(cloud);
+  while (!HeldRead::reached) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  pooledReadHookForTests = nullptr;
+  // saved and uploaded after activation read the records, before it meets the project's row
+  runSync(store->save("Later", version("Later", "later", 3)));
+  const auto uploaded = sidecarTime("later");
+  ASSERT_TRUE(uploaded);
+  markRequests();
+  HeldRead::release.release();
+  runSync(std::move(activation));
+
+  EXPECT_EQ(sidecarTime("later"), uploaded);
+  EXPECT_EQ(store->serverTime("later"), uploaded);
+  EXPECT_EQ(cloudBody("later"), version("Later", "later", 3));
+  int fetched = 0;
+  for (int i = mark; i < requestCount(); ++i) {
+    const auto& request = backend.fake.requests()[i];
+    if (request.method == "GET" && request.param("select").contains("body") &&
+        request.param("id") == "eq.later") {
+      ++fetched;
+    }
+  }
+  EXPECT_LE(fetched, 1) << "fetched again by the pull";
+}
+
+// Activation renames a project whose name a backend row bears while a Duplicate of it runs: each
+// takes a name of its own, whichever chooses first.
+TEST_F(CloudActivationTest, ADuplicateAndAnActivationRenameStartedTogetherTakeDifferentNames) {
+  givenCloud("Panel", "p9", 1);
+  givenLocal("Panel", "held");
+
+  HeldRead::reached = false;
+  pooledReadHookForTests = &HeldRead::hook;
+  auto activation = store->activateCloud(cloud);
+  // held once activation has read the names, before it renames the project
+  while (!HeldRead::reached) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  pooledReadHookForTests = nullptr;
+  auto duplicating = store->duplicate(ProjectRef::byId("held"));
+  HeldRead::release.release();
+  const QString copy = runSync(std::move(duplicating));
+  runSync(std::move(activation));
+
+  const QString renamed = *nameFromJson(localText("held"));
+  QStringList names{renamed, copy};
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Panel (2)", "Panel (3)"}));
+  ASSERT_TRUE(cloudRow("held"));
+  EXPECT_EQ((*cloudRow("held"))["name"], renamed.toStdString());
+}
+
 // Records the listings of the folder that the UI thread makes.
 struct UiListings {
   static inline std::atomic<int> count{0};

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "composite_store_fixture.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 #include "support/qt/held_traffic.h"
@@ -299,7 +300,7 @@ TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
     const QString id = QStringLiteral("kept-%1").arg(++n);
     const QString name = QStringLiteral("Panel %1").arg(n);
     save(name, id);
-    local->writeBackup(id, version(name, id, 7));
+    LocalStoreSyncAccess(*local).writeBackup(id, version(name, id, 7));
     c.damage(folder() + "/" + fileOf(id));
     markRequests();
 
@@ -321,7 +322,7 @@ TEST_F(CompositeStoreTest, AccountRemovalIsOnlyForAFileThatIsGone) {
 
   // A file that is gone does leave, with its side files.
   save("Gone", "gone-1");
-  local->writeBackup("gone-1", version("Gone", "gone-1", 7));
+  LocalStoreSyncAccess(*local).writeBackup("gone-1", version("Gone", "gone-1", 7));
   ASSERT_TRUE(QFile::remove(folder() + "/" + fileOf("gone-1")));
   EXPECT_TRUE(runSync(store->removeFromAccount(ProjectRef::byId("gone-1"))));
   EXPECT_TRUE(testing::waitUntil([&] { return !cloudRow("gone-1"); }));

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 #include "support/file_size_limit.h"
@@ -384,7 +385,7 @@ TEST_F(LocalStoreTest, AListingAroundOtherWorkGivesTheFolderAsItIsAfterIt) {
     writeDoc("copy.korvan", doc("Copied", kept));
     return []() -> QCoro::Task<void> { co_return; }();
   };
-  const ProjectListing after = runSync(store().listEvery(work));
+  const ProjectListing after = runSync(LocalStoreSyncAccess(store()).listEvery(work));
   EXPECT_EQ(before.size(), 4);
   QStringList names = namesOf(after.rows);
   names.sort();

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
@@ -95,7 +96,7 @@ TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
   writeDoc("p1.korvan", doc("Panel", "p1"));
   writeDoc(backupName("p1", kNowMs - 1000), doc("Panel before", "p1"));
   writeDoc("p2.korvan", doc("Other", "p2"));
-  runSync(store().moveToTrashById("p1"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1"));
   const QString entry = store().trashDir() + "/" + QString::number(kNowMs) + "-p1";
   setModified(entry, kNowMs);  // as the store's clock has it
   EXPECT_EQ(files(entry), (QStringList{"p1.korvan", backupName("p1", kNowMs - 1000)}));
@@ -132,8 +133,8 @@ TEST_F(LocalStoreTest, KeptTextsAreCappedPerDayAndProjectButDeletedProjectsNever
   // given a project deleted by sync (two entries) and another project's kept text
   writeDoc("p1.korvan", doc("Panel", "p1"));
   const std::int64_t deleted = at(-1, 1);
-  runSync(store().moveToTrashById("p1", doc("Panel queued", "p1")));
-  store().keepInTrash("p2", doc("Other", "p2"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1", doc("Panel queued", "p1")));
+  LocalStoreSyncAccess(store()).keepInTrash("p2", doc("Other", "p2"));
   const std::int64_t other = deleted;
   // when p1's replaced texts are kept twice on day 0 and once on each of days 1 to 3
   const struct {
@@ -143,7 +144,8 @@ TEST_F(LocalStoreTest, KeptTextsAreCappedPerDayAndProjectButDeletedProjectsNever
   std::vector<std::int64_t> times;
   for (const auto& k : keeps) {
     times.push_back(at(k.day, k.hour));
-    store().keepInTrash("p1", QStringLiteral("text of day %1 hour %2").arg(k.day).arg(k.hour));
+    LocalStoreSyncAccess(store()).keepInTrash(
+        "p1", QStringLiteral("text of day %1 hour %2").arg(k.day).arg(k.hour));
   }
   // then the newest three days stay, the deleted project's and the other project's entries too
   using project_files::keptEntryName;
@@ -159,9 +161,9 @@ TEST_F(LocalStoreTest, KeptTextsAreCappedPerDayAndProjectButDeletedProjectsNever
             (QStringList{"p1.korvan", backupName("p1", deleted)}));
   // and on one day only the latest copy stays
   at(4, 1);
-  store().keepInTrash("p1", "early");
+  LocalStoreSyncAccess(store()).keepInTrash("p1", "early");
   const std::int64_t late = at(4, 2);
-  store().keepInTrash("p1", "late");
+  LocalStoreSyncAccess(store()).keepInTrash("p1", "late");
   EXPECT_FALSE(entries().contains(keptEntryName(times[2], "p1")));
   EXPECT_EQ(entries().filter(".kept").filter("-p1").size(), 3);
   EXPECT_TRUE(entries().contains(keptEntryName(late, "p1")));

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "core/log.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(LocalStoreLinksTest, ALinkedTrashIsNeitherPurgedNorMovedInto) {
 
   // when a store starts and sync moves a project to the trash
   makeStore();
-  EXPECT_THROW(runSync(store().moveToTrashById("p1")), StorageError);
+  EXPECT_THROW(runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1")), StorageError);
 
   // then nothing in the target moved or went, and the project stays where it was
   expectPreciousFilesUntouched();
@@ -89,7 +90,7 @@ TEST_F(LocalStoreLinksTest, TheLogNamesALinkedFolderRelativeToTheProgramsFolder)
   LogCapture log;
 
   makeStore();
-  EXPECT_THROW(runSync(store().moveToTrashById("p1")), StorageError);
+  EXPECT_THROW(runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1")), StorageError);
 
   EXPECT_TRUE(log.contains("it is not purged: projects/_guest/trash"))
       << log.lines().join('\n').toStdString();
@@ -107,7 +108,7 @@ TEST_F(LocalStoreLinksTest, ALinkedPartitionFolderIsNotCleanedMovedFromOrWipedTh
 
   // when its store starts, sync trashes the project, and the account is deleted
   auto userStore = makeStore("user-1");
-  EXPECT_THROW(runSync(userStore->moveToTrashById("p1")), StorageError);
+  EXPECT_THROW(runSync(LocalStoreSyncAccess(*userStore).moveToTrashById("p1")), StorageError);
   runSync(LocalSaveStorage::deletePartitionFor("user-1", root()));
 
   // then only the link went
@@ -204,8 +205,9 @@ TEST_F(LocalStoreLinksTest, ALinkedSyncRecordIsNeverDeletedThroughTheLink) {
   }
 
   // when both are deleted as the sync deletes them
-  store().deleteSidecar("p1");
-  store().deleteRetiredSidecar(oldId, runSync(store().readSidecarsOffThread()));
+  LocalStoreSyncAccess(store()).deleteSidecar("p1");
+  LocalStoreSyncAccess(store()).deleteRetiredSidecar(
+      oldId, runSync(LocalStoreSyncAccess(store()).readSidecarsOffThread()));
 
   // then the first link went, the second stayed, and the file they point at is whole
   EXPECT_FALSE(QFileInfo(partition() + "/" + project_files::sidecarName("p1")).isSymLink());
@@ -225,10 +227,10 @@ TEST_F(LocalStoreLinksTest, ASyncRecordPlantedAsALinkIsNotRead) {
                      (partition() + "/" + project_files::sidecarName("p1")).toStdString(), ec);
   ASSERT_FALSE(ec) << ec.message();
 
-  EXPECT_FALSE(store().readSidecar("p1"));
+  EXPECT_FALSE(LocalStoreSyncAccess(store()).readSidecar("p1"));
   QFile::remove(partition() + "/" + project_files::sidecarName("p1"));
   writeFile(project_files::sidecarName("p1"), record);
-  EXPECT_EQ(store().readSidecar("p1"), record) << "a regular one is";
+  EXPECT_EQ(LocalStoreSyncAccess(store()).readSidecar("p1"), record) << "a regular one is";
 }
 
 // Every read of a sync record keeps one rule, one at a time or all from one listing: a regular
@@ -267,15 +269,16 @@ TEST_F(LocalStoreLinksTest, ASyncRecordIsReadOnlyAsARegularFileUnderItsExactName
   };
   for (const Case& c : cases) c.plant(at(c.id));
 
-  const QHash<QString, QByteArray> all = runSync(store().readSidecarsOffThread());
+  const QHash<QString, QByteArray> all =
+      runSync(LocalStoreSyncAccess(store()).readSidecarsOffThread());
   for (const Case& c : cases) {
-    EXPECT_EQ(store().readSidecar(c.id).has_value(), c.read) << c.what;
+    EXPECT_EQ(LocalStoreSyncAccess(store()).readSidecar(c.id).has_value(), c.read) << c.what;
     EXPECT_EQ(all.contains(c.id), c.read) << c.what << ", from the listing";
   }
   // another spelling of a listed name, and a name that is no single path component
-  EXPECT_FALSE(store().readSidecar("R1"));
-  EXPECT_FALSE(store().readSidecar(upperOld.toLower()));
-  EXPECT_FALSE(store().readSidecar("../_guest/r1"));
+  EXPECT_FALSE(LocalStoreSyncAccess(store()).readSidecar("R1"));
+  EXPECT_FALSE(LocalStoreSyncAccess(store()).readSidecar(upperOld.toLower()));
+  EXPECT_FALSE(LocalStoreSyncAccess(store()).readSidecar("../_guest/r1"));
   EXPECT_EQ(all.size(), 2);
 }
 
@@ -302,7 +305,8 @@ TEST_F(LocalStoreLinksTest, StoreErrorsShowNoPath) {
       {"a sync record that cannot be deleted",
        [&] { runSync(userStore->remove(ProjectRef::byId("p1"))); },
        "The project \"Panel\" could not be deleted in full: its sync record stays"},
-      {"a trash that is a link", [&] { userStore->keepInTrash("p2", "text"); },
+      {"a trash that is a link",
+       [&] { LocalStoreSyncAccess(*userStore).keepInTrash("p2", "text"); },
        "The trash folder is a link, so nothing is moved through it"},
       {"a partition folder that is a link",
        [&] {
@@ -384,12 +388,15 @@ TEST_F(LocalStoreLinksTest, NoOperationActsThroughALinkInPlaceOfTheProgramsFolde
     EXPECT_THROW(runSync(userStore->remove("Panel")), StorageError);
     EXPECT_THROW(runSync(userStore->rename(ProjectRef::byId("p1"), "Renamed")), StorageError);
     EXPECT_THROW(runSync(userStore->duplicate(ProjectRef::byId("p1"))), StorageError);
-    EXPECT_THROW(runSync(userStore->write(doc("Panel", "p1", "2026-03-01T00:00:00.000Z"))),
+    EXPECT_THROW(
+        runSync(
+            LocalStoreSyncAccess(*userStore).write(doc("Panel", "p1", "2026-03-01T00:00:00.000Z"))),
+        StorageError);
+    EXPECT_THROW(runSync(LocalStoreSyncAccess(*userStore).moveToTrashById("p1")), StorageError);
+    EXPECT_THROW(LocalStoreSyncAccess(*userStore).deleteSidecar("p1"), StorageError);
+    EXPECT_THROW(LocalStoreSyncAccess(*userStore).deleteRetiredSidecar(oldId, {{oldId, "{}"}}),
                  StorageError);
-    EXPECT_THROW(runSync(userStore->moveToTrashById("p1")), StorageError);
-    EXPECT_THROW(userStore->deleteSidecar("p1"), StorageError);
-    EXPECT_THROW(userStore->deleteRetiredSidecar(oldId, {{oldId, "{}"}}), StorageError);
-    EXPECT_THROW(userStore->writeBackup("p1", "text"), StorageError);
+    EXPECT_THROW(LocalStoreSyncAccess(*userStore).writeBackup("p1", "text"), StorageError);
     runSync(userStore->deleteBackupsFor("p1"));
     EXPECT_FALSE(runSync(userStore->findNewestBackup("p1")));
     EXPECT_FALSE(runSync(userStore->hasBackupFor("p1")));
@@ -410,7 +417,7 @@ TEST_F(LocalStoreLinksTest, TheStoreCreatesItsFoldersOwnerOnly) {
                       QFile::WriteOther | QFile::ExeOther;
   auto userStore = makeStore("user-1");
   writeDoc("p1.korvan", doc("Panel", "p1"));
-  runSync(store().moveToTrashById("p1"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1"));
   for (const QString& folder : {tmp_.path() + "/korvan", root(), partition("user-1"), trash(),
                                 trash() + "/" + QString::number(kNowMs) + "-p1"}) {
     EXPECT_EQ(QFileInfo(folder).permissions() & (ownerOnly | others), ownerOnly)

@@ -11,6 +11,7 @@
 #include "composite_store_fixture.h"
 #include "core/log.h"
 #include "data/storage/internal/file_write.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "local_store_fixture.h"
 
 namespace korvane {
@@ -142,18 +143,18 @@ TEST_F(StoreMessagesTest, TrashBackupAndMigrationFailuresNameTheProjectOrFolderW
   };
   const Case cases[] = {
       {"the document into the trash", [&] { return folderInTrashAt(trash, "p1", "p1.korvan"); },
-       [&] { runSync(store->moveToTrashById("p1")); },
+       [&] { runSync(LocalStoreSyncAccess(*store).moveToTrashById("p1")); },
        "The project \"Panel\" could not be moved to the trash: Is a directory"},
       {"a backup into the trash, after the document",
        [&] { return folderInTrashAt(trash, "p1", backup); },
-       [&] { runSync(store->moveToTrashById("p1")); },
+       [&] { runSync(LocalStoreSyncAccess(*store).moveToTrashById("p1")); },
        "The project \"Panel\" could not be moved to the trash: Is a directory"},
       {"a kept text into the trash", [&] { return trashEntryBecomesAFile(trash, "p1"); },
-       [&] { runSync(store->moveToTrashById("p1", panel)); },
+       [&] { runSync(LocalStoreSyncAccess(*store).moveToTrashById("p1", panel)); },
        "The project \"Panel\" could not be moved to the trash: Not a directory"},
       {"a conflict backup",
        [&] { return [this] { QDir().mkpath(folder() + "/" + backupName("p1", kNowMs)); }; },
-       [&] { store->writeBackup("p1", panel); },
+       [&] { LocalStoreSyncAccess(*store).writeBackup("p1", panel); },
        "The project \"Panel\" could not be backed up: Is a directory"},
   };
   for (const Case& c : cases) {

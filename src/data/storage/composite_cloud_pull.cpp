@@ -19,6 +19,7 @@
 #include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"
@@ -89,7 +90,7 @@ class PooledReads {
       PooledRead read;
       read.changesBefore = before;
       try {
-        read.text = LocalSaveStorage::readOnPool(folder, project);
+        read.text = LocalStoreSyncAccess::readOnPool(folder, project);
       } catch (const StorageError&) {
         // As a project that is not there: skipped.
       }
@@ -190,7 +191,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   if (!activationLive(cloud, epoch)) co_return;
   // Every local project, not the newest a list shows: an older one changed offline must meet
-  // its backend row here, or the pull would replace it.
+  // its backend row here, or the pull would replace it. A name given from here on (a duplicate)
+  // is taken too.
+  qsizetype givenSeen = localSync().namesGiven().size();
   auto reading = local_->listAll();
   const QList<ProjectMeta> localRows = co_await std::move(reading);
   if (!rows) {
@@ -214,9 +217,9 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   }
   // Every sync record from one listing, read off the UI thread after the listing's pass (which
   // records a re-id): adopting a row goes by its project's.
-  QHash<QString, QByteArray> records;
+  RecordsRead records;
   try {
-    auto readingRecords = local_->readSidecarsOffThread();
+    auto readingRecords = readRecordsOffThread();
     records = co_await std::move(readingRecords);
   } catch (const StorageError&) {
     // None can be read: each row is fetched.
@@ -225,8 +228,8 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
 
   // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
   const auto pending = [&records](const std::optional<QString>& id) {
-    const auto record = id ? records.constFind(*id) : records.constEnd();
-    return record != records.constEnd() && parsePendingReIdRecord(*record, *id);
+    const auto record = id ? records.bytes.constFind(*id) : records.bytes.constEnd();
+    return record != records.bytes.constEnd() && parsePendingReIdRecord(*record, *id);
   };
   // The projects the backend lacks are read and decoded ahead on the pool, in the list's order.
   QList<ProjectRef> unlisted;
@@ -245,14 +248,11 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (id && byId.contains(*id)) {
       // Read off the UI thread: a start meets hundreds of these.
       const std::uint64_t before = changes_;
-      auto reading = local_->loadOffThread(ProjectRef::of(row));
+      auto reading = localSync().loadOffThread(ProjectRef::of(row));
       const auto text = co_await std::move(reading);
       // A save, rename or delete since the read decides for itself.
       if (!text || changedSince(*id, before)) continue;
-      const auto record = records.constFind(*id);
-      auto adopting =
-          adoptCloudRow(cloud, row.name, byId.value(*id), *text,
-                        record == records.constEnd() ? std::nullopt : std::optional(*record));
+      auto adopting = adoptCloudRow(cloud, row.name, byId.value(*id), *text, records);
       co_await std::move(adopting);
       continue;
     }
@@ -261,16 +261,21 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     if (!activationLive(cloud, epoch)) co_return;
     if (!read.text) continue;
     // The text was read before a save, rename or delete of this session: that one decides.
-    if (changedSince(read.assigned ? read.assigned->id : id.value_or(QString()),
-                     read.changesBefore)) {
-      continue;
-    }
+    const QString readId = read.assigned ? read.assigned->id : id.value_or(QString());
+    if (changedSince(readId, read.changesBefore)) continue;
     if (cloudNames.contains(row.name)) {
-      // Another project holds the name in the backend: this one uploads as its own row.
+      // Another project holds the name in the backend: this one uploads as its own row, named in
+      // the local store's naming turn, so a duplicate started meanwhile never takes the same.
+      auto turning = localSync().takeNamingTurn();
+      const LocalStoreSyncAccess::NamingTurn turn = co_await std::move(turning);
+      if (!activationLive(cloud, epoch)) co_return;
+      if (changedSince(readId, read.changesBefore)) continue;
+      names.append(localSync().namesGiven().mid(givenSeen));
       const QString name = computeDuplicateName(row.name, names);
       names.append(name);
-      auto renaming = local_->renameProject(ProjectRef::of(row), name);
-      const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+      auto renaming = localSync().renameProject(ProjectRef::of(row), name);
+      const LocalStoreSyncAccess::WrittenProject renamed = co_await std::move(renaming);
+      givenSeen = localSync().namesGiven().size();
       // The file holds its id, so the text needs no decoding again.
       queueAssigned(name, {renamed.projectId, renamed.text});
       continue;
@@ -320,9 +325,10 @@ void CompositeSaveStorage::queueAssigned(const QString& name, const AssignedId& 
 
 QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud,
                                                       QString name, CloudProjectMeta row,
-                                                      QString readText,
-                                                      std::optional<QByteArray> record) {
-  if (const auto reId = record ? parseReIdRecord(*record, row.id) : std::nullopt) {
+                                                      QString readText, RecordsRead records) {
+  const auto record = records.bytes.constFind(row.id);
+  if (const auto reId =
+          record == records.bytes.constEnd() ? std::nullopt : parseReIdRecord(*record, row.id)) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -332,7 +338,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   {
     // Unchanged on both sides since this device last synced: there is no body to fetch. A save
     // since the text was read is under way or settled, and decides for itself.
-    const auto sidecar = record ? recordedSidecar(row.id, *record) : std::nullopt;
+    const auto sidecar = lastSyncOf(row.id, &records);
     if (sidecar && sidecar->serverUpdatedAt == row.updatedAt && sidecar->documentSha256 &&
         documentDigest(readText) == *sidecar->documentSha256 && !holdsUnsyncedSave(row.id)) {
       setStatus(row.id, SyncStatus::cloud);
@@ -361,7 +367,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     setStatus(row.id, SyncStatus::cloud);
     co_return;
   }
-  const auto sidecar = readSidecar(row.id);
+  const auto sidecar = lastSyncOf(row.id);
   if (sidecar && sidecar->serverUpdatedAt == row.updatedAt) {
     // The backend is unchanged since this device last synced: the local text is a save that
     // never reached it.
@@ -375,14 +381,14 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
     queueLocalText(name, *text);
     co_return;
   }
-  auto saving = local_->write(*remote);
+  auto saving = localSync().write(*remote);
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
 }
 
 bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   // Without the digest (an older version's sidecar) nothing proves it.
   const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
   return sidecar && sidecar->projectId == projectId && sidecar->documentSha256 &&
@@ -410,9 +416,9 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   }
   if (cloud_ != cloud) co_return;
   // One listing of the sync records for the whole pull, read off the UI thread.
-  QHash<QString, QByteArray> records;
+  RecordsRead records;
   try {
-    auto reading = local_->readSidecarsOffThread();
+    auto reading = readRecordsOffThread();
     records = co_await std::move(reading);
   } catch (const StorageError&) {
     co_return;  // the folder cannot be used: the next pull tries again
@@ -429,7 +435,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   // Re-ids not yet proven first: a row under a derived id is pulled only once it is known
   // whether it is the project of a document here.
   QSet<QString> undecided;
-  for (auto record = records.constBegin(); record != records.constEnd(); ++record) {
+  for (auto record = records.bytes.constBegin(); record != records.bytes.constEnd(); ++record) {
     if (cloud_ != cloud) co_return;
     const auto reId = parsePendingReIdRecord(record.value(), record.key());
     if (!reId) continue;
@@ -455,7 +461,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     if (cloud_ != cloud) co_return;
     if (undecided.contains(row.id)) continue;
     if (!isRecordId(row.id)) {
-      if (continuesHere(row, localIds, records)) continue;
+      if (continuesHere(row, localIds, records.bytes)) continue;
       // No file can carry the id, so its body could never be saved: not fetched at all, and
       // named.
       record("pull_refused_id", row.id);
@@ -469,7 +475,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
       continue;
     }
     if (localIds.contains(row.id)) {
-      const auto sidecar = sidecarAmong(records, row.id);
+      const auto sidecar = lastSyncOf(row.id, &records);
       if (sidecar && sidecar->serverUpdatedAt >= row.updatedAt) continue;
     }
     auto pulling = pullCloudRow(cloud, row, removals);
@@ -479,8 +485,8 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     if (cloud_ != cloud) co_return;
     const auto& id = row.projectId;
     // A record written since the pull read them is an upload's, whose row the backend then holds.
-    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.contains(*id) ||
-        !readSidecar(*id)) {
+    if (!id || cloudIds.contains(*id) || holdsUnsyncedSave(*id) || !records.bytes.contains(*id) ||
+        !lastSyncOf(*id)) {
       continue;
     }
     auto dropping = dropDeletedElsewhere(cloud, *id);
@@ -491,13 +497,13 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   if (cloud_ != cloud) co_return;
   try {
     // The records this pull read name them: the folder is not listed again.
-    for (auto oldId = records.keyBegin(); oldId != records.keyEnd(); ++oldId) {
+    for (auto oldId = records.bytes.keyBegin(); oldId != records.bytes.keyEnd(); ++oldId) {
       const auto derived = derivedProjectId(*oldId);
       if (cloudIds.contains(*oldId) || !derived || !cloudIds.contains(*derived) ||
           !localIds.contains(*derived)) {
         continue;
       }
-      local_->deleteRetiredSidecar(*oldId, records);
+      localSync().deleteRetiredSidecar(*oldId, records.bytes);
     }
   } catch (const StorageError&) {
     // The next listing tries again.
@@ -512,7 +518,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     record("unexpected_queued_entry_during_pull", row.id);
     co_return;
   }
-  if (const auto reId = reIdRecordOf(row.id); reId && local_->hasDocumentEntry(row.id)) {
+  if (const auto reId = reIdRecordOf(row.id); reId && localSync().hasDocumentEntry(row.id)) {
     // A file re-id'd during the session meets the row under the id it derived.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -545,10 +551,10 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     // A file there that does not open as the project is no copy of it to replace: a re-id stopped
     // between its move and its rewrite, which the next pass finishes, or a file that cannot be
     // read, whose text may be the only one left.
-    if (!current && local_->hasDocumentEntry(row.id)) co_return;
+    if (!current && localSync().hasDocumentEntry(row.id)) co_return;
     const bool differs = current && !sameDocument(*current, *remote);
     if (differs && !keepBeforeReplacing(row.id, *current)) co_return;
-    auto saving = local_->write(*remote);
+    auto saving = localSync().write(*remote);
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
@@ -566,7 +572,7 @@ bool CompositeSaveStorage::continuesHere(const CloudProjectMeta& row, const QSet
   // The project under the derived id was proven the old row's (read now: the pull may have just
   // settled it), or, re-id'd by an earlier build, still holds the old id's sidecar at the row's
   // time; a project that turned out another's leaves neither.
-  if (const auto bytes = sidecarBytes(*derived)) {
+  if (const auto bytes = syncRecordBytes(*derived)) {
     const auto own = parseOwnSidecar(*bytes, *derived);
     if (own && own->reIdOf && own->reIdOf->oldId == row.id) {
       return own->reIdOf->oldRowAt == row.updatedAt;
@@ -590,7 +596,7 @@ QCoro::Task<void> CompositeSaveStorage::dropDeletedElsewhere(
   if (rowTime || cloud_ != cloud || holdsUnsyncedSave(id)) co_return;
   // By id: another project may have the same display name. Into the trash, not gone: a
   // backend that lists nothing by mistake must not wipe the partition for good.
-  auto trashing = local_->moveToTrashById(id);
+  auto trashing = localSync().moveToTrashById(id);
   try {
     co_await std::move(trashing);
   } catch (const StorageError& error) {
@@ -611,6 +617,7 @@ void CompositeSaveStorage::deactivateCloud() {
   cloud_.reset();
   ++epoch_;  // an activation under way stops at its next wait
   serverTimes_.clear();
+  timeRecordedAt_.clear();
   for (auto it = statuses_.begin(); it != statuses_.end(); ++it) it.value() = SyncStatus::local;
   errors_.clear();
   publishStatuses(true);

@@ -8,6 +8,7 @@
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/composite_save_storage.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
@@ -54,7 +55,7 @@ std::optional<CloudProjectMeta> rowCopy(const std::vector<CloudProjectMeta>& row
 }  // namespace
 
 std::optional<ReIdRecord> CompositeSaveStorage::pendingReIdOf(const QString& projectId) const {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   return bytes ? parsePendingReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
@@ -97,7 +98,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
     // The backend holds the project under its own id: it synced as it is, and the record is no
     // re-id of the pass's. It goes, and the project syncs by the usual rules.
     try {
-      local_->deleteSidecar(projectId);
+      localSync().deleteSidecar(projectId);
     } catch (const StorageError&) {
       co_return std::nullopt;
     }
@@ -108,9 +109,9 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
 
   // The derived id is free here unless a file holds it or a project this device knew left its
   // sidecar there (an earlier build's record of this very re-id does not count).
-  const auto derivedRecord = sidecarBytes(derived);
+  const auto derivedRecord = syncRecordBytes(derived);
   const auto earlierReId = derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
-  const bool freeHere = !local_->hasDocumentEntry(derived) &&
+  const bool freeHere = !localSync().hasDocumentEntry(derived) &&
                         (!derivedRecord || (earlierReId && earlierReId->oldId == reId.oldId));
   const bool proven = freeHere && (!row || (remote && sameApartFromId(*text, *remote)) ||
                                    (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)));
@@ -131,11 +132,11 @@ bool CompositeSaveStorage::movePendingToDerived(const QString& projectId, const 
                                                 const QString& name) {
   const QString derived = reId.derivedId();
   try {
-    if (!local_->moveToId(projectId, derived)) return false;
+    if (!localSync().moveToId(projectId, derived)) return false;
     // The derived id's record before the fresh id's goes: stopped in between, the next listing
     // settles it there as an earlier build's re-id.
-    local_->writeSidecar(derived, encodeReIdRecord(derived, reId.oldId, reId.continued));
-    local_->deleteSidecar(projectId);
+    localSync().writeSidecar(derived, encodeReIdRecord(derived, reId.oldId, reId.continued));
+    localSync().deleteSidecar(projectId);
   } catch (const StorageError&) {
     // The document moved: the derived id's record, or the fresh id's, is settled by the next
     // listing, which finds the document under the derived id.
@@ -151,15 +152,15 @@ QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QStr
                                                          std::vector<CloudProjectMeta> rows) {
   auto self = shared_from_this();
   // Held until the rename is written: a duplicate meanwhile chooses another name.
-  auto turning = local_->takeNamingTurn();
-  const LocalSaveStorage::NamingTurn turn = co_await std::move(turning);
+  auto turning = localSync().takeNamingTurn();
+  const LocalStoreSyncAccess::NamingTurn turn = co_await std::move(turning);
   auto naming = nameBesideRows(name, rows);
   const std::optional<QString> newName = co_await std::move(naming);
   if (!pendingReIdOf(projectId)) co_return;
   QString text;
   try {
     if (newName) {
-      auto renaming = local_->renameProject(ProjectRef::byId(projectId), *newName);
+      auto renaming = localSync().renameProject(ProjectRef::byId(projectId), *newName);
       text = (co_await std::move(renaming)).text;
     } else {
       auto reading = local_->load(ProjectRef::byId(projectId));
@@ -168,7 +169,7 @@ QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QStr
       text = *read;
     }
     // An ordinary project from now on, never synced: it goes up as a new row under its own id.
-    local_->deleteSidecar(projectId);
+    localSync().deleteSidecar(projectId);
   } catch (const std::exception&) {
     co_return;  // the next listing decides again
   }
@@ -196,7 +197,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::nameBesideRows(
 }
 
 std::optional<ReIdRecord> CompositeSaveStorage::reIdRecordOf(const QString& projectId) const {
-  const auto bytes = sidecarBytes(projectId);
+  const auto bytes = syncRecordBytes(projectId);
   return bytes ? parseReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
@@ -244,7 +245,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     co_return ReIdOutcome{ReIdSettled::synced};
   }
   if (remote && reIdOfOldRow(*remote, oldBody, reId.oldId)) {
-    const auto oldRecord = sidecarBytes(reId.oldId);
+    const auto oldRecord = syncRecordBytes(reId.oldId);
     std::optional<SyncSidecar> mine =
         oldRecord ? parseOwnSidecar(*oldRecord, reId.oldId) : std::nullopt;
     if (!mine) mine = reId.continued;
@@ -258,7 +259,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     // Changed elsewhere since this device last synced, or never synced here: the backend wins
     // and the local text stays on offer.
     if (!writeBackup(projectId, *text)) co_return ReIdOutcome{ReIdSettled::busy};
-    auto saving = local_->write(*remote);
+    auto saving = localSync().write(*remote);
     co_await std::move(saving);
     writeSidecar(projectId, row->updatedAt, *remote, proven);
     setStatus(projectId, SyncStatus::cloud);
@@ -270,8 +271,8 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     // The old id's project is this device's no more: neither its sidecar nor the record under
     // the derived id, which holds another project now, says otherwise.
     try {
-      local_->deleteOwnRecord(reId.oldId);
-      if (reIdRecordOf(projectId)) local_->deleteSidecar(projectId);
+      localSync().deleteOwnRecord(reId.oldId);
+      if (reIdRecordOf(projectId)) localSync().deleteSidecar(projectId);
     } catch (const StorageError&) {
     }
   }
@@ -284,12 +285,12 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnPr
   std::optional<QString> newName;
   std::optional<QString> fresh;
   {
-    auto turning = local_->takeNamingTurn();
-    const LocalSaveStorage::NamingTurn turn = co_await std::move(turning);
+    auto turning = localSync().takeNamingTurn();
+    const LocalStoreSyncAccess::NamingTurn turn = co_await std::move(turning);
     auto naming = nameBesideRows(name, rows);
     newName = co_await std::move(naming);
     try {
-      fresh = local_->moveToOwnId(projectId, newName);
+      fresh = localSync().moveToOwnId(projectId, newName);
     } catch (const StorageError&) {
     }
   }

@@ -9,6 +9,7 @@
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
+#include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
@@ -159,6 +160,10 @@ CompositeSaveStorage::CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> clo
 
 CompositeSaveStorage::~CompositeSaveStorage() = default;
 
+LocalStoreSyncAccess CompositeSaveStorage::localSync() const {
+  return LocalStoreSyncAccess(*local_);
+}
+
 std::optional<UtcTime> CompositeSaveStorage::serverTime(const QString& projectId) const {
   const auto it = serverTimes_.constFind(projectId);
   if (it == serverTimes_.constEnd()) return std::nullopt;
@@ -188,6 +193,7 @@ void CompositeSaveStorage::forgetProject(const QString& projectId) {
   statuses_.remove(projectId);
   errors_.remove(projectId);
   serverTimes_.remove(projectId);
+  timeRecordedAt_.remove(projectId);
   publishStatuses(true);
 }
 
@@ -223,13 +229,13 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
   // The move count before the folder is read for the rows given: a reference taken from a row
   // then knows every move that came after what it shows.
   auto seen = std::make_shared<std::uint64_t>(moveCount());
-  LocalSaveStorage::BetweenReads between;
+  LocalStoreSyncAccess::BetweenReads between;
   if (cloud_) {
     between = [this, seen, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
       return syncBeforeListing(std::move(rows), deviceRows, seen);
     };
   }
-  auto reading = local_->listEvery(std::move(between));
+  auto reading = localSync().listEvery(std::move(between));
   ProjectListing listing = co_await std::move(reading);
   // The local store's cut: its newest rows, which the backend's times then order.
   if (!all && listing.rows.size() > LocalSaveStorage::kListLimit) {
@@ -296,7 +302,7 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef projec
 QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
   auto self = shared_from_this();
   const std::uint64_t seen = moveCount();
-  auto writing = local_->write(text);
+  auto writing = localSync().write(text);
   QString projectId;
   try {
     projectId = co_await std::move(writing);
@@ -315,7 +321,7 @@ QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   refuseIfMoved(project, MovedAct::remove);
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
-  auto removing = local_->removeProject(std::move(project));
+  auto removing = localSync().removeProject(std::move(project));
   const QString projectId = co_await std::move(removing);
   forgetRemoved(projectId);
 }
@@ -327,7 +333,7 @@ QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(ProjectRef project) {
   // Only for a file that is gone: one that is back (a sync, the user restoring it) is deleted
   // the ordinary way, and one that is there but cannot be read keeps its row and backups, which
   // may hold its last good text.
-  if (!cloud_ || !isRecordId(projectId) || local_->hasDocumentEntry(projectId)) co_return false;
+  if (!cloud_ || !isRecordId(projectId) || localSync().hasDocumentEntry(projectId)) co_return false;
   deleteSidecar(projectId);
   auto clearing = local_->deleteBackupsFor(projectId);
   co_await std::move(clearing);
@@ -378,8 +384,8 @@ QCoro::Task<void> CompositeSaveStorage::rename(ProjectRef project, QString newNa
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::rename);
   const std::uint64_t seen = moveCount();
-  auto renaming = local_->renameProject(std::move(project), newName);
-  const LocalSaveStorage::WrittenProject renamed = co_await std::move(renaming);
+  auto renaming = localSync().renameProject(std::move(project), newName);
+  const LocalStoreSyncAccess::WrittenProject renamed = co_await std::move(renaming);
   noteChanged(renamed.projectId);
   auto upload = uploadDirect(renamed.projectId, newName, renamed.text, false, seen);
   co_await std::move(upload);
@@ -389,8 +395,8 @@ QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::duplicate);
   const std::uint64_t seen = moveCount();
-  auto copying = local_->duplicateProject(std::move(project));
-  const LocalSaveStorage::WrittenProject copy = co_await std::move(copying);
+  auto copying = localSync().duplicateProject(std::move(project));
+  const LocalStoreSyncAccess::WrittenProject copy = co_await std::move(copying);
   auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false, seen);
   co_await std::move(upload);
   co_return copy.name;
@@ -598,7 +604,7 @@ QCoro::Task<void> CompositeSaveStorage::drainCore() {
 }
 
 QCoro::Task<bool> CompositeSaveStorage::drainEntry(QueueEntry entry) {
-  const auto sidecar = readSidecar(entry.projectId);
+  const auto sidecar = lastSyncOf(entry.projectId);
   const auto known = serverTime(entry.projectId);
   auto asking = cloud_->getUpdatedAt(entry.projectId);
   const std::optional<UtcTime> rowTime = co_await std::move(asking);
@@ -656,7 +662,7 @@ QCoro::Task<void> CompositeSaveStorage::deleteOrphan(QueueEntry entry) {
   // queued body (kept as one more backup) go to the trash, so the deletion can be undone. The
   // body is written into the trash entry itself: a trash that cannot be used (a link) then
   // leaves no new file in the partition at each pass.
-  auto trashing = local_->moveToTrashById(entry.projectId, entry.body);
+  auto trashing = localSync().moveToTrashById(entry.projectId, entry.body);
   co_await std::move(trashing);
   deleteSidecar(entry.projectId);
   queue_.removeExact(entry);
@@ -689,7 +695,7 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
   } else {
     if (!writeBackup(entry.projectId, mine)) co_return;
     if (remote) {
-      auto saving = local_->write(*remote);
+      auto saving = localSync().write(*remote);
       co_await std::move(saving);
       writeSidecar(entry.projectId, rowTime, *remote);
     }
@@ -793,36 +799,33 @@ void CompositeSaveStorage::dispose() {
 // ---- sidecars and backups ----
 // The files are the local store's to write and remove; the store records the times.
 
-std::optional<QByteArray> CompositeSaveStorage::sidecarBytes(const QString& projectId) const {
+std::optional<QByteArray> CompositeSaveStorage::syncRecordBytes(const QString& projectId) const {
   try {
-    return local_->readSidecar(projectId);
+    return localSync().readSidecar(projectId);
   } catch (const StorageError&) {
     return std::nullopt;  // one that cannot be read is none
   }
 }
 
-std::optional<SyncSidecar> CompositeSaveStorage::readSidecar(const QString& projectId) {
-  const auto bytes = sidecarBytes(projectId);
-  return bytes ? recordedSidecar(projectId, *bytes) : std::nullopt;
+QCoro::Task<CompositeSaveStorage::RecordsRead> CompositeSaveStorage::readRecordsOffThread() {
+  RecordsRead read{{}, changes_};
+  auto reading = localSync().readSidecarsOffThread();
+  read.bytes = co_await std::move(reading);
+  co_return read;
 }
 
-std::optional<SyncSidecar> CompositeSaveStorage::recordedSidecar(const QString& projectId,
-                                                                 const QByteArray& bytes) {
-  auto sidecar = parseSidecar(bytes);
-  if (sidecar) serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
-  return sidecar;
-}
-
-std::optional<SyncSidecar> CompositeSaveStorage::sidecarAmong(
-    const QHash<QString, QByteArray>& records, const QString& projectId) {
-  const auto bytes = records.constFind(projectId);
-  if (bytes == records.constEnd()) return std::nullopt;
-  auto sidecar = parseSidecar(*bytes);
-  if (sidecar) {
-    const auto recorded = serverTime(projectId);
-    if (!recorded || *recorded < sidecar->serverUpdatedAt) {
-      serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
-    }
+std::optional<SyncSidecar> CompositeSaveStorage::lastSyncOf(const QString& projectId,
+                                                            const RecordsRead* earlier) {
+  std::optional<QByteArray> bytes;
+  if (!earlier) {
+    bytes = syncRecordBytes(projectId);
+  } else if (const auto it = earlier->bytes.constFind(projectId); it != earlier->bytes.constEnd()) {
+    bytes = *it;
+  }
+  auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
+  const std::uint64_t readAt = earlier ? earlier->readAt : changes_;
+  if (sidecar && timeRecordedAt_.value(projectId) <= readAt) {
+    serverTimes_.insert(projectId, sidecar->serverUpdatedAt);
   }
   return sidecar;
 }
@@ -832,12 +835,13 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<SyncSidecar::ReIdOf> reIdOf) {
   serverTimes_.insert(projectId, time);
   noteChanged(projectId);
+  timeRecordedAt_.insert(projectId, changes_);
   SyncSidecar sidecar{projectId, time};
   if (document) sidecar.documentSha256 = documentDigest(*document);
   if (!reIdOf) {
     // What the project was proven to continue stays: from its sidecar, or from the record of an
     // earlier build's re-id that it now replaces (the project synced under the derived id).
-    if (const auto bytes = sidecarBytes(projectId)) {
+    if (const auto bytes = syncRecordBytes(projectId)) {
       if (const auto own = parseOwnSidecar(*bytes, projectId)) {
         reIdOf = own->reIdOf;
       } else if (const auto record = parseReIdRecord(*bytes, projectId);
@@ -851,7 +855,7 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
   }
   sidecar.reIdOf = std::move(reIdOf);
   try {
-    local_->writeSidecar(projectId, encodeSidecar(sidecar));
+    localSync().writeSidecar(projectId, encodeSidecar(sidecar));
   } catch (const StorageError&) {
     // The recorded time stands.
   }
@@ -859,7 +863,7 @@ void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
 
 void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
   try {
-    local_->deleteSidecar(projectId);
+    localSync().deleteSidecar(projectId);
   } catch (const StorageError&) {
   }
 }
@@ -884,12 +888,12 @@ bool keptLocalText(const QString& projectId, Write write) {
 }  // namespace
 
 bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
-  return keptLocalText(projectId, [&] { local_->writeBackup(projectId, text); });
+  return keptLocalText(projectId, [&] { localSync().writeBackup(projectId, text); });
 }
 
 bool CompositeSaveStorage::keepBeforeReplacing(const QString& projectId, const QString& text) {
   if (!holdsOnlySynced(projectId, text)) return writeBackup(projectId, text);
-  return keptLocalText(projectId, [&] { local_->keepInTrash(projectId, text); });
+  return keptLocalText(projectId, [&] { localSync().keepInTrash(projectId, text); });
 }
 
 }  // namespace korvane

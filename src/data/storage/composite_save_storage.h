@@ -37,6 +37,7 @@ namespace korvane {
 
 class Clock;
 class ConnectivityMonitor;
+class LocalStoreSyncAccess;
 struct AuthState;
 
 // How a backend failure affects an upload: network failures leave it queued, authentication
@@ -208,17 +209,30 @@ class CompositeSaveStorage final : public SaveStorage,
   std::vector<QueueEntry> queuedEntries() const { return queue_.snapshot(); }
   std::optional<UtcTime> serverTime(const QString& projectId) const;
 
-  // ---- sidecars and conflict backups, through the local store (an unsafe id touches nothing)
-  // Also records the time as the project's server time; none for a missing or unreadable one.
-  std::optional<SyncSidecar> readSidecar(const QString& projectId);
-  // readSidecar over the record's bytes as read.
-  std::optional<SyncSidecar> recordedSidecar(const QString& projectId, const QByteArray& bytes);
-  // readSidecar over records read before (LocalSaveStorage::readSidecarsOffThread); a time this
-  // store recorded since stays when it is later.
-  std::optional<SyncSidecar> sidecarAmong(const QHash<QString, QByteArray>& records,
-                                          const QString& projectId);
-  // The sidecar file's bytes as they are; none for a missing or unreadable one.
-  std::optional<QByteArray> sidecarBytes(const QString& projectId) const;
+ private:
+  struct ListOrder;
+
+  // What of the local store only this store uses (internal/local_store_sync_access.h).
+  LocalStoreSyncAccess localSync() const;
+
+  // ---- sync records and conflict backups, through the local store (an unsafe id touches nothing)
+  // Sync records read together (LocalSaveStorage::readSidecarsOffThread), by project id, with
+  // the change count when the read began.
+  struct RecordsRead {
+    QHash<QString, QByteArray> bytes;
+    std::uint64_t readAt = 0;
+  };
+  // Every sync record, read off the UI thread; StorageError when the folder cannot be used.
+  QCoro::Task<RecordsRead> readRecordsOffThread();
+  // What this device last synced of the project, by its sync record: read now, or as earlier
+  // read it (none there: none); none for a missing or unreadable one. Its time becomes the
+  // project's server time unless this store recorded one after the record was read: the record
+  // then predates that time, while one read since is the folder as it stands.
+  std::optional<SyncSidecar> lastSyncOf(const QString& projectId,
+                                        const RecordsRead* earlier = nullptr);
+  // The sync record's bytes as they are, whatever it records; none for a missing or unreadable
+  // one.
+  std::optional<QByteArray> syncRecordBytes(const QString& projectId) const;
   // Records the time and writes the sidecar; document: the text both sides now hold, whose
   // digest lets the next start skip the body; reIdOf: the old id this project was proven to be
   // (kept from the sidecar there when not given).
@@ -229,9 +243,6 @@ class CompositeSaveStorage final : public SaveStorage,
   // False (and a log line) when the backup could not be written, in which case nothing may
   // replace or remove the local text.
   bool writeBackup(const QString& projectId, const QString& text);
-
- private:
-  struct ListOrder;
 
   QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
@@ -268,11 +279,10 @@ class CompositeSaveStorage final : public SaveStorage,
   bool changedSince(const QString& projectId, std::uint64_t count) const {
     return changedAt_.value(projectId) > count;
   }
-  // A local project whose id the backend holds; readText and record: its text and its sync
-  // record as activation read them.
+  // A local project whose id the backend holds; readText and records: its text and the sync
+  // records as activation read them.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
-                                  CloudProjectMeta row, QString readText,
-                                  std::optional<QByteArray> record);
+                                  CloudProjectMeta row, QString readText, RecordsRead records);
   // Keeps the local text before a backend text replaces it: as a backup the project offers,
   // or, when it is just what this device last synced, in the trash, kept there unoffered. False
   // (and a log line) when it could not be kept: nothing may replace it then.
@@ -428,6 +438,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QMap<QString, SyncStatus> statuses_;
   QHash<QString, QString> errors_;
   QHash<QString, UtcTime> serverTimes_;
+  // The change count at which this store last recorded each project's server time.
+  QHash<QString, std::uint64_t> timeRecordedAt_;
   ValueNotifier<SyncStatusMap> statusNotifier_;
   ValueNotifier<bool> authRequired_{false};
   ValueNotifier<std::uint64_t> moveCount_{0};

@@ -314,7 +314,9 @@ LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& p
 
 std::optional<QString> LocalSaveStorage::moveToOwnId(const QString& projectId,
                                                      const std::optional<QString>& newName) {
-  return folder_pass::moveToOwnId(dir(), projectId, newName);
+  auto moved = folder_pass::moveToOwnId(dir(), projectId, newName);
+  if (moved && newName) namesGiven_.append(*newName);
+  return moved;
 }
 
 bool LocalSaveStorage::moveToId(const QString& fromId, const QString& toId) {
@@ -483,6 +485,7 @@ QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::renameProject(Pr
   found.doc["name"] = newName.toStdString();
   const QByteArray bytes = encode(found.doc);
   writeDocument(bytes, found.doc);
+  namesGiven_.append(newName);
   co_return WrittenProject{found.projectId, newName, QString::fromUtf8(bytes)};
 }
 
@@ -529,6 +532,7 @@ QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject
   copy.doc["savedAt"] = UtcTime::now(*clock_).toIsoString().toStdString();
   const QByteArray bytes = encode(copy.doc);
   writeDocument(bytes, copy.doc);
+  namesGiven_.append(newName);
   co_return WrittenProject{copyId, newName, QString::fromUtf8(bytes)};
 }
 

@@ -54,13 +54,6 @@ struct BackupFound {
 
 class LocalSaveStorage : public SaveStorage {
  public:
-  // A project as an operation wrote it.
-  struct WrittenProject {
-    QString projectId;  // the id its file "<id>.korvan" is named by and holds
-    QString name;       // its "name"
-    QString text;       // the text written
-  };
-
   // Backups are offered while at most this old and purged once older than the purge age.
   static constexpr std::int64_t kBackupOfferMs = 7LL * 24 * 3600 * 1000;
   static constexpr std::int64_t kBackupPurgeMs = 14LL * 24 * 3600 * 1000;
@@ -89,14 +82,8 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QList<ProjectMeta>> listAll() override;
   // list() with the too-large documents and the links out of form, which are no rows.
   QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {}) override;
-  // Work run between the two reads of listEvery, on every row of the first.
-  using BetweenReads = std::function<QCoro::Task<void>(QList<ProjectMeta> rows)>;
-  // Every row, with the notes: the folder read once, with the pass, off the UI thread. With
-  // between, that runs on those rows, and what is given is the folder as it is after it, for
-  // which only the files written, moved or deleted meanwhile are read again. Nothing of the
-  // reads outlives the call.
-  QCoro::Task<ProjectListing> listEvery(BetweenReads between = {});
-  // Each operation of the interface is the one step below it, which gives what it did. Each finds
+  // Each operation of the interface is one step below it (private: the cloud-mirrored store
+  // reaches them through internal/local_store_sync_access.h), which gives what it did. Each finds
   // the project the reference names, reads it and acts on that file and that text: by id, its
   // file when it holds that id; by name, the one document bearing the name (a link out of form
   // bears none), first brought into its own "<id>.korvan" when it is not yet (the listing's pass,
@@ -104,88 +91,18 @@ class LocalSaveStorage : public SaveStorage {
   // be brought into form. No project: ArgumentError "Project not found: <name, else id>", or
   // StorageError when its "<id>.korvan" is there but cannot be read as the project.
   QCoro::Task<void> save(QString name, QString text) override;
-  // save()'s one write, giving the id it wrote the document under, read from the one decoding of
-  // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
-  // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
-  // without a "projectId" or with one that names no file of the folder, FormatError for one that
-  // is not text.
-  QCoro::Task<QString> write(QString text);
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
-  // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
-  // replaced by the time it is given; a step that writes after it reads again.
-  QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);
-  // loadOffThread's read, for work already on the pool: touches nothing of a store.
-  static std::optional<QString> readOnPool(const QString& folder, const ProjectRef& project);
   QCoro::Task<void> remove(ProjectRef project) override;
-  // remove()'s one step: the document with its sidecar and backups; gives the id removed.
-  QCoro::Task<QString> removeProject(ProjectRef project);
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
-  // rename()'s one step.
-  QCoro::Task<WrittenProject> renameProject(ProjectRef project, QString newName);
   QCoro::Task<QString> duplicate(ProjectRef project) override;
-  // duplicate()'s one step, giving the copy.
-  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project);
-
-  // Writes that choose a free name (a duplicate, a rename away from a name a backend row bears)
-  // take turns: each reads the names taken once the one before it has written its file, so two
-  // started together never choose the same name. The turn is held while the object lives.
-  class NamingTurn {
-   public:
-    explicit NamingTurn(std::shared_ptr<Completion<void>> mine) : mine_(std::move(mine)) {}
-    NamingTurn(NamingTurn&&) noexcept = default;
-    NamingTurn& operator=(NamingTurn&&) = delete;
-    ~NamingTurn();
-
-   private:
-    std::shared_ptr<Completion<void>> mine_;
-  };
-  // The next turn, given once every turn taken before it has ended.
-  QCoro::Task<NamingTurn> takeNamingTurn();
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return staticSyncNotifier(); }
   LocalSaveStorage* localStore() override { return this; }
 
-  // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
-  // a project of its own (folder_pass::moveToOwnId). The new id; none when there is no such file
-  // or it could not be moved.
-  std::optional<QString> moveToOwnId(const QString& projectId,
-                                     const std::optional<QString>& newName);
-
-  // Moves the project's document from fromId to toId when no entry bears toId's document name
-  // (folder_pass::moveToId); whether it moved.
-  bool moveToId(const QString& fromId, const QString& toId);
-
-  // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
-  // or a file that cannot be read counts too (where case is ignored, any spelling of it).
-  bool hasDocumentEntry(const QString& projectId) const;
   // The partition folder, created with its parents when missing; throws StorageError when that
   // fails, when the documents folder is unknown, or when the partition, the root or the folder
   // above it is a link: it leads outside the program's own folders, so nothing reads, writes,
   // moves or deletes through it.
   QString dir() const;
-
-  // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
-  // The sync record's bytes, read by the rule of sync_record_files.h; none when there is none by
-  // it. projectId may be an older version's id outside the rule (its record is read, never
-  // written).
-  std::optional<QByteArray> readSidecar(const QString& projectId) const;
-  // Every sidecar of the partition as it is now, by project id, for a step that goes through
-  // many projects: read on the thread pool, from one listing of the folder, by the same rule (an
-  // older version's record under an id outside the rule among them).
-  QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread();
-  // Written through a temporary file renamed into place; StorageError when it cannot be.
-  void writeSidecar(const QString& projectId, const QByteArray& bytes);
-  // Removes the record under the id's exact name (sync_record_files::remove); where case is
-  // ignored never another spelling's, which may be another project's.
-  void deleteSidecar(const QString& projectId);
-  // deleteSidecar for any id an older version wrote too (one outside the rule among them).
-  void deleteOwnRecord(const QString& projectId);
-  // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
-  // that id everywhere; only a regular file directly in the partition goes. records: those one
-  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
-  // here.
-  void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
-  // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
-  void writeBackup(const QString& projectId, const QString& text);
 
   // ---- conflict backups ----
   // The newest backup of the project written no more than 7 days ago, or none; none also when
@@ -198,19 +115,6 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<void> deleteBackupsFor(QString projectId);
 
   // ---- the trash ----
-  // Moves the document of the project and its backups, under their own names, into a new
-  // folder of the trash, where nothing lists them; the store's clean-up deletes that folder
-  // after kTrashKeepMs. keptText, when given, is written there as one more backup of the
-  // project (never beside the document). Throws StorageError when a file cannot be moved (it
-  // then stays), and moves and writes nothing when the partition or trash folder is a link.
-  QCoro::Task<void> moveToTrashById(QString projectId,
-                                    std::optional<QString> keptText = std::nullopt);
-  // Keeps a text as one more backup of the project in a new folder of the trash, where nothing
-  // offers it and the clean-up deletes it after kTrashKeepMs. It replaces the project's earlier
-  // copy of the same UTC day, and the project keeps only its kKeptPerProject newest copies;
-  // moveToTrashById's entries are never touched. StorageError when it cannot be written, or
-  // when the trash is a link.
-  void keepInTrash(const QString& projectId, const QString& text);
   // The partition's trash folder (not created).
   QString trashDir() const;
 
@@ -254,6 +158,110 @@ class LocalSaveStorage : public SaveStorage {
   virtual void replaceFile(const QString& from, const QString& to);
 
  private:
+  // ---- what only the cloud-mirrored store uses, through internal/local_store_sync_access.h
+  friend class LocalStoreSyncAccess;
+
+  // A project as an operation wrote it.
+  struct WrittenProject {
+    QString projectId;  // the id its file "<id>.korvan" is named by and holds
+    QString name;       // its "name"
+    QString text;       // the text written
+  };
+
+  // Work run between the two reads of listEvery, on every row of the first.
+  using BetweenReads = std::function<QCoro::Task<void>(QList<ProjectMeta> rows)>;
+  // Every row, with the notes: the folder read once, with the pass, off the UI thread. With
+  // between, that runs on those rows, and what is given is the folder as it is after it, for
+  // which only the files written, moved or deleted meanwhile are read again. Nothing of the
+  // reads outlives the call.
+  QCoro::Task<ProjectListing> listEvery(BetweenReads between = {});
+  // save()'s one write, giving the id it wrote the document under, read from the one decoding of
+  // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
+  // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
+  // without a "projectId" or with one that names no file of the folder, FormatError for one that
+  // is not text.
+  QCoro::Task<QString> write(QString text);
+  // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
+  // replaced by the time it is given; a step that writes after it reads again.
+  QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);
+  // loadOffThread's read, for work already on the pool: touches nothing of a store.
+  static std::optional<QString> readOnPool(const QString& folder, const ProjectRef& project);
+  // remove()'s one step: the document with its sidecar and backups; gives the id removed.
+  QCoro::Task<QString> removeProject(ProjectRef project);
+  // rename()'s one step.
+  QCoro::Task<WrittenProject> renameProject(ProjectRef project, QString newName);
+  // duplicate()'s one step, giving the copy.
+  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project);
+
+  // Writes that choose a free name (a duplicate, a rename away from a name a backend row bears)
+  // take turns: each reads the names taken once the one before it has written its file, so two
+  // started together never choose the same name. The turn is held while the object lives.
+  class NamingTurn {
+   public:
+    explicit NamingTurn(std::shared_ptr<Completion<void>> mine) : mine_(std::move(mine)) {}
+    NamingTurn(NamingTurn&&) noexcept = default;
+    NamingTurn& operator=(NamingTurn&&) = delete;
+    ~NamingTurn();
+
+   private:
+    std::shared_ptr<Completion<void>> mine_;
+  };
+  // The next turn, given once every turn taken before it has ended.
+  QCoro::Task<NamingTurn> takeNamingTurn();
+
+  // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
+  // a project of its own (folder_pass::moveToOwnId). The new id; none when there is no such file
+  // or it could not be moved.
+  std::optional<QString> moveToOwnId(const QString& projectId,
+                                     const std::optional<QString>& newName);
+
+  // Moves the project's document from fromId to toId when no entry bears toId's document name
+  // (folder_pass::moveToId); whether it moved.
+  bool moveToId(const QString& fromId, const QString& toId);
+
+  // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
+  // or a file that cannot be read counts too (where case is ignored, any spelling of it).
+  bool hasDocumentEntry(const QString& projectId) const;
+
+  // ---- the cloud-mirrored store's side files (an id that breaks the rule touches nothing) ----
+  // The sync record's bytes, read by the rule of sync_record_files.h; none when there is none by
+  // it. projectId may be an older version's id outside the rule (its record is read, never
+  // written).
+  std::optional<QByteArray> readSidecar(const QString& projectId) const;
+  // Every sidecar of the partition as it is now, by project id, for a step that goes through
+  // many projects: read on the thread pool, from one listing of the folder, by the same rule (an
+  // older version's record under an id outside the rule among them).
+  QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread();
+  // Written through a temporary file renamed into place; StorageError when it cannot be.
+  void writeSidecar(const QString& projectId, const QByteArray& bytes);
+  // Removes the record under the id's exact name (sync_record_files::remove); where case is
+  // ignored never another spelling's, which may be another project's.
+  void deleteSidecar(const QString& projectId);
+  // deleteSidecar for any id an older version wrote too (one outside the rule among them).
+  void deleteOwnRecord(const QString& projectId);
+  // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
+  // that id everywhere; only a regular file directly in the partition goes. records: those one
+  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
+  // here.
+  void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
+  // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
+  void writeBackup(const QString& projectId, const QString& text);
+
+  // Moves the document of the project and its backups, under their own names, into a new
+  // folder of the trash, where nothing lists them; the store's clean-up deletes that folder
+  // after kTrashKeepMs. keptText, when given, is written there as one more backup of the
+  // project (never beside the document). Throws StorageError when a file cannot be moved (it
+  // then stays), and moves and writes nothing when the partition or trash folder is a link.
+  QCoro::Task<void> moveToTrashById(QString projectId,
+                                    std::optional<QString> keptText = std::nullopt);
+  // Keeps a text as one more backup of the project in a new folder of the trash, where nothing
+  // offers it and the clean-up deletes it after kTrashKeepMs. It replaces the project's earlier
+  // copy of the same UTC day, and the project keeps only its kKeptPerProject newest copies;
+  // moveToTrashById's entries are never touched. StorageError when it cannot be written, or
+  // when the trash is a link.
+  void keepInTrash(const QString& projectId, const QString& text);
+
+  // ---- the store's own
   // A project's one file as an operation found and read it: what acts next acts on this text.
   struct FoundProject {
     QString projectId;           // the id its file "<id>.korvan" is named by and holds
@@ -285,6 +293,9 @@ class LocalSaveStorage : public SaveStorage {
   std::optional<QString> userId_;
   // Ends with the last naming turn taken; none before the first.
   std::shared_ptr<Completion<void>> namingTail_;
+  // Every name a rename, a duplicate or a move to an own id gave a project, in order: a holder
+  // of a turn that read the names taken before it waited adds those given since.
+  QStringList namesGiven_;
   // The folder of all partitions, looked up once; empty while the documents folder is unknown.
   QString root_;
   const Clock* clock_;
