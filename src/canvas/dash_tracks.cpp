@@ -91,11 +91,14 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
                                 const std::shared_ptr<const Scene>& scene) {
   const QTransform& m = view.toDevice;
   if (pixelsPerUnit_ != m.m11()) {
-    // This zoom's and the last one asked for stay.
+    // This zoom's, the last one asked for and those the last paint used stay. A step making a
+    // new zoom may run for a view the wheel moved on before any frame showed it: the frames
+    // still lay the kept zoom's dashes, and a set dropped then would be built again, whole,
+    // within the next frame.
     const double last = pixelsPerUnit_;
     std::erase_if(sets_, [&](const auto& e) {
       const double zoom = std::get<0>(e.first);
-      return zoom != last && zoom != m.m11();
+      return zoom != last && zoom != m.m11() && e.second.used < view.generation;
     });
     pixelsPerUnit_ = m.m11();
   }

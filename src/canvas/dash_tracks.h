@@ -3,8 +3,10 @@
 //
 // Tracks are kept in sets, one per zoom and eighth-pixel phase of the view's offset (a set's
 // frame only shifts while the view pans by whole pixels), each over the device pixels it was
-// built for and a margin around them: two zooms' sets at most (while a wheel step's pictures are
-// made, the frames still show the last zoom's dashes), sixteen phases at most.
+// built for and a margin around them: the sets of the zoom asked for, of the last one asked for
+// and of those the last paint used (while a wheel step's pictures are made, the frames still show
+// the kept zoom's dashes, and the wheel may move on before a frame showed the zoom being made),
+// sixteen phases at most.
 //
 // The one rule the rest leans on: a set's stamp moves on whenever its tracks change (a track
 // built or dropped, the set cleared or made anew), and only the set itself changes them. Stamps

@@ -157,5 +157,42 @@ TEST(DashTracks, ADocumentWhoseWiresRepeatAnIdPaintsFrameAfterFrame) {
   ErrorHooks::resetForTests();
 }
 
+TEST(DashTracks, AStepForAZoomNoFrameShowedYetKeepsTheShownZoomsTracks) {
+  // The frames lay the kept zoom's dashes (A) while steps make a new zoom's (B); the wheel moves
+  // on (C) and a step runs before any frame showed it. The frame after asks for A again: its
+  // tracks are still there (built again, every one of them would be built within that frame).
+  PaintTally tally;
+  DashTracks tracks(tally);
+  const std::string id = "w1";
+  const WireStyle style{.color = 0xFF22C55E, .width = 2.5, .dash = std::array<double, 2>{6, 4}};
+  const std::vector<DashTracks::Wire> wires{{&id, {10, 10}, {190, 150}, &style}};
+  const std::vector<QPointF> curve{{10, 10}, {190, 150}};
+  auto ask = [&](double zoom, std::uint64_t generation) {
+    DashTracks::View view;
+    view.toDevice = QTransform::fromScale(zoom, zoom);
+    view.deviceView = QRect(0, 0, 300, 300);
+    view.worldView = QRectF(0, 0, 300 / zoom, 300 / zoom);
+    view.generation = generation;
+    view.mayBuild = [] { return true; };
+    view.curve = [&](const DashTracks::Wire&) -> const std::vector<QPointF>& { return curve; };
+    return tracks.dashes(view, wires).strokes.size();
+  };
+  ASSERT_EQ(ask(1.0, 1), 1u);  // a frame: A
+  ask(1.4, 1);                 // a step: B
+  ask(1.0, 2);                 // a frame: A
+  ask(1.4, 2);                 // a step: B
+  ask(1.96, 2);                // the wheel moved on: a step for C
+  const int built = tally.dashTrackBuilds;
+  ask(1.0, 3);  // the next frame: A
+  EXPECT_EQ(tally.dashTrackBuilds, built);
+  // A zoom no frame or step asked for lately goes: B, once frames and steps asked for A and C.
+  ask(1.96, 3);
+  ask(1.0, 4);
+  ask(1.96, 4);
+  const int before = tally.dashTrackBuilds;
+  ask(1.4, 5);
+  EXPECT_EQ(tally.dashTrackBuilds, before + 1);
+}
+
 }  // namespace
 }  // namespace korvane
