@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -34,6 +35,9 @@
 
 namespace korvane {
 namespace {
+
+// After the first frame, the bundled faces wait a frame more for the window to answer first.
+constexpr int kBundledFontsAfterMs = 16;
 
 constexpr const char* kLogTag = "startup";
 // Where the session and the set-aside guest token live in the keyring.
@@ -174,8 +178,12 @@ void ApplicationStartup::runRootView() {
 #endif
                       .singleInstanceChannel = launch_.singleInstanceChannel,
                       .backend = s.backend.get()});
-  // The first screen's faces were registered before the window; the others wait until it shows.
-  QObject::connect(s.window.get(), &ShellApp::firstPagePainted, [] { fonts::loadBundledFonts(); });
+  // The first screen's faces were registered before the window; the others wait until it shows,
+  // and a frame more: registering them repaints the window, and with the first frame in one go
+  // the window would not answer for some 80 ms (a page that wants them sooner loads them itself).
+  QObject::connect(s.window.get(), &ShellApp::firstPagePainted, s.window.get(), [] {
+    QTimer::singleShot(kBundledFontsAfterMs, [] { fonts::loadBundledFonts(); });
+  });
   s.window->resize(1280, 720);
   // The Windows host's smallest outer window, at the screen's scale.
   new WindowMinimum(s.window.get(), QSize(956, 748));

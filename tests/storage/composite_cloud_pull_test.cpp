@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <semaphore>
 
@@ -692,6 +693,12 @@ TEST_P(ListingsCaseIgnoringTest, AStartAndAPageLoadNeverListTheFolderOnTheUiThre
 
   UiListings::count = 0;
   project_files::listingHookForTests = &UiListings::hook;
+  {
+    // A start makes its store, whose backup and trash purge walks the folder.
+    LocalSaveStorage made(userId, LocalStoreOptions{root(), &backend.clock});
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+  }
   activate();
   const ProjectListing page = runSync(store->listWithNotes());
   project_files::listingHookForTests = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,8 @@ class CompositeStoreTest : public LocalStoreTest {
     SyncTelemetry::instance().useClock(&backend.clock);
     userId = runSync(backend.auth->signInAnonymously()).user->id;
     local = std::make_shared<LocalSaveStorage>(userId, LocalStoreOptions{root(), &backend.clock});
-    QCoreApplication::processEvents();  // the local store's start-up clean-up
+    QCoreApplication::processEvents();             // the local store's start-up clean-up
+    QThreadPool::globalInstance()->waitForDone();  // it runs on the pool
     cloud = std::make_shared<SupabaseCloudStorage>(*backend.rest);
     store = makeStore(cloud);
   }

@@ -1,6 +1,7 @@
 // Conflict backups of a partition and the maintenance of the folder tree.
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
@@ -87,6 +88,7 @@ TEST_F(LocalStoreTest, TheCleanUpPurgesBackupsOlderThanFourteenDaysWithoutTheCre
   // then nothing is gone yet: the purge runs after the creator returned
   EXPECT_EQ(files().size(), 5);
   QCoreApplication::processEvents();
+  QThreadPool::globalInstance()->waitForDone();  // it runs on the pool
   EXPECT_EQ(files(), (QStringList{"a.korvan", backupName("b", cutoff),
                                   backupName("c", kNowMs - 13 * kDayMs)}));
 }
@@ -223,7 +225,8 @@ TEST_F(LocalStoreTest, BackupQueriesOfAMissingFolderOrUnsafeIdFindNothing) {
   EXPECT_FALSE(runSync(other.hasBackupFor("p1")));
   EXPECT_NO_THROW(runSync(other.deleteBackupsFor("p1")));
   EXPECT_FALSE(QFileInfo::exists(partition())) << "queries do not create the folder";
-  QCoreApplication::processEvents();  // the clean-up finds no folder and says nothing
+  QCoreApplication::processEvents();             // the clean-up finds no folder and says nothing
+  QThreadPool::globalInstance()->waitForDone();  // it runs on the pool
 
   writeDoc(backupName("", kNowMs), "{}");
   EXPECT_FALSE(runSync(store().hasBackupFor("")));

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -55,6 +56,7 @@ class LocalStoreTest : public ::testing::Test {
   std::unique_ptr<LocalSaveStorage> makeStore(std::optional<QString> userId = std::nullopt) {
     auto store = std::make_unique<LocalSaveStorage>(userId, LocalStoreOptions{root(), &clock_});
     QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();  // it runs on the pool
     return store;
   }
   LocalSaveStorage& store() {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -39,7 +40,8 @@ class MovedProjectWorld {
     userId = runSync(backend.auth->signInAnonymously()).user->id;
     local = std::make_shared<LocalSaveStorage>(
         userId, LocalStoreOptions{.root = root, .clock = &backend.clock});
-    QCoreApplication::processEvents();  // the local store's start-up clean-up
+    QCoreApplication::processEvents();             // the local store's start-up clean-up
+    QThreadPool::globalInstance()->waitForDone();  // it runs on the pool
     cloud = std::make_shared<SupabaseCloudStorage>(*backend.rest);
     store = std::make_shared<CompositeSaveStorage>(
         nullptr, local, CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});

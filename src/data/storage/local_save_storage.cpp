@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -776,9 +777,11 @@ void LocalSaveStorage::startBackupCleanup() const {
     } catch (...) {
     }
   };
-  // The creator does not wait: the purge runs on the next turn of the event loop.
+  // The creator does not wait, and the UI thread never walks the folder: from the next turn of
+  // the event loop the purge runs on the thread pool.
   if (auto* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, purge, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [purge] { QThreadPool::globalInstance()->start(purge); }, Qt::QueuedConnection);
   } else {
     purge();
   }
