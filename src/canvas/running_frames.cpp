@@ -295,8 +295,13 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
                           kept.background == setting.background;
     const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
     const QRect whole(QPoint(0, 0), setting.deviceView.size());
-    const bool zoomed = viewOnly && kept.toDevice.type() <= QTransform::TxScale &&
-                        kept.toDevice.m11() != setting.toDevice.m11();
+    // A zoom's preview shows the kept pictures scaled whatever the pointer now hovers: the
+    // hover shows with the new zoom's pictures, which are made for it. (Drawn afresh, the whole
+    // view at the new zoom would fall within one frame.)
+    const bool zoomed =
+        sameScene && kept.labels == setting.labels && kept.deviceView == setting.deviceView &&
+        kept.background == setting.background && kept.toDevice.type() <= QTransform::TxScale &&
+        kept.toDevice.m11() != setting.toDevice.m11();
     std::optional<QRegion> changed;  // where the pictures change; none: all over
     if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
       // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.

@@ -574,7 +574,7 @@ struct RunningView {
   SimNotifier sim;
   ViewportNotifier viewport;
   const PendingWireNotifier pending;
-  const HoverNotifier hover;
+  HoverNotifier hover;
   QImage background;
 };
 
@@ -687,6 +687,36 @@ TEST(CircuitPaintCache, FramesBetweenTicksShowWhatChangedAsAFreshCacheDraws) {
   check("panned");
   view.scale = 1.6;
   check("zoomed");
+}
+
+TEST(CircuitPaintCache, AHoverThatChangesDuringAZoomWaitsForTheNewZoomsPictures) {
+  // The pointer resting over the canvas comes over a terminal while a wheel step's pictures are
+  // made: the frames go on laying the kept pictures scaled (drawn afresh, the whole view at the
+  // new zoom would fall within one frame), and the new zoom's pictures show the hover.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  run.paint(cache, zoomed);
+  const int stills = CanvasProbe::tally(cache).stillRenders;
+  const int previews = CanvasProbe::tally(cache).previewPaints;
+
+  run.hover.set(WireEnd{"c1", "a"});
+  run.paint(cache, zoomed, 0.31);
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, previews + 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillRenders, stills);
+  EXPECT_TRUE(cache.running().refining());
+
+  CircuitPainter painter(run.sim, 0.31, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
+  while (!painter.refine(QTransform(), QSizeF(300, 300), 256, 1'000'000'000)) {
+  }
+  const QImage laid = run.paint(cache, zoomed, 0.31);
+  CircuitPaintCache fresh;
+  const auto [mean, worst] = difference(laid, run.paint(fresh, zoomed, 0.31));
+  EXPECT_EQ(worst, 0) << mean;
 }
 
 TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
