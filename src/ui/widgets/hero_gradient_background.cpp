@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <algorithm>
 #include <array>
 
@@ -16,6 +17,9 @@ constexpr std::array<HeroGlow, 2> kGlows{{
     {{-0.4, -0.6}, 0.8, qRgba(0x0F, 0x92, 0xF7, 64), 0.6},  // sky blue at 0.25
     {{0.6, 0.6}, 0.7, qRgba(0x06, 0x3A, 0xD7, 46), 0.55},   // brand blue at 0.18
 }};
+
+// The glow is made at 1/kGlowScale of the device pixels across.
+constexpr int kGlowScale = 4;
 
 }  // namespace
 
@@ -43,23 +47,32 @@ HeroGradientBackground::HeroGradientBackground(QWidget* child, double opacity, Q
 }
 
 void HeroGradientBackground::paintEvent(QPaintEvent* event) {
+  // The glows are wide and soft: made at a quarter of the pixels across and brought up smoothly
+  // where they are laid, they look the same, and no window-sized picture is made (a start's first
+  // frame would carry the gradients and the mapping in of some 4 MB, 20 to 30 ms).
   const qreal dpr = devicePixelRatioF();
-  if (glow_.size() != size() * dpr || glow_.devicePixelRatio() != dpr) {
-    glow_ = QPixmap(size() * dpr);
-    glow_.setDevicePixelRatio(dpr);
+  const QSize small((qCeil(width() * dpr) + kGlowScale - 1) / kGlowScale,
+                    (qCeil(height() * dpr) + kGlowScale - 1) / kGlowScale);
+  if (glow_.size() != small || glowDpr_ != dpr) {
+    glow_ = QImage(small, QImage::Format_ARGB32_Premultiplied);
     glow_.fill(Qt::transparent);
     QPainter cache(&glow_);
     cache.setOpacity(opacity_);
+    cache.scale(dpr / kGlowScale, dpr / kGlowScale);
     for (const auto& glow : kGlows) cache.fillRect(rect(), heroGlowGradient(glow, size()));
+    glowDpr_ = dpr;
     ++renders_;
   }
   const QRect area = event->rect();
-  QPainter(this).drawPixmap(area, glow_,
-                            QRectF(QPointF(area.topLeft()) * dpr, QSizeF(area.size()) * dpr));
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const double k = dpr / kGlowScale;
+  p.drawImage(QRectF(area), glow_,
+              QRectF(area.x() * k, area.y() * k, area.width() * k, area.height() * k));
 }
 
 void HeroGradientBackground::hideEvent(QHideEvent*) {
-  glow_ = QPixmap();  // a page out of sight keeps no window-sized picture
+  glow_ = QImage();  // a page out of sight keeps no picture
 }
 
 }  // namespace korvane

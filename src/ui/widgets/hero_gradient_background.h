@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QPointF>
 #include <QRadialGradient>
 #include <QSizeF>
@@ -46,7 +46,9 @@ class HeroGradientBackground : public QWidget {
  private:
   QWidget* child_;
   double opacity_;
-  QPixmap glow_;
+  // The glow at a quarter of the device pixels across, brought up smoothly where it is laid.
+  QImage glow_;
+  qreal glowDpr_ = 0;
   int renders_ = 0;
 };
 
