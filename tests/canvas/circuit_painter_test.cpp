@@ -565,6 +565,15 @@ struct RunningView {
     painter.paint(p, QSizeF(300, 300));
     return image;
   }
+  // A frame of `start`, then one a wheel step later whose pictures are not made yet (progressive
+  // zoom): the zoomed view.
+  ViewportState wheelStep(CircuitPaintCache& cache, const ViewportState& start) {
+    cache.running().setProgressiveZoom(true);
+    paint(cache, start);
+    const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+    paint(cache, zoomed);
+    return zoomed;
+  }
   // The same frame from a cache that saw no frame before.
   QImage fresh(const ViewportState& view, double clock = 0.29) {
     CircuitPaintCache cache;
@@ -695,11 +704,8 @@ TEST(CircuitPaintCache, AHoverThatChangesDuringAZoomWaitsForTheNewZoomsPictures)
   // new zoom would fall within one frame), and the new zoom's pictures show the hover.
   RunningView run;
   CircuitPaintCache cache;
-  cache.running().setProgressiveZoom(true);
   const ViewportState start{3.25, 1.5, 1.3};
-  run.paint(cache, start);
-  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
-  run.paint(cache, zoomed);
+  const ViewportState zoomed = run.wheelStep(cache, start);
   const int stills = CanvasProbe::tally(cache).stillRenders;
   const int previews = CanvasProbe::tally(cache).previewPaints;
 
@@ -998,11 +1004,8 @@ TEST(CircuitPaintCache, ANewZoomsBandsGrowWithTheTimeLeftButStayOfBoundedHeight)
   // 4 and 4 strips, and its frame is the one a view opened at that zoom paints.
   RunningView run;
   CircuitPaintCache cache;
-  cache.running().setProgressiveZoom(true);
   const ViewportState start{3.25, 1.5, 1.3};
-  run.paint(cache, start);
-  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
-  run.paint(cache, zoomed);
+  const ViewportState zoomed = run.wheelStep(cache, start);
   ASSERT_TRUE(cache.running().refining());
   const int bands = CanvasProbe::tally(cache).stillBands;
   CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
