@@ -69,6 +69,16 @@ Status statusOfStat(const struct stat& st, std::int64_t maxBytes) {
   return Status::read;
 }
 
+void noteStat(const struct stat& st, RegularFileRead& result) {
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  result.size = st.st_size;
+  result.node = static_cast<std::int64_t>(st.st_ino);
+  result.modifiedNs = ns(st.st_mtim);
+  result.changedNs = ns(st.st_ctim);
+}
+
 RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
   RegularFileRead result;
   const QByteArray native = QFile::encodeName(path);
@@ -78,7 +88,7 @@ RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
     result.status = errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unreadable;
     return result;
   }
-  result.size = st.st_size;
+  noteStat(st, result);
   result.status = statusOfStat(st, maxBytes);
   if (result.status != Status::read) return result;
 
@@ -92,7 +102,7 @@ RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
     result.status = Status::unreadable;
     return result;
   }
-  result.size = st.st_size;
+  noteStat(st, result);
   result.status = statusOfStat(st, maxBytes);
   if (result.status != Status::read) return result;
 
@@ -132,6 +142,8 @@ RegularFileRead readChecked(const QString& path, std::int64_t maxBytes) {
   const QFileInfo info(path);
   if (!info.exists()) return result;
   result.size = info.size();
+  result.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+  result.changedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
   if (!info.isFile()) {
     result.status = Status::notRegular;
     return result;

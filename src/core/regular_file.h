@@ -20,6 +20,11 @@ struct RegularFileRead {
   Status status = Status::missing;
   QByteArray bytes;
   std::int64_t size = 0;
+  // The file as the read last looked at it, before reading (unless missing): where the file
+  // system keeps it (0 where it tells none) and its times, in ns.
+  std::int64_t node = 0;
+  std::int64_t modifiedNs = 0;
+  std::int64_t changedNs = 0;
 
   bool ok() const { return status == Status::read; }
 };

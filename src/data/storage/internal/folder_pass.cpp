@@ -129,6 +129,8 @@ class EarlierScan {
       documentAt_.insert(before_->documents[i].fileName, i);
     }
   }
+  // Whether the earlier scan looked at the file.
+  bool saw(const QString& fileName) const { return before_ && before_->stamps.contains(fileName); }
   // Takes what was found for the file when it still looks the same; whether it did.
   bool reuse(const QString& fileName, const FileStamp& stamp, FolderScan& scan) const {
     if (!before_) return false;
@@ -158,13 +160,17 @@ FolderScan scanFolder(const QString& folder, const FolderScan* before = nullptr)
   for (const QString& fileName : regularFileNames(folder)) {
     if (!isDocumentName(fileName)) continue;
     const QString path = pathIn(folder, fileName);
-    // Taken before the read: a change while it is read shows at the next comparison.
-    const auto stamp = stampOf(path);
+    // Taken before the read: a change while it is read shows at the next comparison. A file the
+    // earlier scan saw is looked at first, to be read again only when it changed; any other
+    // takes the read's own look at the file, before its bytes (a look less for each file).
+    const auto stamp = earlier.saw(fileName) ? stampOf(path) : std::nullopt;
     if (stamp && earlier.reuse(fileName, *stamp, scan)) continue;
     RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
     // readRegularFile logs what it could not read; a file gone meanwhile is no document.
     if (read.status == RegularFileRead::Status::missing) continue;
-    if (stamp) scan.stamps.insert(fileName, *stamp);
+    scan.stamps.insert(
+        fileName,
+        stamp ? *stamp : FileStamp{read.node, read.size, read.modifiedNs, read.changedNs});
     if (read.status == RegularFileRead::Status::tooLarge) scan.tooLarge.append(fileName);
     if (!read.ok()) {
       if (read.status != RegularFileRead::Status::tooLarge) scan.unreadable.append(fileName);
