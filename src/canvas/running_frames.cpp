@@ -288,20 +288,20 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
     stillChanged(setting);
   } else if (!sameSetting || !sameScene) {
     const StillSetting& kept = still_.setting;
-    // What else the pictures are drawn from stays: only the view moved.
-    const bool viewOnly = sameScene && kept.hover == setting.hover &&
-                          kept.growth == setting.growth && kept.labels == setting.labels &&
-                          kept.deviceView == setting.deviceView &&
-                          kept.background == setting.background;
+    // What else the pictures are drawn from, but the hover, stays.
+    const bool sameDrawing = sameScene && kept.labels == setting.labels &&
+                             kept.deviceView == setting.deviceView &&
+                             kept.background == setting.background;
+    // ...and the hover too: only the view moved.
+    const bool viewOnly =
+        sameDrawing && kept.hover == setting.hover && kept.growth == setting.growth;
     const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
     const QRect whole(QPoint(0, 0), setting.deviceView.size());
     // A zoom's preview shows the kept pictures scaled whatever the pointer now hovers: the
     // hover shows with the new zoom's pictures, which are made for it. (Drawn afresh, the whole
     // view at the new zoom would fall within one frame.)
-    const bool zoomed =
-        sameScene && kept.labels == setting.labels && kept.deviceView == setting.deviceView &&
-        kept.background == setting.background && kept.toDevice.type() <= QTransform::TxScale &&
-        kept.toDevice.m11() != setting.toDevice.m11();
+    const bool zoomed = sameDrawing && kept.toDevice.type() <= QTransform::TxScale &&
+                        kept.toDevice.m11() != setting.toDevice.m11();
     std::optional<QRegion> changed;  // where the pictures change; none: all over
     if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
       // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
