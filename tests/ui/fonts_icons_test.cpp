@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <map>
+
+#ifdef KORVANE_TEST_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "ui/theme/fonts.h"
 #include "ui/theme/icons.h"
@@ -75,7 +80,7 @@ TEST(Fonts, TextStylesCarryWeightAndScaledLetterSpacing) {
 TEST(Icons, EveryOutlineCodePointHasAMaterialGlyph) {
   const QRawFont raw = QRawFont::fromFont(icons::font(24));
   ASSERT_TRUE(raw.isValid());
-  EXPECT_EQ(raw.familyName(), "Material Icons");
+  EXPECT_EQ(raw.familyName(), tokens::kFamilyIcons);
   EXPECT_EQ(icons::outlineIcons().size(), 39u);
   for (const auto& icon : icons::outlineIcons()) {
     const char16_t glyph = icons::glyphFor(icon.codePoint);
@@ -85,6 +90,31 @@ TEST(Icons, EveryOutlineCodePointHasAMaterialGlyph) {
   for (const auto& icon : icons::materialIcons()) {
     EXPECT_TRUE(raw.supportsCharacter(QChar(icon.glyph))) << icon.name;
   }
+}
+
+// An installed copy of the icon face (such as the compressed one Debian installs beside it) must
+// not stand in for the bundled one: no file on disk gives the icon family.
+TEST(Icons, OnlyTheBundledFaceGivesTheIconFamily) {
+#ifdef KORVANE_TEST_FONTCONFIG
+  fonts::loadStartupFonts();
+  EXPECT_EQ(QFontInfo(icons::font(24)).family(), tokens::kFamilyIcons);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(tokens::kFamilyIcons));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  FcFontSet* found = FcFontList(nullptr, pattern, objects);
+  ASSERT_NE(found, nullptr);
+  for (int i = 0; i < found->nfont; ++i) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(reinterpret_cast<const char*>(file))))
+        << "the icon family is given by " << file;
+  }
+  FcFontSetDestroy(found);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+#else
+  GTEST_SKIP() << "no fontconfig to ask";
+#endif
 }
 
 TEST(Icons, NamesAndCodePointsLookUp) {

@@ -61,6 +61,64 @@ bool fixWeightClass(QByteArray& data, int weight) {
   return false;
 }
 
+// Systems that install the icon face install it compressed too (WOFF2), under the same family
+// name; the font database may then open that copy, and every opening of it decompresses it
+// again (some 5 ms at the first frame and again whenever the faces are registered anew). The
+// bundled face therefore goes by a family of its own: its name table's family records are
+// rewritten in place to `to`, which is as long as `from`.
+bool renameFamily(QByteArray& data, QLatin1StringView from, QLatin1StringView to) {
+  if (from.size() != to.size()) return false;
+  const QByteArray& bytes = data;
+  auto u16 = [&](qsizetype at) {
+    return static_cast<quint16>((static_cast<quint8>(bytes[at]) << 8) |
+                                static_cast<quint8>(bytes[at + 1]));
+  };
+  if (bytes.size() < 12) return false;
+  qsizetype table = -1;
+  qsizetype tableEnd = 0;
+  for (int i = 0, tables = u16(4); i < tables; ++i) {
+    const qsizetype record = 12 + 16 * i;
+    if (record + 16 > bytes.size()) return false;
+    if (bytes.mid(record, 4) != "name") continue;
+    table = (static_cast<qsizetype>(u16(record + 8)) << 16) | u16(record + 10);
+    tableEnd = table + ((static_cast<qsizetype>(u16(record + 12)) << 16) | u16(record + 14));
+    break;
+  }
+  if (table < 0 || tableEnd > bytes.size() || table + 6 > tableEnd) return false;
+  // 8-bit records (Macintosh) hold the name as is, the others in UTF-16 big-endian.
+  auto encoded = [](QLatin1StringView name, bool wide) {
+    QByteArray out;
+    for (const char c : name) {
+      if (wide) out.append('\0');
+      out.append(c);
+    }
+    return out;
+  };
+  const qsizetype strings = table + u16(table + 4);
+  bool renamed = false;
+  for (int i = 0, count = u16(table + 2); i < count; ++i) {
+    const qsizetype record = table + 6 + 12 * i;
+    if (record + 12 > tableEnd) return renamed;
+    const int nameId = u16(record + 6);
+    // family, full name, typographic family
+    if (nameId != 1 && nameId != 4 && nameId != 16) continue;
+    const bool wide = u16(record) != 1;
+    const qsizetype at = strings + u16(record + 10);
+    const qsizetype length = u16(record + 8);
+    if (at + length > tableEnd) continue;
+    const QByteArray old = encoded(from, wide);
+    const qsizetype found = bytes.mid(at, length).indexOf(old);
+    if (found != 0) continue;  // a record that does not start with the family
+    data.replace(at, old.size(), encoded(to, wide));
+    renamed = true;
+  }
+  return renamed;
+}
+
+// The icon face's file and the family its packaged name table gives it.
+constexpr char kIconFilePrefix[] = "MaterialIcons-";
+constexpr QLatin1StringView kPackagedIconFamily("Material Icons");
+
 // Registers the face straight from the packaged bytes (stored uncompressed in the program), so
 // it is neither read into a copy nor read twice; only a face whose weight class needs fixing
 // is copied.
@@ -72,6 +130,10 @@ bool registerFace(const QString& path) {
           ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
           : resource.uncompressedData();
   if (const int weight = weightFromFileName(path)) fixWeightClass(data, weight);
+  if (path.contains(QLatin1String(kIconFilePrefix)) &&
+      !renameFamily(data, kPackagedIconFamily, QLatin1StringView(tokens::kFamilyIcons))) {
+    logLine("fonts", "the icon face does not name the family " + QString(kPackagedIconFamily));
+  }
   return QFontDatabase::addApplicationFontFromData(data) >= 0;
 }
 
@@ -83,7 +145,7 @@ struct StartupFamily {
 };
 constexpr StartupFamily kStartupFamilies[] = {{tokens::kFamilyHeading, "Sora-"},
                                               {tokens::kFamilyShell, "Manrope-"},
-                                              {tokens::kFamilyIcons, "MaterialIcons-"}};
+                                              {tokens::kFamilyIcons, kIconFilePrefix}};
 
 bool isStartupFace(const QString& file) {
   return std::any_of(

@@ -97,7 +97,9 @@ inline constexpr char kFamilyHeading[] = "Sora";
 inline constexpr char kFamilyShell[] = "Manrope";
 inline constexpr char kFamilyInterface[] = "Inter";  // workspace bars, calculator text
 inline constexpr char kFamilyNumbers[] = "JetBrains Mono";
-inline constexpr char kFamilyIcons[] = "Material Icons";
+// The bundled icon face, registered under a family of its own (as long as its packaged
+// "Material Icons") so that no installed copy stands in for it.
+inline constexpr char kFamilyIcons[] = "Korvane Glyphs";
 // The canvas's "default family" and "monospace", the same on every system.
 inline constexpr char kFamilyCanvasDefault[] = "DejaVu Sans";
 inline constexpr char kFamilyCanvasMonospace[] = "DejaVu Sans Mono";
