@@ -1,5 +1,6 @@
 #include "app/shell_app.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -143,6 +144,10 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   setZoom(prefs_->zoomLevel());
   zoomSub_ = prefs_->addListener([this] { setZoom(prefs_->zoomLevel()); });
   setPage(router_->view());
+  // The page's layouts settle before the window's first frame: left posted, they would come after
+  // it and lay out and paint the page a second time, waiting on the window system's copy of the
+  // first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   // Start-up is timed to this line (bench/startup_time.sh).
   afterFirstPaint(router_->view(), [this] {
     logLine("startup", QStringLiteral("first page painted at %1 ms since the epoch")
