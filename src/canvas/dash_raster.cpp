@@ -1,9 +1,13 @@
 #include "canvas/dash_raster.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -318,29 +322,35 @@ class StrokeBlend {
 
 }  // namespace
 
-void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
-                    const std::function<void(const QImage&, QPoint)>& draw, QRect visible) {
-  struct Job {
-    std::uint32_t tile, stroke, begin, end;
-  };
-  std::vector<Job> jobs;
+namespace {
+
+struct DashJob {
+  std::uint32_t tile, stroke, begin, end;
+};
+
+// Each stroke's blender and every stroke's runs over the tiles the view shows, in tile order.
+struct DashJobs {
+  std::vector<DashJob> jobs;
   std::vector<StrokeBlend> blends;
-  blends.reserve(strokes.size());
-  // Wires flow in a few colours.
   std::vector<std::pair<std::uint32_t, std::unique_ptr<CoverageShades>>> shades;
+  int across = 0;
+};
+
+void gatherJobs(std::span<const DashStroke> strokes, QRect visible, DashJobs& out) {
+  out.blends.reserve(strokes.size());
+  // Wires flow in a few colours.
   auto shadesFor = [&](QRgb color) -> const CoverageShades& {
     const std::uint32_t premul = qPremultiply(color);
-    for (const auto& [of, table] : shades) {
+    for (const auto& [of, table] : out.shades) {
       if (of == premul) return *table;
     }
-    shades.emplace_back(premul, std::make_unique<CoverageShades>(shadesOf(premul)));
-    return *shades.back().second;
+    out.shades.emplace_back(premul, std::make_unique<CoverageShades>(shadesOf(premul)));
+    return *out.shades.back().second;
   };
-  int across = 0;
   for (std::size_t i = 0; i < strokes.size(); ++i) {
     const DashTrack& track = *strokes[i].track;
-    blends.emplace_back(strokes[i], shadesFor(strokes[i].color));
-    if (!track.tiles.empty()) across = track.tilesAcross;
+    out.blends.emplace_back(strokes[i], shadesFor(strokes[i].color));
+    if (!track.tiles.empty()) out.across = track.tilesAcross;
     for (const DashTrack::Span& span : track.tiles) {
       if (!visible.isEmpty()) {
         const QRect tileRect(static_cast<int>(span.tile % track.tilesAcross) * kDashTile,
@@ -348,30 +358,94 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
                              kDashTile);
         if (!tileRect.intersects(visible)) continue;
       }
-      jobs.push_back({span.tile, static_cast<std::uint32_t>(i), span.begin, span.end});
+      out.jobs.push_back({span.tile, static_cast<std::uint32_t>(i), span.begin, span.end});
     }
   }
-  if (jobs.empty()) return;
   // Stable: within a tile the strokes stay in their order.
-  std::stable_sort(jobs.begin(), jobs.end(),
-                   [](const Job& u, const Job& v) { return u.tile < v.tile; });
+  std::stable_sort(out.jobs.begin(), out.jobs.end(),
+                   [](const DashJob& u, const DashJob& v) { return u.tile < v.tile; });
+}
+
+// Blends the jobs [from, to), which begin and end at a tile's first job, a tile at a time.
+void blendJobs(const DashJobs& all, std::size_t from, std::size_t to, QSize clip,
+               const std::function<void(const QImage&, QPoint)>& draw) {
   QImage tile(kDashTile, kDashTile, QImage::Format_ARGB32_Premultiplied);
   tile.fill(Qt::transparent);
   auto* bits = reinterpret_cast<std::uint32_t*>(tile.bits());
   std::vector<std::uint8_t> alphas;
-  for (std::size_t i = 0; i < jobs.size();) {
-    const std::uint32_t index = jobs[i].tile;
-    for (; i < jobs.size() && jobs[i].tile == index; ++i) {
-      blends[jobs[i].stroke].blend(bits, jobs[i].begin, jobs[i].end, alphas);
+  for (std::size_t i = from; i < to;) {
+    const std::uint32_t index = all.jobs[i].tile;
+    for (; i < to && all.jobs[i].tile == index; ++i) {
+      all.blends[all.jobs[i].stroke].blend(bits, all.jobs[i].begin, all.jobs[i].end, alphas);
     }
-    const QPoint at(static_cast<int>(index % across) * kDashTile,
-                    static_cast<int>(index / across) * kDashTile);
+    const QPoint at(static_cast<int>(index % all.across) * kDashTile,
+                    static_cast<int>(index / all.across) * kDashTile);
     const int w = std::min(kDashTile, clip.width() - at.x());
     const int h = std::min(kDashTile, clip.height() - at.y());
     draw(QImage(tile.constBits(), w, h, tile.bytesPerLine(), QImage::Format_ARGB32_Premultiplied),
          at);
     std::fill(bits, bits + kDashTile * kDashTile, 0u);
   }
+}
+
+// The threads that blend a frame's tiles beside the UI thread: their own, so that no file read
+// waiting on the global pool holds a frame up.
+QThreadPool& dashThreads() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::max(1, std::min(3, QThread::idealThreadCount() - 1)));
+    p->setExpiryTimeout(-1);
+    return p;
+  }();
+  return *pool;
+}
+
+// Below this many pixels of dashes a frame's tiles are blended on the calling thread alone: the
+// hand-over would cost more than it saves.
+constexpr std::size_t kPartedPixelsLeast = 40'000;
+
+}  // namespace
+
+void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
+                    const std::function<void(const QImage&, QPoint)>& draw, QRect visible) {
+  DashJobs all;
+  gatherJobs(strokes, visible, all);
+  if (!all.jobs.empty()) blendJobs(all, 0, all.jobs.size(), clip, draw);
+}
+
+int blendDashTilesInParts(std::span<const DashStroke> strokes, QSize clip,
+                          const std::function<void(const QImage&, QPoint, int)>& draw, int parts,
+                          QRect visible) {
+  DashJobs all;
+  gatherJobs(strokes, visible, all);
+  if (all.jobs.empty()) return 0;
+  std::size_t pixels = 0;
+  for (const DashJob& job : all.jobs) pixels += job.end - job.begin;
+  parts = std::clamp(parts, 1, dashThreads().maxThreadCount() + 1);
+  if (pixels < kPartedPixelsLeast) parts = 1;
+  // Cut where a tile begins, so that each part holds about its share of the pixels.
+  std::vector<std::size_t> cuts{0};
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < all.jobs.size() && static_cast<int>(cuts.size()) < parts; ++i) {
+    if (i > 0 && all.jobs[i].tile != all.jobs[i - 1].tile &&
+        sum * static_cast<std::size_t>(parts) >= pixels * cuts.size()) {
+      cuts.push_back(i);
+    }
+    sum += all.jobs[i].end - all.jobs[i].begin;
+  }
+  cuts.push_back(all.jobs.size());
+  const int used = static_cast<int>(cuts.size()) - 1;
+  std::latch done(used - 1);
+  for (int part = 1; part < used; ++part) {
+    dashThreads().start([&, part] {
+      blendJobs(all, cuts[part], cuts[part + 1], clip,
+                [&](const QImage& tile, QPoint at) { draw(tile, at, part); });
+      done.count_down();
+    });
+  }
+  blendJobs(all, cuts[0], cuts[1], clip, [&](const QImage& tile, QPoint at) { draw(tile, at, 0); });
+  done.wait();
+  return used;
 }
 
 }  // namespace korvane

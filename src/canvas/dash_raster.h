@@ -64,4 +64,16 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
                     const std::function<void(const QImage&, QPoint)>& draw,
                     QRect visible = QRect());
 
+// The most threads a frame's dash tiles are shared among.
+inline constexpr int kDashParts = 4;
+
+// As blendDashTiles, with the tiles shared out among up to `parts` threads, the calling one among
+// them, when there are enough of them to pay for it. `draw(tile, topLeft, part)` is called from
+// the part's own thread, for that part's tiles only, in their order; no two parts share a tile,
+// so they may write to the same image where their tiles lie. Returns the number of parts used
+// (part indices run below it); all calls have returned by then.
+int blendDashTilesInParts(std::span<const DashStroke> strokes, QSize clip,
+                          const std::function<void(const QImage&, QPoint, int)>& draw, int parts,
+                          QRect visible = QRect());
+
 }  // namespace korvane

@@ -36,8 +36,10 @@
 
 #include <QPaintEngine>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "canvas/device_pixels.h"
@@ -103,6 +105,45 @@ void layDashes(QPainter& to, const MovingDashes& dashes, QPoint at,
         if (!r.isEmpty()) laid->push_back(r);
       },
       dashes.seen);
+}
+
+// Lays the dashes' tiles onto `frame` from a few threads at once, each through a painter of its
+// own on the frame's pixels (taken here, on this thread, so the frame is not shared while they
+// work); the tiles of two parts never meet. `lay(painter, tile, corner, r)` lays one tile whose
+// part within the frame is `r`, not empty. Returns the rectangles laid. No other painter may be
+// active on the frame meanwhile.
+template <typename Lay>
+std::vector<QRect> layTilesInParts(QImage& frame, const MovingDashes& dashes, QPoint at, Lay lay) {
+  const QRect whole = frame.rect();
+  uchar* const pixels = frame.bits();
+  struct Part {
+    std::optional<QImage> frame;
+    std::optional<QPainter> painter;
+    std::vector<QRect> laid;
+  };
+  std::array<Part, kDashParts> parts;
+  const int used = blendDashTilesInParts(
+      dashes.strokes, dashes.clip,
+      [&](const QImage& tile, QPoint corner, int part) {
+        const QRect r = QRect(at + corner, tile.size()) & whole;
+        if (r.isEmpty()) return;
+        Part& mine = parts[static_cast<std::size_t>(part)];
+        if (!mine.painter) {
+          mine.frame.emplace(pixels, frame.width(), frame.height(), frame.bytesPerLine(),
+                             frame.format());
+          mine.painter.emplace(&*mine.frame);
+        }
+        lay(*mine.painter, tile, at + corner, r);
+        mine.laid.push_back(r);
+      },
+      kDashParts, dashes.seen);
+  std::vector<QRect> laid;
+  for (int part = 0; part < used; ++part) {
+    Part& done = parts[static_cast<std::size_t>(part)];
+    if (done.painter) done.painter->end();
+    laid.insert(laid.end(), done.laid.begin(), done.laid.end());
+  }
+  return laid;
 }
 
 // Moves the pixels of `image` by `d`; what moves in from outside keeps stale pixels, for the
@@ -464,8 +505,13 @@ void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoin
   QPainter fp(&into);
   fp.setCompositionMode(QPainter::CompositionMode_Source);
   fp.drawImage(QPoint(0, 0), still_.under.image);
-  fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  layDashes(fp, dashes, at, dashed);
+  fp.end();
+  std::vector<QRect> laid =
+      layTilesInParts(into, dashes, at, [](QPainter& p, const QImage& tile, QPoint corner, QRect) {
+        p.drawImage(corner, tile);
+      });
+  if (dashed) *dashed = std::move(laid);
+  fp.begin(&into);
   for (const QRect& part : still_.over.painted) {
     fp.drawImage(part.topLeft(), still_.over.image, part);
   }
@@ -673,37 +719,29 @@ void RunningFrames::composePreview(const MovingDashes& dashes, QPoint at) {
 void RunningFrames::moveDashesOn(QImage& frame, std::vector<QRect>& dashed,
                                  const MovingDashes& dashes, QPoint at) const {
   const QImage& under = still_.under.image;
-  const QRect whole = frame.rect();
+  const QImage& over = still_.over.image;
   auto key = [](const QRect& r) { return (std::int64_t{r.x()} << 32) ^ std::uint32_t(r.y()); };
-  std::vector<QRect> now;
-  std::vector<std::int64_t> laid;
-  QPainter fp(&frame);
-  blendDashTiles(
-      dashes.strokes, dashes.clip,
-      [&](const QImage& tile, QPoint corner) {
-        const QRect r = QRect(at + corner, tile.size()) & whole;
-        if (r.isEmpty()) return;
+  // Under picture, dashes, upper picture (where it holds nothing it adds nothing).
+  std::vector<QRect> now = layTilesInParts(
+      frame, dashes, at, [&](QPainter& fp, const QImage& tile, QPoint corner, QRect r) {
         fp.setCompositionMode(QPainter::CompositionMode_Source);
         fp.drawImage(r.topLeft(), under, r);
         fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        fp.drawImage(at + corner, tile);
-        now.push_back(r);
-        laid.push_back(key(r));
-      },
-      dashes.seen);
+        fp.drawImage(corner, tile);
+        fp.drawImage(r.topLeft(), over, r);
+      });
+  std::vector<std::int64_t> laid;
+  laid.reserve(now.size());
+  for (const QRect& r : now) laid.push_back(key(r));
   std::sort(laid.begin(), laid.end());
   // Tiles that held dashes before and none now show the still set alone again.
-  fp.setCompositionMode(QPainter::CompositionMode_Source);
-  std::vector<QRect> cleared;
+  QPainter fp(&frame);
   for (const QRect& r : dashed) {
     if (std::binary_search(laid.begin(), laid.end(), key(r))) continue;
+    fp.setCompositionMode(QPainter::CompositionMode_Source);
     fp.drawImage(r.topLeft(), under, r);
-    cleared.push_back(r);
-  }
-  fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  // Where the upper picture holds nothing it is transparent and adds nothing.
-  for (const auto* rects : {&now, &cleared}) {
-    for (const QRect& r : *rects) fp.drawImage(r.topLeft(), still_.over.image, r);
+    fp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    fp.drawImage(r.topLeft(), over, r);
   }
   fp.end();
   dashed = std::move(now);
