@@ -1,13 +1,10 @@
 #include "canvas/dash_raster.h"
 
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <latch>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -16,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "canvas/frame_threads.h"
 #include "canvas/path_geometry.h"
 #include "ui/kit/premultiplied.h"
 
@@ -388,18 +386,6 @@ void blendJobs(const DashJobs& all, std::size_t from, std::size_t to, QSize clip
   }
 }
 
-// The threads that blend a frame's tiles beside the UI thread: their own, so that no file read
-// waiting on the global pool holds a frame up.
-QThreadPool& dashThreads() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(std::max(1, std::min(3, QThread::idealThreadCount() - 1)));
-    p->setExpiryTimeout(-1);
-    return p;
-  }();
-  return *pool;
-}
-
 // Below this many pixels of dashes a frame's tiles are blended on the calling thread alone: the
 // hand-over would cost more than it saves.
 constexpr std::size_t kPartedPixelsLeast = 40'000;
@@ -421,7 +407,7 @@ int blendDashTilesInParts(std::span<const DashStroke> strokes, QSize clip,
   if (all.jobs.empty()) return 0;
   std::size_t pixels = 0;
   for (const DashJob& job : all.jobs) pixels += job.end - job.begin;
-  parts = std::clamp(parts, 1, dashThreads().maxThreadCount() + 1);
+  parts = std::clamp(parts, 1, frameParts());
   if (pixels < kPartedPixelsLeast) parts = 1;
   // Cut where a tile begins, so that each part holds about its share of the pixels.
   std::vector<std::size_t> cuts{0};
@@ -435,16 +421,10 @@ int blendDashTilesInParts(std::span<const DashStroke> strokes, QSize clip,
   }
   cuts.push_back(all.jobs.size());
   const int used = static_cast<int>(cuts.size()) - 1;
-  std::latch done(used - 1);
-  for (int part = 1; part < used; ++part) {
-    dashThreads().start([&, part] {
-      blendJobs(all, cuts[part], cuts[part + 1], clip,
-                [&](const QImage& tile, QPoint at) { draw(tile, at, part); });
-      done.count_down();
-    });
-  }
-  blendJobs(all, cuts[0], cuts[1], clip, [&](const QImage& tile, QPoint at) { draw(tile, at, 0); });
-  done.wait();
+  runInParts(used, [&](int part) {
+    blendJobs(all, cuts[static_cast<std::size_t>(part)], cuts[static_cast<std::size_t>(part) + 1],
+              clip, [&](const QImage& tile, QPoint at) { draw(tile, at, part); });
+  });
   return used;
 }
 

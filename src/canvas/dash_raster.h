@@ -64,7 +64,7 @@ void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
                     const std::function<void(const QImage&, QPoint)>& draw,
                     QRect visible = QRect());
 
-// The most threads a frame's dash tiles are shared among.
+// The most threads a frame's dash tiles are shared among (frameParts() is never more).
 inline constexpr int kDashParts = 4;
 
 // As blendDashTiles, with the tiles shared out among up to `parts` threads, the calling one among

@@ -44,6 +44,7 @@
 
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
+#include "canvas/frame_threads.h"
 #include "canvas/paint_tally.h"
 #include "canvas/path_geometry.h"
 
@@ -502,16 +503,25 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
 
 void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at,
                                  std::vector<QRect>* dashed) const {
-  QPainter fp(&into);
-  fp.setCompositionMode(QPainter::CompositionMode_Source);
-  fp.drawImage(QPoint(0, 0), still_.under.image);
-  fp.end();
+  // The under picture goes down in bands of rows, one to each frame thread.
+  const int bands = frameParts();
+  uchar* const pixels = into.bits();
+  runInParts(bands, [&](int part) {
+    const int top = into.height() * part / bands;
+    const int bottom = into.height() * (part + 1) / bands;
+    if (bottom <= top) return;
+    QImage band(pixels + top * into.bytesPerLine(), into.width(), bottom - top,
+                into.bytesPerLine(), into.format());
+    QPainter bp(&band);
+    bp.setCompositionMode(QPainter::CompositionMode_Source);
+    bp.drawImage(QPoint(0, 0), still_.under.image, QRect(0, top, into.width(), bottom - top));
+  });
   std::vector<QRect> laid =
       layTilesInParts(into, dashes, at, [](QPainter& p, const QImage& tile, QPoint corner, QRect) {
         p.drawImage(corner, tile);
       });
   if (dashed) *dashed = std::move(laid);
-  fp.begin(&into);
+  QPainter fp(&into);
   for (const QRect& part : still_.over.painted) {
     fp.drawImage(part.topLeft(), still_.over.image, part);
   }
