@@ -1,8 +1,8 @@
 #include "app/shell_app.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QUrlQuery>
 
@@ -31,6 +31,11 @@
 #include "workspace/dialogs/unsaved_changes.h"
 
 namespace korvane {
+
+namespace {
+// How long a shown window's page waits for its blank frame at most.
+constexpr int kBlankFrameMostMs = 250;
+}  // namespace
 
 namespace {
 
@@ -97,6 +102,16 @@ ShellApp::ShellApp(ShellAppOptions options)
   AppLifecycle& lifecycle = options_.lifecycle ? *options_.lifecycle : AppLifecycle::instance();
   lifecycleSub_ = lifecycle.onChanged([this](AppLifecycleState s) { onLifecycle(s); });
   authSub_ = auth_.addListener([this] { onAuthChanged(); });
+  // The page is built once the blank frame is up (afterBlankFrame()).
+  afterFirstPaint(this, [this] {
+    blankFramePainted_ = true;
+    // A frame later: the window answers what reached it meanwhile, and the window system is
+    // done copying the blank frame, before the page takes the thread.
+    if (loadedPrefs_) {
+      blankFrameTimer_ =
+          timers().singleShot(TimerSource::kFrameIntervalMs, [this] { takeLoadedPrefs(); });
+    }
+  });
   // From the event loop: the blank frame is up before the preferences arrive.
   QMetaObject::invokeMethod(
       this, [this] { fireAndForget(loadPrefs(QPointer<ShellApp>(this), options_.prefsStore)); },
@@ -120,7 +135,22 @@ ShellApp::~ShellApp() {
 QCoro::Task<void> ShellApp::loadPrefs(QPointer<ShellApp> self, KeyValueStore* store) {
   auto loading = AppPrefsNotifier::load(*store);
   auto loaded = co_await std::move(loading);
-  if (self) self->afterLoad(std::move(loaded));
+  if (self) self->afterBlankFrame(std::move(loaded));
+}
+
+void ShellApp::afterBlankFrame(std::unique_ptr<AppPrefsNotifier> loaded) {
+  loadedPrefs_ = std::move(loaded);
+  if (!isVisible() || blankFramePainted_) {
+    takeLoadedPrefs();
+    return;
+  }
+  // A window shown but never exposed (started minimized) paints nothing: the page comes anyway.
+  blankFrameTimer_ = timers().singleShot(kBlankFrameMostMs, [this] { takeLoadedPrefs(); });
+}
+
+void ShellApp::takeLoadedPrefs() {
+  blankFrameTimer_.cancel();
+  if (loadedPrefs_) afterLoad(std::move(loadedPrefs_));
 }
 
 void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {

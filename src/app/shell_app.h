@@ -16,6 +16,7 @@
 #include "app/project_store_selection.h"
 #include "app/router_config.h"
 #include "core/notifier.h"
+#include "core/timer_source.h"
 #include "ui/prefs/prefs.h"
 #include "ui/widgets/app_window.h"
 
@@ -89,6 +90,11 @@ class ShellApp final : public AppWindow {
  private:
   static QCoro::Task<void> loadPrefs(QPointer<ShellApp> self, KeyValueStore* store);
   void afterLoad(std::unique_ptr<AppPrefsNotifier> loaded);
+  // The loaded preferences go to afterLoad() once the window shows its blank frame (or at once
+  // when it is not shown), so that the page is not built and painted while the window system
+  // still waits for the window's first frame.
+  void afterBlankFrame(std::unique_ptr<AppPrefsNotifier> loaded);
+  void takeLoadedPrefs();
   void setupDeepLinks();
   void setupConnectivityRetry();
   void onAuthChanged();
@@ -106,6 +112,9 @@ class ShellApp final : public AppWindow {
   ShellAppOptions options_;
   AuthService& auth_;
   std::unique_ptr<AppPrefsNotifier> prefs_;
+  std::unique_ptr<AppPrefsNotifier> loadedPrefs_;  // loaded, waiting for the blank frame
+  bool blankFramePainted_ = false;
+  TimerHandle blankFrameTimer_;
   QPointer<AppPrefsScope> prefsScope_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<ProjectStoreSelector> selector_;

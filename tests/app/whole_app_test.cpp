@@ -106,6 +106,9 @@ class WholeAppTest : public testing::GuestSessionTest<> {
     app->resize(1280, 800);
     app->show();
     flushEvents();
+    // The page is built a frame after the window's blank frame.
+    timers.advance(TimerSource::kFrameIntervalMs);
+    flushEvents();
     ASSERT_TRUE(app->isLoaded());
     timers.advance(0);
     flushEvents();
