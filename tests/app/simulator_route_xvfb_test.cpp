@@ -71,6 +71,11 @@ TEST_F(SimulatorRouteXvfbTest, TheShellOpensTheSimulatorPageThatPlacesWithARealT
   app->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
   flushEvents();
+  // The page is built a frame after the window's blank frame (at the latest 250 ms after).
+  for (int frame = 0; frame < 20 && !app->isLoaded(); ++frame) {
+    timers.advance(TimerSource::kFrameIntervalMs);
+    flushEvents();
+  }
   ASSERT_TRUE(app->isLoaded());
   timers.advance(0);
 
