@@ -33,11 +33,9 @@
 namespace korvane {
 
 namespace {
+
 // How long a shown window's page waits for its blank frame at most.
 constexpr int kBlankFrameMostMs = 250;
-}  // namespace
-
-namespace {
 
 constexpr const char* kDeepLinkTag = "deep-link";
 constexpr char kAuthScheme[] = "app.korvan.simulator";

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/log.h"
 
@@ -37,28 +38,44 @@ int weightFromFileName(const QString& file) {
   return 0;
 }
 
+// A big-endian 16-bit field of a font file (the caller keeps `at` within the bytes).
+quint16 u16At(const QByteArray& bytes, qsizetype at) {
+  return static_cast<quint16>((static_cast<quint8>(bytes[at]) << 8) |
+                              static_cast<quint8>(bytes[at + 1]));
+}
+
+// Where the table `tag` begins in a font file and where it says it ends (which may lie past the
+// bytes); none when the table directory names no such table within the bytes.
+struct FontTable {
+  qsizetype begin = 0;
+  qsizetype end = 0;
+};
+std::optional<FontTable> fontTable(const QByteArray& bytes, const char* tag) {
+  if (bytes.size() < 12) return std::nullopt;
+  for (int i = 0, tables = u16At(bytes, 4); i < tables; ++i) {
+    const qsizetype record = 12 + 16 * i;
+    if (record + 16 > bytes.size()) return std::nullopt;
+    if (bytes.mid(record, 4) != tag) continue;
+    auto u32 = [&](qsizetype at) {
+      return (static_cast<qsizetype>(u16At(bytes, at)) << 16) | u16At(bytes, at + 2);
+    };
+    return FontTable{u32(record + 8), u32(record + 8) + u32(record + 12)};
+  }
+  return std::nullopt;
+}
+
 // Some packaged faces (Sora) carry weight classes off the 100..900 scale (96 for Regular, 160
 // for Bold), which makes the font database pick the wrong face for a weight. Such a face is
 // registered from a copy whose OS/2 weight class is the one its file name promises.
 bool fixWeightClass(QByteArray& data, int weight) {
   const QByteArray& bytes = data;  // reads leave the packaged bytes shared, not copied
-  auto u16 = [&](qsizetype at) {
-    return static_cast<quint16>((static_cast<quint8>(bytes[at]) << 8) |
-                                static_cast<quint8>(bytes[at + 1]));
-  };
-  if (bytes.size() < 12) return false;
-  const int tables = u16(4);
-  for (int i = 0; i < tables; ++i) {
-    const qsizetype record = 12 + 16 * i;
-    if (record + 16 > bytes.size()) return false;
-    if (bytes.mid(record, 4) != "OS/2") continue;
-    const qsizetype offset = (static_cast<qsizetype>(u16(record + 8)) << 16) | u16(record + 10);
-    if (offset + 6 > bytes.size() || u16(offset + 4) == weight) return false;
-    data[offset + 4] = static_cast<char>(weight >> 8);
-    data[offset + 5] = static_cast<char>(weight & 0xFF);
-    return true;
-  }
-  return false;
+  const auto table = fontTable(bytes, "OS/2");
+  if (!table) return false;
+  const qsizetype offset = table->begin;
+  if (offset + 6 > bytes.size() || u16At(bytes, offset + 4) == weight) return false;
+  data[offset + 4] = static_cast<char>(weight >> 8);
+  data[offset + 5] = static_cast<char>(weight & 0xFF);
+  return true;
 }
 
 // Systems that install the icon face install it compressed too (WOFF2), under the same family
@@ -69,46 +86,31 @@ bool fixWeightClass(QByteArray& data, int weight) {
 bool renameFamily(QByteArray& data, QLatin1StringView from, QLatin1StringView to) {
   if (from.size() != to.size()) return false;
   const QByteArray& bytes = data;
-  auto u16 = [&](qsizetype at) {
-    return static_cast<quint16>((static_cast<quint8>(bytes[at]) << 8) |
-                                static_cast<quint8>(bytes[at + 1]));
-  };
-  if (bytes.size() < 12) return false;
-  qsizetype table = -1;
-  qsizetype tableEnd = 0;
-  for (int i = 0, tables = u16(4); i < tables; ++i) {
-    const qsizetype record = 12 + 16 * i;
-    if (record + 16 > bytes.size()) return false;
-    if (bytes.mid(record, 4) != "name") continue;
-    table = (static_cast<qsizetype>(u16(record + 8)) << 16) | u16(record + 10);
-    tableEnd = table + ((static_cast<qsizetype>(u16(record + 12)) << 16) | u16(record + 14));
-    break;
-  }
-  if (table < 0 || tableEnd > bytes.size() || table + 6 > tableEnd) return false;
+  const auto name = fontTable(bytes, "name");
+  if (!name || name->end > bytes.size() || name->begin + 6 > name->end) return false;
   // 8-bit records (Macintosh) hold the name as is, the others in UTF-16 big-endian.
-  auto encoded = [](QLatin1StringView name, bool wide) {
+  auto encoded = [](QLatin1StringView text, bool wide) {
     QByteArray out;
-    for (const char c : name) {
+    for (const char c : text) {
       if (wide) out.append('\0');
       out.append(c);
     }
     return out;
   };
-  const qsizetype strings = table + u16(table + 4);
+  const qsizetype strings = name->begin + u16At(bytes, name->begin + 4);
   bool renamed = false;
-  for (int i = 0, count = u16(table + 2); i < count; ++i) {
-    const qsizetype record = table + 6 + 12 * i;
-    if (record + 12 > tableEnd) return renamed;
-    const int nameId = u16(record + 6);
+  for (int i = 0, count = u16At(bytes, name->begin + 2); i < count; ++i) {
+    const qsizetype record = name->begin + 6 + 12 * i;
+    if (record + 12 > name->end) return renamed;
+    const int nameId = u16At(bytes, record + 6);
     // family, full name, typographic family
     if (nameId != 1 && nameId != 4 && nameId != 16) continue;
-    const bool wide = u16(record) != 1;
-    const qsizetype at = strings + u16(record + 10);
-    const qsizetype length = u16(record + 8);
-    if (at + length > tableEnd) continue;
+    const bool wide = u16At(bytes, record) != 1;
+    const qsizetype at = strings + u16At(bytes, record + 10);
+    const qsizetype length = u16At(bytes, record + 8);
+    if (at + length > name->end) continue;
     const QByteArray old = encoded(from, wide);
-    const qsizetype found = bytes.mid(at, length).indexOf(old);
-    if (found != 0) continue;  // a record that does not start with the family
+    if (!bytes.mid(at, length).startsWith(old)) continue;  // a record of another name
     data.replace(at, old.size(), encoded(to, wide));
     renamed = true;
   }
