@@ -13,6 +13,7 @@
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/frame_threads.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/box_blur.h"
 
@@ -422,13 +423,13 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
     p.end();
     ++cutsDrawn_;
   }
-  boxBlur(small, sigma * ui * resolution);
-  QPainter up(&picture);
-  up.setRenderHint(QPainter::SmoothPixmapTransform);
-  up.drawImage(
-      QRectF(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()), QSizeF(area.size()) / dpr),
-      small);
-  up.end();
+  boxBlur(small, sigma * ui * resolution, frameParts());
+  const QRectF target(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()),
+                      QSizeF(area.size()) / dpr);
+  paintInBands(picture, [&](QPainter& up, QRect) {
+    up.setRenderHint(QPainter::SmoothPixmapTransform);
+    up.drawImage(target, small);
+  });
   return {std::move(picture), ++cutSerials_, std::move(from)};
 }
 

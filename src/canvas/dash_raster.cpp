@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "canvas/frame_threads.h"
+#include "ui/kit/frame_threads.h"
 #include "canvas/path_geometry.h"
 #include "ui/kit/premultiplied.h"
 
@@ -386,10 +386,6 @@ void blendJobs(const DashJobs& all, std::size_t from, std::size_t to, QSize clip
   }
 }
 
-// Below this many pixels of dashes a frame's tiles are blended on the calling thread alone: the
-// hand-over would cost more than it saves.
-constexpr std::size_t kPartedPixelsLeast = 40'000;
-
 }  // namespace
 
 void blendDashTiles(std::span<const DashStroke> strokes, QSize clip,
@@ -408,7 +404,7 @@ int blendDashTilesInParts(std::span<const DashStroke> strokes, QSize clip,
   std::size_t pixels = 0;
   for (const DashJob& job : all.jobs) pixels += job.end - job.begin;
   parts = std::clamp(parts, 1, frameParts());
-  if (pixels < kPartedPixelsLeast) parts = 1;
+  if (pixels < std::size_t{kLeastPartPixels}) parts = 1;
   // Cut where a tile begins, so that each part holds about its share of the pixels.
   std::vector<std::size_t> cuts{0};
   std::size_t sum = 0;

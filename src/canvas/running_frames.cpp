@@ -44,7 +44,7 @@
 
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
-#include "canvas/frame_threads.h"
+#include "ui/kit/frame_threads.h"
 #include "canvas/paint_tally.h"
 #include "canvas/path_geometry.h"
 
@@ -504,17 +504,9 @@ const QImage* RunningFrames::keptFrame(const MovingDashes& dashes, QSize size, Q
 void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoint at,
                                  std::vector<QRect>* dashed) const {
   // The under picture goes down in bands of rows, one to each frame thread.
-  const int bands = frameParts();
-  uchar* const pixels = into.bits();
-  runInParts(bands, [&](int part) {
-    const int top = into.height() * part / bands;
-    const int bottom = into.height() * (part + 1) / bands;
-    if (bottom <= top) return;
-    QImage band(pixels + top * into.bytesPerLine(), into.width(), bottom - top,
-                into.bytesPerLine(), into.format());
-    QPainter bp(&band);
+  paintInBands(into, [&](QPainter& bp, QRect band) {
     bp.setCompositionMode(QPainter::CompositionMode_Source);
-    bp.drawImage(QPoint(0, 0), still_.under.image, QRect(0, top, into.width(), bottom - top));
+    bp.drawImage(band.topLeft(), still_.under.image, band);
   });
   std::vector<QRect> laid =
       layTilesInParts(into, dashes, at, [](QPainter& p, const QImage& tile, QPoint corner, QRect) {
@@ -766,15 +758,18 @@ std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view,
                    std::max(1, static_cast<int>(std::ceil(part.height() * scale)))),
              kArgb);
   out.fill(Qt::white);
-  QPainter cp(&out);
   // The still pictures as the last frame laid them: scaled while a new zoom is made.
   const QPoint origin = lastShown_->deviceView.topLeft() + part.topLeft();
-  cp.setWorldTransform(toPicture(still_.setting).inverted() * lastShown_->toDevice *
-                       QTransform::fromTranslate(-origin.x(), -origin.y()) *
-                       QTransform::fromScale(scale, scale));
-  cp.drawImage(QPointF(0, 0), still_.under.image);
-  cp.drawImage(QPointF(0, 0), still_.over.image);
-  cp.end();
+  const QTransform toCut = toPicture(still_.setting).inverted() * lastShown_->toDevice *
+                           QTransform::fromTranslate(-origin.x(), -origin.y()) *
+                           QTransform::fromScale(scale, scale);
+  paintInBands(
+      out,
+      [&](QPainter& cp, QRect) {
+        cp.setWorldTransform(toCut, true);
+        cp.drawImage(QPointF(0, 0), still_.under.image);
+        cp.drawImage(QPointF(0, 0), still_.over.image);
+      });
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "canvas/device_pixels.h"
 #include "state/sim_controller.h"
 #include "ui/kit/animation.h"
+#include "ui/kit/frame_threads.h"
 #include "ui/kit/premultiplied.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
@@ -398,17 +399,25 @@ QImage SimPanel::composeFrame(const QImage* backdrop) const {
   }
   const QRgb fill = qPremultiply(tokens::color(kFill).rgba());
   const int fillRest = 255 - qAlpha(fill);
-  for (int y = 0; y < frame.height(); ++y) {
-    auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
-    const uchar* covered = cover.constScanLine(y);
-    const auto* edge = reinterpret_cast<const QRgb*>(outline_.border.constScanLine(y));
-    const auto* below =
-        under.isNull() ? nullptr : reinterpret_cast<const QRgb*>(under.constScanLine(y));
-    for (int x = 0; x < frame.width(); ++x) {
-      const std::uint32_t c = below ? fill + byteMul(below[x], fillRest) : fill;
-      out[x] = sourceOver(edge[x], byteMul(c, covered[x]));
+  const int width = frame.width();
+  const int height = frame.height();
+  uchar* const pixels = frame.bits();
+  const qsizetype line = frame.bytesPerLine();
+  // Rows in parts, one to each frame thread.
+  const int parts = width * height < kLeastPartPixels ? 1 : frameParts();
+  runInParts(parts, [&](int part) {
+    for (int y = height * part / parts; y < height * (part + 1) / parts; ++y) {
+      auto* out = reinterpret_cast<QRgb*>(pixels + y * line);
+      const uchar* covered = cover.constScanLine(y);
+      const auto* edge = reinterpret_cast<const QRgb*>(outline_.border.constScanLine(y));
+      const auto* below =
+          under.isNull() ? nullptr : reinterpret_cast<const QRgb*>(under.constScanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = below ? fill + byteMul(below[x], fillRest) : fill;
+        out[x] = sourceOver(edge[x], byteMul(c, covered[x]));
+      }
     }
-  }
+  });
   return frame;
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "ui/kit/frame_threads.h"
 
 namespace korvane {
 
@@ -23,6 +26,23 @@ std::array<int, 3> boxesForGauss(double sigma) {
 
 namespace {
 
+// Fewer lines than this a part are not worth a thread.
+constexpr int kLinesAPart = 32;
+
+// Rounded division by a box's width, as a multiply and a shift: exact while the sum stays below
+// 2^32 / width, which 256 × width does for any width under 4,096.
+struct RoundedDivide {
+  explicit RoundedDivide(int width)
+      : width(width), half(width / 2), inverse((std::uint64_t{1} << 32) / unsigned(width) + 1) {}
+  int operator()(int sum) const {
+    return width < 4096 ? int((std::uint64_t(unsigned(sum + half)) * inverse) >> 32)
+                        : (sum + half) / width;
+  }
+  int width;
+  int half;
+  std::uint64_t inverse;
+};
+
 // One box pass over `count` pixels `stride` apart, outside pixels counting as transparent.
 void boxLine(QRgb* px, int count, int stride, int radius, std::vector<std::array<int, 4>>& sums) {
   sums.assign(static_cast<std::size_t>(count) + 1, {0, 0, 0, 0});
@@ -32,18 +52,18 @@ void boxLine(QRgb* px, int count, int stride, int radius, std::vector<std::array
     const auto& prev = sums[static_cast<std::size_t>(i)];
     s = {prev[0] + qAlpha(c), prev[1] + qRed(c), prev[2] + qGreen(c), prev[3] + qBlue(c)};
   }
-  const int width = 2 * radius + 1;
+  const RoundedDivide divide(2 * radius + 1);
   for (int i = 0; i < count; ++i) {
     const auto& hi = sums[static_cast<std::size_t>(std::min(count, i + radius + 1))];
     const auto& lo = sums[static_cast<std::size_t>(std::max(0, i - radius))];
-    auto ch = [&](int k) { return (hi[k] - lo[k] + width / 2) / width; };
+    auto ch = [&](int k) { return divide(hi[k] - lo[k]); };
     px[i * stride] = qRgba(ch(1), ch(2), ch(3), ch(0));
   }
 }
 
 }  // namespace
 
-void boxBlur(QImage& image, double sigma) {
+void boxBlur(QImage& image, double sigma, int parts) {
   if (!(sigma > 0.3) || image.isNull()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -52,12 +72,24 @@ void boxBlur(QImage& image, double sigma) {
   const int h = image.height();
   const int stride = static_cast<int>(image.bytesPerLine() / 4);
   auto* bits = reinterpret_cast<QRgb*>(image.bits());
-  std::vector<std::array<int, 4>> sums;
+  parts = std::clamp(parts, 1, std::max(1, std::min(w, h) / kLinesAPart));
+  std::vector<std::vector<std::array<int, 4>>> sums(static_cast<std::size_t>(parts));
   for (int box : boxesForGauss(sigma)) {
     const int radius = (box - 1) / 2;
     if (radius <= 0) continue;
-    for (int y = 0; y < h; ++y) boxLine(bits + y * stride, w, 1, radius, sums);
-    for (int x = 0; x < w; ++x) boxLine(bits + x, h, stride, radius, sums);
+    // Rows, then columns, each pass cut into parts of whole lines.
+    runInParts(parts, [&](int part) {
+      auto& own = sums[static_cast<std::size_t>(part)];
+      for (int y = h * part / parts; y < h * (part + 1) / parts; ++y) {
+        boxLine(bits + y * stride, w, 1, radius, own);
+      }
+    });
+    runInParts(parts, [&](int part) {
+      auto& own = sums[static_cast<std::size_t>(part)];
+      for (int x = w * part / parts; x < w * (part + 1) / parts; ++x) {
+        boxLine(bits + x, h, stride, radius, own);
+      }
+    });
   }
 }
 

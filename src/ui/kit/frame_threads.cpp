@@ -1,0 +1,70 @@
+#include "ui/kit/frame_threads.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <latch>
+
+namespace korvane {
+
+namespace {
+
+// Their own pool, so that no file read waiting on the global one holds a frame up; kept for the
+// program's life, idle threads cost nothing.
+QThreadPool& frameThreads() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(std::max(1, std::min(3, QThread::idealThreadCount() - 1)));
+    p->setExpiryTimeout(-1);
+    return p;
+  }();
+  return *pool;
+}
+
+// Set on the frame threads: work they hand out again runs where it is, so that no frame thread
+// waits on parts queued behind itself.
+thread_local bool onFrameThread = false;
+
+}  // namespace
+
+int frameParts() { return frameThreads().maxThreadCount() + 1; }
+
+void runInParts(int parts, const std::function<void(int part)>& work) {
+  parts = std::clamp(parts, 1, frameParts());
+  if (onFrameThread) {
+    for (int part = 0; part < parts; ++part) work(part);
+    return;
+  }
+  std::latch done(parts - 1);
+  for (int part = 1; part < parts; ++part) {
+    frameThreads().start([&, part] {
+      onFrameThread = true;
+      work(part);
+      done.count_down();
+    });
+  }
+  work(0);
+  done.wait();
+}
+
+void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect band)>& paint,
+                   int leastPixels) {
+  if (picture.isNull()) return;
+  const int bands =
+      picture.width() * picture.height() < leastPixels ? 1 : std::min(frameParts(), picture.height());
+  uchar* const pixels = picture.bits();
+  runInParts(bands, [&](int part) {
+    const int top = picture.height() * part / bands;
+    const int bottom = picture.height() * (part + 1) / bands;
+    if (bottom <= top) return;
+    QImage band(pixels + top * picture.bytesPerLine(), picture.width(), bottom - top,
+                picture.bytesPerLine(), picture.format());
+    QPainter p(&band);
+    p.translate(0, -top);
+    paint(p, QRect(0, top, picture.width(), bottom - top));
+  });
+}
+
+}  // namespace korvane

@@ -1,0 +1,30 @@
+// The few threads that share the work of one frame with the UI thread.
+#pragma once
+
+#include <QRect>
+#include <functional>
+
+class QImage;
+class QPainter;
+
+namespace korvane {
+
+// How many parts a frame's work may be cut into: the UI thread and the frame threads.
+int frameParts();
+
+// Runs `work(part)` for every part below `parts` (at most frameParts()), part 0 on the calling
+// thread and the others on the frame threads, and returns once all have. Called on a frame thread,
+// it runs every part there.
+void runInParts(int parts, const std::function<void(int part)>& work);
+
+// Fewer pixels than this are not worth handing to another thread.
+inline constexpr int kLeastPartPixels = 40'000;
+
+// Paints `picture` in bands of rows, one to each part: `paint(painter, band)` gets a painter
+// that reaches only the band, already translated so that it paints in the whole picture's pixels
+// (its pixel ratio aside; combine any transform with it). Pictures of fewer than `leastPixels`
+// are painted in one band, on the calling thread.
+void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect band)>& paint,
+                  int leastPixels = kLeastPartPixels);
+
+}  // namespace korvane
