@@ -5,6 +5,7 @@
 
 #include "canvas/device_pixels.h"
 #include "canvas/paint_tally.h"
+#include "ui/kit/frame_threads.h"
 
 namespace korvane {
 
@@ -17,6 +18,9 @@ constexpr int kDashSteps = 8;
 constexpr std::size_t kDashSetsKept = 16;
 // Phases a pan walked through stay this many paints.
 constexpr std::uint64_t kDashSetFrames = 120;
+// Tracks built between two asks of the time left, and the fewest worth another thread.
+constexpr std::size_t kBuildRound = 64;
+constexpr std::size_t kBuildsAPart = 8;
 
 }  // namespace
 
@@ -87,6 +91,46 @@ void DashTracks::sweep(std::uint64_t generation) {
   }
 }
 
+// The tracks `set` lacks, by the wires' places (none where it has one, or view.mayBuild() says
+// no): built in rounds of kBuildRound, each round shared among the frame threads, so that a
+// refining step's time is asked after each round.
+std::vector<std::shared_ptr<const DashTrack>> DashTracks::buildMissing(const View& view,
+                                                                       std::span<const Wire> wires,
+                                                                       const Set& set,
+                                                                       const QTransform& local) {
+  std::vector<std::shared_ptr<const DashTrack>> built(wires.size());
+  const double ppu = view.toDevice.m11();
+  std::vector<std::size_t> round;
+  std::vector<std::vector<QPointF>> points;
+  auto buildRound = [&] {
+    const int parts = static_cast<int>(std::min<std::size_t>(
+        round.size() / kBuildsAPart, static_cast<std::size_t>(frameParts())));
+    runInParts(std::max(1, parts), [&](int part) {
+      for (std::size_t k = static_cast<std::size_t>(part); k < round.size();
+           k += static_cast<std::size_t>(std::max(1, parts))) {
+        const Wire& w = wires[round[k]];
+        built[round[k]] = std::make_shared<const DashTrack>(
+            buildDashTrack(points[k], w.style->width * ppu / 2, set.clip()));
+      }
+    });
+    round.clear();
+    points.clear();
+  };
+  for (std::size_t i = 0; i < wires.size(); ++i) {
+    const Wire& w = wires[i];
+    if (set.slotOf(TrackKey(*w.id, w.a, w.b, w.style->width))) continue;
+    if (!view.mayBuild()) continue;
+    const std::vector<QPointF>& world = view.curve(w);
+    std::vector<QPointF>& mapped = points.emplace_back();
+    mapped.reserve(world.size());
+    for (const QPointF& q : world) mapped.push_back(local.map(q));
+    round.push_back(i);
+    if (round.size() == kBuildRound) buildRound();
+  }
+  if (!round.empty()) buildRound();
+  return built;
+}
+
 MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
                                 const std::shared_ptr<const Scene>& scene) {
   const QTransform& m = view.toDevice;
@@ -113,22 +157,18 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
   if (fresh || !set.clip().contains(seen) || set.local() != pan.local) {
     set.reset(seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin), pan.local);
   }
+  const std::vector<std::shared_ptr<const DashTrack>> built = buildMissing(view, wires, set, pan.local);
   MovingDashes out;
   std::optional<Memo> memo;
   if (scene) memo.emplace(Memo{});
-  for (const Wire& w : wires) {
+  for (std::size_t i = 0; i < wires.size(); ++i) {
+    const Wire& w = wires[i];
     const WireStyle& style = *w.style;
     TrackKey of(*w.id, w.a, w.b, style.width);
     std::optional<std::uint32_t> slot = set.slotOf(of);
     if (!slot) {
-      if (!view.mayBuild()) continue;
-      const std::vector<QPointF>& world = view.curve(w);
-      std::vector<QPointF> points;
-      points.reserve(world.size());
-      for (const QPointF& q : world) points.push_back(pan.local.map(q));
-      auto track = std::make_shared<const DashTrack>(
-          buildDashTrack(points, style.width * m.m11() / 2, set.clip()));
-      slot = set.keep(std::move(of), std::move(track));
+      if (!built[i]) continue;
+      slot = set.keep(std::move(of), built[i]);
       ++tally_.dashTrackBuilds;
     }
     set.touch(*slot, view.generation);

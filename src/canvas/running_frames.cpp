@@ -8,7 +8,8 @@
 // kept       the still set draws as the frame       nothing
 // next set   makeNext() made this very view         nothing: the next set becomes the still set
 // pan shift  only the view moved, by whole pixels   the strips that come into view (the rest moves)
-// none       a new zoom not made yet (progressive)  nothing: the frame lays the preview
+// none       a new zoom not made yet (progressive;  nothing: the frame lays the preview
+//            a tick's new live state may come too)
 // redrawn    anything else                          the whole view, by the painter
 //
 // lay        taken when                             lays
@@ -339,11 +340,18 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
         sameDrawing && kept.hover == setting.hover && kept.growth == setting.growth;
     const auto move = viewOnly ? wholePixelMove(kept.toDevice, setting.toDevice) : std::nullopt;
     const QRect whole(QPoint(0, 0), setting.deviceView.size());
-    // A zoom's preview shows the kept pictures scaled whatever the pointer now hovers: the
-    // hover shows with the new zoom's pictures, which are made for it. (Drawn afresh, the whole
-    // view at the new zoom would fall within one frame.)
-    const bool zoomed = sameDrawing && kept.toDevice.type() <= QTransform::TxScale &&
-                        kept.toDevice.m11() != setting.toDevice.m11();
+    // A zoom's preview shows the kept pictures scaled whatever the pointer now hovers, and
+    // whatever a tick that came with it changed of the circuit's live state: both show with the
+    // new zoom's pictures, which makeNext() makes for them. (Drawn afresh, the whole view at the
+    // new zoom would fall within one frame.)
+    const bool sameLook = kept.labels == setting.labels &&
+                          kept.deviceView == setting.deviceView &&
+                          kept.background == setting.background &&
+                          kept.toDevice.type() <= QTransform::TxScale &&
+                          kept.toDevice.m11() != setting.toDevice.m11();
+    const bool zoomed =
+        sameLook && (sameScene || (still_.scene && f.scene &&
+                                   changedAreas(still_.scene, f.scene).has_value()));
     std::optional<QRegion> changed;  // where the pictures change; none: all over
     if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
       // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.

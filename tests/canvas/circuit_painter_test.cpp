@@ -725,6 +725,48 @@ TEST(CircuitPaintCache, AHoverThatChangesDuringAZoomWaitsForTheNewZoomsPictures)
   EXPECT_EQ(worst, 0) << mean;
 }
 
+TEST(CircuitPaintCache, ATickThatComesWithAZoomStepWaitsForTheNewZoomsPictures) {
+  // A tick lands on the frame a wheel step begins (a lamp lights): that frame lays the kept
+  // pictures scaled as any other first frame of a step (drawn afresh, the whole view at the new
+  // zoom would fall within one frame), and the new zoom's pictures show the lamp lit.
+  RunningView run;
+  CircuitPaintCache cache;
+  cache.running().setProgressiveZoom(true);
+  const ViewportState start{3.25, 1.5, 1.3};
+  run.paint(cache, start);
+  const int stills = CanvasProbe::tally(cache).stillRenders;
+  const int bodies = CanvasProbe::tally(cache).bodyRenders;
+
+  Scene lampOn = flowingScene();
+  lampOn.components[0].state = "on";
+  run.sim.update(lampOn);
+  const ViewportState zoomed = start.zoomedAbout({150, 150}, 1.4);
+  run.paint(cache, zoomed);
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, 1);
+  EXPECT_EQ(CanvasProbe::tally(cache).stillRenders, stills);
+  EXPECT_EQ(CanvasProbe::tally(cache).bodyRenders, bodies);
+  EXPECT_TRUE(cache.running().refining());
+
+  CircuitPainter painter(run.sim, 0.29, run.viewport, run.pending, run.hover, 0, true, &cache);
+  painter.setBackground(&run.background);
+  for (int steps = 0; !painter.refine(QTransform(), QSizeF(300, 300), 2); ++steps) {
+    ASSERT_LT(steps, 100);
+  }
+  const auto [mean, worst] = difference(run.paint(cache, zoomed), run.fresh(zoomed));
+  EXPECT_EQ(worst, 0) << mean;
+  EXPECT_FALSE(cache.running().refining());
+
+  // A circuit changed otherwise than in its live state is drawn whole at once.
+  Scene more = lampOn;
+  more.wires.push_back(wire("w5", "c5", "b", "c0", "a"));
+  run.sim.update(more);
+  const ViewportState further = zoomed.zoomedAbout({150, 150}, 1.5);
+  const int previews = CanvasProbe::tally(cache).previewPaints;
+  const auto [meanMore, worstMore] = difference(run.paint(cache, further), run.fresh(further));
+  EXPECT_EQ(worstMore, 0) << meanMore;
+  EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, previews);
+}
+
 TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // With progressive zoom, the first frame at a new zoom draws no body: it lays the pictures of
   // the last zoom scaled. refine() then makes the new zoom's pictures a few at a time, and the

@@ -194,5 +194,53 @@ TEST(DashTracks, AStepForAZoomNoFrameShowedYetKeepsTheShownZoomsTracks) {
   EXPECT_EQ(tally.dashTrackBuilds, before + 1);
 }
 
+TEST(DashTracks, TracksBuiltManyAtOnceAreEachWiresOwnAndStopWhereTheBudgetDoes) {
+  // 300 wires, each its own length and slope, built in rounds shared among threads: the budget
+  // lets 170 be built, the first 170 in order, and each is the track its wire gets alone.
+  PaintTally tally;
+  DashTracks many(tally);
+  const WireStyle style{.color = 0xFF22C55E, .width = 2.5, .dash = std::array<double, 2>{6, 4}};
+  std::vector<std::string> ids;
+  std::vector<std::vector<QPointF>> curves;
+  for (int i = 0; i < 300; ++i) {
+    ids.push_back("w" + std::to_string(i));
+    curves.push_back({{5.0 + i % 17, 3.0 + i}, {40.0 + 3 * (i % 50), 9.0 + i * 0.9}});
+  }
+  std::vector<DashTracks::Wire> wires;
+  for (int i = 0; i < 300; ++i) wires.push_back({&ids[i], curves[i][0], curves[i][1], &style});
+  auto view = [&](int* budget) {
+    DashTracks::View v;
+    v.toDevice = QTransform::fromScale(1.5, 1.5);
+    v.deviceView = QRect(0, 0, 400, 480);
+    v.worldView = QRectF(0, 0, 400 / 1.5, 480 / 1.5);
+    v.generation = 1;
+    v.mayBuild = [budget] { return !budget || (*budget)-- > 0; };
+    v.curve = [&](const DashTracks::Wire& w) -> const std::vector<QPointF>& {
+      return curves[static_cast<std::size_t>(&w - wires.data())];
+    };
+    return v;
+  };
+  int budget = 170;
+  const MovingDashes first = many.dashes(view(&budget), wires);
+  ASSERT_EQ(first.strokes.size(), 170u);
+  EXPECT_EQ(tally.dashTrackBuilds, 170);
+  const MovingDashes all = many.dashes(view(nullptr), wires);
+  ASSERT_EQ(all.strokes.size(), 300u);
+  EXPECT_EQ(tally.dashTrackBuilds, 300);
+  for (std::size_t i = 0; i < 170; ++i) EXPECT_EQ(first.tracks[i], all.tracks[i]) << i;
+
+  PaintTally aloneTally;
+  DashTracks alone(aloneTally);
+  for (std::size_t i = 0; i < wires.size(); ++i) {
+    const MovingDashes one = alone.dashes(view(nullptr), std::span(&wires[i], 1));
+    ASSERT_EQ(one.tracks.size(), 1u);
+    const DashTrack& a = *one.tracks[0];
+    const DashTrack& b = *all.tracks[i];
+    EXPECT_TRUE(a.along == b.along && a.across == b.across && a.cell == b.cell &&
+                a.bounds == b.bounds)
+        << "wire " << i;
+  }
+}
+
 }  // namespace
 }  // namespace korvane
