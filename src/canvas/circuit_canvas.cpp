@@ -398,8 +398,10 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
     }
   }
   QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  if (area.isEmpty()) return {std::move(picture), ++cutSerials_, std::move(from)};
+  if (area.isEmpty()) {
+    picture.fill(Qt::transparent);
+    return {std::move(picture), ++cutSerials_, std::move(from)};
+  }
   const double k = resolution / dpr;
   const QSize size(std::max(1, int(std::ceil(area.width() * k))),
                    std::max(1, int(std::ceil(area.height() * k))));
@@ -426,7 +428,12 @@ BlurredCut CircuitCanvas::blurredCut(QRect region, double sigma, double resoluti
   boxBlur(small, sigma * ui * resolution, frameParts());
   const QRectF target(QPointF(area.topLeft()) / dpr - QPointF(region.topLeft()),
                       QSizeF(area.size()) / dpr);
-  paintInBands(picture, [&](QPainter& up, QRect) {
+  // Each band clears its own rows: a new picture's first touch of its pages is most of a
+  // clear's cost, shared out so.
+  paintInBands(picture, [&](QPainter& up, QRect band) {
+    up.setCompositionMode(QPainter::CompositionMode_Source);
+    up.fillRect(band, Qt::transparent);
+    up.setCompositionMode(QPainter::CompositionMode_SourceOver);
     up.setRenderHint(QPainter::SmoothPixmapTransform);
     up.drawImage(target, small);
   });
@@ -522,7 +529,7 @@ void CircuitCanvas::refineStep() {
   // left for a tick that lands after the step and for the next frame, which the window shows
   // with the step's time in it (a preview frame, 3 to 6 ms on a full-screen view).
   constexpr std::int64_t kStepNs = 5'000'000;
-  constexpr std::int64_t kFrameWorkNs = 7'000'000;
+  constexpr std::int64_t kFrameWorkNs = 6'000'000;
   constexpr std::int64_t kLeastStepNs = 1'000'000;
   constexpr int kStepsPerFrame = 1;
   std::int64_t stepNs = kStepNs;

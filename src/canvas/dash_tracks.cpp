@@ -19,7 +19,7 @@ constexpr std::size_t kDashSetsKept = 16;
 // Phases a pan walked through stay this many paints.
 constexpr std::uint64_t kDashSetFrames = 120;
 // Tracks built between two asks of the time left, and the fewest worth another thread.
-constexpr std::size_t kBuildRound = 64;
+constexpr std::size_t kBuildRound = 32;
 constexpr std::size_t kBuildsAPart = 8;
 
 }  // namespace

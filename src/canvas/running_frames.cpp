@@ -765,15 +765,16 @@ std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view,
   QImage out(QSize(std::max(1, static_cast<int>(std::ceil(part.width() * scale))),
                    std::max(1, static_cast<int>(std::ceil(part.height() * scale)))),
              kArgb);
-  out.fill(Qt::white);
-  // The still pictures as the last frame laid them: scaled while a new zoom is made.
+  // The still pictures as the last frame laid them: scaled while a new zoom is made. Each band
+  // clears its own rows first.
   const QPoint origin = lastShown_->deviceView.topLeft() + part.topLeft();
   const QTransform toCut = toPicture(still_.setting).inverted() * lastShown_->toDevice *
                            QTransform::fromTranslate(-origin.x(), -origin.y()) *
                            QTransform::fromScale(scale, scale);
   paintInBands(
       out,
-      [&](QPainter& cp, QRect) {
+      [&](QPainter& cp, QRect band) {
+        cp.fillRect(band, Qt::white);
         cp.setWorldTransform(toCut, true);
         cp.drawImage(QPointF(0, 0), still_.under.image);
         cp.drawImage(QPointF(0, 0), still_.over.image);
