@@ -1,6 +1,5 @@
 #include "canvas/dash_raster.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,8 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "ui/kit/frame_threads.h"
 #include "canvas/path_geometry.h"
+#include "ui/kit/frame_threads.h"
 #include "ui/kit/premultiplied.h"
 
 namespace korvane {

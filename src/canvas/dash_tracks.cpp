@@ -91,36 +91,34 @@ void DashTracks::sweep(std::uint64_t generation) {
   }
 }
 
-// The tracks `set` lacks, by the wires' places (none where it has one, or view.mayBuild() says
-// no): built in rounds of kBuildRound, each round shared among the frame threads, so that a
-// refining step's time is asked after each round.
-std::vector<std::shared_ptr<const DashTrack>> DashTracks::buildMissing(const View& view,
-                                                                       std::span<const Wire> wires,
-                                                                       const Set& set,
-                                                                       const QTransform& local) {
+// Tracks for the wires with no kept slot (left out once view.mayBuild() says no), by the
+// wires' places: built in rounds of kBuildRound, each round shared among the frame threads, and
+// mayBuild() asked for each wire as its round is gathered.
+std::vector<std::shared_ptr<const DashTrack>> DashTracks::buildMissing(
+    const View& view, std::span<const Wire> wires,
+    std::span<const std::optional<std::uint32_t>> kept, QRect clip, const QTransform& local) {
   std::vector<std::shared_ptr<const DashTrack>> built(wires.size());
   const double ppu = view.toDevice.m11();
   std::vector<std::size_t> round;
   std::vector<std::vector<QPointF>> points;
   auto buildRound = [&] {
-    const int parts = static_cast<int>(std::min<std::size_t>(
-        round.size() / kBuildsAPart, static_cast<std::size_t>(frameParts())));
-    runInParts(std::max(1, parts), [&](int part) {
-      for (std::size_t k = static_cast<std::size_t>(part); k < round.size();
-           k += static_cast<std::size_t>(std::max(1, parts))) {
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        round.size() / kBuildsAPart, 1, static_cast<std::size_t>(frameParts())));
+    runInParts(parts, [&](int part) {
+      for (auto k = static_cast<std::size_t>(part); k < round.size();
+           k += static_cast<std::size_t>(parts)) {
         const Wire& w = wires[round[k]];
         built[round[k]] = std::make_shared<const DashTrack>(
-            buildDashTrack(points[k], w.style->width * ppu / 2, set.clip()));
+            buildDashTrack(points[k], w.style->width * ppu / 2, clip));
       }
     });
     round.clear();
     points.clear();
   };
   for (std::size_t i = 0; i < wires.size(); ++i) {
-    const Wire& w = wires[i];
-    if (set.slotOf(TrackKey(*w.id, w.a, w.b, w.style->width))) continue;
+    if (kept[i]) continue;
     if (!view.mayBuild()) continue;
-    const std::vector<QPointF>& world = view.curve(w);
+    const std::vector<QPointF>& world = view.curve(wires[i]);
     std::vector<QPointF>& mapped = points.emplace_back();
     mapped.reserve(world.size());
     for (const QPointF& q : world) mapped.push_back(local.map(q));
@@ -157,19 +155,29 @@ MovingDashes DashTracks::dashes(const View& view, std::span<const Wire> wires,
   if (fresh || !set.clip().contains(seen) || set.local() != pan.local) {
     set.reset(seen.adjusted(-kPanMargin, -kPanMargin, kPanMargin, kPanMargin), pan.local);
   }
-  const std::vector<std::shared_ptr<const DashTrack>> built = buildMissing(view, wires, set, pan.local);
+  std::vector<TrackKey> keys;
+  std::vector<std::optional<std::uint32_t>> kept;
+  keys.reserve(wires.size());
+  kept.reserve(wires.size());
+  for (const Wire& w : wires) {
+    kept.push_back(set.slotOf(keys.emplace_back(*w.id, w.a, w.b, w.style->width)));
+  }
+  const std::vector<std::shared_ptr<const DashTrack>> built =
+      buildMissing(view, wires, kept, set.clip(), pan.local);
   MovingDashes out;
   std::optional<Memo> memo;
   if (scene) memo.emplace(Memo{});
   for (std::size_t i = 0; i < wires.size(); ++i) {
-    const Wire& w = wires[i];
-    const WireStyle& style = *w.style;
-    TrackKey of(*w.id, w.a, w.b, style.width);
-    std::optional<std::uint32_t> slot = set.slotOf(of);
+    const WireStyle& style = *wires[i].style;
+    std::optional<std::uint32_t> slot = kept[i];
     if (!slot) {
       if (!built[i]) continue;
-      slot = set.keep(std::move(of), built[i]);
-      ++tally_.dashTrackBuilds;
+      // A wire alike in id, ends and width may have kept its track a moment ago.
+      slot = set.slotOf(keys[i]);
+      if (!slot) {
+        slot = set.keep(std::move(keys[i]), built[i]);
+        ++tally_.dashTrackBuilds;
+      }
     }
     set.touch(*slot, view.generation);
     const auto& pattern = *style.dash;

@@ -144,10 +144,9 @@ class DashTracks {
 
   // Drops the least recently used phases beyond the most kept.
   void capSets();
-  static std::vector<std::shared_ptr<const DashTrack>> buildMissing(const View& view,
-                                                                    std::span<const Wire> wires,
-                                                                    const Set& set,
-                                                                    const QTransform& local);
+  static std::vector<std::shared_ptr<const DashTrack>> buildMissing(
+      const View& view, std::span<const Wire> wires,
+      std::span<const std::optional<std::uint32_t>> kept, QRect clip, const QTransform& local);
 
   PaintTally& tally_;
   std::uint64_t stamps_ = 0;

@@ -45,9 +45,9 @@
 
 #include "canvas/device_pixels.h"
 #include "canvas/frame_areas.h"
-#include "ui/kit/frame_threads.h"
 #include "canvas/paint_tally.h"
 #include "canvas/path_geometry.h"
+#include "ui/kit/frame_threads.h"
 
 namespace korvane {
 

@@ -405,8 +405,8 @@ QImage SimPanel::composeFrame(const QImage* backdrop) const {
   const qsizetype line = frame.bytesPerLine();
   // Rows in parts, one to each frame thread.
   const int parts = width * height < kLeastPartPixels ? 1 : frameParts();
-  runInParts(parts, [&](int part) {
-    for (int y = height * part / parts; y < height * (part + 1) / parts; ++y) {
+  runInRanges(height, parts, [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) {
       auto* out = reinterpret_cast<QRgb*>(pixels + y * line);
       const uchar* covered = cover.constScanLine(y);
       const auto* edge = reinterpret_cast<const QRgb*>(outline_.border.constScanLine(y));

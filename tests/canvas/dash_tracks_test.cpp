@@ -240,6 +240,20 @@ TEST(DashTracks, TracksBuiltManyAtOnceAreEachWiresOwnAndStopWhereTheBudgetDoes) 
                 a.bounds == b.bounds)
         << "wire " << i;
   }
+
+  // Two wires alike in id, ends and width, both lacking a track: one track, built once, serves
+  // both.
+  PaintTally twinTally;
+  DashTracks twins(twinTally);
+  const std::array<DashTracks::Wire, 2> pair{wires[7], wires[7]};
+  DashTracks::View twinView = view(nullptr);
+  twinView.curve = [&](const DashTracks::Wire&) -> const std::vector<QPointF>& {
+    return curves[7];
+  };
+  const MovingDashes both = twins.dashes(twinView, pair);
+  ASSERT_EQ(both.tracks.size(), 2u);
+  EXPECT_EQ(both.tracks[0], both.tracks[1]);
+  EXPECT_EQ(twinTally.dashTrackBuilds, 1);
 }
 
 }  // namespace

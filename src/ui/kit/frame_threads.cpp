@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <cstdint>
 #include <latch>
 
 namespace korvane {
@@ -45,8 +46,23 @@ void runInParts(int parts, const std::function<void(int part)>& work) {
       done.count_down();
     });
   }
-  work(0);
+  // The other parts hold references into this frame: they end before it unwinds.
+  try {
+    work(0);
+  } catch (...) {
+    done.wait();
+    throw;
+  }
   done.wait();
+}
+
+void runInRanges(int count, int parts, const std::function<void(int begin, int end)>& work) {
+  parts = std::clamp(parts, 1, frameParts());
+  runInParts(parts, [&](int part) {
+    const int begin = static_cast<int>(std::int64_t{count} * part / parts);
+    const int end = static_cast<int>(std::int64_t{count} * (part + 1) / parts);
+    if (begin < end) work(begin, end);
+  });
 }
 
 void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect band)>& paint,
@@ -55,10 +71,7 @@ void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect b
   const int bands =
       picture.width() * picture.height() < leastPixels ? 1 : std::min(frameParts(), picture.height());
   uchar* const pixels = picture.bits();
-  runInParts(bands, [&](int part) {
-    const int top = picture.height() * part / bands;
-    const int bottom = picture.height() * (part + 1) / bands;
-    if (bottom <= top) return;
+  runInRanges(picture.height(), bands, [&](int top, int bottom) {
     QImage band(pixels + top * picture.bytesPerLine(), picture.width(), bottom - top,
                 picture.bytesPerLine(), picture.format());
     QPainter p(&band);

@@ -17,6 +17,10 @@ int frameParts();
 // it runs every part there.
 void runInParts(int parts, const std::function<void(int part)>& work);
 
+// Cuts [0, count) into `parts` runs of about equal length and runs `work(begin, end)` for each,
+// as runInParts does; an empty run is left out.
+void runInRanges(int count, int parts, const std::function<void(int begin, int end)>& work);
+
 // Fewer pixels than this are not worth handing to another thread.
 inline constexpr int kLeastPartPixels = 40'000;
 

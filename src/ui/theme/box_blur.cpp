@@ -73,22 +73,17 @@ void boxBlur(QImage& image, double sigma, int parts) {
   const int stride = static_cast<int>(image.bytesPerLine() / 4);
   auto* bits = reinterpret_cast<QRgb*>(image.bits());
   parts = std::clamp(parts, 1, std::max(1, std::min(w, h) / kLinesAPart));
-  std::vector<std::vector<std::array<int, 4>>> sums(static_cast<std::size_t>(parts));
   for (int box : boxesForGauss(sigma)) {
     const int radius = (box - 1) / 2;
     if (radius <= 0) continue;
-    // Rows, then columns, each pass cut into parts of whole lines.
-    runInParts(parts, [&](int part) {
-      auto& own = sums[static_cast<std::size_t>(part)];
-      for (int y = h * part / parts; y < h * (part + 1) / parts; ++y) {
-        boxLine(bits + y * stride, w, 1, radius, own);
-      }
+    // Rows, then columns, each pass cut into runs of whole lines.
+    runInRanges(h, parts, [&](int top, int bottom) {
+      std::vector<std::array<int, 4>> sums;
+      for (int y = top; y < bottom; ++y) boxLine(bits + y * stride, w, 1, radius, sums);
     });
-    runInParts(parts, [&](int part) {
-      auto& own = sums[static_cast<std::size_t>(part)];
-      for (int x = w * part / parts; x < w * (part + 1) / parts; ++x) {
-        boxLine(bits + x, h, stride, radius, own);
-      }
+    runInRanges(w, parts, [&](int left, int right) {
+      std::vector<std::array<int, 4>> sums;
+      for (int x = left; x < right; ++x) boxLine(bits + x, h, stride, radius, sums);
     });
   }
 }
