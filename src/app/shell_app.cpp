@@ -36,6 +36,8 @@ namespace {
 
 // How long a shown window's page waits for its blank frame at most.
 constexpr int kBlankFrameMostMs = 250;
+// How long after the page is built its first paint waits.
+constexpr int kPagePaintAfterMs = 1;
 
 constexpr const char* kDeepLinkTag = "deep-link";
 constexpr char kAuthScheme[] = "app.korvan.simulator";
@@ -171,11 +173,16 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   zoomRoot()->setBackground(Qt::white);
   setZoom(prefs_->zoomLevel());
   zoomSub_ = prefs_->addListener([this] { setZoom(prefs_->zoomLevel()); });
+  // The page paints in an event of its own: the window first answers what reached it while the
+  // page was built (a ping, a click), instead of after building and painting in one go.
+  setUpdatesEnabled(false);
   setPage(router_->view());
   // The page's layouts settle before the window's first frame: left posted, they would come after
   // it and lay out and paint the page a second time, waiting on the window system's copy of the
   // first.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // A timer, not a posted call: posted events go before the window system's in the event loop.
+  pagePaintTimer_ = timers().singleShot(kPagePaintAfterMs, [this] { setUpdatesEnabled(true); });
   // Start-up is timed to this line (bench/startup_time.sh).
   afterFirstPaint(router_->view(), [this] {
     logLine("startup", QStringLiteral("first page painted at %1 ms since the epoch")

@@ -115,6 +115,7 @@ class ShellApp final : public AppWindow {
   std::unique_ptr<AppPrefsNotifier> loadedPrefs_;  // loaded, waiting for the blank frame
   bool blankFramePainted_ = false;
   TimerHandle blankFrameTimer_;
+  TimerHandle pagePaintTimer_;
   QPointer<AppPrefsScope> prefsScope_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<ProjectStoreSelector> selector_;

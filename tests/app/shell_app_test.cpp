@@ -192,6 +192,41 @@ TEST_F(ShellAppTest, BlankUntitledPageUntilThePreferencesLoadThenKorvaneAtTheSto
   EXPECT_DOUBLE_EQ(app->zoomRoot()->scale(), 0.8) << "the zoom follows the preferences";
 }
 
+// Counts the paints of a widget and those inside it.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      paints += w == root_ || root_->isAncestorOf(w);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* root_;
+};
+
+TEST_F(ShellAppTest, TheShownWindowAnswersBetweenBuildingThePageAndPaintingIt) {
+  create();
+  app->show();
+  flushEvents();  // the blank frame, and the preferences
+  ASSERT_FALSE(app->isLoaded()) << "the page waits a frame after the blank one";
+  timers.advance(TimerSource::kFrameIntervalMs);
+  ASSERT_TRUE(app->isLoaded());
+  PaintCounter counter(app->router()->view());
+  flushEvents();
+  app->repaint();
+  EXPECT_EQ(counter.paints, 0) << "built, not yet painted: the event loop runs in between";
+  timers.advance(1);
+  app->repaint();
+  EXPECT_GT(counter.paints, 0);
+}
+
 TEST_F(ShellAppTest, ThemeGivesThePaletteAndTheBodyFont) {
   create();
   EXPECT_EQ(app->palette().color(QPalette::Window).rgba(), 0xFFF0F2F5);
