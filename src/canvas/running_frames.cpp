@@ -40,6 +40,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -85,6 +86,43 @@ bool drawsAlike(const std::shared_ptr<const Scene>& before,
 // The view transform moved to the pictures' own origin, the view's top-left device pixel.
 QTransform toPicture(const StillSetting& s) {
   return s.toDevice * QTransform::fromTranslate(-s.deviceView.x(), -s.deviceView.y());
+}
+
+using LayPart = std::function<void(QPainter& p, const QRect& part)>;
+
+// As layInParts(), cut into bands of rows laid on the frame threads at once where the painter
+// reaches a picture in memory one to one (the window's buffer) with nothing of its own to blend
+// by. `draw(painter, part)` gets device pixels for coordinates and lays nothing outside the part
+// (a draw that could clips to it). Elsewhere the painter lays the parts one by one.
+void layInBands(QPainter& p, const QRegion& region, const LayPart& draw) {
+  QPaintEngine* engine = p.paintEngine();
+  QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+  const QRegion exposed = engine ? engine->systemClip() : QRegion();
+  const QRegion parts = exposed.isEmpty() ? region : region & exposed;
+  auto* image =
+      target && target->devType() == QInternal::Image ? static_cast<QImage*>(target) : nullptr;
+  const QRect rows = image ? parts.boundingRect() & image->rect() : QRect();
+  const bool inBands = image && engine->type() == QPaintEngine::Raster && image->isDetached() &&
+                       image->devicePixelRatio() == 1 && p.opacity() == 1 &&
+                       p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       rows.width() * rows.height() >= kLeastPartPixels;
+  if (!inBands) {
+    layInParts(p, parts, [&](const QRect& part) { draw(p, part); });
+    return;
+  }
+  // The painter on the buffer only draws: its pixels are written here beside it, not through it.
+  uchar* const pixels = const_cast<uchar*>(image->constBits());
+  const qsizetype line = image->bytesPerLine();
+  runInRanges(rows.height(), frameParts(), [&](int begin, int end) {
+    const QRect band(image->rect().left(), rows.top() + begin, image->width(), end - begin);
+    QImage into(pixels + band.top() * line, band.width(), band.height(), line, image->format());
+    QPainter bp(&into);
+    bp.translate(0, -band.top());
+    for (const QRect& part : parts) {
+      const QRect inBand = part & band;
+      if (!inBand.isEmpty()) draw(bp, inBand);
+    }
+  });
 }
 
 // Lays the picture down where the paint is let through and it has pixels.
@@ -344,14 +382,13 @@ void RunningFrames::paint(QPainter& p, const RunningFrame& f, const FrameDrawing
     // whatever a tick that came with it changed of the circuit's live state: both show with the
     // new zoom's pictures, which makeNext() makes for them. (Drawn afresh, the whole view at the
     // new zoom would fall within one frame.)
-    const bool sameLook = kept.labels == setting.labels &&
-                          kept.deviceView == setting.deviceView &&
+    const bool sameLook = kept.labels == setting.labels && kept.deviceView == setting.deviceView &&
                           kept.background == setting.background &&
                           kept.toDevice.type() <= QTransform::TxScale &&
                           kept.toDevice.m11() != setting.toDevice.m11();
     const bool zoomed =
-        sameLook && (sameScene || (still_.scene && f.scene &&
-                                   changedAreas(still_.scene, f.scene).has_value()));
+        sameLook &&
+        (sameScene || (still_.scene && f.scene && changedAreas(still_.scene, f.scene).has_value()));
     std::optional<QRegion> changed;  // where the pictures change; none: all over
     if (move && std::abs(move->x()) < whole.width() && std::abs(move->y()) < whole.height()) {
       // A pan by whole pixels: the kept pixels only move, and what comes into view is drawn.
@@ -516,10 +553,9 @@ void RunningFrames::composeFrame(QImage& into, const MovingDashes& dashes, QPoin
     bp.setCompositionMode(QPainter::CompositionMode_Source);
     bp.drawImage(band.topLeft(), still_.under.image, band);
   });
-  std::vector<QRect> laid =
-      layTilesInParts(into, dashes, at, [](QPainter& p, const QImage& tile, QPoint corner, QRect) {
-        p.drawImage(corner, tile);
-      });
+  std::vector<QRect> laid = layTilesInParts(
+      into, dashes, at,
+      [](QPainter& p, const QImage& tile, QPoint corner, QRect) { p.drawImage(corner, tile); });
   if (dashed) *dashed = std::move(laid);
   QPainter fp(&into);
   for (const QRect& part : still_.over.painted) {
@@ -692,16 +728,16 @@ void RunningFrames::paintPreview(QPainter& p, const RunningFrame& f, const Frame
     composePreview(dashes, dashes.origin - kept.deviceView.topLeft());
     frame = &preview_;
   }
-  p.save();
-  // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QTransform toView = keptToDevice * deviceMatrix(p).inverted();
-  layInParts(p, QRegion(covered & f.setting.deviceView), [&](const QRect&) {
-    p.setWorldTransform(toView);
-    p.drawImage(QPointF(0, 0), *frame);
+  layInBands(p, QRegion(covered & f.setting.deviceView), [&](QPainter& q, const QRect& part) {
+    q.save();
+    q.setClipRect(part);
+    // Nearest pixels, unblended edges: a scaled picture of the whole view costs a copy's worth.
+    q.setRenderHint(QPainter::Antialiasing, false);
+    q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    q.setWorldTransform(keptToDevice, true);
+    q.drawImage(QPointF(0, 0), *frame);
+    q.restore();
   });
-  p.restore();
   ++tally_.previewPaints;
 }
 
@@ -771,14 +807,12 @@ std::optional<QImage> RunningFrames::cut(QRect part, const ViewportState& view,
   const QTransform toCut = toPicture(still_.setting).inverted() * lastShown_->toDevice *
                            QTransform::fromTranslate(-origin.x(), -origin.y()) *
                            QTransform::fromScale(scale, scale);
-  paintInBands(
-      out,
-      [&](QPainter& cp, QRect band) {
-        cp.fillRect(band, Qt::white);
-        cp.setWorldTransform(toCut, true);
-        cp.drawImage(QPointF(0, 0), still_.under.image);
-        cp.drawImage(QPointF(0, 0), still_.over.image);
-      });
+  paintInBands(out, [&](QPainter& cp, QRect band) {
+    cp.fillRect(band, Qt::white);
+    cp.setWorldTransform(toCut, true);
+    cp.drawImage(QPointF(0, 0), still_.under.image);
+    cp.drawImage(QPointF(0, 0), still_.over.image);
+  });
   return out;
 }
 

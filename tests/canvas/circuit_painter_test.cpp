@@ -767,6 +767,59 @@ TEST(CircuitPaintCache, ATickThatComesWithAZoomStepWaitsForTheNewZoomsPictures) 
   EXPECT_EQ(CanvasProbe::tally(cache).previewPaints, previews);
 }
 
+TEST(CircuitPaintCache, APreviewLaidInBandsIsTheLastFrameScaledByOnePainter) {
+  // The preview is laid on the frame threads in bands of rows, on a window's repaint (a clip of
+  // several parts) as on a whole one: the last frame, scaled by nearest pixels as one painter
+  // lays it. Where a band begins, the row a pixel is taken from may round the other way.
+  const ViewportState start{3.25, 1.5, 1.3};
+  auto toDevice = [](const ViewportState& v) {
+    return QTransform(v.scale, 0, 0, v.scale, v.offsetX, v.offsetY);
+  };
+  const QRegion window =
+      QRegion(0, 0, 300, 120) + QRegion(40, 120, 200, 97) + QRegion(0, 217, 300, 83);
+  for (const double factor : {1.4, 0.7}) {
+    for (const QRegion& exposed : {QRegion(), window}) {
+      RunningView run;
+      CircuitPaintCache cache;
+      cache.running().setProgressiveZoom(true);
+      const QImage last = run.paint(cache, start);
+      const ViewportState zoomed = start.zoomedAbout({150, 150}, start.scale * factor);
+      const QImage preview = run.paint(cache, zoomed, 0.29, exposed);
+      ASSERT_EQ(CanvasProbe::tally(cache).previewPaints, 1);
+
+      QImage expected(300, 300, QImage::Format_ARGB32_Premultiplied);
+      expected.fill(Qt::black);
+      QPainter p(&expected);
+      if (!exposed.isEmpty()) p.setClipRegion(exposed);
+      p.drawImage(0, 0, run.background);  // where a zoom out leaves the view uncovered
+      p.setTransform(toDevice(start).inverted() * toDevice(zoomed));
+      p.drawImage(QPointF(0, 0), last);
+      p.end();
+      // A pixel off by a rounding is the last frame's pixel it maps to, or one a row from it.
+      const QTransform fromDevice = (toDevice(start).inverted() * toDevice(zoomed)).inverted();
+      auto rowAway = [&](int x, int y, QRgb shown) {
+        const QPointF at = fromDevice.map(QPointF(x + 0.5, y + 0.5));
+        const int sx = int(std::floor(at.x())), sy = int(std::floor(at.y()));
+        for (const int dy : {-1, 0, 1}) {
+          if (last.rect().contains(sx, sy + dy) && last.pixel(sx, sy + dy) == shown) return true;
+        }
+        return false;
+      };
+      int unlike = 0, apart = 0;
+      for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+          const QRgb shown = preview.pixel(x, y);
+          if (shown == expected.pixel(x, y)) continue;
+          ++unlike;
+          apart += !rowAway(x, y, shown);
+        }
+      }
+      EXPECT_EQ(apart, 0) << factor << " " << exposed.rectCount();
+      EXPECT_LT(unlike, 300 * 2) << factor << " " << exposed.rectCount();
+    }
+  }
+}
+
 TEST(CircuitPaintCache, AZoomStepLaysTheKeptPicturesScaledUntilItsOwnAreMade) {
   // With progressive zoom, the first frame at a new zoom draws no body: it lays the pictures of
   // the last zoom scaled. refine() then makes the new zoom's pictures a few at a time, and the
