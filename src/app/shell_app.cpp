@@ -181,8 +181,6 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   // it and lay out and paint the page a second time, waiting on the window system's copy of the
   // first.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  // A timer, not a posted call: posted events go before the window system's in the event loop.
-  pagePaintTimer_ = timers().singleShot(kPagePaintAfterMs, [this] { setUpdatesEnabled(true); });
   // Start-up is timed to this line (bench/startup_time.sh).
   afterFirstPaint(router_->view(), [this] {
     logLine("startup", QStringLiteral("first page painted at %1 ms since the epoch")
@@ -203,6 +201,13 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
                            *options_.links);
   }
   onAuthChanged();  // 8
+  // A timer started once all of the above is done, not a posted call: the event loop's next turn
+  // answers the window system (a ping, a click) before the timer is due, and the page is then
+  // painted at once, not behind what the steps above posted meanwhile.
+  pagePaintTimer_ = timers().singleShot(kPagePaintAfterMs, [this] {
+    setUpdatesEnabled(true);
+    repaint();
+  });
 }
 
 void ShellApp::setupDeepLinks() {

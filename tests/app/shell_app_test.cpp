@@ -223,8 +223,7 @@ TEST_F(ShellAppTest, TheShownWindowAnswersBetweenBuildingThePageAndPaintingIt) {
   app->repaint();
   EXPECT_EQ(counter.paints, 0) << "built, not yet painted: the event loop runs in between";
   timers.advance(1);
-  app->repaint();
-  EXPECT_GT(counter.paints, 0);
+  EXPECT_GT(counter.paints, 0) << "painted when its timer comes, not behind what is posted";
 }
 
 TEST_F(ShellAppTest, ThemeGivesThePaletteAndTheBodyFont) {
