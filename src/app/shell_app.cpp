@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include "app/router_config.h"
@@ -174,8 +175,17 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
   setZoom(prefs_->zoomLevel());
   zoomSub_ = prefs_->addListener([this] { setZoom(prefs_->zoomLevel()); });
   // The page paints in an event of its own: the window first answers what reached it while the
-  // page was built (a ping, a click), instead of after building and painting in one go.
+  // page was built (a ping, a click), instead of after building and painting in one go. By a
+  // timer set once the steps below are done (or one of them failed), not a posted call: the
+  // event loop's next turn answers the window system before the timer is due, and the page is
+  // then painted at once, not behind what the steps posted meanwhile.
   setUpdatesEnabled(false);
+  const auto paintPage = qScopeGuard([this] {
+    pagePaintTimer_ = timers().singleShot(kPagePaintAfterMs, [this] {
+      setUpdatesEnabled(true);
+      repaint();
+    });
+  });
   setPage(router_->view());
   // The page's layouts settle before the window's first frame: left posted, they would come after
   // it and lay out and paint the page a second time, waiting on the window system's copy of the
@@ -201,13 +211,6 @@ void ShellApp::afterLoad(std::unique_ptr<AppPrefsNotifier> loaded) {
                            *options_.links);
   }
   onAuthChanged();  // 8
-  // A timer started once all of the above is done, not a posted call: the event loop's next turn
-  // answers the window system (a ping, a click) before the timer is due, and the page is then
-  // painted at once, not behind what the steps above posted meanwhile.
-  pagePaintTimer_ = timers().singleShot(kPagePaintAfterMs, [this] {
-    setUpdatesEnabled(true);
-    repaint();
-  });
 }
 
 void ShellApp::setupDeepLinks() {

@@ -86,7 +86,11 @@ class CountingStores final : public ProjectStoreFactory {
 class CountingRegistrar final : public SchemeRegistrar {
  public:
   int registrations = 0;
-  void registerSchemes() override { ++registrations; }
+  bool fails = false;
+  void registerSchemes() override {
+    ++registrations;
+    if (fails) throw std::runtime_error("the registry refused");
+  }
 };
 
 // The root view over fakes: a guest by default, the router's animations at once (WidgetTest),
@@ -224,6 +228,18 @@ TEST_F(ShellAppTest, TheShownWindowAnswersBetweenBuildingThePageAndPaintingIt) {
   EXPECT_EQ(counter.paints, 0) << "built, not yet painted: the event loop runs in between";
   timers.advance(1);
   EXPECT_GT(counter.paints, 0) << "painted when its timer comes, not behind what is posted";
+}
+
+TEST_F(ShellAppTest, APageWhoseLaterStepFailsIsPaintedAllTheSame) {
+  schemes.fails = true;
+  create();
+  app->show();
+  flushEvents();
+  timers.advance(TimerSource::kFrameIntervalMs);  // the failure is reported, as any step's
+  ASSERT_TRUE(app->isLoaded());
+  PaintCounter counter(app->router()->view());
+  timers.advance(1);
+  EXPECT_GT(counter.paints, 0);
 }
 
 TEST_F(ShellAppTest, ThemeGivesThePaletteAndTheBodyFont) {
