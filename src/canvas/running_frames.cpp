@@ -111,13 +111,12 @@ void layInBands(QPainter& p, const QRegion& region, const LayPart& draw) {
     return;
   }
   // The painter on the buffer only draws: its pixels are written here beside it, not through it.
-  uchar* const pixels = const_cast<uchar*>(image->constBits());
   const qsizetype line = image->bytesPerLine();
-  runInRanges(rows.height(), frameParts(), [&](int begin, int end) {
-    const QRect band(image->rect().left(), rows.top() + begin, image->width(), end - begin);
-    QImage into(pixels + band.top() * line, band.width(), band.height(), line, image->format());
-    QPainter bp(&into);
-    bp.translate(0, -band.top());
+  QImage rowsOf(const_cast<uchar*>(image->constBits()) + rows.top() * line, image->width(),
+                rows.height(), line, image->format());
+  paintInBands(rowsOf, [&](QPainter& bp, QRect band) {
+    bp.translate(0, -rows.top());
+    band.translate(0, rows.top());
     for (const QRect& part : parts) {
       const QRect inBand = part & band;
       if (!inBand.isEmpty()) draw(bp, inBand);
