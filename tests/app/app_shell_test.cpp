@@ -196,6 +196,32 @@ TEST_F(AppShellTest, TabReachesTheSidebarsEntriesWithARingAndEnterOrSpaceFollows
   EXPECT_EQ(router->location(), "/settings");
 }
 
+// Tab to "Settings", a click on it, another window active and then this one again: the entry
+// keeps the focus, without the ring (the pointer had the last word), and the next Tab goes on
+// from it.
+TEST_F(AppShellTest, TheEntryTheUserLeftTheFocusOnKeepsItWhenTheWindowIsActiveAgain) {
+  router->go("/main");
+  router->push("/calculators");
+  flushEvents();
+  QApplication::setActiveWindow(&window);
+  flushEvents();
+  SidebarNavItem* settings = item("sidebar_nav_settings");
+  settings->setFocus(Qt::TabFocusReason);
+  tapEntry("sidebar_nav_settings");
+  ASSERT_EQ(router->location(), "/settings");
+  ASSERT_TRUE(settings->hasFocus());
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  flushEvents();
+  QApplication::setActiveWindow(&window);
+  flushEvents();
+  ASSERT_TRUE(settings->hasFocus());
+  EXPECT_FALSE(KeyboardTap::of(settings)->ringShown());
+  testing::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), sidebar()->signOutEntry());
+}
+
 TEST_F(AppShellTest, SidebarIsOpenOffTheSimulatorAndARailThereThatOpensOnlyAfter200ms) {
   router->go("/projects");
   flushEvents();

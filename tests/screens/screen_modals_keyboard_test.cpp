@@ -94,17 +94,19 @@ TEST_F(ScreenModalsKeyboardTest, EveryDialogAnswersTheKeyboard) {
   AuthService* account = &auth;
   const ModalByKeyboard modals[] = {
       {"delete project", [](QWidget* at) { return askDeleteOf(at, false); }, "m_btn_cancel",
-       "m_btn_delete", Qt::Key_Return, "remove", "cancel"},
+       "m_btn_delete", Qt::Key_Return, "remove", "cancel", "m_btn_cancel", "cancel"},
       {"delete project with offline changes", [](QWidget* at) { return askDeleteOf(at, true); },
-       "m_btn_cancel", "m_btn_review", Qt::Key_Space, "review", "cancel"},
+       "m_btn_cancel", "m_btn_review", Qt::Key_Space, "review", "cancel", "m_btn_cancel", "cancel"},
       {"rename project", [store](QWidget* at) { return renameOf(at, store); }, "rename_field",
-       "m_btn_cancel", Qt::Key_Return, "kept", "kept"},
+       "m_btn_cancel", Qt::Key_Return, "kept", "kept", "m_btn_cancel", "kept"},
       {"reset password", [account](QWidget* at) { return resetPassword(at, account); },
-       "form_field_input", "reset_cancel", Qt::Key_Space, "closed", "closed"},
+       "form_field_input", "reset_cancel", Qt::Key_Space, "closed", "closed", "reset_cancel",
+       "closed"},
       {"change password", [account](QWidget* at) { return changePassword(at, account); },
-       "change_password_cancel", "change_password_cancel", Qt::Key_Return, "closed", "closed"},
+       "change_password_cancel", "change_password_cancel", Qt::Key_Return, "closed", "closed",
+       "change_password_cancel", "closed"},
       {"delete account", deleteAccount, "delete_confirm_field", "delete_cancel", Qt::Key_Space,
-       "none", "none"},
+       "none", "none", "delete_cancel", "none"},
   };
   for (const ModalByKeyboard& modal : modals) checkModalByKeyboard(window.get(), modal);
 }

@@ -2,7 +2,9 @@
 // download link handed to the launcher, and the required update that cannot be dismissed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <memory>
 
 #include "support/fake_clock.h"
@@ -11,11 +13,13 @@
 #include "support/qt/fake_url_launcher.h"
 #include "support/qt/loopback_http_server.h"
 #include "support/qt/run_sync.h"
+#include "support/ui/modal_keys.h"
 #include "support/ui/widget_testing.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/navigation/router.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/dialogs/load_report_dialogs.h"
 #include "workspace/dialogs/modal_kit.h"
 #include "workspace/dialogs/update_flow.h"
@@ -195,6 +199,38 @@ TEST_F(UpdateFlowTest, TheRequiredUpdateStaysOnBarrierEscAndBack) {
   tapAt(&window, QPoint(8, 8));
   flushEvents();
   EXPECT_FALSE(card());
+}
+
+// Asked by a click, each outcome's dialog waits on its first button without the ring; the first
+// Tab rings that button and Enter acts there.
+TEST_F(UpdateFlowTest, TheFirstTabRingsEachOutcomesFirstButtonAndEnterActsThere) {
+  QApplication::setActiveWindow(&window);
+  QPushButton opener("Check", &window);
+  opener.setGeometry(10, 10, 80, 30);
+  opener.show();
+  KeyboardTap::attach(&opener);
+  struct Case {
+    const char* name;
+    UpdateResult outcome;
+    const char* firstTab;
+    int launches;  // the download link opened by Enter there
+  };
+  const Case cases[] = {
+      {"up to date", UpdateUpToDate{}, "update_flow_dismiss", 0},
+      {"available", UpdateAvailable{"2.0.0", "https://example.com/k.exe"}, "update_flow_dismiss",
+       0},
+      {"required", UpdateMandatory{"3.0.0", "https://example.com/k.exe"}, "update_flow_update", 1},
+      {"failed", UpdateError{}, "update_flow_dismiss", 0},
+      {"no update service", UpdateNoService{}, "update_flow_dismiss", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    launcher.requested.clear();
+    openByPointerTabAndEnter(
+        &opener, [&](QWidget*) { show(c.outcome); }, c.firstTab);
+    EXPECT_FALSE(card());
+    EXPECT_EQ(launcher.requested.size(), c.launches);
+  }
 }
 
 TEST_F(UpdateFlowTest, TheButtonsWrapWhenTheRowHasNoRoom) {

@@ -5,9 +5,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "data/migration_report.h"
+#include "services/auth_service.h"
+#include "support/ui/fake_auth_service.h"
 #include "support/ui/modal_keys.h"
 #include "support/ui/tab_walk.h"
 #include "ui/widgets/keyboard_tap.h"
@@ -88,23 +95,108 @@ TEST_F(ModalKeyboardTest, EveryDialogAnswersTheKeyboard) {
   store->docs.insert("Staircase", bulbDocument("Staircase", "p-stair"));
   SimController* ctrl = &sim();
   const ModalByKeyboard modals[] = {
-      {"clear", askClear, "m_btn_cancel", "m_btn_confirm", Qt::Key_Return, "clear", "keep"},
-      {"alert", showAlert, "m_btn_ok", "m_btn_ok", Qt::Key_Space, "seen", "seen"},
+      {"clear", askClear, "m_btn_cancel", "m_btn_confirm", Qt::Key_Return, "clear", "keep",
+       "m_btn_cancel", "keep"},
+      {"alert", showAlert, "m_btn_ok", "m_btn_ok", Qt::Key_Space, "seen", "seen", "m_btn_ok",
+       "seen"},
       {"unsaved, discard", askUnsaved, "unsaved_cancel", "unsaved_discard", Qt::Key_Return,
-       "discard", "none"},
-      {"unsaved, save", askUnsaved, "unsaved_cancel", "unsaved_save", Qt::Key_Space, "save",
-       "none"},
+       "discard", "none", "unsaved_cancel", "cancel"},
+      {"unsaved, save", askUnsaved, "unsaved_cancel", "unsaved_save", Qt::Key_Space, "save", "none",
+       "unsaved_cancel", "cancel"},
       {"version gate", showGate, "update_flow_dismiss", "update_flow_dismiss", Qt::Key_Return,
-       "closed", "closed"},
+       "closed", "closed", "update_flow_dismiss", "closed"},
       {"migration report", showReport, "k_modal_close", "migration_proceed", Qt::Key_Return,
-       "proceed", "none"},
+       "proceed", "none", "k_modal_close", "none"},
       // A dialog with a field starts in it; its buttons are on the lap all the same.
       {"save as", [ctrl](QWidget* at) { return showSaveAs(at, ctrl); }, "m_inp", "m_btn_cancel",
-       Qt::Key_Space, "unnamed", "unnamed"},
+       Qt::Key_Space, "unnamed", "unnamed", "m_btn_cancel", "unnamed"},
       {"open", [ctrl](QWidget* at) { return showOpen(at, ctrl); }, "open_modal_close", "proj_item",
-       Qt::Key_Return, "Staircase", "Staircase"},
+       Qt::Key_Return, "Staircase", "Staircase", "open_modal_close", "Staircase"},
   };
   for (const ModalByKeyboard& modal : modals) checkModalByKeyboard(window, modal);
+}
+
+// A question that comes while the pointer is in use (asked by a click inside a dialog, or offered
+// by the page itself) waits on its first button without the ring; the first Tab rings that
+// button and Enter answers with it, as Enter alone would.
+TEST_F(ModalKeyboardTest, AQuestionAskedByThePointerRingsItsFirstButtonAtTheFirstTab) {
+  AuthService::resetInstanceForTests();
+  FakeAuthService auth;
+  auth.givenGuest();
+  QPushButton opener("Ask", window);
+  opener.setGeometry(10, 50, 80, 30);
+  opener.show();
+  KeyboardTap::attach(&opener);
+  store->docs.insert("Pump Station", bulbDocument("Pump Station", "P"));
+  const QString stored = store->docs.value("Pump Station");
+  sim().placeComponent("bulb", 0, 0);
+  std::optional<QCoro::Task<std::optional<bool>>> saving;
+  std::optional<QCoro::Task<void>> opening;
+  const auto top = [&] { return host->modals().empty() ? nullptr : host->modals().back(); };
+
+  struct Question {
+    const char* name;
+    std::function<void(QWidget* opener)> ask;
+    const char* firstTab;
+    std::function<void()> answered;  // what Enter there did
+  };
+  const Question questions[] = {
+      {"overwrite, asked by a click on Save",
+       [&](QWidget* at) {
+         saving.emplace(
+             presentSaveModal(at, {.controller = &sim(), .saveAs = true, .auth = &auth}));
+         flushEvents();
+         QTest::keyClicks(QApplication::focusWidget(), "pump station");
+         tap(findByKey(top()->card(), "m_btn_save"));
+       },
+       "m_btn_cancel",
+       [&] {
+         // The question is gone; the dialog stays with the typed name, nothing was written.
+         ASSERT_EQ(host->modals().size(), 1u);
+         EXPECT_EQ(findByKey<QLineEdit>(top()->card(), "m_inp")->text(), "pump station");
+         EXPECT_EQ(store->docs.value("Pump Station"), stored);
+         EXPECT_TRUE(sim().isDirty());
+         pressKey(Qt::Key_Escape);
+         EXPECT_EQ(runSync(std::move(*saving)), std::nullopt);
+       }},
+      {"delete, asked by a click on a row of the Open dialog",
+       [&](QWidget* at) {
+         opening.emplace(showOpenDialog(at, sim()));
+         flushEvents();
+         tap(findByKey(top()->card(), "pi_del_btn"));
+       },
+       "m_btn_cancel",
+       [&] {
+         ASSERT_EQ(host->modals().size(), 1u);
+         EXPECT_EQ(store->docs.value("Pump Station"), stored);
+         pressKey(Qt::Key_Escape);
+         runSync(std::move(*opening));
+       }},
+      // Its first stop is the choice that loses nothing: the first Tab never reaches
+      // "Discard it" before the user has seen where the focus is.
+      {"recovery offer",
+       [&](QWidget*) {
+         sim().backupOfferNotifier().setValue(BackupRecoveryInfo{
+             "p-1", "/nonexistent/backup.json", QDateTime::fromMSecsSinceEpoch(0, Qt::UTC),
+             "Pump Station", "Pump Station"});
+         nextFrame();
+       },
+       "btn_restore_backup",
+       [&] {
+         EXPECT_FALSE(host->modalOpen());
+         // The restore was tried (its file is gone); the offer was not thrown away.
+         EXPECT_EQ(toasts, QStringList{"Could not restore your earlier version."});
+         EXPECT_TRUE(sim().backupOfferNotifier().value().has_value());
+       }},
+  };
+  for (const Question& question : questions) {
+    SCOPED_TRACE(question.name);
+    openByPointerTabAndEnter(&opener, question.ask, question.firstTab);
+    question.answered();
+    flushEvents();
+  }
+  timers.advance(1000);
+  AuthService::resetInstanceForTests();
 }
 
 // The delete question asked from a row of the Open dialog: cancelled, the focus is back on the

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <utility>
 
 #include "core/log.h"
 #include "ui/kit/animation.h"
@@ -378,9 +379,18 @@ void ModalRoute::keyPressEvent(QKeyEvent* event) {
 
 bool ModalRoute::focusNextPrevChild(bool next) {
   if (!card_) return true;
-  keyboardUsed_ = true;
   adoptControls();
   QWidget* current = QApplication::focusWidget();
+  // Opened by the pointer, the dialog put its focus on its first stop without the ring. The
+  // first Tab shows it there rather than passing on: Tab then Enter answers as Enter alone.
+  const bool firstKey = !std::exchange(keyboardUsed_, true);
+  KeyboardTap* waiting = next && firstKey && current && card_->isAncestorOf(current)
+                             ? KeyboardTap::of(current)
+                             : nullptr;
+  if (waiting && !waiting->ringShown()) {
+    waiting->keyReached();
+    return true;
+  }
   if (!current || !isAncestorOf(current)) current = card_;
   QWidget* w = current;
   do {

@@ -3,8 +3,9 @@
 // destruction of the view or the host completes the task with none, so no awaiting coroutine
 // hangs. Tab stays inside the dialog and the page beneath gets no input meanwhile. Every button
 // of a dialog answers the keyboard (Tab with the focus ring, Enter and Space), however its view
-// was built; the focus starts in the dialog's field, else on its safe choice, and goes back
-// where it was when the dialog closes.
+// was built; the focus starts in the dialog's field, else on its safe choice (opened by the
+// pointer, without the ring until the first Tab shows it there), and goes back where it was when
+// the dialog closes.
 #pragma once
 
 #include <QCoro/QCoroTask>

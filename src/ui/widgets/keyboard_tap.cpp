@@ -71,7 +71,9 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
       }
       // The window hands its first stop the focus as it comes up, before any key: the target
       // gives it back, so that the first Tab lands here with the ring instead of passing on.
-      if (reason == Qt::ActiveWindowFocusReason && !fromKeyboard_) {
+      // A focus the window kept while it was away is the user's and stays.
+      const bool kept = std::exchange(keptByWindow_, false);
+      if (reason == Qt::ActiveWindowFocusReason && !fromKeyboard_ && !kept) {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -84,6 +86,11 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusOut:
       target_->update();
+      break;
+    case QEvent::WindowActivate:
+      // Sent before the window gives out its focus: whether it remembers this target as the
+      // control that held it tells a focus coming back from one handed out afresh.
+      keptByWindow_ = target_->window()->focusWidget() == target_;
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

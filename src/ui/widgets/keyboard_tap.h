@@ -57,6 +57,8 @@ class KeyboardTap : public QObject {
   std::function<void()> activate_;
   Ring ring_;
   bool fromKeyboard_ = false;
+  // The window held the focus here when it last became active again.
+  bool keptByWindow_ = false;
 };
 
 }  // namespace korvane

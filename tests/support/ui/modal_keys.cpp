@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/qt/run_sync.h"
@@ -30,7 +31,10 @@ bool ringOn(QWidget* w) {
 }
 
 ModalRoute* topRoute(QWidget* window) {
-  const auto routes = OverlayHost::of(window)->modals();
+  OverlayHost* host = OverlayHost::of(window);
+  if (!host) host = window->findChild<OverlayHost*>();  // deeper in an AppWindow
+  if (!host) return nullptr;
+  const auto routes = host->modals();
   return routes.empty() ? nullptr : routes.back();
 }
 
@@ -104,23 +108,34 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
   }
   {
     SCOPED_TRACE("opened by the pointer");
-    tap(opener.get());  // the pointer takes over: the opener keeps the focus without its ring
-    ASSERT_FALSE(ringOn(opener.get()));
-    auto task = modal.open(opener.get());
-    flushEvents();
-    ModalRoute* route = topRoute(window);
-    ASSERT_TRUE(route);
-    EXPECT_EQ(focusName(), modal.first.toStdString());
-    EXPECT_FALSE(ringOn(QApplication::focusWidget()));
-    pressKey(Qt::Key_Tab);
-    QWidget* next = QApplication::focusWidget();
-    EXPECT_TRUE(route->card()->isAncestorOf(next));
-    if (KeyboardTap::of(next)) {
-      EXPECT_TRUE(ringOn(next));
+    std::optional<QCoro::Task<QString>> task;
+    openByPointerTabAndEnter(
+        opener.get(), [&](QWidget* at) { task.emplace(modal.open(at)); }, modal.firstTab);
+    if (topRoute(window) && !topRoute(window)->isClosing()) {
+      ADD_FAILURE() << "Enter on " << modal.firstTab.toStdString() << " left the dialog open";
+      pressKey(Qt::Key_Escape);
     }
-    pressKey(Qt::Key_Escape);
-    EXPECT_EQ(answered(task).toStdString(), modal.dismissed.toStdString());
+    ASSERT_TRUE(task);
+    EXPECT_EQ(answered(*task).toStdString(), modal.firstTabAnswer.toStdString());
   }
+}
+
+void openByPointerTabAndEnter(QWidget* opener, const std::function<void(QWidget* opener)>& open,
+                              const QString& firstTab) {
+  tap(opener);  // the pointer takes over: no ring anywhere
+  ASSERT_FALSE(ringOn(opener));
+  open(opener);
+  flushEvents();
+  ModalRoute* route = topRoute(opener->window());
+  ASSERT_TRUE(route);
+  QWidget* start = QApplication::focusWidget();
+  ASSERT_TRUE(start && route->card()->isAncestorOf(start)) << focusName();
+  EXPECT_FALSE(ringOn(start)) << focusName();
+  pressKey(Qt::Key_Tab);
+  EXPECT_EQ(focusName(), firstTab.toStdString());
+  EXPECT_TRUE(ringOn(QApplication::focusWidget())) << focusName();
+  pressKey(Qt::Key_Return);
+  flushEvents();
 }
 
 }  // namespace korvane::testing

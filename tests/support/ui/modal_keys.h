@@ -20,10 +20,21 @@ struct ModalByKeyboard {
   int key;            // Qt::Key_Return or Qt::Key_Space
   QString answer;     // what that answer gives
   QString dismissed;  // what Esc gives
+  // Opened by the pointer: the control the first Tab rings (the start itself unless the focus
+  // starts in a field), and what Enter there gives.
+  QString firstTab;
+  QString firstTabAnswer;
 };
 
 // Opens the dialog three times from a button on `window`'s page: by keyboard, answered with
-// `key`; by keyboard, left with Esc; by the pointer, where no ring shows until Tab is pressed.
+// `key`; by keyboard, left with Esc; by the pointer, where no ring shows until the first Tab
+// rings `firstTab`, and Enter answers there.
 void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal);
+
+// Opened by the pointer: `opener` (a button with a keyboard tap) is clicked, and the dialog that
+// `open` then shows from it starts with no ring; one Tab rings `firstTab`, and Enter is pressed
+// there. The caller sees what it did.
+void openByPointerTabAndEnter(QWidget* opener, const std::function<void(QWidget* opener)>& open,
+                              const QString& firstTab);
 
 }  // namespace korvane::testing

@@ -149,6 +149,78 @@ TEST_F(KeyboardTapTest, ThePointerTakesNoFocusAndSeesNoRing) {
   EXPECT_EQ(taps, 1);
 }
 
+// Another window is made active and then this one again: the focus stays where the user put
+// it, by Tab or by Tab and a click, whether the user comes back by the window system or by a
+// click on the control (the press comes before the window is active again, as on X); the ring
+// shows only while the keyboard had the last word. Space then runs it and Tab goes on from it.
+TEST_F(KeyboardTapTest, AFocusTheUserPutStaysWhenTheWindowBecomesActiveAgain) {
+  int taps = 0;
+  auto* card = place(new Card);
+  KeyboardTap* tap = KeyboardTap::attach(card, [&] { ++taps; });
+  auto* after = place(new Card);
+  KeyboardTap::attach(after, [] {});
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  struct Case {
+    const char* name;
+    bool clickedBefore;  // after Tab brought the focus, the pointer pressed the control
+    bool backByClick;    // the user comes back by a click on the control
+  };
+  const Case cases[] = {
+      {"by Tab", false, false},
+      {"by Tab, then a click", true, false},
+      {"by Tab, back by a click on it", false, true},
+      {"by Tab, then a click, back by a click on it", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tabIn();
+    ASSERT_TRUE(card->hasFocus());
+    if (c.clickedBefore) QTest::mouseClick(card, Qt::LeftButton);
+    QApplication::setActiveWindow(&other);
+    flushEvents();
+    ASSERT_FALSE(card->hasFocus());
+    if (c.backByClick) QTest::mouseClick(card, Qt::LeftButton);
+    QApplication::setActiveWindow(window.get());
+    flushEvents();
+    ASSERT_TRUE(card->hasFocus()) << "the focus was dropped";
+    EXPECT_EQ(tap->ringShown(), !c.clickedBefore && !c.backByClick);
+    const int before = taps;
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(taps, before + 1);
+    EXPECT_TRUE(tap->ringShown());
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+  }
+}
+
+// A window that comes up with no focus of its own hands one to its first stop: that one the
+// control gives back, so the first Tab lands there with the ring. Once the user has put it
+// there, leaving and coming back keeps it.
+TEST_F(KeyboardTapTest, OnlyAFocusHandedOutAsTheWindowFirstComesUpIsGivenBack) {
+  AppWindow fresh;
+  auto* first = new Card;
+  KeyboardTap* tap = KeyboardTap::attach(first, [] {});
+  fresh.setPage(first);
+  fresh.resize(300, 200);
+  fresh.show();
+  QApplication::setActiveWindow(&fresh);
+  flushEvents();
+  EXPECT_FALSE(first->hasFocus());
+  pressKey(Qt::Key_Tab, Qt::NoModifier, &fresh);
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_TRUE(tap->ringShown());
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  QApplication::setActiveWindow(window.get());
+  flushEvents();
+  QApplication::setActiveWindow(&fresh);
+  flushEvents();
+  EXPECT_TRUE(first->hasFocus());
+  EXPECT_FALSE(tap->ringShown());
+}
+
 TEST_F(KeyboardTapTest, AButtonClicksOncePerKeyAndAnInertTargetNotAtAll) {
   int clicks = 0;
   auto* button = place(new PlainButton);
