@@ -198,9 +198,10 @@ void ToolbarStrip::settle() {
   // the item it cut at its start shows whole; moved to its end, it shows its last page.
   const QScrollBar* bar = horizontalScrollBar();
   const int value = bar->value();
+  const bool atEnd = value > 0 && value >= bar->maximum();
   int target = s.rests.front();
   for (const int rest : s.rests) {
-    if (rest <= value || value >= bar->maximum()) target = rest;
+    if (rest <= value || atEnd) target = rest;
   }
   moveTo(target);
 }

@@ -288,15 +288,20 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
   ASSERT_TRUE(start && end);
   const auto shown = [&] { return std::pair{start->isVisible(), end->isVisible()}; };
   EXPECT_EQ(shown(), std::pair(false, true));
-  // Beside the strip's view at its ends, not over its content.
-  EXPECT_EQ(end->mapTo(bar, QPoint(0, 0)).x(),
-            strip->viewport()->mapTo(bar, QPoint(strip->viewport()->width(), 0)).x());
-  EXPECT_EQ(start->mapTo(bar, QPoint(start->width(), 0)).x(),
-            strip->viewport()->mapTo(bar, QPoint(0, 0)).x());
+  // At the strip's ends, not over its content; the end one stays under the pointer from one
+  // press to the next, however far short of it the buttons shown end.
+  const auto left = [&](QWidget* w) { return w->mapTo(bar, QPoint(0, 0)).x(); };
+  EXPECT_EQ(left(end) + end->width(), left(strip) + strip->width());
+  EXPECT_LE(left(strip->viewport()) + strip->viewport()->width(), left(end));
+  EXPECT_EQ(left(start) + start->width(), left(strip->viewport()));
+  const int endAt = left(end);
 
   tap(end);
-  EXPECT_GT(scroll->value(), strip->viewport()->width() / 2);
-  for (int i = 0; i < 10 && end->isVisible(); ++i) tap(end);
+  EXPECT_GT(scroll->value(), 0);
+  for (int i = 0; i < 10 && end->isVisible(); ++i) {
+    EXPECT_EQ(left(end), endAt);
+    tap(end);
+  }
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(shown(), std::pair(true, false));
   tap(start);
@@ -403,6 +408,22 @@ TEST_F(ToolbarTest, TheKeyboardMovesTheStripOnlyByWholeButtonsAndOnlyWhereItMust
       EXPECT_EQ(scroll->value(), 0);
     }
     EXPECT_EQ(button("btn_run")->visibleRegion(), QRegion(button("btn_run")->rect()));
+  }
+}
+
+// A bar made while its page is narrower (the rail stands open over it) and then widened starts
+// at Run, as does one made at its own width.
+TEST_F(ToolbarTest, ABarMadeNarrowerThenWidenedStaysAtItsStart) {
+  window->resize(1700, 720);
+  for (const BarSize size : kBarSizes) {
+    SCOPED_TRACE(size.width);
+    for (const int first : {size.width - qRound(192 * size.scale / 1.25), size.width}) {
+      build(first, size.scale, new QPushButton("Back"));
+      resizeBar(size.width);
+      EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->value(), 0);
+      EXPECT_EQ(button("btn_run")->visibleRegion(), QRegion(button("btn_run")->rect()));
+      EXPECT_EQ(cutParts(), "");
+    }
   }
 }
 

@@ -67,9 +67,9 @@ void StripEdgeCues::follow() {
   }
   const QScrollBar* bar = area_->horizontalScrollBar();
   leading_->setGeometry(0, 0, margin, area_->height());
-  // Right after what the strip shows, which may end short of the strip's own end.
-  const int viewEnd = area_->viewport()->geometry().right() + 1;
-  trailing_->setGeometry(margin > 0 ? viewEnd : area_->width(), 0, margin, area_->height());
+  // At the strip's own end, however short of it what the strip shows ends: it stays under the
+  // pointer from one press to the next.
+  trailing_->setGeometry(area_->width() - margin, 0, margin, area_->height());
   leading_->setVisible(margin > 0 && bar->value() > bar->minimum());
   trailing_->setVisible(margin > 0 && bar->value() < bar->maximum());
 }
