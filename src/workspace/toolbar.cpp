@@ -201,8 +201,6 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // below which the whole row scrolls.
   middleGroup_->installEventFilter(this);
   middleStrip_->installEventFilter(this);
-  // A button reached by Tab is scrolled into view.
-  for (TbBtn* button : findChildren<TbBtn*>()) button->installEventFilter(this);
   arrange();
   applyPortraitShift();
 }
@@ -240,10 +238,6 @@ int Toolbar::rightWidth(bool folded) const {
   for (const TbBtn* button : fileButtons_) width += button->widthFor(folded);
   const int gaps = static_cast<int>(fileButtons_.size()) - 1;
   return width + gaps * static_cast<QHBoxLayout*>(rightGroup_->layout())->spacing();
-}
-
-void Toolbar::bringIntoView(QWidget* button) {
-  for (ToolbarStrip* area : {middleStrip_, rowStrip_}) area->bringIntoView(button);
 }
 
 // In a portrait window (not wider than high) the content sits 4 lower.
@@ -289,9 +283,6 @@ bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == middleGroup_ && event->type() == QEvent::LayoutRequest) ||
       (watched == middleStrip_ && event->type() == QEvent::Resize)) {
     arrange();
-  }
-  if (event->type() == QEvent::FocusIn && watched != watchedWindow_) {
-    bringIntoView(static_cast<QWidget*>(watched));
   }
   return QWidget::eventFilter(watched, event);
 }

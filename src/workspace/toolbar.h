@@ -118,8 +118,6 @@ class Toolbar : public QWidget {
   void arrange();
   // The width of the right group with its buttons folded or not.
   int rightWidth(bool folded) const;
-  // Scrolls whichever strip holds `button` so that it shows whole.
-  void bringIntoView(QWidget* button);
   void applyPortraitShift();
 
   SimController& controller_;

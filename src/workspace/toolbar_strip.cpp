@@ -1,11 +1,12 @@
 #include "workspace/toolbar_strip.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "ui/kit/ui_scale.h"
 
@@ -108,6 +109,7 @@ int ToolbarStrip::Stops::next(int value, int direction) const {
 }
 
 void ToolbarStrip::page(int direction) {
+  restBeforeFocus_.reset();
   if (cueMargin_ == 0 || !widget()) return;
   const Stops s = stops();
   const int value = horizontalScrollBar()->value();
@@ -224,6 +226,18 @@ bool ToolbarStrip::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
       settle();
       break;
+    case QEvent::FocusIn:
+      if (!restBeforeFocus_) restBeforeFocus_ = horizontalScrollBar()->value();
+      bringIntoView(static_cast<QWidget*>(watched));
+      break;
+    case QEvent::FocusOut:
+      // The keyboard's visit leaves the strip as it found it; a window that only goes to the
+      // background keeps the focus, and the strip where it is.
+      if (QWidget* now = QApplication::focusWidget();
+          restBeforeFocus_ && now && widget() && !widget()->isAncestorOf(now)) {
+        horizontalScrollBar()->setValue(*std::exchange(restBeforeFocus_, std::nullopt));
+      }
+      break;
     default:
       break;
   }
@@ -245,6 +259,7 @@ void ToolbarStrip::wheelEvent(QWheelEvent* event) {
   // Turning up or left moves towards the start.
   const int direction = turn > 0 ? -1 : 1;
   const int value = horizontalScrollBar()->value();
+  restBeforeFocus_.reset();
   if (turn == 0 || cueMargin_ == 0 || stops().next(value, direction) == value) {
     wheelTurn_ = 0;
     event->ignore();

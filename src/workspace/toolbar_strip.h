@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <optional>
 #include <vector>
 
 namespace korvane {
@@ -25,7 +26,9 @@ class ToolbarStrip : public QScrollArea {
   // A page towards the end (+1) or the start (-1): the first item that the strip cuts or hides
   // at that end comes whole into view.
   void page(int direction);
-  // The least move by whole items that shows `item` whole; none where it shows already.
+  // The least move by whole items that shows `item` whole; none where it shows already. An
+  // item kept whole does this itself as it takes the keyboard's focus, and the strip goes back
+  // where it stood when the focus leaves it for a control outside.
   void bringIntoView(QWidget* item);
 
  protected:
@@ -63,6 +66,8 @@ class ToolbarStrip : public QScrollArea {
   // Back to a rest after anything else moved the strip or changed its content.
   void settle();
 
+  // Where the strip stood as the focus came into it, until the pointer moves it.
+  std::optional<int> restBeforeFocus_;
   int cueMargin_ = 0;
   int wheelTurn_ = 0;  // the part of a notch not yet moved, in eighths of a degree
   bool moving_ = false;

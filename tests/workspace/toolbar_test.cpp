@@ -374,7 +374,8 @@ TEST_F(ToolbarTest, TheCuesMoveTheStripByWholeButtons) {
 
 // Where everything fits, nothing scrolls: not after Tab has walked through the whole bar and
 // back, not by the wheel. Where it does not, Tab and Shift+Tab bring each button whole into
-// view, with no other cut beside it.
+// view, with no other cut beside it, and once the focus has left the strip it stands at Run
+// again, as it stood when the focus came in.
 TEST_F(ToolbarTest, TheKeyboardMovesTheStripOnlyByWholeButtonsAndOnlyWhereItMustScroll) {
   window->resize(1700, 720);
   for (const BarSize size : kBarSizes) {
@@ -397,7 +398,9 @@ TEST_F(ToolbarTest, TheKeyboardMovesTheStripOnlyByWholeButtonsAndOnlyWhereItMust
         EXPECT_EQ(focused->visibleRegion(), QRegion(focused->rect()))
             << reached.last().toStdString();
         EXPECT_EQ(cutParts(), "") << reached.last().toStdString();
-        if (fits) EXPECT_EQ(scroll->value(), 0) << reached.last().toStdString();
+        if (fits || !strip->isAncestorOf(focused)) {
+          EXPECT_EQ(scroll->value(), 0) << reached.last().toStdString();
+        }
       }
     }
     EXPECT_EQ(reached.mid(0, 8), QStringList({"btn_run", "btn_stop", "btn_undo", "btn_del",
