@@ -75,7 +75,6 @@ class SimPanel : public QWidget {
   // The most height the panel may take, in pixels: below its title the rows scroll within what
   // is left. None: the rows alone set it.
   void setHeightLimit(std::optional<int> pixels);
-  std::optional<int> heightLimit() const { return heightLimit_; }
   // On screen, also while the hiding runs.
   bool shown() const { return visible_; }
   // The show animation's linear progress, 0 (hidden) to 1 (in place), the opacity it gives and
