@@ -195,14 +195,18 @@ void CanvasStack::layoutCanvasLayer() {
   const QRect all = layer_->rect();
   grid_->setGeometry(all);
   canvas_->setGeometry(all);
-  if (simPanel_) {
-    const int inset = UiScale::px(layer_, kSimPanelInset);
-    simPanel_->move(all.width() - inset - simPanel_->width(), inset);
-  }
   const int right = UiScale::px(layer_, options_.isMobile ? kZoomInsetMobileRight : kZoomInset);
   const int bottom = UiScale::px(layer_, options_.isMobile ? kZoomInsetMobileBottom : kZoomInset);
   zoomColumn_->move(all.width() - right - zoomColumn_->width(),
                     all.height() - bottom - zoomColumn_->height());
+  if (simPanel_) {
+    // Both stand at the right edge, the panel above the column: on a short canvas the panel's
+    // rows scroll within the room above the column rather than run under it, and the column
+    // stays put however many rows the panel has.
+    const int inset = UiScale::px(layer_, kSimPanelInset);
+    simPanel_->setHeightLimit(zoomColumn_->y() - inset - inset);
+    simPanel_->move(all.width() - inset - simPanel_->width(), inset);
+  }
 }
 
 void CanvasStack::placeBubble() {

@@ -263,6 +263,14 @@ void SimPanel::setCollapsed(bool collapsed) {
   followRowsHeight(false);
 }
 
+void SimPanel::setHeightLimit(std::optional<int> pixels) {
+  if (pixels == heightLimit_) return;
+  heightLimit_ = pixels;
+  // A new room comes with a new layout around the panel: it takes it at once, never standing
+  // over its neighbour while it shrinks.
+  followRowsHeight(true);
+}
+
 void SimPanel::showRows(const Scene& scene, bool snap) {
   // Folded rows are not seen: they catch up when the panel unfolds.
   if (rowsView_.make && !collapsed_) {
@@ -305,7 +313,10 @@ int SimPanel::rowsHeight() const {
   const int wanted =
       rows_->hasHeightForWidth() ? rows_->heightForWidth(w) : rows_->sizeHint().height();
   // A body without a layout has no size hint of its own, only its fixed size.
-  return std::max({wanted, rows_->minimumHeight(), 0});
+  const int rows = std::max({wanted, rows_->minimumHeight(), 0});
+  if (!heightLimit_) return rows;
+  const int room = *heightLimit_ - UiScale::px(this, look_.titleHeight) - 1;
+  return std::clamp(rows, 0, std::max(room, 0));
 }
 
 void SimPanel::layoutParts() {

@@ -72,6 +72,9 @@ class SimPanel : public QWidget {
 
   bool collapsed() const { return collapsed_; }
   void setCollapsed(bool collapsed);
+  // The most height the panel may take, in pixels: below its title the rows scroll within what
+  // is left. None: the rows alone set it.
+  void setHeightLimit(std::optional<int> pixels);
   // On screen, also while the hiding runs.
   bool shown() const { return visible_; }
   // The show animation's linear progress, 0 (hidden) to 1 (in place), the opacity it gives and
@@ -141,6 +144,7 @@ class SimPanel : public QWidget {
   Outline makeOutline(const FrameKey& key) const;
   QImage composeFrame(const QImage* backdrop) const;
   int frameComposes_ = 0;
+  std::optional<int> heightLimit_;
   bool collapsed_ = false;
   bool visible_ = false;
   bool forward_ = false;

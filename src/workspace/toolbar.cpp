@@ -6,10 +6,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "core/task_helpers.h"
@@ -22,6 +20,7 @@
 #include "workspace/dialogs/open_dialog.h"
 #include "workspace/dialogs/save_dialog.h"
 #include "workspace/tb_btn.h"
+#include "workspace/toolbar_strip.h"
 
 namespace korvane {
 namespace {
@@ -30,9 +29,6 @@ constexpr double kGroupPadding = 10;
 constexpr double kGap = 6;
 // The chip never gets narrower than a few letters and its mark.
 constexpr double kMinChip = 48;
-// How far one notch of a mouse wheel moves a strip: short enough that, in the narrowest strip,
-// each button can be stopped at wholly in view.
-constexpr double kWheelStep = 24;
 constexpr tokens::TextStyle kChipStyle{tokens::kFamilyInterface, ProjectNameChip::kTextPx, 400};
 constexpr QLatin1String kDirtyMark(" *");
 
@@ -41,101 +37,6 @@ QHBoxLayout* rowOf(QWidget* owner, double padding) {
   layout->setContentsMargins(0, 0, 0, 0);
   UiScale::bind(owner, {.layoutMargins = QMarginsF(padding, 0, padding, 0), .layoutSpacing = kGap});
   return layout;
-}
-
-// A scroll area that asks for its content's width and gives all of it up before anything else
-// of its row shrinks.
-class ContentStrip : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-  QSize sizeHint() const override {
-    return {widget() ? widget()->sizeHint().width() : 0, QScrollArea::sizeHint().height()};
-  }
-  QSize minimumSizeHint() const override { return {0, 0}; }
-  // Room at each end for the cues that show where more lies beyond.
-  void setCueMargin(int margin) {
-    cueMargin_ = margin;
-    fitEnd();
-  }
-  // Buttons of the content that the strip's end never shows cut while the strip rests at its
-  // start: a button it would cut lies wholly behind a wider end margin instead.
-  void keepWholeAtRest(const std::vector<QWidget*>& buttons) {
-    for (QWidget* button : buttons) {
-      buttons_.emplace_back(button);
-      button->installEventFilter(this);
-    }
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitEnd(); });
-    fitEnd();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-        fitEnd();
-        break;
-      default:
-        break;
-    }
-    return QScrollArea::eventFilter(watched, event);
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QScrollArea::resizeEvent(event);
-    fitEnd();
-  }
-  // Without a bar to drag, any wheel moves it sideways: an ordinary mouse only turns vertically.
-  // A strip with nothing more to show passes the turn on.
-  void wheelEvent(QWheelEvent* event) override {
-    QScrollBar* bar = horizontalScrollBar();
-    const auto major = [](QPoint d) { return std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y(); };
-    const int step = !event->pixelDelta().isNull()
-                         ? major(event->pixelDelta())
-                         : major(event->angleDelta()) * UiScale::px(this, kWheelStep) / 120;
-    const int before = bar->value();
-    bar->setValue(before - step);
-    event->setAccepted(bar->value() != before);
-  }
-
- private:
-  void fitEnd() {
-    int trim = 0;
-    // Only while the strip holds more than it shows, which its cues' margins tell.
-    // Only at rest: scrolled on, the strip shows all it can, so that a wide button the keys
-    // reach in a short strip still fits.
-    if (cueMargin_ > 0 && widget() && horizontalScrollBar()->value() == 0) {
-      const int shown = width() - 2 * cueMargin_;
-      for (const QPointer<QWidget>& button : buttons_) {
-        if (!button || !button->isVisibleTo(widget())) continue;
-        const int left = button->mapTo(widget(), QPoint(0, 0)).x();
-        if (left > 0 && left < shown && left + button->width() > shown) trim = shown - left;
-      }
-    }
-    const QMargins margins(cueMargin_, 0, cueMargin_ + trim, 0);
-    if (viewportMargins() != margins) setViewportMargins(margins);
-  }
-
-  int cueMargin_ = 0;
-  std::vector<QPointer<QWidget>> buttons_;
-};
-
-// A strip that scrolls sideways without showing a bar: the toolbar is too low for one.
-ContentStrip* strip(QWidget* parent, const char* key) {
-  auto* area = new ContentStrip(parent);
-  area->setObjectName(key);
-  area->setFrameShape(QFrame::NoFrame);
-  // Its buttons take the keyboard; a click on one leaves the focus where it was.
-  area->setFocusPolicy(Qt::NoFocus);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area->setWidgetResizable(true);
-  area->viewport()->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  // Its height is the bar's: a scroll area's own minimum makes room for bars it never shows.
-  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  return area;
 }
 
 TbLabel glyphLabel(const char* glyph, const char* text, std::optional<QRgb> color = std::nullopt) {
@@ -268,7 +169,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // scrolls.
   auto* content = new QWidget(this);
   content->setObjectName("toolbar_row");
-  middleStrip_ = strip(content, "toolbar_strip");
+  middleStrip_ = new ToolbarStrip("toolbar_strip", content);
   middleStrip_->setWidget(middleGroup_);
   middleGroup_->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(content);
@@ -277,28 +178,29 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   row->addWidget(leadingGroup_);
   row->addWidget(middleStrip_, 1);
   row->addWidget(rightGroup_);
-  rowStrip_ = strip(this, "toolbar_row_strip");
+  rowStrip_ = new ToolbarStrip("toolbar_row_strip", this);
   rowStrip_->setWidget(content);
   content->setAutoFillBackground(false);
   wideRow_ = new QHBoxLayout(this);
   wideRow_->setSpacing(0);
   wideRow_->addWidget(rowStrip_);
-  for (QScrollArea* area : {middleStrip_, rowStrip_}) {
-    auto* owner = static_cast<ContentStrip*>(area);
-    new StripEdgeCues(area, [owner](int margin) { owner->setCueMargin(margin); });
+  for (ToolbarStrip* area : {middleStrip_, rowStrip_}) {
+    new StripEdgeCues(
+        area, [area](int margin) { area->setCueMargin(margin); },
+        [area](int direction) { area->page(direction); });
   }
-  static_cast<ContentStrip*>(middleStrip_)
-      ->keepWholeAtRest({stripButtons_.begin(), stripButtons_.end()});
+  std::vector<QWidget*> inStripWhole(stripButtons_.begin(), stripButtons_.end());
+  inStripWhole.push_back(chip_);
+  middleStrip_->keepWhole(inStripWhole);
   const QList<TbBtn*> all = findChildren<TbBtn*>();
   std::vector<QWidget*> inRow(all.begin(), all.end());
+  inRow.push_back(chip_);
   if (leading_) inRow.push_back(leading_);
-  static_cast<ContentStrip*>(rowStrip_)->keepWholeAtRest(inRow);
+  rowStrip_->keepWhole(inRow);
   // A change of the middle group's natural width (a scale, a font, the name) moves the point
   // below which the whole row scrolls.
   middleGroup_->installEventFilter(this);
   middleStrip_->installEventFilter(this);
-  // A button reached by Tab is scrolled into view.
-  for (TbBtn* button : findChildren<TbBtn*>()) button->installEventFilter(this);
   arrange();
   applyPortraitShift();
 }
@@ -336,12 +238,6 @@ int Toolbar::rightWidth(bool folded) const {
   for (const TbBtn* button : fileButtons_) width += button->widthFor(folded);
   const int gaps = static_cast<int>(fileButtons_.size()) - 1;
   return width + gaps * static_cast<QHBoxLayout*>(rightGroup_->layout())->spacing();
-}
-
-void Toolbar::bringIntoView(QWidget* button) {
-  for (QScrollArea* area : {middleStrip_, rowStrip_}) {
-    if (area->widget()->isAncestorOf(button)) area->ensureWidgetVisible(button, 0, 0);
-  }
 }
 
 // In a portrait window (not wider than high) the content sits 4 lower.
@@ -387,9 +283,6 @@ bool Toolbar::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == middleGroup_ && event->type() == QEvent::LayoutRequest) ||
       (watched == middleStrip_ && event->type() == QEvent::Resize)) {
     arrange();
-  }
-  if (event->type() == QEvent::FocusIn && watched != watchedWindow_) {
-    bringIntoView(static_cast<QWidget*>(watched));
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -22,6 +22,7 @@ namespace korvane {
 
 class SimController;
 class TbBtn;
+class ToolbarStrip;
 
 // The run mark: with u = width / 24, a filled triangle through (5u, 3u), (19u, 12u), (5u, 21u).
 class TrianglePainter {
@@ -117,8 +118,6 @@ class Toolbar : public QWidget {
   void arrange();
   // The width of the right group with its buttons folded or not.
   int rightWidth(bool folded) const;
-  // Scrolls whichever strip holds `button` so that it shows whole.
-  void bringIntoView(QWidget* button);
   void applyPortraitShift();
 
   SimController& controller_;
@@ -128,8 +127,8 @@ class Toolbar : public QWidget {
   QWidget* middleGroup_ = nullptr;
   ProjectNameChip* chip_ = nullptr;
   QWidget* rightGroup_ = nullptr;
-  QScrollArea* middleStrip_ = nullptr;
-  QScrollArea* rowStrip_ = nullptr;
+  ToolbarStrip* middleStrip_ = nullptr;
+  ToolbarStrip* rowStrip_ = nullptr;
   QHBoxLayout* wideRow_ = nullptr;
   std::vector<TbBtn*> fileButtons_;
   std::vector<TbBtn*> stripButtons_;

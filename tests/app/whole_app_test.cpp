@@ -323,7 +323,8 @@ TEST_F(WholeAppTest, TheToolbarStripKeepsRoomForItsWidestButtonAtEveryZoom) {
     for (const TbBtn* button : strip->widget()->findChildren<TbBtn*>()) {
       widest = std::max(widest, button->width());
     }
-    EXPECT_GE(strip->viewport()->width(), widest);
+    const int cues = 2 * strip->findChild<QWidget*>("strip_cue_start")->width();
+    EXPECT_GE(strip->width() - cues, widest);
 
     // Labelled wherever the labels leave that room: always from 1280 up.
     const bool folded = bar->filesFolded();

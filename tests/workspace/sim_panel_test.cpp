@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <array>
@@ -19,6 +20,7 @@
 #include "ui/kit/ui_scale.h"
 #include "workspace/canvas_backdrop.h"
 #include "workspace/sim_row.h"
+#include "workspace/sim_rows.h"
 #include "workspace/simulator_page_fixture.h"
 #include "workspace/terminal_tooltip.h"
 
@@ -386,6 +388,80 @@ TEST_F(LivePanelPageTest, TheRunningPageShowsThePanelAndATerminalLabel) {
   EXPECT_EQ(panel->backdrop().renders(), renders + 1);
   EXPECT_EQ(panel->frameComposes(), composes + 1);
   sim().stop();
+}
+
+// A running circuit with more loads than the panel shows at once, on the page beside the
+// shell's rail in the windows and at the zooms a user has: the panel's figures never stand under
+// the zoom column, which keeps its corner as the rows change with the ticks; what the panel has
+// no room for scrolls into view within it.
+TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
+  struct Case {
+    QSize window;
+    double zoom;
+  };
+  const Case cases[] = {{{956, 748}, 1.0},   {{956, 748}, 1.15},  {{956, 748}, 1.25},
+                        {{1280, 748}, 1.0},  {{1280, 748}, 1.25}, {{1920, 1080}, 1.0},
+                        {{1920, 1080}, 1.25}};
+  for (const Case& c : cases) {
+    const QString name = QString("live_panel_%1x%2_zoom_%3")
+                             .arg(c.window.width())
+                             .arg(c.window.height())
+                             .arg(qRound(c.zoom * 100));
+    SCOPED_TRACE(name.toStdString());
+    UiScale::setFactor(window, c.zoom);
+    window->resize(c.window.width() - qRound(64 * c.zoom), c.window.height());
+    open();
+    nextFrame();
+    CanvasStack& stack = *page->canvasStack();
+    stack.canvas()->freezeClock(0);
+    driver->answer = {};
+    for (int i = 0; i < 16; ++i) {
+      const std::string id = sim().placeComponent("bulb", 40 + 70 * (i % 8), 200 + 90 * (i / 8));
+      driver->answer.compPower.set(id, CompPower{.kw = 0.1, .amps = 0.25 + i});
+    }
+    const QWidget* zoom = findByKey(&stack, "zoom_ctrl");
+    const auto inStack = [&stack](const QWidget* w) {
+      return QRect(w->mapTo(&stack, QPoint(0, 0)), w->size());
+    };
+    const QRect column = inStack(zoom);
+
+    sim().run();
+    timers.advance(300);
+    flushEvents();
+    SimPanel* panel = stack.simPanel();
+    ASSERT_TRUE(panel->isVisible());
+    auto* rows = qobject_cast<SimRows*>(panel->rows());
+    ASSERT_NE(rows, nullptr);
+    const QList<SimRow*> loads = rows->findChildren<SimRow*>();
+    ASSERT_EQ(loads.size(), 18);  // live and dead wires, then the sixteen loads
+    for (const bool withFaults : {false, true}) {
+      SCOPED_TRACE(withFaults ? "with faults" : "loads only");
+      EXPECT_EQ(inStack(zoom), column);
+      EXPECT_FALSE(inStack(panel).intersects(column));
+      // Several rows show at once, and the last scrolls into view, whole.
+      EXPECT_GE(rows->height(), 5 * loads.first()->height());
+      rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+      flushEvents();
+      const SimRow* last = loads.last();
+      EXPECT_EQ(last->visibleRegion(), QRegion(last->rect()));
+      EXPECT_FALSE(inStack(last).intersects(column));
+      rows->verticalScrollBar()->setValue(0);
+      if (!withFaults) {
+        EXPECT_FALSE(grabToPng(window, name).isEmpty());
+        // A tick that adds rows changes nothing of where the two stand.
+        driver->answer.faults = {SimFault{"c1", "Overload on the lighting circuit", "err"},
+                                 SimFault{"c2", "Motor stalled", "warn"}};
+        timers.advance(100);
+        flushEvents();
+      }
+    }
+    // Where the canvas is tall enough the panel keeps its full 320 of rows.
+    if (c.window.height() == 1080) EXPECT_EQ(rows->height(), qRound(320 * UiScale::of(panel)));
+    sim().stop();
+    timers.advance(300);
+    closePage();
+  }
+  UiScale::setFactor(window, 1);
 }
 
 // A pan of the running page moves what lies under the panel: its backdrop is cut from the

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <functional>
 
 #include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
@@ -60,6 +62,47 @@ class ToolbarTest : public SimulatorPageTest {
     flushEvents();
   }
   TbBtn* button(const char* key) { return findByKey<TbBtn>(bar, key); }
+  // The buttons, the name and the back button that show in part only, each with how much.
+  std::string cutParts() {
+    std::vector<QWidget*> parts{findByKey(bar, "project_name_chip")};
+    for (TbBtn* b : bar->findChildren<TbBtn*>()) parts.push_back(b);
+    if (auto* back = bar->findChild<QPushButton*>()) parts.push_back(back);
+    QStringList cut;
+    for (QWidget* part : parts) {
+      const QRect shown = part->visibleRegion().boundingRect();
+      if (!shown.isEmpty() && shown.width() != part->width()) {
+        cut << QString("%1 %2/%3").arg(part->objectName()).arg(shown.width()).arg(part->width());
+      }
+    }
+    return cut.join(", ").toStdString();
+  }
+  // Runs `check` on a bar with a back button at every width within the 1280 window, at each
+  // zoom the settings offer.
+  void forEachWidthAndZoom(const std::function<void()>& check) {
+    for (const double zoom : {1.0, 1.15, 1.25}) {
+      const double scale = zoom * SimulatorCanvasBody::kDesktopScale;
+      for (int width = 260; width <= 1270; width += 9) {
+        SCOPED_TRACE(QString("%1 wide at %2").arg(width).arg(zoom).toStdString());
+        if (!bar || UiScale::of(bar) != scale) {
+          build(width, scale, new QPushButton("Back"));
+        } else {
+          resizeBar(width);
+        }
+        check();
+      }
+    }
+  }
+  // The keys of the buttons and the name that show whole.
+  QSet<QString> wholeParts() {
+    QSet<QString> whole;
+    for (QWidget* part : bar->findChildren<QWidget*>()) {
+      if (!qobject_cast<TbBtn*>(part) && part->objectName() != "project_name_chip") continue;
+      if (part->isVisible() && part->visibleRegion() == QRegion(part->rect())) {
+        whole << part->objectName();
+      }
+    }
+    return whole;
+  }
   QString chip() {
     return static_cast<ProjectNameChip*>(findByKey(bar, "project_name_chip"))->text();
   }
@@ -212,13 +255,10 @@ TEST_F(ToolbarTest, TheChipScrollsWithTheButtonsAtItsOwnWidth) {
       flushEvents();
       const QString shown = chipWidget->shownText();
       if (name == longName) {
-        // 200 wide, or as wide as the strip shows between its ends once it has left its start
-        // (at rest its end may stop short of a button it would cut).
-        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
-        flushEvents();
-        const int view = strip->viewport()->width() - 2 * qRound(10 * size.scale);
-        strip->horizontalScrollBar()->setValue(0);
-        flushEvents();
+        // 200 wide, or as wide as the strip shows between its cues (its end may stop short of
+        // a button it would cut).
+        const int cues = 2 * strip->findChild<QWidget*>("strip_cue_start")->width();
+        const int view = strip->width() - cues - 2 * qRound(10 * size.scale);
         EXPECT_NEAR(chipWidget->width(), std::min(qRound(200 * size.scale), view), 2);
         EXPECT_TRUE(shown.startsWith("Distribution board")) << shown.toStdString();
         EXPECT_TRUE(shown.endsWith(QStringLiteral("… *"))) << shown.toStdString();
@@ -248,15 +288,20 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
   ASSERT_TRUE(start && end);
   const auto shown = [&] { return std::pair{start->isVisible(), end->isVisible()}; };
   EXPECT_EQ(shown(), std::pair(false, true));
-  // Beside the strip's view at its ends, not over its content.
-  EXPECT_EQ(end->mapTo(bar, QPoint(0, 0)).x(),
-            strip->viewport()->mapTo(bar, QPoint(strip->viewport()->width(), 0)).x());
-  EXPECT_EQ(start->mapTo(bar, QPoint(start->width(), 0)).x(),
-            strip->viewport()->mapTo(bar, QPoint(0, 0)).x());
+  // At the strip's ends, not over its content; the end one stays under the pointer from one
+  // press to the next, however far short of it the buttons shown end.
+  const auto left = [&](QWidget* w) { return w->mapTo(bar, QPoint(0, 0)).x(); };
+  EXPECT_EQ(left(end) + end->width(), left(strip) + strip->width());
+  EXPECT_LE(left(strip->viewport()) + strip->viewport()->width(), left(end));
+  EXPECT_EQ(left(start) + start->width(), left(strip->viewport()));
+  const int endAt = left(end);
 
   tap(end);
-  EXPECT_GT(scroll->value(), strip->viewport()->width() / 2);
-  for (int i = 0; i < 10 && end->isVisible(); ++i) tap(end);
+  EXPECT_GT(scroll->value(), 0);
+  for (int i = 0; i < 10 && end->isVisible(); ++i) {
+    EXPECT_EQ(left(end), endAt);
+    tap(end);
+  }
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(shown(), std::pair(true, false));
   tap(start);
@@ -271,26 +316,116 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
 // At rest (scrolled to its start) the strip that scrolls ends where a button ends: every button
 // shows whole or not at all, at every width of the bar and at every zoom.
 TEST_F(ToolbarTest, AtRestTheStripShowsNoCutButton) {
-  for (const double zoom : {1.0, 1.15, 1.25}) {
-    const double scale = zoom * SimulatorCanvasBody::kDesktopScale;
-    for (int width = 260; width <= 1270; width += 9) {  // within the 1280 window
-      SCOPED_TRACE(QString("%1 wide at %2").arg(width).arg(zoom).toStdString());
-      if (!bar || UiScale::of(bar) != scale) {
-        build(width, scale, new QPushButton("Back"));
-      } else {
-        resizeBar(width);
-      }
-      QScrollArea* strip = bar->scrollingStrip();
-      strip->horizontalScrollBar()->setValue(0);
+  forEachWidthAndZoom([&] {
+    QScrollArea* strip = bar->scrollingStrip();
+    strip->horizontalScrollBar()->setValue(0);
+    flushEvents();
+    std::vector<QWidget*> buttons;
+    for (TbBtn* b : bar->findChildren<TbBtn*>()) buttons.push_back(b);
+    buttons.push_back(bar->findChild<QPushButton*>());
+    for (QWidget* b : buttons) {
+      const QRect shown = b->visibleRegion().boundingRect();
+      EXPECT_TRUE(shown.isEmpty() || shown.width() == b->width())
+          << b->objectName().toStdString() << " shows " << shown.width() << " of " << b->width();
+    }
+  });
+}
+
+// Each press of the end cue shows the next buttons whole, and the start cue's brings them back,
+// at every width of the bar and at every zoom: no button or name is ever cut at either end,
+// none is passed over, and the strip comes back to Run at its start.
+TEST_F(ToolbarTest, TheCuesMoveTheStripByWholeButtons) {
+  forEachWidthAndZoom([&] {
+    QScrollArea* strip = bar->scrollingStrip();
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    scroll->setValue(0);
+    flushEvents();
+    if (scroll->maximum() == 0) return;
+    QWidget* start = strip->findChild<QWidget*>("strip_cue_start");
+    QWidget* end = strip->findChild<QWidget*>("strip_cue_end");
+    ASSERT_TRUE(start && end);
+    QSet<QString> seen = wholeParts();
+    for (int press = 0; press < 12 && end->isVisible(); ++press) {
+      const int before = scroll->value();
+      tap(end);
       flushEvents();
-      std::vector<QWidget*> buttons;
-      for (TbBtn* b : bar->findChildren<TbBtn*>()) buttons.push_back(b);
-      buttons.push_back(bar->findChild<QPushButton*>());
-      for (QWidget* b : buttons) {
-        const QRect shown = b->visibleRegion().boundingRect();
-        EXPECT_TRUE(shown.isEmpty() || shown.width() == b->width())
-            << b->objectName().toStdString() << " shows " << shown.width() << " of " << b->width();
+      EXPECT_GT(scroll->value(), before);
+      EXPECT_EQ(cutParts(), "") << "after " << press + 1 << " presses of the end";
+      seen += wholeParts();
+    }
+    EXPECT_FALSE(end->isVisible());
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    for (TbBtn* b : bar->findChildren<TbBtn*>()) {
+      EXPECT_TRUE(seen.contains(b->objectName())) << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(seen.contains("project_name_chip"));
+    for (int press = 0; press < 12 && start->isVisible(); ++press) {
+      tap(start);
+      flushEvents();
+      EXPECT_EQ(cutParts(), "") << "after " << press + 1 << " presses of the start";
+    }
+    EXPECT_EQ(scroll->value(), 0);
+    // Where the whole row scrolls, the back button leads it.
+    if (!bar->isNarrow()) {
+      EXPECT_EQ(button("btn_run")->visibleRegion(), QRegion(button("btn_run")->rect()));
+    }
+  });
+}
+
+// Where everything fits, nothing scrolls: not after Tab has walked through the whole bar and
+// back, not by the wheel. Where it does not, Tab and Shift+Tab bring each button whole into
+// view, with no other cut beside it, and once the focus has left the strip it stands at Run
+// again, as it stood when the focus came in.
+TEST_F(ToolbarTest, TheKeyboardMovesTheStripOnlyByWholeButtonsAndOnlyWhereItMustScroll) {
+  window->resize(1700, 720);
+  for (const BarSize size : kBarSizes) {
+    SCOPED_TRACE(size.width);
+    auto* back = new QPushButton("Back");
+    build(size.width, size.scale, back);
+    QScrollArea* strip = bar->scrollingStrip();
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    const bool fits = scroll->maximum() == 0;
+    back->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (const bool forward : {true, false}) {
+      for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        flushEvents();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        reached << focused->objectName();
+        EXPECT_EQ(focused->visibleRegion(), QRegion(focused->rect()))
+            << reached.last().toStdString();
+        EXPECT_EQ(cutParts(), "") << reached.last().toStdString();
+        if (fits || !strip->isAncestorOf(focused)) {
+          EXPECT_EQ(scroll->value(), 0) << reached.last().toStdString();
+        }
       }
+    }
+    EXPECT_EQ(reached.mid(0, 8), QStringList({"btn_run", "btn_stop", "btn_undo", "btn_del",
+                                              "btn_clear", "btn_save", "btn_save_as", "btn_open"}));
+    if (fits) {
+      QWidget* under = button("btn_stop");
+      EXPECT_FALSE(testing::wheelOn(under, under->rect().center(), {0, -120}));
+      EXPECT_EQ(scroll->value(), 0);
+    }
+    EXPECT_EQ(button("btn_run")->visibleRegion(), QRegion(button("btn_run")->rect()));
+  }
+}
+
+// A bar made while its page is narrower (the rail stands open over it) and then widened starts
+// at Run, as does one made at its own width.
+TEST_F(ToolbarTest, ABarMadeNarrowerThenWidenedStaysAtItsStart) {
+  window->resize(1700, 720);
+  for (const BarSize size : kBarSizes) {
+    SCOPED_TRACE(size.width);
+    for (const int first : {size.width - qRound(192 * size.scale / 1.25), size.width}) {
+      build(first, size.scale, new QPushButton("Back"));
+      resizeBar(size.width);
+      EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->value(), 0);
+      EXPECT_EQ(button("btn_run")->visibleRegion(), QRegion(button("btn_run")->rect()));
+      EXPECT_EQ(cutParts(), "");
     }
   }
 }
@@ -355,7 +490,7 @@ TEST_F(ToolbarTest, TabReachesEveryButtonWhichEnterAndSpacePress) {
 
   // The pointer gives no focus and so no ring.
   back->setFocus(Qt::MouseFocusReason);
-  bar->scrollingStrip()->ensureWidgetVisible(button("btn_stop"), 0, 0);
+  tap(bar->scrollingStrip()->findChild<QWidget*>("strip_cue_end"));
   flushEvents();
   tap(button("btn_stop"));
   EXPECT_FALSE(sim().running());
@@ -365,8 +500,9 @@ TEST_F(ToolbarTest, TabReachesEveryButtonWhichEnterAndSpacePress) {
   EXPECT_FALSE(KeyboardTap::of(button("btn_stop"))->ringShown());
 }
 
-// A mouse wheel turns only vertically: each notch moves the strip sideways; one with nothing
-// more to show is passed on.
+// A mouse wheel turns only vertically: each notch moves the strip sideways by one button, a
+// finer wheel's half notches by one button every second; a turn with nothing more to show is
+// passed on.
 TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
   build(629, 1.25);
   QScrollArea* strip = bar->scrollingStrip();
@@ -376,9 +512,20 @@ TEST_F(ToolbarTest, AVerticalWheelScrollsTheStripThatHasMoreToShow) {
     QWidget* under = button("btn_stop");
     return testing::wheelOn(under, under->rect().center(), angle, modifiers);
   };
-  EXPECT_TRUE(turn({0, -120}));    // down: further right
-  EXPECT_EQ(scroll->value(), 30);  // 24 at 125 %
+  QWidget* run = button("btn_run");
+  QWidget* stop = button("btn_stop");
+  ASSERT_EQ(run->visibleRegion(), QRegion(run->rect()));
+  EXPECT_TRUE(turn({0, -120}));  // down: further right
+  EXPECT_TRUE(run->visibleRegion().isEmpty());
+  EXPECT_EQ(stop->visibleRegion(), QRegion(stop->rect()));
+  const int stopFirst = scroll->value();
   EXPECT_TRUE(turn({0, 120}, Qt::ShiftModifier));
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_TRUE(turn({0, -60}));
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_TRUE(turn({0, -60}));
+  EXPECT_EQ(scroll->value(), stopFirst);
+  EXPECT_TRUE(turn({0, 120}));
   EXPECT_EQ(scroll->value(), 0);
   EXPECT_FALSE(turn({0, 120}));  // nothing more to the left
   for (int i = 0; i < 40 && scroll->value() < scroll->maximum(); ++i) turn({0, -120});

@@ -28,10 +28,12 @@ bool stripOverflows(const QScrollArea* area) {
 
 }  // namespace
 
-StripEdgeCues::StripEdgeCues(QScrollArea* area, std::function<void(int)> reserve)
+StripEdgeCues::StripEdgeCues(QScrollArea* area, std::function<void(int)> reserve,
+                             std::function<void(int)> move)
     : QObject(area),
       area_(area),
       reserve_(std::move(reserve)),
+      move_(std::move(move)),
       leading_(new StripEdgeCue(area, -1, this)),
       trailing_(new StripEdgeCue(area, 1, this)) {
   leading_->setObjectName("strip_cue_start");
@@ -41,10 +43,6 @@ StripEdgeCues::StripEdgeCues(QScrollArea* area, std::function<void(int)> reserve
   connect(bar, &QScrollBar::valueChanged, this, [this] { follow(); });
   area->installEventFilter(this);
   follow();
-}
-
-int StripEdgeCues::step() const {
-  return std::max(UiScale::px(area_, kWidth), area_->viewport()->width() * 2 / 3);
 }
 
 bool StripEdgeCues::eventFilter(QObject* watched, QEvent* event) {
@@ -69,15 +67,15 @@ void StripEdgeCues::follow() {
   }
   const QScrollBar* bar = area_->horizontalScrollBar();
   leading_->setGeometry(0, 0, margin, area_->height());
-  // Right after what the strip shows, which may end short of the strip's own end.
-  const int viewEnd = area_->viewport()->geometry().right() + 1;
-  trailing_->setGeometry(margin > 0 ? viewEnd : area_->width(), 0, margin, area_->height());
+  // At the strip's own end, however short of it what the strip shows ends: it stays under the
+  // pointer from one press to the next.
+  trailing_->setGeometry(area_->width() - margin, 0, margin, area_->height());
   leading_->setVisible(margin > 0 && bar->value() > bar->minimum());
   trailing_->setVisible(margin > 0 && bar->value() < bar->maximum());
 }
 
 StripEdgeCue::StripEdgeCue(QScrollArea* area, int direction, const StripEdgeCues* owner)
-    : QWidget(area), area_(area), direction_(direction), owner_(owner) {
+    : QWidget(area), direction_(direction), owner_(owner) {
   setCursor(Qt::PointingHandCursor);
   hide();
 }
@@ -108,8 +106,7 @@ void StripEdgeCue::mousePressEvent(QMouseEvent* event) {
 void StripEdgeCue::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (!std::exchange(pressed_, false) || !rect().contains(event->position().toPoint())) return;
-  QScrollBar* bar = area_->horizontalScrollBar();
-  bar->setValue(bar->value() + direction_ * owner_->step());
+  owner_->move(direction_);
 }
 
 }  // namespace korvane

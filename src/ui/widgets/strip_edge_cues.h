@@ -1,7 +1,7 @@
 // Shows that a sideways strip without a scroll bar holds more than it shows. While its content
 // is wider than the strip, a narrow margin at each end holds a chevron where content lies
-// beyond that end; a click on it moves the strip that way by most of its width. The margins
-// keep the cues off the content, so nothing in the strip is ever hidden under them.
+// beyond that end; a click on it asks the strip to move that way. The margins keep the cues off
+// the content, so nothing in the strip is ever hidden under them.
 #pragma once
 
 #include <QWidget>
@@ -17,14 +17,14 @@ class StripEdgeCues : public QObject {
  public:
   static constexpr double kWidth = 16;  // logical pixels, each end's margin
 
-  // Watches `area` and its content. `reserve` sets the area's left and right viewport margins
-  // (the area's own call is protected), which the area must not set otherwise.
-  StripEdgeCues(QScrollArea* area, std::function<void(int)> reserve);
+  // Watches `area` and its content. `reserve` gives the area the width of the margin at each
+  // end (the area's own call is protected); `move` moves it towards the start (-1) or the end
+  // (+1) as far as the strip's own rule for a page says.
+  StripEdgeCues(QScrollArea* area, std::function<void(int)> reserve, std::function<void(int)> move);
 
   StripEdgeCue* leading() const { return leading_; }
   StripEdgeCue* trailing() const { return trailing_; }
-  // How far one click moves the strip, in pixels: two thirds of what it shows.
-  int step() const;
+  void move(int direction) const { move_(direction); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +34,7 @@ class StripEdgeCues : public QObject {
 
   QScrollArea* area_;
   std::function<void(int)> reserve_;
+  std::function<void(int)> move_;
   int margin_ = 0;
   StripEdgeCue* leading_;
   StripEdgeCue* trailing_;
@@ -52,7 +53,6 @@ class StripEdgeCue : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QScrollArea* area_;
   int direction_;
   const StripEdgeCues* owner_;
   bool pressed_ = false;
