@@ -28,7 +28,6 @@
 #include <optional>
 
 #include "core/completion.h"
-#include "data/storage/internal/project_files.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
@@ -64,7 +63,7 @@ class LocalSaveStorage : public SaveStorage {
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
   // A larger file is no project: it is skipped unread, and no save writes one.
-  static constexpr std::int64_t kMaxDocumentBytes = project_files::kMaxDocumentBytes;
+  static constexpr std::int64_t kMaxDocumentBytes = korvane::kMaxDocumentBytes;
 
   // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
   // for a user id that is not a safe single folder name. Starts the backup clean-up, which
