@@ -239,9 +239,9 @@ class LocalSaveStorage : public SaveStorage {
   // deleteSidecar for any id an older version wrote too (one outside the rule among them).
   void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
-  // that id everywhere; only a regular file directly in the partition goes. records: those one
-  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
-  // here.
+  // that id everywhere; only the entry bearing exactly its name goes (sync_record_files::remove).
+  // records: those one listing read (readSidecarsOffThread), whose spellings it goes by: nothing
+  // lists the folder here. StorageError when it cannot be removed.
   void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
   // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
   void writeBackup(const QString& projectId, const QString& text);
