@@ -172,16 +172,33 @@ TEST_F(CaseIgnoringStoreTest, AProjectWhoseFileDiffersFromItsIdByCaseIsListedLoa
   EXPECT_EQ(after.front().projectId, kLowerId);
 }
 
-// Deleting the record of the lower-case id never takes an upper-case twin's record, which the same
-// name opens where case is ignored: it may be another project's, or the only trace of its sync.
+// Deleting the record of the lower-case id, alone or with its project, never takes an upper-case
+// twin's record, which the same name opens where case is ignored: it may be another project's, or
+// the only trace of its sync.
 TEST_F(CaseIgnoringTest, DeletingARecordNeverTakesAnotherSpellingsRecord) {
-  const QString upper = QStringLiteral("AAAAAAAA-1111-4111-8111-111111111111");
-  const QByteArray record = encodeSidecar(upper, *UtcTime::parse(u"2024-05-01T10:00:00Z"));
-  writeFile(upper + ".sync", record);
+  const QByteArray record = encodeSidecar(kUpperId, *UtcTime::parse(u"2024-05-01T10:00:00Z"));
+  const struct {
+    const char* what;
+    std::function<void()> deleteLower;
+  } cases[] = {
+      {"the sync's delete of the record",
+       [&] { LocalStoreSyncAccess(store()).deleteSidecar(kLowerId); }},
+      {"the user's delete of the project",
+       [&] {
+         writeDoc(kLowerId + ".korvan", doc("Lower", kLowerId));
+         runSync(store().remove(ProjectRef::byId(kLowerId)));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& name : listed()) QFile::remove(spelledPathIn(partition(), name));
+    writeFile(kUpperId + ".sync", record);
 
-  LocalStoreSyncAccess(store()).deleteSidecar(upper.toLower());
+    c.deleteLower();
 
-  EXPECT_EQ(readFile(upper + ".sync"), record);
+    EXPECT_EQ(listed(), QStringList{kUpperId + ".sync"});
+    EXPECT_EQ(bytesOf(kUpperId + ".sync"), record);
+  }
 }
 
 }  // namespace

@@ -590,7 +590,8 @@ TEST_F(CloudActivationTest, ASaveWhileItsActivationReadIsHeldKeepsAndUploadsTheN
     EXPECT_EQ(localText("held"), version("Held", "held", 2));
     EXPECT_EQ(cloudBody("held"), version("Held", "held", 2)) << "the newer text went up last";
     EXPECT_EQ(statusOf("held"), Status::cloud);
-    EXPECT_TRUE(cloudRow("other") || answer == Backend::listsIt);
+    // The project with no row went up whatever the backend answered first.
+    EXPECT_EQ(cloudBody("other"), version("Other", "other", 1));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "composite_store_fixture.h"
 #include "data/storage/internal/local_store_sync_access.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 #include "support/qt/held_traffic.h"

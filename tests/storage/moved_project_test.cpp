@@ -10,6 +10,7 @@
 #include "core/safe_path.h"
 #include "data/storage/internal/folder_pass.h"
 #include "data/storage/internal/sync_record_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"

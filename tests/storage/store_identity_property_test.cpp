@@ -37,6 +37,7 @@
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/document_summary.h"
 #include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"

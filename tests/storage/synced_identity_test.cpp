@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/storage/internal/folder_pass.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"

@@ -10,6 +10,7 @@
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/errors.h"

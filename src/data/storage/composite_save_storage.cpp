@@ -10,6 +10,7 @@
 #include "core/task_helpers.h"
 #include "data/storage/cloud_save_storage.h"
 #include "data/storage/internal/local_store_sync_access.h"
+#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "engine/clock.h"
@@ -831,8 +832,13 @@ std::optional<SyncSidecar> CompositeSaveStorage::lastSyncOf(const QString& proje
 }
 
 void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
+                                        std::optional<QString> document) {
+  writeSidecar(projectId, time, std::move(document), std::nullopt);
+}
+
+void CompositeSaveStorage::writeSidecar(const QString& projectId, UtcTime time,
                                         std::optional<QString> document,
-                                        std::optional<SyncSidecar::ReIdOf> reIdOf) {
+                                        std::optional<SyncReIdOf> reIdOf) {
   serverTimes_.insert(projectId, time);
   noteChanged(projectId);
   timeRecordedAt_.insert(projectId, changes_);

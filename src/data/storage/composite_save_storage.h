@@ -6,7 +6,7 @@
 //
 // Side files in the local store's partition folder:
 //   <projectId>.sync                          the backend's "updated_at" this device last
-//                                             uploaded or saw (data/storage/sync_sidecar.h)
+//                                             uploaded or saw (internal/sync_sidecar.h)
 //   <projectId>.local-backup-<epoch ms>.json  a queued document that lost a conflict
 #pragma once
 
@@ -29,7 +29,6 @@
 #include "core/timer_source.h"
 #include "core/utc_time.h"
 #include "data/storage/cloud_save_storage.h"
-#include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/save_storage.h"
 
@@ -39,6 +38,9 @@ class Clock;
 class ConnectivityMonitor;
 class LocalStoreSyncAccess;
 struct AuthState;
+struct ReIdRecord;
+struct SyncReIdOf;
+struct SyncSidecar;
 
 // How a backend failure affects an upload: network failures leave it queued, authentication
 // failures leave it queued and marked for re-authentication, every other failure drops it and
@@ -237,8 +239,9 @@ class CompositeSaveStorage final : public SaveStorage,
   // digest lets the next start skip the body; reIdOf: the old id this project was proven to be
   // (kept from the sidecar there when not given).
   void writeSidecar(const QString& projectId, UtcTime time,
-                    std::optional<QString> document = std::nullopt,
-                    std::optional<SyncSidecar::ReIdOf> reIdOf = std::nullopt);
+                    std::optional<QString> document = std::nullopt);
+  void writeSidecar(const QString& projectId, UtcTime time, std::optional<QString> document,
+                    std::optional<SyncReIdOf> reIdOf);
   void deleteSidecar(const QString& projectId);
   // False (and a log line) when the backup could not be written, in which case nothing may
   // replace or remove the local text.

@@ -458,19 +458,22 @@ QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
 QCoro::Task<QString> LocalSaveStorage::removeProject(ProjectRef project) {
   const FoundProject found = openOrThrow(project);
   const QString folder = dir();
+  const QString name = nameOf(found.doc).value_or(found.projectId);
   const QString path = pathIn(folder, documentName(found.projectId));
   beforeFileOperation();
   QFile file(path);
-  if (!file.remove()) {
-    failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted", file.errorString());
+  if (!file.remove()) failOnProject(name, "deleted", file.errorString());
+  // Where case is ignored, the record's name also opens another spelling's record, which may be
+  // another project's: only the entry bearing exactly this id's name goes.
+  try {
+    sync_record_files::remove(folder, found.projectId);
+  } catch (const StorageError& error) {
+    failOnProject(name, "deleted in full", QString::fromUtf8(error.what()));
   }
-  const QString sidecar = pathIn(folder, project_files::sidecarName(found.projectId));
-  QFile record(sidecar);
-  if (QFileInfo::exists(sidecar) && !record.remove()) {
-    failOnProject(nameOf(found.doc).value_or(found.projectId), "deleted in full",
-                  QStringLiteral("its sync record stays: ") + record.errorString());
+  if (sync_record_files::exists(folder, found.projectId)) {
+    // No record, a folder say, stands under the name, where the id's next record would go.
+    failOnProject(name, "deleted in full", QStringLiteral("its sync record stays"));
   }
-  project_files::record_spellings::removed(folder, project_files::sidecarName(found.projectId));
   deleteBackupFiles(folder, found.projectId);
   co_return found.projectId;
 }
@@ -569,9 +572,6 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
   const auto derived = derivedProjectId(oldId);
   if (!derived || !isSafePathComponent(oldId)) return;
   const QString folder = dir();
-  const QString path = pathIn(folder, project_files::sidecarName(oldId));
-  const QFileInfo info(path);
-  if (info.isSymLink() || !info.isFile()) return;
   // Where case is ignored, "<UPPER>.sync" and the new "<upper>.sync" are one file: the listing
   // then shows only one spelling of it, and it stays. A record written since the listing is not
   // in it, and keeps the old one too, until the next.
@@ -580,8 +580,7 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
        !records.contains(*derived))) {
     return;
   }
-  beforeFileOperation();
-  QFile::remove(path);
+  sync_record_files::remove(folder, oldId);
 }
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {

@@ -28,7 +28,6 @@
 #include <optional>
 
 #include "core/completion.h"
-#include "data/storage/internal/project_files.h"
 #include "data/storage/save_storage.h"
 
 namespace korvane {
@@ -64,7 +63,7 @@ class LocalSaveStorage : public SaveStorage {
   // list() keeps this many rows.
   static constexpr int kListLimit = 50;
   // A larger file is no project: it is skipped unread, and no save writes one.
-  static constexpr std::int64_t kMaxDocumentBytes = project_files::kMaxDocumentBytes;
+  static constexpr std::int64_t kMaxDocumentBytes = korvane::kMaxDocumentBytes;
 
   // Serves userId's partition, or the guest partition "_guest" when none. Throws ArgumentError
   // for a user id that is not a safe single folder name. Starts the backup clean-up, which
@@ -240,9 +239,9 @@ class LocalSaveStorage : public SaveStorage {
   // deleteSidecar for any id an older version wrote too (one outside the rule among them).
   void deleteOwnRecord(const QString& projectId);
   // The sidecar an older version left under an id that breaks the rule, once a re-id replaced
-  // that id everywhere; only a regular file directly in the partition goes. records: those one
-  // listing read (readSidecarsOffThread), whose spellings it goes by: nothing lists the folder
-  // here.
+  // that id everywhere; only the entry bearing exactly its name goes (sync_record_files::remove).
+  // records: those one listing read (readSidecarsOffThread), whose spellings it goes by: nothing
+  // lists the folder here. StorageError when it cannot be removed.
   void deleteRetiredSidecar(const QString& oldId, const QHash<QString, QByteArray>& records);
   // A new conflict backup of the project, stamped now; StorageError when it cannot be written.
   void writeBackup(const QString& projectId, const QString& text);

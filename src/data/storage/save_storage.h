@@ -24,6 +24,10 @@ namespace korvane {
 
 class LocalSaveStorage;
 
+// A larger document file is no project (a real circuit is a few hundred KB): it is skipped
+// unread, and no save writes one.
+inline constexpr std::int64_t kMaxDocumentBytes = 32LL * 1024 * 1024;
+
 // A failure of the disk under a store: the documents folder cannot be found, a folder cannot be
 // made or listed, a file cannot be written, flushed or renamed.
 class StorageError : public std::runtime_error {

@@ -6,7 +6,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <latch>
+#include <vector>
 
 namespace korvane {
 
@@ -34,26 +36,34 @@ int frameParts() { return frameThreads().maxThreadCount() + 1; }
 
 void runInParts(int parts, const std::function<void(int part)>& work) {
   parts = std::clamp(parts, 1, frameParts());
-  if (onFrameThread) {
-    for (int part = 0; part < parts; ++part) work(part);
-    return;
-  }
-  std::latch done(parts - 1);
-  for (int part = 1; part < parts; ++part) {
-    frameThreads().start([&, part] {
-      onFrameThread = true;
+  // A throw must not leave a pool's task (that ends the process) nor skip the count: each part's
+  // is kept in its own slot, and the lowest part's is thrown here once every part has ended.
+  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(parts));
+  const auto runPart = [&](int part) {
+    try {
       work(part);
-      done.count_down();
-    });
-  }
-  // The other parts hold references into this frame: they end before it unwinds.
-  try {
-    work(0);
-  } catch (...) {
+    } catch (...) {
+      thrown[static_cast<std::size_t>(part)] = std::current_exception();
+    }
+  };
+  if (onFrameThread) {
+    for (int part = 0; part < parts; ++part) runPart(part);
+  } else {
+    std::latch done(parts - 1);
+    for (int part = 1; part < parts; ++part) {
+      frameThreads().start([&, part] {
+        onFrameThread = true;
+        runPart(part);
+        done.count_down();
+      });
+    }
+    runPart(0);
+    // The other parts hold references into this frame: they end before it unwinds.
     done.wait();
-    throw;
   }
-  done.wait();
+  for (const std::exception_ptr& error : thrown) {
+    if (error) std::rethrow_exception(error);
+  }
 }
 
 void runInRanges(int count, int parts, const std::function<void(int begin, int end)>& work) {
@@ -66,10 +76,11 @@ void runInRanges(int count, int parts, const std::function<void(int begin, int e
 }
 
 void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect band)>& paint,
-                   int leastPixels) {
+                  int leastPixels) {
   if (picture.isNull()) return;
-  const int bands =
-      picture.width() * picture.height() < leastPixels ? 1 : std::min(frameParts(), picture.height());
+  const int bands = picture.width() * picture.height() < leastPixels
+                        ? 1
+                        : std::min(frameParts(), picture.height());
   uchar* const pixels = picture.bits();
   runInRanges(picture.height(), bands, [&](int top, int bottom) {
     QImage band(pixels + top * picture.bytesPerLine(), picture.width(), bottom - top,

@@ -14,7 +14,8 @@ int frameParts();
 
 // Runs `work(part)` for every part below `parts` (at most frameParts()), part 0 on the calling
 // thread and the others on the frame threads, and returns once all have. Called on a frame thread,
-// it runs every part there.
+// it runs every part there. A part that throws ends only itself: once every part has ended, the
+// lowest such part's exception is thrown again on the calling thread.
 void runInParts(int parts, const std::function<void(int part)>& work);
 
 // Cuts [0, count) into `parts` runs of about equal length and runs `work(begin, end)` for each,

@@ -16,12 +16,13 @@
 #include <optional>
 #include <vector>
 
+#include "data/storage/save_storage.h"
+
 namespace korvane::project_files {
 
 inline const QString kDocumentSuffix = QStringLiteral(".korvan");
 inline const QString kTrashFolder = QStringLiteral("trash");
-// A larger document file is no project (a real circuit is a few hundred KB): it is skipped unread.
-inline constexpr std::int64_t kMaxDocumentBytes = 32LL * 1024 * 1024;
+using korvane::kMaxDocumentBytes;
 
 QString documentName(const QString& projectId);
 QString sidecarName(const QString& projectId);

@@ -118,8 +118,12 @@ void remove(const QString& folder, const QString& projectId) {
   if (!isSafePathComponent(projectId)) return;
   const QString name = sidecarName(projectId);
   const QString path = pathIn(folder, name);
-  // A link planted under the name goes as a link, never through it.
-  if ((!isLink(path) && !QFileInfo(path).isFile()) || !bearsExactName(folder, name)) return;
+  // A link planted under the name goes as a link, never through it; whatever else is no folder
+  // (a FIFO, say) goes unopened.
+  const QFileInfo entry(path);
+  if ((!isLink(path) && (!entry.exists() || entry.isDir())) || !bearsExactName(folder, name)) {
+    return;
+  }
   beforeFileOperation();
   QFile file(path);
   if (!file.remove()) {

@@ -32,8 +32,9 @@ void write(const QString& folder, const QString& projectId, const QByteArray& by
 // may hold). A record of the same re-id already there stays as it is (a pass finishing a step
 // stopped halfway). StorageError when it cannot be written; oldId's record then stays.
 void recordReId(const QString& folder, const QString& oldId, const QString& newId);
-// Removes the entry bearing exactly projectId's record name: a regular file, or a link as a link,
-// never what it points at. StorageError when it cannot be removed.
+// Removes the entry bearing exactly projectId's record name: a file of any kind, unopened, or a
+// link as a link, never what it points at; a folder stays. StorageError when it cannot be
+// removed.
 void remove(const QString& folder, const QString& projectId);
 
 }  // namespace korvane::sync_record_files

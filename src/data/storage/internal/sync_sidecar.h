@@ -23,6 +23,15 @@ namespace korvane {
 // 1 KB.
 inline constexpr std::int64_t kMaxSidecarBytes = 4 * 1024;
 
+// The old id whose project a synced project was proven to be (a re-id to the id derived from
+// it), with the old row's time this device knew then: a later write of the old row is another
+// edit. At namespace scope so that a header can name it without this one.
+struct SyncReIdOf {
+  QString oldId;
+  std::optional<UtcTime> oldRowAt;
+  friend bool operator==(const SyncReIdOf&, const SyncReIdOf&) = default;
+};
+
 // The sidecar of a synced project.
 struct SyncSidecar {
   QString projectId;
@@ -30,13 +39,7 @@ struct SyncSidecar {
   // documentDigest of the document both sides held at that time, which a start compares with the
   // local file to skip the body; none when not known (an older sidecar).
   std::optional<QString> documentSha256;
-  // The old id whose project this was proven to be (a re-id to the id derived from it), with the
-  // old row's time this device knew then: a later write of the old row is another edit.
-  struct ReIdOf {
-    QString oldId;
-    std::optional<UtcTime> oldRowAt;
-    friend bool operator==(const ReIdOf&, const ReIdOf&) = default;
-  };
+  using ReIdOf = SyncReIdOf;
   std::optional<ReIdOf> reIdOf;
 };
 
