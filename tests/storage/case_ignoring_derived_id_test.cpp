@@ -25,15 +25,41 @@ class CaseIgnoringDerivedIdTest : public CompositeStoreTest {
     caseIgnoring.reset();
     CompositeStoreTest::TearDown();
   }
-  Json fileJson(const QString& id) const {
-    return Json::parse(readFile(fileOf(id), folder()).toStdString(), nullptr, false);
-  }
   // The victim as an older version left it here, synced under its upper-case id.
   QString givenVictimSyncedUnderTheTwin(const QString& text) {
     store->deactivateCloud();
     writeDoc(kTwin + ".korvan", text, folder());
     writeFile(kTwin + ".sync", encodeSidecar(kTwin, otherDeviceUploads(kTwin, text)), folder());
     return text;
+  }
+
+  // Mirroring starts and two listings follow.
+  void whenMirroringSettles() {
+    runSync(store->activateCloud(cloud));
+    runSync(store->list());
+    settle();
+    runSync(store->list());
+    settle();
+  }
+  // The victim (its text, under an id of its own) and "Other project" (under the lower-case
+  // twin) each hold their own text here and on the backend, synced, and neither has a backup.
+  void expectEachKeptApart(const QString& victim) {
+    const auto rows = runSync(store->listAll());
+    ASSERT_EQ(rows.size(), 2);
+    for (const ProjectMeta& row : rows) {
+      SCOPED_TRACE(row.name.toStdString());
+      EXPECT_FALSE(runSync(local->hasBackupFor(*row.projectId)));
+      EXPECT_EQ(statusOf(*row.projectId), SyncStatus::cloud);
+      const Json here = fileJson(*row.projectId);
+      EXPECT_EQ(cloudRow(*row.projectId).value()["body"], here);
+      if (row.projectId == kDerived) {
+        EXPECT_EQ(here, Json::parse(doc("Other project", kDerived).toStdString()));
+      } else {
+        Json expected = Json::parse(victim.toStdString());
+        expected["projectId"] = row.projectId->toStdString();
+        EXPECT_EQ(here, expected);
+      }
+    }
   }
 
   std::optional<CaseIgnoringFiles> caseIgnoring;
@@ -49,35 +75,40 @@ TEST_F(CaseIgnoringDerivedIdTest, AnotherProjectUnderTheTwinKeepsItsTextAndTheVi
   const auto oldRow = cloudRow(kTwin);
   markRequests();
 
-  runSync(store->activateCloud(cloud));
-  runSync(store->list());
-  settle();
-  runSync(store->list());
-  settle();
+  whenMirroringSettles();
 
   EXPECT_TRUE(deletedIds().isEmpty());
   EXPECT_EQ(cloudRow(kDerived), otherRow) << "untouched";
   EXPECT_EQ(cloudRow(kTwin), oldRow) << "untouched";
-  const auto rows = runSync(store->listAll());
-  ASSERT_EQ(rows.size(), 2);
-  for (const ProjectMeta& row : rows) {
-    EXPECT_FALSE(runSync(local->hasBackupFor(*row.projectId))) << row.name.toStdString();
-    EXPECT_EQ(statusOf(*row.projectId), SyncStatus::cloud) << row.name.toStdString();
-    const Json here = fileJson(*row.projectId);
-    EXPECT_EQ(cloudRow(*row.projectId).value()["body"], here);
-    if (row.projectId == kDerived) {
-      EXPECT_EQ(here, Json::parse(doc("Other project", kDerived).toStdString()));
-    } else {
-      Json expected = Json::parse(victim.toStdString());
-      expected["projectId"] = row.projectId->toStdString();
-      EXPECT_EQ(here, expected);
-    }
-  }
+  expectEachKeptApart(victim);
   const auto sidecar = parseOwnSidecar(readFile(kDerived + ".sync", folder()), kDerived);
   ASSERT_TRUE(sidecar) << "the other project's record, under its own spelling";
   EXPECT_FALSE(sidecar->reIdOf);
   EXPECT_TRUE(runSync(store->listWithNotes()).notes.refused.contains("Victim upper"))
       << "the old row went elsewhere: it is named";
+}
+
+// The state an earlier build left here: it moved the victim's document from the upper-case id to
+// the lower-case one and wrote no record there, as the old sidecar (still spelled upper-case)
+// "existed" under that name. That sidecar is read as the build's record of the re-id, which
+// settles as the others do: the victim stays a project of its own, "Other project" keeps its id,
+// and neither is offered as a backup of the other.
+TEST_F(CaseIgnoringDerivedIdTest, AnEarlierBuildsCaseOnlyReIdSettlesAsItsRecord) {
+  store->deactivateCloud();
+  const QString victim = version("Victim upper", kDerived, 42);
+  const UtcTime oldRowAt = otherDeviceUploads(kTwin, version("Victim upper", kTwin, 42));
+  otherDeviceUploads(kDerived, doc("Other project", kDerived));
+  writeDoc(kDerived + ".korvan", victim, folder());
+  writeFile(kTwin + ".sync", encodeSidecar(kTwin, oldRowAt), folder());
+  const auto otherRow = cloudRow(kDerived);
+  markRequests();
+
+  whenMirroringSettles();
+
+  EXPECT_TRUE(deletedIds().isEmpty());
+  EXPECT_EQ(cloudRow(kDerived), otherRow) << "untouched";
+  expectEachKeptApart(victim);
+  EXPECT_FALSE(runSync(local->hasBackupFor(kDerived)));
 }
 
 // The same project on two devices of the account, each on a case-ignoring folder: one project

@@ -57,6 +57,18 @@ class CompositeStoreTest : public LocalStoreTest {
 
   QString folder() const { return partition(userId); }
   QString fileOf(const QString& id) const { return id + ".korvan"; }
+  // The document of id here, decoded (discarded when there is none).
+  Json fileJson(const QString& id) const {
+    return Json::parse(readFile(fileOf(id), folder()).toStdString(), nullptr, false);
+  }
+  // The ids of the documents here.
+  QStringList documentIds() const {
+    QStringList ids;
+    for (const QString& name : files(folder())) {
+      if (name.endsWith(".korvan")) ids << name.chopped(7);
+    }
+    return ids;
+  }
 
   void save(const QString& name, const QString& id,
             const QString& savedAt = "2024-05-01T09:00:00Z") {

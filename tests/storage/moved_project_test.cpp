@@ -24,17 +24,6 @@ const QString kDerived = QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111");
 
 class MovedProjectTest : public CompositeStoreTest {
  protected:
-  Json fileJson(const QString& id) const {
-    return Json::parse(readFile(fileOf(id), folder()).toStdString(), nullptr, false);
-  }
-  // The ids of the documents here.
-  QStringList documentIds() const {
-    QStringList ids;
-    for (const QString& name : files(folder())) {
-      if (name.endsWith(".korvan")) ids << name.chopped(7);
-    }
-    return ids;
-  }
   // Requests since the mark that wrote or deleted the row of id.
   int writesOf(const QString& id) const {
     int n = 0;

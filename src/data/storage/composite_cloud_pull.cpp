@@ -226,6 +226,13 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
     // None can be read: each row is fetched.
   }
   if (!activationLive(cloud, epoch)) co_return;
+  {
+    // Before any row meets its project: the sync record a row writes would take the place of
+    // the record of a move an earlier run stopped halfway.
+    auto finishing = afterStoppedMoves(std::move(records), localRows);
+    records = co_await std::move(finishing);
+    if (!activationLive(cloud, epoch)) co_return;
+  }
 
   // A re-id not yet proven: the pull below decides where it goes, before any row is pulled.
   const auto pending = [&records](const std::optional<QString>& id) {
@@ -328,8 +335,12 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
                                                       QString name, CloudProjectMeta row,
                                                       QString readText, RecordsRead records) {
   const auto record = records.bytes.constFind(row.id);
-  if (const auto reId =
-          record == records.bytes.constEnd() ? std::nullopt : parseReIdRecord(*record, row.id)) {
+  std::optional<ReIdRecord> reId =
+      record == records.bytes.constEnd() ? std::nullopt : parseReIdRecord(*record, row.id);
+  if (record == records.bytes.constEnd() && hasCaseTwinRecord(row.id, records.bytes)) {
+    reId = reIdRecordOf(row.id);  // read as an earlier build's record where case is ignored
+  }
+  if (reId) {
     // The row under the id a re-id here derived may be another project's.
     const QString id = row.id;
     auto settling = settleReIdRow(cloud, id, *reId, [this, id] { return !holdsUnsyncedSave(id); });
@@ -430,6 +441,11 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
   for (const auto& row : localRows) {
     if (row.projectId) localIds.insert(*row.projectId);
   }
+  // A move an earlier run stopped halfway is finished before any row can be pulled into the id
+  // it left: that id's backups are the moved text's.
+  auto finishing = afterStoppedMoves(std::move(records), localRows);
+  records = co_await std::move(finishing);
+  if (cloud_ != cloud) co_return;
   QSet<QString> cloudIds;
   for (const auto& row : *rows) cloudIds.insert(row.id);
 
@@ -508,6 +524,35 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudUpdates(QList<ProjectMeta> loca
     }
   } catch (const StorageError&) {
     // The next listing tries again.
+  }
+}
+
+QCoro::Task<CompositeSaveStorage::RecordsRead> CompositeSaveStorage::afterStoppedMoves(
+    RecordsRead records, QList<ProjectMeta> localRows) {
+  QSet<QString> localIds;
+  for (const ProjectMeta& row : localRows) {
+    if (row.projectId) localIds.insert(*row.projectId);
+  }
+  QStringList ids;
+  for (auto it = records.bytes.constBegin(); it != records.bytes.constEnd(); ++it) {
+    const QString& id = it.key();
+    if (settlingReIds_.contains(id)) continue;
+    // A move's own record, or the record of a re-id not yet proven whose document is no row.
+    if (parseMoveRecord(it.value(), id) ||
+        (!localIds.contains(id) && parsePendingReIdRecord(it.value(), id))) {
+      ids.append(id);
+    }
+  }
+  if (ids.isEmpty()) co_return records;
+  try {
+    auto running = localSync().finishStoppedMoves(ids);
+    const QStringList finished = co_await std::move(running);
+    for (const QString& id : finished) record("stopped_move_finished", id);
+    if (finished.isEmpty()) co_return records;
+    auto reading = readRecordsOffThread();
+    co_return co_await std::move(reading);
+  } catch (const StorageError&) {
+    co_return records;  // the next listing tries again
   }
 }
 

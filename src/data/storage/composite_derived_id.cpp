@@ -121,7 +121,8 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
     co_await std::move(keeping);
     co_return projectId;
   }
-  if (!movePendingToDerived(projectId, *now, name)) co_return std::nullopt;
+  auto moving = movePendingToDerived(projectId, *now, name, documentDigest(*text));
+  if (!co_await std::move(moving)) co_return std::nullopt;
   // Under the derived id with an earlier build's record of the re-id: settled as that one.
   auto settling = settleReIdRow(cloud, derived, *now,
                                 [this, derived] { return !uploading_.contains(derived); });
@@ -129,24 +130,34 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::settlePendingReId(
   co_return outcome.settled == ReIdSettled::queued ? outcome.queuedId : derived;
 }
 
-bool CompositeSaveStorage::movePendingToDerived(const QString& projectId, const ReIdRecord& reId,
-                                                const QString& name) {
+QCoro::Task<bool> CompositeSaveStorage::movePendingToDerived(QString projectId, ReIdRecord reId,
+                                                             QString name, QString digest) {
+  auto self = shared_from_this();
   const QString derived = reId.derivedId();
+  // The derived id's record goes down before the text moves there: stopped after the move, the
+  // next start finds the text under the derived id with it, and the fresh id's record without a
+  // document, and finishes the move (finishStoppedMoves); stopped before, the text is still under
+  // the fresh id and is settled again.
+  const bool recorded = syncRecordBytes(derived).has_value();
   try {
-    if (!localSync().moveToId(projectId, derived)) return false;
-    // The derived id's record before the fresh id's goes: stopped in between, the next listing
-    // settles it there as an earlier build's re-id.
     localSync().writeSidecar(derived, encodeReIdRecord(derived, reId.oldId, reId.continued));
-    localSync().deleteSidecar(projectId);
   } catch (const StorageError&) {
-    // The document moved: the derived id's record, or the fresh id's, is settled by the next
-    // listing, which finds the document under the derived id.
+    co_return false;  // the next listing decides again
   }
+  auto moving = localSync().moveToId(projectId, derived, digest);
+  if (!co_await std::move(moving)) {
+    // The text changed since it was compared, or the name is taken: nothing moved.
+    if (!recorded) deleteSidecar(derived);
+    co_return false;
+  }
+  // A save since landed under the fresh id again: its record stays, and the next listing meets
+  // that text as a re-id of its own.
+  if (!localSync().hasDocumentEntry(projectId)) deleteSidecar(projectId);
   queue_.remove(projectId);
   forgetProject(projectId);
   SyncTelemetry::instance().record(QStringLiteral("reid_proven"), derived, projectId);
   publishMove(projectId, derived, name);
-  return true;
+  co_return true;
 }
 
 QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QString name,
@@ -178,6 +189,9 @@ QCoro::Task<void> CompositeSaveStorage::keepAsOwnProject(QString projectId, QStr
   // In place of a save queued while it waited: the file holds that save, renamed or not.
   queue_.add(projectId, newName.value_or(name), text);
   setStatus(projectId, SyncStatus::syncing);
+  // The holders of the project (an open page, a card, a question) take the name the store gave
+  // it, or a save of the open page would write the old one back.
+  if (newName) publishMove(projectId, projectId, *newName);
 }
 
 QCoro::Task<std::optional<QString>> CompositeSaveStorage::nameBesideRows(
@@ -197,8 +211,28 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::nameBesideRows(
   co_return computeDuplicateName(name, names);
 }
 
+bool CompositeSaveStorage::hasCaseTwinRecord(const QString& projectId,
+                                             const QHash<QString, QByteArray>& records) {
+  if (records.contains(projectId)) return false;
+  for (auto id = records.keyBegin(); id != records.keyEnd(); ++id) {
+    if (*id != projectId && id->compare(projectId, Qt::CaseInsensitive) == 0 &&
+        derivedProjectId(*id) == projectId) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::optional<ReIdRecord> CompositeSaveStorage::reIdRecordOf(const QString& projectId) const {
-  const auto bytes = syncRecordBytes(projectId);
+  auto bytes = syncRecordBytes(projectId);
+  if (!bytes) {
+    // Where case is ignored, an earlier build that moved an upper-case id's document to its
+    // lower-case form found that name's record "there" (the old sidecar) and wrote none.
+    try {
+      bytes = localSync().readCaseTwinRecord(projectId);
+    } catch (const StorageError&) {
+    }
+  }
   return bytes ? parseReIdRecord(*bytes, projectId) : std::nullopt;
 }
 
@@ -206,6 +240,11 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     std::shared_ptr<CloudSaveStorage> cloud, QString projectId, ReIdRecord reId,
     std::function<bool()> free) {
   auto self = shared_from_this();
+  // One settle per id: a second one, started meanwhile from another listing, would decide on a
+  // text the first may have moved away, and move whatever the id holds by then.
+  if (settlingReIds_.contains(projectId)) co_return ReIdOutcome{ReIdSettled::busy};
+  settlingReIds_.insert(projectId);
+  const auto done = qScopeGuard([this, projectId] { settlingReIds_.remove(projectId); });
   std::vector<CloudProjectMeta> rows;
   std::optional<QString> remote;
   std::optional<QString> oldBody;
@@ -227,6 +266,10 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     co_return ReIdOutcome{ReIdSettled::undecided};
   }
   if (cloud_ != cloud || !free()) co_return ReIdOutcome{ReIdSettled::busy};
+  // Settled or removed while the rows came: the record read before is no longer the id's.
+  if (const auto now = reIdRecordOf(projectId); !now || now->oldId != reId.oldId) {
+    co_return ReIdOutcome{ReIdSettled::busy};
+  }
   auto reading = local_->load(ProjectRef::byId(projectId));
   const auto text = co_await std::move(reading);
   if (!text || cloud_ != cloud || !free()) co_return ReIdOutcome{ReIdSettled::busy};
@@ -266,9 +309,11 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     setStatus(projectId, SyncStatus::cloud);
     co_return ReIdOutcome{ReIdSettled::synced};
   }
-  auto moving = becomeOwnProject(projectId, name, rows);
+  auto moving = becomeOwnProject(projectId, name, rows, documentDigest(*text));
   const ReIdOutcome outcome = co_await std::move(moving);
-  if (outcome.settled == ReIdSettled::queued) {
+  // A save that landed under the id after the move keeps the records: the next listing meets
+  // that text as this re-id again.
+  if (outcome.settled == ReIdSettled::queued && !localSync().hasDocumentEntry(projectId)) {
     // The old id's project is this device's no more: neither its sidecar nor the record under
     // the derived id, which holds another project now, says otherwise.
     try {
@@ -281,7 +326,8 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
 }
 
 QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnProject(
-    QString projectId, QString name, std::vector<CloudProjectMeta> rows) {
+    QString projectId, QString name, std::vector<CloudProjectMeta> rows, QString digest) {
+  auto self = shared_from_this();
   // Renamed as activation renames a local project whose name a backend row bears.
   std::optional<QString> newName;
   std::optional<QString> fresh;
@@ -290,14 +336,17 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::becomeOwnPr
     const LocalStoreSyncAccess::NamingTurn turn = co_await std::move(turning);
     auto naming = nameBesideRows(name, rows);
     newName = co_await std::move(naming);
+    // On the pool, and only while the file holds the text decided on: after these waits a pull
+    // or a save may have put another there.
     try {
-      fresh = localSync().moveToOwnId(projectId, newName);
+      auto moving = localSync().moveToOwnId(projectId, newName, digest);
+      fresh = co_await std::move(moving);
     } catch (const StorageError&) {
     }
   }
   if (!fresh) co_return ReIdOutcome{ReIdSettled::busy};  // the next listing tries again
   // No text is left under the derived id, so the next start never meets its row with this one;
-  // a page open on it follows the move, and a save under way sends nothing under the old id.
+  // a page open on it follows the move, and a save under way sends nothing under the old one.
   queue_.remove(projectId);
   forgetProject(projectId);
   SyncTelemetry::instance().record(QStringLiteral("reid_own_project"), *fresh, projectId);

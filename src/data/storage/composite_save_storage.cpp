@@ -335,6 +335,8 @@ QCoro::Task<bool> CompositeSaveStorage::removeFromAccount(ProjectRef project) {
   // the ordinary way, and one that is there but cannot be read keeps its row and backups, which
   // may hold its last good text.
   if (!cloud_ || !isRecordId(projectId) || localSync().hasDocumentEntry(projectId)) co_return false;
+  // Not while the id is a re-id's not yet proven: its row may be another project's.
+  if (reIdRecordOf(projectId)) co_return false;
   deleteSidecar(projectId);
   auto clearing = local_->deleteBackupsFor(projectId);
   co_await std::move(clearing);
@@ -396,7 +398,9 @@ QCoro::Task<QString> CompositeSaveStorage::duplicate(ProjectRef project) {
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::duplicate);
   const std::uint64_t seen = moveCount();
-  auto copying = localSync().duplicateProject(std::move(project));
+  // Asked again once the copy's turn came: a move meanwhile took the id elsewhere.
+  auto copying = localSync().duplicateProject(
+      project, [this, project] { refuseIfMoved(project, MovedAct::duplicate); });
   const LocalStoreSyncAccess::WrittenProject copy = co_await std::move(copying);
   auto upload = uploadDirect(copy.projectId, copy.name, copy.text, false, seen);
   co_await std::move(upload);

@@ -282,6 +282,11 @@ class CompositeSaveStorage final : public SaveStorage,
   bool changedSince(const QString& projectId, std::uint64_t count) const {
     return changedAt_.value(projectId) > count;
   }
+  // Whether the records, by the spellings listed, hold an older version's record under an id
+  // whose derived id is projectId while projectId has none: where case is ignored, possibly the
+  // earlier build's re-id record of projectId (reIdRecordOf tells).
+  static bool hasCaseTwinRecord(const QString& projectId,
+                                const QHash<QString, QByteArray>& records);
   // A local project whose id the backend holds; readText and records: its text and the sync
   // records as activation read them.
   QCoro::Task<void> adoptCloudRow(std::shared_ptr<CloudSaveStorage> cloud, QString name,
@@ -314,11 +319,13 @@ class CompositeSaveStorage final : public SaveStorage,
   // (an offline edit), else the row's text wins and the local one is offered as a backup.
   // Otherwise the local document moves to a fresh id and is queued as a project of its own
   // (renamed when a backend row bears its name); the row is left alone. free: whether the
-  // caller's reason to decide still holds after each wait.
+  // caller's reason to decide still holds after each wait. One at a time per id, and only while
+  // the id's record is still reId: busy otherwise.
   QCoro::Task<ReIdOutcome> settleReIdRow(std::shared_ptr<CloudSaveStorage> cloud, QString projectId,
                                          ReIdRecord reId, std::function<bool()> free);
+  // The move of settleReIdRow's text (its digest) to a fresh id, while the file still holds it.
   QCoro::Task<ReIdOutcome> becomeOwnProject(QString projectId, QString name,
-                                            std::vector<CloudProjectMeta> rows);
+                                            std::vector<CloudProjectMeta> rows, QString digest);
   // The record of a re-id whose document is still under the fresh id the pass gave it.
   std::optional<ReIdRecord> pendingReIdOf(const QString& projectId) const;
   // Meets the backend's rows (rows, as listed) for such a document: it moves to the derived id
@@ -331,9 +338,15 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<std::optional<QString>> settlePendingReId(std::shared_ptr<CloudSaveStorage> cloud,
                                                         QString projectId, ReIdRecord reId,
                                                         std::vector<CloudProjectMeta> rows);
-  // The proven move of settlePendingReId: the file, then the derived id's record, then the
-  // fresh id's record goes; every holder of the fresh id follows. Whether it moved.
-  bool movePendingToDerived(const QString& projectId, const ReIdRecord& reId, const QString& name);
+  // The proven move of settlePendingReId, of the text of digest: the derived id's record, then the
+  // file with its backups, then the fresh id's record goes; every holder of the fresh id follows.
+  // Whether it moved.
+  QCoro::Task<bool> movePendingToDerived(QString projectId, ReIdRecord reId, QString name,
+                                         QString digest);
+  // Finishes the moves an earlier run left halfway, by the records read (those of ids being
+  // settled now aside; localRows: the documents listed): the records read again when any went,
+  // else as given (also when the folder cannot be used: the next listing tries again).
+  QCoro::Task<RecordsRead> afterStoppedMoves(RecordsRead records, QList<ProjectMeta> localRows);
   // A pending re-id that stays under its fresh id as a project of its own.
   QCoro::Task<void> keepAsOwnProject(QString projectId, QString name,
                                      std::vector<CloudProjectMeta> rows);
@@ -454,7 +467,8 @@ class CompositeSaveStorage final : public SaveStorage,
   bool pending_ = false;
   // Projects whose entry a pass is working on; other passes leave them alone.
   QSet<QString> working_;
-  // Pending re-ids being settled; a second listing meanwhile leaves them alone.
+  // Re-ids being settled, pending or an earlier build's, by id; a second listing meanwhile leaves
+  // them alone.
   QSet<QString> settlingReIds_;
   // Direct uploads under way, per project.
   QHash<QString, int> uploading_;

@@ -313,15 +313,32 @@ LocalSaveStorage::FoundProject LocalSaveStorage::openOrThrow(const ProjectRef& p
   return std::move(*found);
 }
 
-std::optional<QString> LocalSaveStorage::moveToOwnId(const QString& projectId,
-                                                     const std::optional<QString>& newName) {
-  auto moved = folder_pass::moveToOwnId(dir(), projectId, newName);
+QCoro::Task<std::optional<QString>> LocalSaveStorage::moveToOwnId(QString projectId,
+                                                                  std::optional<QString> newName,
+                                                                  QString digest) {
+  const QString folder = dir();
+  // The work holds nothing of the store, which may go before it ends.
+  auto moving = runOffThread<std::optional<QString>>([folder, projectId, newName, digest] {
+    return folder_pass::moveToOwnId(folder, projectId, newName, digest);
+  });
+  auto moved = co_await std::move(moving);
   if (moved && newName) namesGiven_.append(*newName);
-  return moved;
+  co_return moved;
 }
 
-bool LocalSaveStorage::moveToId(const QString& fromId, const QString& toId) {
-  return folder_pass::moveToId(dir(), fromId, toId);
+QCoro::Task<bool> LocalSaveStorage::moveToId(QString fromId, QString toId, QString digest) {
+  const QString folder = dir();
+  auto moving = runOffThread<bool>([folder, fromId, toId, digest] {
+    return folder_pass::moveToId(folder, fromId, toId, digest);
+  });
+  co_return co_await std::move(moving);
+}
+
+QCoro::Task<QStringList> LocalSaveStorage::finishStoppedMoves(QStringList ids) {
+  const QString folder = dir();
+  auto finishing = runOffThread<QStringList>(
+      [folder, ids] { return folder_pass::finishStoppedMoves(folder, ids); });
+  co_return co_await std::move(finishing);
 }
 
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
@@ -522,12 +539,13 @@ QCoro::Task<LocalSaveStorage::NamingTurn> LocalSaveStorage::takeNamingTurn() {
 }
 
 QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject(
-    ProjectRef project) {
+    ProjectRef project, std::function<void()> stillWanted) {
   auto turning = takeNamingTurn();
   const NamingTurn turn = co_await std::move(turning);
   // The names taken, read off the UI thread; the project itself is read after that wait.
   auto reading = folder_pass::documentNamesOffThread(dir());
   const QStringList names = co_await std::move(reading);
+  if (stillWanted) stillWanted();
   FoundProject copy = openOrThrow(project);
   const QString newName = computeDuplicateName(nameOf(copy.doc).value_or(project.name), names);
   const QString copyId = newUuidV4();
@@ -544,6 +562,10 @@ QCoro::Task<LocalSaveStorage::WrittenProject> LocalSaveStorage::duplicateProject
 
 std::optional<QByteArray> LocalSaveStorage::readSidecar(const QString& projectId) const {
   return sync_record_files::read(dir(), projectId);
+}
+
+std::optional<QByteArray> LocalSaveStorage::readCaseTwinRecord(const QString& projectId) const {
+  return sync_record_files::readCaseTwin(dir(), projectId);
 }
 
 QCoro::Task<QHash<QString, QByteArray>> LocalSaveStorage::readSidecarsOffThread() {

@@ -189,8 +189,10 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<QString> removeProject(ProjectRef project);
   // rename()'s one step.
   QCoro::Task<WrittenProject> renameProject(ProjectRef project, QString newName);
-  // duplicate()'s one step, giving the copy.
-  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project);
+  // duplicate()'s one step, giving the copy. stillWanted, when given, runs once the step's waits
+  // are over, just before the project is read: it throws to refuse the copy.
+  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project,
+                                               std::function<void()> stillWanted = {});
 
   // Writes that choose a free name (a duplicate, a rename away from a name a backend row bears)
   // take turns: each reads the names taken once the one before it has written its file, so two
@@ -209,14 +211,19 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<NamingTurn> takeNamingTurn();
 
   // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
-  // a project of its own (folder_pass::moveToOwnId). The new id; none when there is no such file
-  // or it could not be moved.
-  std::optional<QString> moveToOwnId(const QString& projectId,
-                                     const std::optional<QString>& newName);
+  // a project of its own, its backups with it (folder_pass::moveToOwnId, on the thread pool).
+  // Only while the file holds the text of digest (documentDigest). The new id; none when there is
+  // no such file, it holds another text or it could not be moved.
+  QCoro::Task<std::optional<QString>> moveToOwnId(QString projectId, std::optional<QString> newName,
+                                                  QString digest);
 
-  // Moves the project's document from fromId to toId when no entry bears toId's document name
-  // (folder_pass::moveToId); whether it moved.
-  bool moveToId(const QString& fromId, const QString& toId);
+  // Moves the project's document from fromId to toId, its backups with it, when no entry bears
+  // toId's document name and the file holds the text of digest (folder_pass::moveToId, on the
+  // thread pool); whether it moved.
+  QCoro::Task<bool> moveToId(QString fromId, QString toId, QString digest);
+  // Finishes the moves that stopped halfway, by the records under ids (folder_pass::
+  // finishStoppedMoves, on the thread pool); the ids whose record went.
+  QCoro::Task<QStringList> finishStoppedMoves(QStringList ids);
 
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
   // or a file that cannot be read counts too (where case is ignored, any spelling of it).
@@ -227,6 +234,10 @@ class LocalSaveStorage : public SaveStorage {
   // it. projectId may be an older version's id outside the rule (its record is read, never
   // written).
   std::optional<QByteArray> readSidecar(const QString& projectId) const;
+  // The record projectId's record name opens where case is ignored, when it is an older
+  // version's sidecar left by an earlier build's re-id to projectId (sync_record_files::
+  // readCaseTwin); none when there is none by that rule.
+  std::optional<QByteArray> readCaseTwinRecord(const QString& projectId) const;
   // Every sidecar of the partition as it is now, by project id, for a step that goes through
   // many projects: read on the thread pool, from one listing of the folder, by the same rule (an
   // older version's record under an id outside the rule among them).

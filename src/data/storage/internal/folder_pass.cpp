@@ -224,12 +224,60 @@ void rewriteWithId(const QString& target, nlohmann::ordered_json doc, const QStr
   }
 }
 
+// Moves the backups of fromId to toId under the same times: they hold texts of the document that
+// moved, so the project now at fromId, if any, is never offered them. A name taken under toId
+// is never replaced: that backup stays, as does one that cannot be moved (both logged).
+void moveBackups(const QString& folder, const QString& fromId, const QString& toId) {
+  for (const QString& fileName : regularFileNames(folder)) {
+    if (!project_files::isBackupOf(fileName, fromId)) continue;
+    const QString from = pathIn(folder, fileName);
+    if (isLink(from)) continue;  // not this store's: it holds no text of the project
+    const QString toName = toId + fileName.mid(fromId.size());
+    if (!moveToFreeName(folder, fileName, toName)) {
+      logLine(kPassLogTag,
+              QStringLiteral("A backup stays under the id its text left: ") + fileName);
+    }
+  }
+}
+
+// The document at path read as an object holding id, when its text is the one whose digest
+// (documentDigest) is given (none: any text).
+std::optional<nlohmann::ordered_json> readHolding(const QString& path, const QString& id,
+                                                  const std::optional<QString>& digest) {
+  if (isLink(path)) return std::nullopt;
+  RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
+  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
+  if (!doc) return std::nullopt;
+  const auto held = doc->find("projectId");
+  if (held == doc->end() || !held->is_string() || held->get<std::string>() != id.toStdString()) {
+    return std::nullopt;
+  }
+  if (digest && documentDigest(QString::fromUtf8(read.bytes)) != *digest) return std::nullopt;
+  return doc;
+}
+
+// Whether any entry bears the document name of id (a link, or a file that cannot be read, too).
+bool hasDocumentEntry(const QString& folder, const QString& id) {
+  const QString path = pathIn(folder, documentName(id));
+  return isLink(path) || QFileInfo::exists(path);
+}
+
+// The moved file, read again for its rewrite: a save that replaced the file between the read and
+// the move is what moved, and is what the rewrite keeps. readBefore when it cannot be read.
+nlohmann::ordered_json movedText(const QString& target, const nlohmann::ordered_json& readBefore) {
+  RegularFileRead read = readRegularFile(target, {"a project", project_files::kMaxDocumentBytes});
+  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
+  return doc ? std::move(*doc) : readBefore;
+}
+
 // Gives the document the id in a file of its own, and the name when given; its content otherwise
 // stays ("savedAt" too). Moved first, then rewritten: a failure between the two leaves one file
 // at its new name that still holds the id it had, never a second copy. The next pass derives the
-// same name for it (idForMisfit) and finishes the step here, rewriting it where it is.
+// same name for it (idForMisfit) and finishes the step here, rewriting it where it is. takeBackups:
+// the file is the old id's own (or such a step resumed), so the old id's backups go with it,
+// before the rewrite, so that a step stopped among them is resumed too.
 bool giveId(const QString& folder, const ScannedDocument& document, const QString& id,
-            const std::optional<QString>& name = std::nullopt) {
+            const std::optional<QString>& name = std::nullopt, bool takeBackups = false) {
   const QString path = pathIn(folder, document.fileName);
   RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
   auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
@@ -247,8 +295,9 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
   if (document.summary.projectId) {
     const QString oldId = QString::fromStdString(*document.summary.projectId);
     if (derivedProjectId(oldId)) sync_record_files::recordReId(folder, oldId, id);
+    if (takeBackups && oldId != id && isSafePathComponent(oldId)) moveBackups(folder, oldId, id);
   }
-  rewriteWithId(target, *doc, id, name, modified);
+  rewriteWithId(target, movedText(target, *doc), id, name, modified);
   logLine(kPassLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
                            QStringLiteral(" -> ") + documentName(id));
   return true;
@@ -288,7 +337,13 @@ std::optional<QString> bringFileIntoForm(const QString& folder, const ScannedDoc
       return id;
     }
     const QString fresh = idForMisfit(folder, document, held);
-    if (!giveId(folder, document, fresh)) return std::nullopt;
+    // The old id's backups go with the file that was that id's own, never with a copy: only an
+    // id outside the rule can leave every file here, as no file can hold it.
+    const bool ownFile =
+        document.summary.projectId && !document.ruleId() &&
+        (document.fileName == documentName(QString::fromStdString(*document.summary.projectId)) ||
+         document.fileName == documentName(fresh));
+    if (!giveId(folder, document, fresh, std::nullopt, ownFile)) return std::nullopt;
     held.insert(fresh);
     return fresh;
   } catch (const StorageError&) {
@@ -432,47 +487,104 @@ std::optional<QString> resolveName(const QString& folder, const QString& name) {
 }
 
 std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
-                                   const std::optional<QString>& name) {
+                                   const std::optional<QString>& name, const QString& digest) {
+  if (!isRecordId(id)) return std::nullopt;
   const std::lock_guard<std::mutex> pass(folderPassMutex());
-  const FolderScan scan = scanFolder(folder);
-  const auto document = std::find_if(
-      scan.documents.begin(), scan.documents.end(),
-      [&](const ScannedDocument& d) { return d.named() && *d.ruleId() == id && !d.link; });
-  if (document == scan.documents.end()) return std::nullopt;
+  const QString fileName = documentName(id);
+  // Only the text the caller decided on moves: a file written since (a pull, a save) stays.
+  if (!readHolding(pathIn(folder, fileName), id, digest)) return std::nullopt;
   const QString fresh = newUuidV4();
+  ScannedDocument document;
+  document.fileName = fileName;
+  document.summary.projectId = id.toStdString();
   try {
-    if (!giveId(folder, *document, fresh, name)) return std::nullopt;
+    // Down before anything moves: stopped anywhere after, the next start knows where the text
+    // went and what of the old id's goes with it (finishStoppedMoves).
+    sync_record_files::write(folder, fresh, encodeMoveRecord(fresh, id));
+    if (!giveId(folder, document, fresh, name)) {
+      sync_record_files::remove(folder, fresh);
+      return std::nullopt;
+    }
+    moveBackups(folder, id, fresh);
+    sync_record_files::remove(folder, fresh);
   } catch (const StorageError&) {
-    return std::nullopt;  // the file stays as it is
+    // Moved or not, the record says where the text is; the next start finishes or drops it.
+    return hasDocumentEntry(folder, fresh) &&
+                   readHolding(pathIn(folder, documentName(fresh)), fresh, std::nullopt)
+               ? std::optional(fresh)
+               : std::nullopt;
   }
   return fresh;
 }
 
-bool moveToId(const QString& folder, const QString& fromId, const QString& toId) {
+bool moveToId(const QString& folder, const QString& fromId, const QString& toId,
+              const QString& digest) {
   if (!isRecordId(fromId) || !isRecordId(toId) || fromId == toId) return false;
   const std::lock_guard<std::mutex> pass(folderPassMutex());
   const QString path = pathIn(folder, documentName(fromId));
   const QString target = pathIn(folder, documentName(toId));
-  if (isLink(path) || isLink(target)) return false;
-  RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
-  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
-  const auto held = doc ? doc->find("projectId") : nlohmann::ordered_json::iterator{};
-  if (!doc || held == doc->end() || !held->is_string() ||
-      held->get<std::string>() != fromId.toStdString()) {
-    return false;
-  }
+  if (isLink(target)) return false;
+  const auto doc = readHolding(path, fromId, digest);
+  if (!doc) return false;
   const QDateTime modified = QFileInfo(path).lastModified();
   try {
     // Stopped between the two steps, the file at toId's name still holds fromId: the next pass
     // takes it back to fromId's name, where its record still is.
     if (!moveToFreeName(folder, documentName(fromId), documentName(toId))) return false;
-    rewriteWithId(pathIn(folder, documentName(toId)), *doc, toId, std::nullopt, modified);
+    rewriteWithId(pathIn(folder, documentName(toId)),
+                  movedText(pathIn(folder, documentName(toId)), *doc), toId, std::nullopt,
+                  modified);
   } catch (const StorageError&) {
     return false;
   }
   logLine(kPassLogTag, QStringLiteral("A document moved to the id proven its own: ") +
                            documentName(fromId) + QStringLiteral(" -> ") + documentName(toId));
+  try {
+    moveBackups(folder, fromId, toId);
+  } catch (const StorageError&) {
+    // The fresh id's record still says where the text went: the next start moves them.
+  }
   return true;
+}
+
+QStringList finishStoppedMoves(const QString& folder, const QStringList& ids) {
+  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  QStringList finished;
+  for (const QString& id : ids) {
+    // Read again under the lock: a move under way when the caller read it has ended since.
+    const auto bytes = sync_record_files::read(folder, id);
+    if (!bytes) continue;
+    try {
+      if (const auto from = parseMoveRecord(*bytes, id)) {
+        if (readHolding(pathIn(folder, documentName(id)), id, std::nullopt)) {
+          moveBackups(folder, *from, id);  // the text arrived: its backups follow it
+        } else if (!hasDocumentEntry(folder, id)) {
+          moveBackups(folder, id, *from);  // it never left: what went ahead comes back
+        } else {
+          continue;  // a move back the pass has yet to make
+        }
+      } else if (const auto reId = parsePendingReIdRecord(*bytes, id)) {
+        if (hasDocumentEntry(folder, id)) continue;
+        // The text went to the id proven its own when that one holds it with the record of this
+        // re-id (written before the move); else its file went elsewhere, and the record with it.
+        const QString derived = reId->derivedId();
+        const auto derivedRecord = sync_record_files::read(folder, derived);
+        const auto continued =
+            derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
+        if (continued && continued->oldId == reId->oldId &&
+            readHolding(pathIn(folder, documentName(derived)), derived, std::nullopt)) {
+          moveBackups(folder, id, derived);
+        }
+      } else {
+        continue;
+      }
+      sync_record_files::remove(folder, id);
+      finished.append(id);
+    } catch (const StorageError&) {
+      // The record stays for the next start.
+    }
+  }
+  return finished;
 }
 
 QCoro::Task<bool> bringIntoForm(QString folder) {

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "data/storage/local_save_storage.h"
@@ -38,19 +40,23 @@ class LocalStoreSyncAccess {
   QCoro::Task<WrittenProject> renameProject(ProjectRef project, QString newName) {
     return store_.renameProject(std::move(project), std::move(newName));
   }
-  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project) {
-    return store_.duplicateProject(std::move(project));
+  QCoro::Task<WrittenProject> duplicateProject(ProjectRef project,
+                                               std::function<void()> stillWanted = {}) {
+    return store_.duplicateProject(std::move(project), std::move(stillWanted));
   }
   QCoro::Task<NamingTurn> takeNamingTurn() { return store_.takeNamingTurn(); }
   const QStringList& namesGiven() const { return store_.namesGiven_; }
 
   // ---- moves of a project's document
-  std::optional<QString> moveToOwnId(const QString& projectId,
-                                     const std::optional<QString>& newName) {
-    return store_.moveToOwnId(projectId, newName);
+  QCoro::Task<std::optional<QString>> moveToOwnId(QString projectId, std::optional<QString> newName,
+                                                  QString digest) {
+    return store_.moveToOwnId(std::move(projectId), std::move(newName), std::move(digest));
   }
-  bool moveToId(const QString& fromId, const QString& toId) {
-    return store_.moveToId(fromId, toId);
+  QCoro::Task<bool> moveToId(QString fromId, QString toId, QString digest) {
+    return store_.moveToId(std::move(fromId), std::move(toId), std::move(digest));
+  }
+  QCoro::Task<QStringList> finishStoppedMoves(QStringList ids) {
+    return store_.finishStoppedMoves(std::move(ids));
   }
   bool hasDocumentEntry(const QString& projectId) const {
     return store_.hasDocumentEntry(projectId);
@@ -59,6 +65,9 @@ class LocalStoreSyncAccess {
   // ---- sync records
   std::optional<QByteArray> readSidecar(const QString& projectId) const {
     return store_.readSidecar(projectId);
+  }
+  std::optional<QByteArray> readCaseTwinRecord(const QString& projectId) const {
+    return store_.readCaseTwinRecord(projectId);
   }
   QCoro::Task<QHash<QString, QByteArray>> readSidecarsOffThread() {
     return store_.readSidecarsOffThread();

@@ -71,6 +71,24 @@ std::optional<QByteArray> read(const QString& folder, const QString& projectId) 
   return readListed(path);
 }
 
+std::optional<QByteArray> readCaseTwin(const QString& folder, const QString& projectId) {
+  if (!isRecordId(projectId)) return std::nullopt;
+  const QString name = sidecarName(projectId);
+  const QString path = pathIn(folder, name);
+  if (isLink(path) || !QFileInfo(path).isFile() || bearsExactName(folder, name)) {
+    return std::nullopt;
+  }
+  auto bytes = readListed(path);
+  const auto sidecar = bytes ? parseSidecar(*bytes) : std::nullopt;
+  if (!sidecar || sidecar->projectId == projectId ||
+      derivedProjectId(sidecar->projectId) != projectId ||
+      !isSafePathComponent(sidecar->projectId) ||
+      !bearsExactName(folder, sidecarName(sidecar->projectId))) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 bool exists(const QString& folder, const QString& projectId) {
   if (!isSafePathComponent(projectId)) return false;
   const QString name = sidecarName(projectId);

@@ -18,6 +18,11 @@ namespace korvane::sync_record_files {
 // exact name costs no listing where the folder tells case apart; where it does not, the folder
 // is listed for it.
 std::optional<QByteArray> read(const QString& folder, const QString& projectId);
+// Where case is ignored and projectId has no record of its own: the record its record name opens
+// all the same, when that is the own sidecar of an older version's id whose derived id is
+// projectId (an earlier build moved that id's document to projectId and left the sidecar under
+// the old spelling). None in every other case; where case counts, one look at the folder.
+std::optional<QByteArray> readCaseTwin(const QString& folder, const QString& projectId);
 // Whether an entry (a link included) bears projectId's record name exactly, readable or not.
 bool exists(const QString& folder, const QString& projectId);
 // Every record of the folder by its file's id, read by the rule from one listing, whose names

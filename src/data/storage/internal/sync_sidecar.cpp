@@ -14,6 +14,7 @@ constexpr char kContinues[] = "continues";
 constexpr char kReIdFrom[] = "reIdFrom";
 constexpr char kReIdOf[] = "reIdOf";
 constexpr char kReIdOfAt[] = "reIdOfAt";
+constexpr char kMovedFrom[] = "movedFrom";
 
 template <typename J>
 J decodeBytes(const QByteArray& bytes) {
@@ -137,6 +138,28 @@ QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
   } else {
     doc[key] = oldId.toStdString();
   }
+  return QByteArray::fromStdString(doc.dump());
+}
+
+std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& projectId) {
+  if (!bytes.contains(kMovedFrom)) return std::nullopt;
+  const OrderedJson doc = decodeBytes<OrderedJson>(bytes);
+  if (!doc.is_object() || doc.contains("serverUpdatedAt")) return std::nullopt;
+  const auto id = doc.find("projectId");
+  const auto from = doc.find(kMovedFrom);
+  if (id == doc.end() || !id->is_string() || id->get<std::string>() != projectId.toStdString() ||
+      from == doc.end() || !from->is_string()) {
+    return std::nullopt;
+  }
+  const QString fromId = QString::fromStdString(from->get<std::string>());
+  if (!isRecordId(fromId) || fromId == projectId) return std::nullopt;
+  return fromId;
+}
+
+QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId) {
+  OrderedJson doc = OrderedJson::object();
+  doc["projectId"] = projectId.toStdString();
+  doc[kMovedFrom] = fromId.toStdString();
   return QByteArray::fromStdString(doc.dump());
 }
 

@@ -8,6 +8,9 @@
 // backend's row there is proven to be this project (or there is none), with a record there of
 // the same form, {"projectId": <derived id>, "continues": ...}, until it synced. An earlier build
 // moved the document to the derived id at once and left that record; both are read.
+// A document the sync moves to a fresh id of its own has, while the move runs, a record there of
+// where it came from, {"projectId": <fresh id>, "movedFrom": <the id it leaves>}: stopped
+// halfway, the next start finishes what that id's side files owe the text.
 #pragma once
 
 #include <QByteArray>
@@ -80,5 +83,10 @@ std::optional<ReIdRecord> parseReIdRecord(const QByteArray& bytes, const QString
 std::optional<ReIdRecord> parsePendingReIdRecord(const QByteArray& bytes, const QString& projectId);
 QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
                             const std::optional<SyncSidecar>& continued = std::nullopt);
+
+// The id a move to projectId left, by the record of that move under projectId; none for any other
+// bytes. Cheap for a sidecar: it is not decoded.
+std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& projectId);
+QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId);
 
 }  // namespace korvane
