@@ -36,6 +36,7 @@
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 #include "workspace/simulator_canvas_body.h"
 #include "workspace/simulator_screen.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -718,8 +719,7 @@ TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
   activeStorageNotifier().setValue(local);
   QPointer<SimulatorCanvasBody> previous;
   for (const QString id : {"circuit-1", "circuit-2"}) {
-    runSync(local->save("Circuit",
-                        QString::fromStdString(ProjectSerializer::encode(
+    runSync(testing::saveText(*local, QString::fromStdString(ProjectSerializer::encode(
                             {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
   }
   for (const QString id : {"circuit-2", "circuit-1"}) {
@@ -749,7 +749,7 @@ TEST_F(AppShellTest, ARouteCarryingTheDocumentDecodedBeforeOpensThatDocument) {
     return QString::fromStdString(
         ProjectSerializer::encode({}, {}, name, "circuit-1", std::chrono::microseconds(0)));
   };
-  runSync(local->save("On disk", document("On disk")));
+  runSync(testing::saveText(*local, document("On disk")));
   const auto decoded = std::make_shared<const ProjectData>(
       ProjectSerializer::decode(document("Read").toStdString()));
   router->go("/simulator",

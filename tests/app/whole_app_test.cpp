@@ -42,6 +42,7 @@
 #include "workspace/simulator_canvas_body.h"
 #include "workspace/tb_btn.h"
 #include "workspace/toolbar.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -380,7 +381,7 @@ TEST_F(WholeAppTest, OpenOfANewerProjectChecksForUpdatesWithTheGivenServices) {
   const std::string current = "\"schemaVersion\":1";
   ASSERT_NE(document.find(current), std::string::npos);
   document.replace(document.find(current), current.size(), "\"schemaVersion\":99");
-  runSync(activeStorageNotifier().value()->save("Future", QString::fromStdString(document)));
+  runSync(testing::saveText(*activeStorageNotifier().value(), QString::fromStdString(document)));
   verdict = UpdateAvailable{"2.0.0", "https://example.com/korvane-2.0.0.exe"};
 
   press(&page, "btn_open");

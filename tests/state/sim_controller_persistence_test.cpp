@@ -18,6 +18,7 @@
 #include "engine/errors.h"
 #include "state/sim_controller_fixture.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -28,7 +29,7 @@ using OJson = nlohmann::ordered_json;
 constexpr std::int64_t kNowMs = 1'700'000'000'000;
 
 // A store whose saves fail as a full disk would, wrapped around a working local store the way
-// the cloud-mirrored store wraps one: backups are still reached through localStore().
+// the cloud-mirrored store wraps one: its backups are still the local store's.
 class FailingStore final : public SaveStorage {
  public:
   explicit FailingStore(std::shared_ptr<LocalSaveStorage> local) : local_(std::move(local)) {}
@@ -36,7 +37,7 @@ class FailingStore final : public SaveStorage {
   QCoro::Task<QList<ProjectMeta>> list() override { return local_->list(); }
   QCoro::Task<QList<ProjectMeta>> listAll() override { return local_->listAll(); }
   QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
-  QCoro::Task<void> save(QString, QString) override {
+  QCoro::Task<void> save(ProjectRef, QString) override {
     throw StorageError("Cannot write: disk full");
     co_return;
   }
@@ -46,6 +47,10 @@ class FailingStore final : public SaveStorage {
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
     return local_->syncStatusNotifier();
   }
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString id) override {
+    return local_->findNewestBackup(id);
+  }
+  QCoro::Task<void> deleteBackupsFor(QString id) override { return local_->deleteBackupsFor(id); }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
  private:
@@ -595,8 +600,8 @@ class MovingStore final : public SaveStorage {
     OJson doc = OJson::parse(text->toStdString());
     doc["projectId"] = newId.toStdString();
     doc["name"] = newName.toStdString();
-    runSync(local_->save(newName, QString::fromStdString(doc.dump())));
-    runSync(local_->save("Other project", otherText));
+    runSync(saveText(*local_, QString::fromStdString(doc.dump())));
+    runSync(saveText(*local_, otherText));
     moves_.append({count_.value() + 1, oldId, newId, newName});
     count_.setValue(count_.value() + 1);
   }
@@ -608,7 +613,7 @@ class MovingStore final : public SaveStorage {
     co_return rows;
   }
   QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
-  QCoro::Task<void> save(QString name, QString text) override { return local_->save(name, text); }
+  QCoro::Task<void> save(ProjectRef p, QString text) override { return local_->save(p, text); }
   QCoro::Task<void> remove(ProjectRef p) override { return local_->remove(p); }
   QCoro::Task<void> rename(ProjectRef p, QString to) override { return local_->rename(p, to); }
   QCoro::Task<QString> duplicate(ProjectRef p) override { return local_->duplicate(p); }
@@ -622,6 +627,9 @@ class MovingStore final : public SaveStorage {
       if (m.count > count) since.append(m);
     }
     return since;
+  }
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString id) override {
+    return local_->findNewestBackup(id);
   }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
@@ -652,7 +660,7 @@ class OpenProjectMovesTest : public SimPersistenceTest {
 // The page follows: its next save lands on the moved project, under the name the moved document
 // bears, and the project now under the old id keeps its text; edits and history stay.
 TEST_F(OpenProjectMovesTest, AnOpenPageSavesOnTheMovedProjectNeverOverTheOldId) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   runSync(sim->loadProject(ProjectRef::byId(derived)));
   sim->placeComponent("bulb", 50, 0);
   ASSERT_TRUE(sim->isDirty());
@@ -675,7 +683,7 @@ TEST_F(OpenProjectMovesTest, AnOpenPageSavesOnTheMovedProjectNeverOverTheOldId) 
 
 // The page looks for backups again under the new id: the old id's are the other project's.
 TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   writeBackup(derived, backupBody("Other's backup", derived.toStdString()));
   runSync(sim->loadProject(ProjectRef::byId(derived)));
   timers.advance(0);
@@ -695,7 +703,7 @@ TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
 // A card read before the move opens the moved project, read afresh, never what the old id names
 // now; a move of another project leaves the page alone.
 TEST_F(OpenProjectMovesTest, ACardReadBeforeTheMoveOpensTheMovedProject) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   const auto rows = runSync(moving->listAll());
   ASSERT_EQ(rows.size(), 1);
   const auto decoded = std::make_shared<const ProjectData>(

@@ -20,6 +20,7 @@
 #include "ui/widgets/elided_label.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_page_fixture.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(OpenDialogTest, RowsOfOneNameOpenAndDeleteTheirOwnProject) {
         QStringList ids;
         for (int i = 0; i < n; ++i) {
           const QString id = QString("report-%1").arg(i);
-          runSync(local->save("Report", bulbDocument("Report", id.toStdString(), i)));
+          runSync(saveText(*local, bulbDocument("Report", id.toStdString(), i)));
           for (const QString& side : {id + ".sync", id + ".local-backup-1.json"}) {
             QFile file(folder + "/" + side);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

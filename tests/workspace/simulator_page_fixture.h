@@ -61,7 +61,7 @@ class MemoryStore final : public SaveStorage {
     if (!docs.contains(name)) co_return std::nullopt;
     co_return docs.value(name);
   }
-  QCoro::Task<void> save(QString name, QString text) override {
+  QCoro::Task<void> save(ProjectRef project, QString text) override {
     if (saveDelayMs > 0) {
       auto waiting = timers->sleep(saveDelayMs);
       co_await std::move(waiting);
@@ -71,7 +71,7 @@ class MemoryStore final : public SaveStorage {
     for (auto it = docs.begin(); it != docs.end();) {
       it = id && idOf(it.value()) == id ? docs.erase(it) : std::next(it);
     }
-    docs.insert(name, text);
+    docs.insert(project.name, text);
   }
   QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("Cannot delete: read-only");

@@ -38,6 +38,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/keyboard_tap.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -95,7 +96,7 @@ class ScriptedStore final : public SaveStorage {
     co_return copy;
   }
   QCoro::Task<std::optional<QString>> load(ProjectRef) override { co_return std::nullopt; }
-  QCoro::Task<void> save(QString, QString) override { co_return; }
+  QCoro::Task<void> save(ProjectRef, QString) override { co_return; }
   // By id: the steps act on the row holding the id, recorded under its name.
   QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("read-only");
@@ -676,7 +677,7 @@ TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
   auto composite = std::make_shared<CompositeSaveStorage>(
       std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
       CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
-  runSync(composite->save("Alpha", R"({"projectId":"p-alpha","name":"Alpha",)"
+  runSync(testing::saveText(*composite, R"({"projectId":"p-alpha","name":"Alpha",)"
                                    R"("savedAt":"2024-05-01T09:55:00Z",)"
                                    R"("stats":{"components":2,"wires":1}})"));
   ASSERT_EQ(runSync(composite->list()).value(0).status, SyncStatus::cloud);
@@ -1028,7 +1029,7 @@ class SameNameTilesTest : public ProjectsScreenTest {
     for (int k = 0; k < n; ++k) {
       const QString id = QString("%1-%2").arg(name.toLower().replace(' ', '-')).arg(k);
       const QString savedAt = UtcTime::fromMillis(kNowMs + ++saves * 1000).toIsoString();
-      runSync(composite->save(name, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
+      runSync(testing::saveText(*composite, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
                                             R"("stats":{"components":%4,"wires":0}})")
                                         .arg(id, name, savedAt)
                                         .arg(k + 1)));
