@@ -23,6 +23,7 @@
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
@@ -36,7 +37,6 @@
 #include "workspace/dialogs/unsaved_changes_dialog.h"
 #include "workspace/simulator_canvas_body.h"
 #include "workspace/simulator_screen.h"
-#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -719,8 +719,9 @@ TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
   activeStorageNotifier().setValue(local);
   QPointer<SimulatorCanvasBody> previous;
   for (const QString id : {"circuit-1", "circuit-2"}) {
-    runSync(testing::saveText(*local, QString::fromStdString(ProjectSerializer::encode(
-                            {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
+    runSync(testing::saveText(
+        *local, QString::fromStdString(ProjectSerializer::encode(
+                    {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
   }
   for (const QString id : {"circuit-2", "circuit-1"}) {
     SCOPED_TRACE(id.toStdString());

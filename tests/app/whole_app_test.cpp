@@ -30,6 +30,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/fake_url_launcher.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/widget_testing.h"
 #include "support/ui/window_sizes.h"
@@ -42,7 +43,6 @@
 #include "workspace/simulator_canvas_body.h"
 #include "workspace/tb_btn.h"
 #include "workspace/toolbar.h"
-#include "support/save_text.h"
 
 namespace korvane {
 namespace {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -83,6 +84,13 @@ class SimPersistenceTest : public SimControllerTest {
     publishes.reset();
     sim = std::make_unique<SimController>(std::move(store),
                                           SimControllerOptions{.clock = &clock, .timers = &timers});
+  }
+
+  // The backup check: its turn on the timers, then its search of the folder on the pool.
+  void finishBackupCheck() {
+    timers.advance(0);
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
   QString partition() const { return root.path() + "/_guest"; }
@@ -426,7 +434,7 @@ TEST_F(SimPersistenceTest, SaveAsNewGivesANewIdThatTheNextSaveReplaces) {
   EXPECT_EQ(f.readAll(), original) << "the project opened before stays as it was";
   EXPECT_EQ(runSync(sim->listProjects()).size(), 2);
 
-  runSync(sim->saveProjectAsNew("Over", QString("p-1")));
+  runSync(sim->saveProjectAsNew("Over", ProjectRef{"A", QString("p-1")}));
   EXPECT_EQ(sim->overwriteProjectId(), "p-1");
   EXPECT_EQ(runSync(sim->listProjects()).size(), 2) << "saved over p-1";
 }
@@ -452,7 +460,7 @@ TEST_F(SimPersistenceTest, TheBackupOfferArrivesAfterTheLoadWithItsFiveFields) {
 
   runSync(sim->loadProject("A"));
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "the load does not wait";
-  timers.advance(0);
+  finishBackupCheck();
 
   const auto offer = sim->backupOfferNotifier().value();
   ASSERT_TRUE(offer.has_value());
@@ -467,21 +475,21 @@ TEST_F(SimPersistenceTest, MissingOrUnreadableBackupFieldsHaveTheirFallbacks) {
   OJson body = backupBody("First", "p-1");
   body["savedAt"] = "yesterday";
   givenABackupOffered(body);
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
   EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
 
   body.erase("name");
   writeBackup("p-1", body);
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
 
   body["name"] = 5;  // not a text: the check ends and the offer stays as it was
   body["savedAt"] = "2023-11-14T22:13:20Z";
   writeBackup("p-1", body);
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
   EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
 }
@@ -491,17 +499,17 @@ TEST_F(SimPersistenceTest, AnOfferArrivingAfterTheControllerWasDisposedIsDropped
   writeBackup("p-1", backupBody("B", "p-1"));
   runSync(sim->loadProject("A"));
   sim->dispose();
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
 
   runSync(sim->loadProject("A"));
   sim.reset();  // the page closed
-  timers.advance(0);
+  finishBackupCheck();
 }
 
 TEST_F(SimPersistenceTest, RestoringOpensTheBackupUnderItsNameDirtyAndRemovesTheBackups) {
   givenABackupOffered(backupBody("A (backup)", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
 
   runSync(sim->restoreBackup());
@@ -514,7 +522,7 @@ TEST_F(SimPersistenceTest, RestoringOpensTheBackupUnderItsNameDirtyAndRemovesThe
   EXPECT_FALSE(runSync(local->hasBackupFor("p-1")));
   EXPECT_TRUE(runSync(local->load("A (backup)")).has_value()) << "the local document replaced";
   EXPECT_EQ(runSync(sim->listProjects()).size(), 1);
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "nothing offered again";
 }
 
@@ -522,7 +530,7 @@ TEST_F(SimPersistenceTest, RestoringABackupWithoutANameLeavesTheProjectNamedEmpt
   OJson body = backupBody("x", "p-1");
   body.erase("name");
   givenABackupOffered(body);
-  timers.advance(0);
+  finishBackupCheck();
   runSync(sim->restoreBackup());
   EXPECT_EQ(sim->projectName(), "");
   EXPECT_TRUE(sim->isDirty());
@@ -532,7 +540,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
   std::vector<QString> reports;
   ErrorHooks::setHandler([&](std::exception_ptr e) { reports.push_back(describeException(e)); });
   givenABackupOffered(backupBody("B", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   const QString path = sim->backupOfferNotifier().value()->backupPath;
   QFile::remove(path);
   LogCapture log;
@@ -542,7 +550,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
   // the report names no path, which holds the home folder and the account's user id
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "The backup of the project could not be read");
-  EXPECT_TRUE(log.contains("[sim.restoreBackup] Cannot read ") &&
+  EXPECT_TRUE(log.contains("[local_store] Cannot read the backup ") &&
               log.contains(QFileInfo(path).fileName()))
       << log.lines().join("\n").toStdString();
   EXPECT_EQ(sim->projectName(), "A") << "nothing before the failing step changed it";
@@ -551,7 +559,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
 
 TEST_F(SimPersistenceTest, DiscardingClearsTheOfferEvenWithNoBackupLeft) {
   givenABackupOffered(backupBody("B", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   QFile::remove(sim->backupOfferNotifier().value()->backupPath);
 
   runSync(sim->discardBackup());
@@ -565,7 +573,7 @@ TEST_F(SimPersistenceTest, BackupsAreReachedThroughAWrappingStoresLocalStore) {
   writeBackup("p-1", backupBody("B", "p-1"));
   useStore(std::make_shared<FailingStore>(local));
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
 
   runSync(sim->discardBackup());
@@ -578,7 +586,7 @@ TEST_F(SimPersistenceTest, WithoutALocalStoreNoBackupIsOffered) {
   useStore(nullptr);
   writeBackup("p-1", backupBody("B", "p-1"));
   runSync(sim->loadFromJson(document("A", "p-1")));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
   runSync(sim->discardBackup());  // nothing offered: nothing to do
   EXPECT_TRUE(QDir(partition()).entryList(QDir::Files).size() == 1);
@@ -686,13 +694,13 @@ TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
   runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   writeBackup(derived, backupBody("Other's backup", derived.toStdString()));
   runSync(sim->loadProject(ProjectRef::byId(derived)));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value());
   EXPECT_EQ(sim->backupOfferNotifier().value()->projectId, derived);
 
   writeBackup(fresh, backupBody("Mine", fresh.toStdString()));
   moving->move(derived, fresh, "Victim upper", document("Other project", derived.toStdString()));
-  timers.advance(0);
+  finishBackupCheck();
 
   const auto offer = sim->backupOfferNotifier().value();
   ASSERT_TRUE(offer);

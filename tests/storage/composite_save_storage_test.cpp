@@ -719,7 +719,8 @@ TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBody
 }
 
 TEST_F(CompositeStoreTest, ASlowSuccessfulSaveDoesNotDropANewerQueuedBody) {
-  auto older = startHeld(1000, [&] { return testing::saveText(*store, version("Panel", "p1", 1)); });
+  auto older =
+      startHeld(1000, [&] { return testing::saveText(*store, version("Panel", "p1", 1)); });
   backend.fake.dropNext();
   // Sent once the older upload is answered; it fails and queues the newer body.
   auto newer = testing::saveText(*store, version("Panel", "p1", 2));

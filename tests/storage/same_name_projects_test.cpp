@@ -22,7 +22,7 @@ class SameNameTest : public CompositeStoreTest {
     for (int k = 0; k < n; ++k) {
       const QString id = name.toLower().replace(' ', '-') + QString("-%1").arg(k);
       runSync(testing::saveText(*store, doc(name, id, QString("2024-05-01T09:0%1:00Z").arg(k),
-                                    Json{{"components", k + 1}, {"wires", 0}})));
+                                            Json{{"components", k + 1}, {"wires", 0}})));
       writeFile(backupName(id, backend.clock.nowMs() + k), "{}", folder());
       ids << id;
     }

@@ -50,8 +50,8 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
-#include "support/test_temp_root.h"
 #include "support/save_text.h"
+#include "support/test_temp_root.h"
 
 namespace korvane {
 namespace {
@@ -466,22 +466,22 @@ class StoreSequence {
         break;
       case 1:
         replacesPicked = true;
-        guarded("open+save",
-                [&] {
-                  // The page opened the project as its row was read, and saves its edit now
-                  // through the reference it holds.
-                  const auto listed = filesWhenListed->find(*row.projectId + ".korvan");
-                  const auto text =
-                      from == &rows ? answered(store_->load(ref))
-                      : listed != filesWhenListed->end()
-                          ? std::optional<QString>(QString::fromUtf8(listed->second))
-                          : std::nullopt;
-                  if (!text) return note("the row's project did not open");
-                  Json doc = *parseJsonObject(text->toUtf8());
-                  doc["comps"] = Json{{"c", ++edits_}};
-                  answered(store_->save(ref, QString::fromStdString(doc.dump())));
-                },
-                stale);
+        guarded(
+            "open+save",
+            [&] {
+              // The page opened the project as its row was read, and saves its edit now
+              // through the reference it holds.
+              const auto listed = filesWhenListed->find(*row.projectId + ".korvan");
+              const auto text = from == &rows ? answered(store_->load(ref))
+                                : listed != filesWhenListed->end()
+                                    ? std::optional<QString>(QString::fromUtf8(listed->second))
+                                    : std::nullopt;
+              if (!text) return note("the row's project did not open");
+              Json doc = *parseJsonObject(text->toUtf8());
+              doc["comps"] = Json{{"c", ++edits_}};
+              answered(store_->save(ref, QString::fromStdString(doc.dump())));
+            },
+            stale);
         break;
       case 6: {
         replacesPicked = true;
@@ -506,8 +506,8 @@ class StoreSequence {
         refusals.insert("The backup of the project could not be read");
         refusals.insert("The text to save is not the project");
         guarded(
-            "restore",
-            [&] { answered(store_->restoreBackup(ref, folder() + "/" + backup)); }, refusals);
+            "restore", [&] { answered(store_->restoreBackup(ref, folder() + "/" + backup)); },
+            refusals);
         break;
       }
       case 2: {
@@ -536,8 +536,8 @@ class StoreSequence {
         log_ << "  as " << target.projectId->toStdString() << " \"" << target.name.toStdString()
              << "\"\n";
         guarded(
-            "save as",
-            [&] { answered(store_->save(target, QString::fromStdString(doc.dump()))); }, stale);
+            "save as", [&] { answered(store_->save(target, QString::fromStdString(doc.dump()))); },
+            stale);
         if (replacesPicked) {
           // The overwritten project is the one touched; the open one stays as it was.
           replacesPickedId_ = *touched.begin();

@@ -26,9 +26,8 @@ struct ActThroughStaleReference {
 };
 
 TEST(StoreWritesMoveTest, ASaveOrARestoreThroughAReferenceReadBeforeTheMoveDoesNothingAnywhere) {
-  const QByteArray offline =
-      MovedProjectWorld::document(MovedProjectWorld::kVictim, MovedProjectWorld::kDerived,
-                                  "2024-05-01T09:30:00Z");
+  const QByteArray offline = MovedProjectWorld::document(
+      MovedProjectWorld::kVictim, MovedProjectWorld::kDerived, "2024-05-01T09:30:00Z");
   const ActThroughStaleReference acts[] = {
       {"save (the overwrite of a listed row, or a page that did not follow)",
        [&](MovedProjectWorld& w, const ProjectRef& ref, const QString&) {
@@ -93,8 +92,8 @@ TEST_F(StoreWritesTest, ASaveOfATextOfAnotherProjectThanItsReferenceWritesNothin
       {"another project's id", ProjectRef{"Panel", QString("p2")}},
       {"a reference by name only", ProjectRef{"Panel"}},
   };
-  for (SaveStorage* target : {static_cast<SaveStorage*>(local.get()),
-                              static_cast<SaveStorage*>(store.get())}) {
+  for (SaveStorage* target :
+       {static_cast<SaveStorage*>(local.get()), static_cast<SaveStorage*>(store.get())}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       runSync(saveText(*target, doc("Board", "p2")));
@@ -123,7 +122,8 @@ struct HeldActivationRead {
 TEST_F(StoreWritesTest, ARestoreWhileActivationsReadIsHeldKeepsAndUploadsTheRestoredText) {
   store->deactivateCloud();
   writeDoc(fileOf("held"), version("Held", "held", 1), folder());
-  writeFile("held.sync", encodeSidecar("held", otherDeviceUploads("held", version("Held", "held", 1))),
+  writeFile("held.sync",
+            encodeSidecar("held", otherDeviceUploads("held", version("Held", "held", 1))),
             folder());
   otherDeviceUploads("held", version("Held", "held", 3));
   const QString backup = backupFile("held", backend.clock.nowMs() - 1000);

@@ -30,8 +30,8 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
-#include "support/test_temp_root.h"
 #include "support/save_text.h"
+#include "support/test_temp_root.h"
 
 namespace korvane {
 namespace {

@@ -523,8 +523,9 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
   EXPECT_EQ(here["projectId"], lower.toStdString());
   const auto offered = runSync(local->findNewestBackup(lower));
-  EXPECT_TRUE(here["savedAt"] == "2024-05-01T09:00:42Z" ||
-              (offered && Json::parse(offered->text.toStdString())["savedAt"] == "2024-05-01T09:00:42Z"))
+  EXPECT_TRUE(
+      here["savedAt"] == "2024-05-01T09:00:42Z" ||
+      (offered && Json::parse(offered->text.toStdString())["savedAt"] == "2024-05-01T09:00:42Z"))
       << "the edit was lost";
 }
 

@@ -16,11 +16,11 @@
 #include "data/storage/local_save_storage.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
+#include "support/save_text.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/elided_label.h"
 #include "workspace/dialogs/unsaved_changes.h"
 #include "workspace/simulator_page_fixture.h"
-#include "support/save_text.h"
 
 namespace korvane {
 namespace {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include "core/task_helpers.h"
 #include "services/auth_service.h"
@@ -36,6 +37,9 @@ class SaveDialogMovesTest : public SimulatorPageTest {
   }
   void TearDown() override {
     for (ModalRoute* route : host->modals()) route->pop();
+    // The page's backup checks, which hold the store, wait for their turn on the timers.
+    timers.advance(0);
+    QThreadPool::globalInstance()->waitForDone();
     flushEvents();
     delete window;  // the page's controller holds the store
     window = nullptr;
@@ -63,10 +67,8 @@ class SaveDialogMovesTest : public SimulatorPageTest {
   }
   // The dialog asks whether to overwrite the listed row of the victim, under D.
   void whenSaveAsAsksToOverwriteTheVictim(bool saveAs) {
-    result = presentSaveModal(window, {.initialName = QString(),
-                                       .controller = &sim(),
-                                       .saveAs = saveAs,
-                                       .auth = &auth});
+    result = presentSaveModal(
+        window, {.initialName = QString(), .controller = &sim(), .saveAs = saveAs, .auth = &auth});
     flushEvents();
     auto* field = findByKey<QLineEdit>(findByKey(window, "save_modal"), "m_inp");
     QTest::keyClicks(field, MovedProjectWorld::kVictim);

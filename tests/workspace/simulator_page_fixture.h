@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -77,6 +78,14 @@ class MemoryStore final : public SaveStorage {
     if (failRemove) throw StorageError("Cannot delete: read-only");
     docs.remove(nameFor(project));
     co_return;
+  }
+  // The backup's file as it is: this store keeps no backups of its own.
+  QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override {
+    QFile file(backupPath);
+    if (!file.open(QIODevice::ReadOnly)) throw StorageError("The backup could not be read");
+    const QString text = QString::fromUtf8(file.readAll());
+    docs.insert(project.name, text);
+    co_return text;
   }
   QCoro::Task<void> rename(ProjectRef, QString) override { co_return; }
   QCoro::Task<QString> duplicate(ProjectRef project) override { co_return nameFor(project); }

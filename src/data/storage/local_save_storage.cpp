@@ -285,7 +285,8 @@ void refuseAnotherProjectsText(const ProjectRef& project, const Json& doc) {
   if (project.projectId && project.projectId->toStdString() == id->get_ref<const std::string&>()) {
     return;
   }
-  const QString shown = project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
+  const QString shown =
+      project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
   throw ArgumentError(
       QStringLiteral("The text to save is not the project \"%1\"; nothing was saved")
           .arg(shown)
@@ -664,8 +665,7 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
 QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
   if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return false;
-  auto asking =
-      runOffThread<bool>([folder, projectId] { return hasBackupIn(folder, projectId); });
+  auto asking = runOffThread<bool>([folder, projectId] { return hasBackupIn(folder, projectId); });
   co_return co_await std::move(asking);
 }
 

@@ -30,6 +30,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/projects_page_driver.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
@@ -38,7 +39,6 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/widgets/app_window.h"
 #include "ui/widgets/keyboard_tap.h"
-#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -130,6 +130,12 @@ class ScriptedStore final : public SaveStorage {
     return "<no project " + id + ">";
   }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
+  // The backups are those of a local store beside the rows, when the test gives one.
+  QCoro::Task<bool> hasBackupFor(QString projectId) override {
+    if (!local) co_return false;
+    auto asking = local->hasBackupFor(projectId);
+    co_return co_await std::move(asking);
+  }
   LocalSaveStorage* localStore() override { return local.get(); }
 
  private:
@@ -678,8 +684,8 @@ TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
       std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
       CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
   runSync(testing::saveText(*composite, R"({"projectId":"p-alpha","name":"Alpha",)"
-                                   R"("savedAt":"2024-05-01T09:55:00Z",)"
-                                   R"("stats":{"components":2,"wires":1}})"));
+                                        R"("savedAt":"2024-05-01T09:55:00Z",)"
+                                        R"("stats":{"components":2,"wires":1}})"));
   ASSERT_EQ(runSync(composite->list()).value(0).status, SyncStatus::cloud);
 
   activeStorageNotifier().setValue(composite);
@@ -1029,10 +1035,11 @@ class SameNameTilesTest : public ProjectsScreenTest {
     for (int k = 0; k < n; ++k) {
       const QString id = QString("%1-%2").arg(name.toLower().replace(' ', '-')).arg(k);
       const QString savedAt = UtcTime::fromMillis(kNowMs + ++saves * 1000).toIsoString();
-      runSync(testing::saveText(*composite, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
-                                            R"("stats":{"components":%4,"wires":0}})")
-                                        .arg(id, name, savedAt)
-                                        .arg(k + 1)));
+      runSync(
+          testing::saveText(*composite, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
+                                                R"("stats":{"components":%4,"wires":0}})")
+                                            .arg(id, name, savedAt)
+                                            .arg(k + 1)));
       QFile backup(local->dir() + "/" + id + ".local-backup-" + QString::number(kNowMs) + ".json");
       EXPECT_TRUE(backup.open(QIODevice::WriteOnly));
       backup.write("{}");
