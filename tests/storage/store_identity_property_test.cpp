@@ -82,13 +82,23 @@ std::map<QString, QByteArray> snapshotOf(const QString& folder) {
   return files;
 }
 
-// A document's content without its id (which the listing may give it afresh): the text a user
+// A name without the number a store gives it apart from another project's (" (2)").
+QString nameBase(const QString& name) {
+  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
+  return QString(name).remove(kNumbered);
+}
+
+// A document's content without its id (which the listing may give it afresh), and with its name
+// as given before the store numbered it apart from a backend row's (" (2)"): the text a user
 // would miss.
 std::optional<std::string> contentKey(const QByteArray& bytes) {
   const auto doc = parseJsonObject(bytes);
   if (!doc || !doc->contains("name")) return std::nullopt;
   Json copy = *doc;
   copy.erase("projectId");
+  if (copy["name"].is_string()) {
+    copy["name"] = nameBase(QString::fromStdString(copy["name"].get<std::string>())).toStdString();
+  }
   return copy.dump();
 }
 
@@ -106,12 +116,6 @@ std::optional<std::string> circuitKey(const QByteArray& bytes) {
   copy.erase("name");
   return copy.dump();
 }
-// A name without the number a store gives it apart from another project's (" (2)").
-QString nameBase(const QString& name) {
-  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
-  return QString(name).remove(kNumbered);
-}
-
 // The project a file of the partition belongs to, by its name; empty for none.
 QString projectOfFile(const QString& relative) {
   const QString name = QFileInfo(relative).fileName();
@@ -187,7 +191,9 @@ class StoreSequence {
     // A new start: no page, card or question of the last one is left, nor its listings.
     listings_.clear();
     listedFiles_.clear();
+    backend_.fake.setOffline(offlineListings_ > 0);
     guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
+    backend_.fake.setOffline(false);
   }
   // The project a reference names now: its own, or where the store moved that one's text since
   // the reference was read.
@@ -273,6 +279,7 @@ class StoreSequence {
           ids << id;
       }
     }
+    if (pick(3) == 0) plantEarlierBuildsReId();
     if (pick(3) == 0) {
       ::mkfifo(QFile::encodeName(folder() + "/fifo.korvan").constData(), 0600);
     }
@@ -285,6 +292,24 @@ class StoreSequence {
             R"({"name":"Report","comps":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}");
     }
     log_ << "partition: " << files().join(", ").toStdString() << "\n";
+  }
+
+  // An earlier build's re-id of another project's id: a document under the id it derived from
+  // its old upper-case one, with that build's record, while the backend's row there is another
+  // project. Mirroring moves it to an id of its own once a listing reaches the backend; until
+  // then (the backend unreachable) the pages list it under the derived id.
+  void plantEarlierBuildsReId() {
+    const QString old =
+        QStringLiteral("%1-ABCD-4EF0-8ABC-DEF012345678").arg(++ids_, 8, 10, QChar('0'));
+    const QString derived = *derivedProjectId(old);
+    write(derived + ".korvan", document(randomName(), derived));
+    write(derived + ".sync", encodeReIdRecord(derived, old));
+    answered(otherDevice_->upsert(derived, QString::fromUtf8(document(randomName(), derived))));
+    // Unreached at the start and for the first listings, so that cards read before the move
+    // outlive it.
+    offlineListings_ = 1 + pick(3);
+    log_ << "earlier build's re-id under " << derived.toStdString() << ", offline for "
+         << offlineListings_ << " listings\n";
   }
 
   void plantBackendRows() {
@@ -401,7 +426,13 @@ class StoreSequence {
 
   void actStep() {
     const auto beforeList = snapshotOf(folder());
+    // Now and then the backend cannot be reached while a page lists.
+    const bool offline = offlineListings_ > 0 || pick(8) == 0;
+    if (offlineListings_ > 0) --offlineListings_;
+    if (offline) log_ << "(listed offline)\n";
+    backend_.fake.setOffline(offline);
     const QList<ProjectMeta> rows = listChecked();
+    backend_.fake.setOffline(false);
     checkNoTextLost(beforeList, QString());
     checkOutsideUntouched();
     if (!failure_.empty()) return;
@@ -430,7 +461,15 @@ class StoreSequence {
       backgroundStep(kind);
       return;
     }
-    const ProjectMeta row = (*from)[pick(from->size())];
+    qsizetype picked = pick(from->size());
+    if (from != &rows && pick(2) == 0) {
+      // Half the time a row whose project moved since, when there is one: the case the move
+      // rule is for.
+      for (qsizetype i = 0; i < from->size(); ++i) {
+        if (namedNow(ProjectRef::of((*from)[i])) != *(*from)[i].projectId) picked = i;
+      }
+    }
+    const ProjectMeta row = (*from)[picked];
     const ProjectRef ref = ProjectRef::of(row);
     if (from != &rows) log_ << "  (through a row read earlier)\n";
     auto filesBefore = snapshotOf(folder());
@@ -801,9 +840,11 @@ class StoreSequence {
       listed.insert(*row.projectId);
     }
     for (const QString& file : listing.notes.unreadable) take(file, std::nullopt);
-    // Another device's text of the project may have won, with this one's kept as its backup.
+    // Another device's text of the project may have won, with this one's kept as its backup; or
+    // another device deleted the project, whose text then went to the trash.
     for (const auto& [path, bytes] : after) {
-      if (!path.contains('/') && listed.count(projectOfFile(path)) && path.endsWith(".json")) {
+      if ((!path.contains('/') && listed.count(projectOfFile(path)) && path.endsWith(".json")) ||
+          path.startsWith(QStringLiteral("trash/"))) {
         take(path, std::nullopt);
       }
     }
@@ -963,6 +1004,7 @@ class StoreSequence {
   std::deque<std::map<QString, QByteArray>> listedFiles_;
   int ids_ = 0;
   int edits_ = 0;
+  int offlineListings_ = 0;
   std::ostringstream log_;
   std::string failure_;
 };
