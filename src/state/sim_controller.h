@@ -38,7 +38,6 @@
 
 namespace korvane {
 
-class LocalSaveStorage;
 struct ProjectData;
 
 // Raised by the workspace's save routine when the user left the save dialog without saving; the
@@ -55,6 +54,9 @@ struct BackupRecoveryInfo {
   QDateTime savedAt;
   QString backupName;   // "" when the backup has none
   QString currentName;  // the open project's name when offered, "" when none
+  // The store's move count the offer was read at: a move since then took projectId, and the
+  // store refuses to restore through it.
+  std::uint64_t movesSeen = 0;
   friend bool operator==(const BackupRecoveryInfo&, const BackupRecoveryInfo&) = default;
 };
 
@@ -218,10 +220,14 @@ class SimController : public QObject {
   QCoro::Task<void> saveProject(QString name);
   // saveProject under the open name; nothing when the project has none yet.
   QCoro::Task<void> saveProjectSilent();
-  // Saves under the name with the given id (saving over that project), or a new one; the saved
-  // project becomes the open one.
+  // Saves under the name over the project `overwrite` names (a listed row's reference, refused
+  // with ProjectMovedError once a move since its listing took its id), or as a new project with
+  // a fresh id; the saved project becomes the open one.
   QCoro::Task<void> saveProjectAsNew(QString name,
-                                     std::optional<QString> overwriteProjectId = std::nullopt);
+                                     std::optional<ProjectRef> overwrite = std::nullopt);
+  // The store the page was given (none in some tests): a question about one of its projects
+  // watches its moves.
+  const std::shared_ptr<SaveStorage>& storage() const { return storage_; }
   // The store's list: its newest projects (at most 50 from the local store).
   QCoro::Task<QList<ProjectMeta>> listProjects();
   // Every stored project, for name-clash checks that must not miss an older one.
@@ -229,8 +235,10 @@ class SimController : public QObject {
   // Leaves the open circuit alone, even when it is the deleted project; that one (the project
   // of the same id) then loses its name and id and becomes unsaved.
   QCoro::Task<void> deleteProject(ProjectRef project);
-  // Opens the offered backup in place of the project. Never fails: an error is logged and
-  // reported to the error hooks, and what the steps before it did remains.
+  // Opens the offered backup in place of the project, written through the store as a save is.
+  // Fails only with ProjectMovedError, having done nothing, when a move since the offer took the
+  // project's id; any other error is logged and reported to the error hooks, and what the steps
+  // before it did remains.
   QCoro::Task<void> restoreBackup();
   // Deletes the offered project's backups; an error of the deletion reaches the caller.
   QCoro::Task<void> discardBackup();
@@ -268,10 +276,10 @@ class SimController : public QObject {
   MigrationReport applyDocument(ProjectData project);
   void checkForBackup();
   QCoro::Task<void> offerBackup(QString projectId, std::shared_ptr<SaveStorage> store);
-  // Saves under the id; adoptId makes it the open project's id afterwards.
-  QCoro::Task<void> saveAs(QString name, QString projectId, bool adoptId);
+  // Saves under the name as the project the reference names; adoptId makes its id the open
+  // project's afterwards.
+  QCoro::Task<void> saveAs(QString name, ProjectRef target, bool adoptId);
   SaveStorage& store() const;
-  LocalSaveStorage* localStore() const;
 
   std::shared_ptr<SaveStorage> storage_;
   std::unique_ptr<SolveDriver> driver_;

@@ -2,37 +2,25 @@
 // and discard of a newer local backup of it.
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "core/log.h"
 #include "core/owner_guard.h"
-#include "core/regular_file.h"
 #include "core/safe_path.h"
 #include "core/task_helpers.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
 #include "data/loaded_ids.h"
 #include "data/project_serializer.h"
-#include "data/storage/local_save_storage.h"
 #include "engine/errors.h"
+#include "engine/models/json_nesting.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
 
 namespace korvane {
 
 namespace {
-
-// A backup is a project document: the same checks and cap as the store's own reads.
-QString readBackupText(const QString& path) {
-  const RegularFileRead read =
-      readRegularFile(path, {"a project", LocalSaveStorage::kMaxDocumentBytes});
-  if (!read.ok()) {
-    // The path goes to the log only: it holds the home folder and the account's user id.
-    logLine(QStringLiteral("sim.restoreBackup"), QStringLiteral("Cannot read ") + path);
-    throw StorageError("The backup of the project could not be read");
-  }
-  return QString::fromUtf8(read.bytes);
-}
 
 // A document's "savedAt": ISO-8601 with an offset as written by every store, else a local time
 // without one; none when it reads as neither.
@@ -55,10 +43,6 @@ void raiseListRevision() { projectListRevision().setValue(projectListRevision().
 SaveStorage& SimController::store() const {
   if (!storage_) throw StateError("The simulator has no project store");
   return *storage_;
-}
-
-LocalSaveStorage* SimController::localStore() const {
-  return storage_ ? storage_->localStore() : nullptr;
 }
 
 // ---- opening --------------------------------------------------------------------------------
@@ -142,7 +126,10 @@ void SimController::followMoves() {
 // ---- saving ---------------------------------------------------------------------------------
 
 QCoro::Task<void> SimController::saveProject(QString name) {
-  auto saving = saveAs(std::move(name), overwriteProjectId_, false);
+  // The page's own project, as it follows it: a move of it is taken before any save.
+  ProjectRef own{name, overwriteProjectId_};
+  own.movesSeen = movesSeen_;
+  auto saving = saveAs(std::move(name), std::move(own), false);
   co_await std::move(saving);
 }
 
@@ -153,18 +140,22 @@ QCoro::Task<void> SimController::saveProjectSilent() {
 }
 
 QCoro::Task<void> SimController::saveProjectAsNew(QString name,
-                                                  std::optional<QString> overwriteProjectId) {
-  auto saving = saveAs(std::move(name), overwriteProjectId.value_or(newUuidV4()), true);
+                                                  std::optional<ProjectRef> overwrite) {
+  ProjectRef target = overwrite ? *overwrite : ProjectRef{name, newUuidV4()};
+  auto saving = saveAs(std::move(name), std::move(target), true);
   co_await std::move(saving);
 }
 
-QCoro::Task<void> SimController::saveAs(QString name, QString projectId, bool adoptId) {
+QCoro::Task<void> SimController::saveAs(QString name, ProjectRef target, bool adoptId) {
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
+  // A row without an id (a document older than ids) is overwritten under a new one.
+  if (!target.projectId) target.projectId = newUuidV4();
+  const QString projectId = *target.projectId;
   const std::string text = ProjectSerializer::encode(circuit_.components(), circuit_.wires(),
                                                      name.toStdString(), projectId.toStdString(),
                                                      std::chrono::microseconds(clock_->nowUs()));
-  auto saving = store().save(name, QString::fromStdString(text));
+  auto saving = store().save(std::move(target), QString::fromStdString(text));
   co_await std::move(saving);
   if (!guard) {
     raiseListRevision();  // the store changed, even though the page closed meanwhile
@@ -211,7 +202,7 @@ QCoro::Task<void> SimController::deleteProject(ProjectRef project) {
 // ---- backups --------------------------------------------------------------------------------
 
 void SimController::checkForBackup() {
-  if (!localStore()) {
+  if (!storage_) {
     backupOfferNotifier_.setValue(std::nullopt);
     return;
   }
@@ -222,13 +213,15 @@ void SimController::checkForBackup() {
 QCoro::Task<void> SimController::offerBackup(QString projectId,
                                              std::shared_ptr<SaveStorage> store) {
   OwnerGuard guard(this);
+  // The id as the page followed it up to now: a later move of it makes the offer stale.
+  const std::uint64_t movesSeen = movesSeen_;
   auto nextTurn = timers_->sleep(0);
   co_await std::move(nextTurn);
   if (!guard || disposed_) co_return;
 
   std::optional<BackupFound> found;
   try {
-    auto search = store->localStore()->findNewestBackup(projectId);
+    auto search = store->findNewestBackup(projectId);
     found = co_await std::move(search);
   } catch (...) {
     co_return;  // a failed search offers nothing and changes nothing
@@ -239,7 +232,10 @@ QCoro::Task<void> SimController::offerBackup(QString projectId,
     co_return;
   }
 
-  const nlohmann::ordered_json& body = found->body;
+  const QByteArray bytes = found->text.toUtf8();
+  const auto body = parseOutsideJson<nlohmann::ordered_json>(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!body.is_object()) co_return;
   const auto savedAtIt = body.find("savedAt");
   const auto nameIt = body.find("name");
   const bool hasSavedAt = savedAtIt != body.end() && !savedAtIt->is_null();
@@ -254,39 +250,41 @@ QCoro::Task<void> SimController::offerBackup(QString projectId,
       savedAt.value_or(QDateTime::fromMSecsSinceEpoch(clock_->nowMs())),
       hasName ? QString::fromStdString(nameIt->get<std::string>()) : QString(),
       projectName_.value_or(QString()),
+      movesSeen,
   });
 }
 
 QCoro::Task<void> SimController::restoreBackup() {
-  if (!backupOfferNotifier_.value()) co_return;
+  if (!backupOfferNotifier_.value() || !storage_) co_return;
   const BackupRecoveryInfo offer = *backupOfferNotifier_.value();
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
-  LocalSaveStorage* local = localStore();
+  std::exception_ptr moved;
   try {
-    const QString text = readBackupText(offer.backupPath);
-    if (local) {
-      // Filed under the backup's own projectId, so it replaces the project's local document.
-      auto saving = local->save(offer.backupName, text);
-      co_await std::move(saving);
-      if (!guard) co_return;
-    }
+    // Through the store, as a save: counted, uploaded, and refused once a move since the offer
+    // took the id (the backup is the old text's, not that of what the id names now).
+    ProjectRef project{offer.currentName.isEmpty() ? offer.backupName : offer.currentName,
+                       offer.projectId};
+    project.movesSeen = offer.movesSeen;
+    auto restoring = storage_->restoreBackup(std::move(project), offer.backupPath);
+    const QString text = co_await std::move(restoring);
+    if (!guard) co_return;
     applyDocument(decodeDocument(text));
     projectName_ = offer.backupName;
     projectNameNotifier_.setValue(projectName_);
     setDirty(true);
-    if (local) {
-      auto deleting = local->deleteBackupsFor(offer.projectId);
-      co_await std::move(deleting);
-      if (!guard) co_return;
-    }
     backupOfferNotifier_.setValue(std::nullopt);
+  } catch (const ProjectMovedError&) {
+    moved = std::current_exception();
   } catch (...) {
     // The caller hears nothing, but a step may already have replaced the local document.
     const std::exception_ptr error = std::current_exception();
     logLine(QStringLiteral("sim.restoreBackup"), describeException(error));
     ErrorHooks::report(error);
   }
+  // Rethrown outside the handler: a throw from a catch block of a coroutine corrupts the heap in
+  // g++ 12.
+  if (moved) std::rethrow_exception(moved);
 }
 
 QCoro::Task<void> SimController::discardBackup() {
@@ -294,8 +292,8 @@ QCoro::Task<void> SimController::discardBackup() {
   const QString projectId = backupOfferNotifier_.value()->projectId;
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
-  if (LocalSaveStorage* local = localStore()) {
-    auto deleting = local->deleteBackupsFor(projectId);
+  if (storage_) {
+    auto deleting = storage_->deleteBackupsFor(projectId);
     co_await std::move(deleting);
     if (!guard) co_return;
   }

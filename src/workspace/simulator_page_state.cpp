@@ -30,6 +30,7 @@
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
 #include "workspace/dialogs/modal_kit.h"
+#include "workspace/dialogs/moved_project_question.h"
 #include "workspace/dialogs/save_dialog.h"
 #include "workspace/page_dialog.h"
 #include "workspace/wire_bubble_spot.h"
@@ -414,9 +415,19 @@ QCoro::Task<void> SimulatorPageState::presentRecovery(QPointer<SimulatorPageStat
 
 QCoro::Task<void> SimulatorPageState::restoreAndReport(QPointer<SimulatorPageState> page) {
   if (!page) co_return;
-  auto restoring = page->ctrl_->restoreBackup();
-  co_await std::move(restoring);
-  // The controller keeps its failures to itself; an offer still standing means it failed.
+  std::optional<QString> moved;
+  try {
+    auto restoring = page->ctrl_->restoreBackup();
+    co_await std::move(restoring);
+  } catch (...) {
+    moved = movedRefusal(std::current_exception());
+  }
+  if (moved) {
+    // Nothing was restored: the backup is the text the moved project had.
+    if (page) KToast::show(page->context_, *moved, KToastType::info);
+    co_return;
+  }
+  // The controller keeps its other failures to itself; an offer still standing means it failed.
   if (page && page->ctrl_->backupOfferNotifier().value()) {
     page->services_.showErrorToast(page->context_, QString::fromLatin1(kRestoreFailed));
   }

@@ -23,6 +23,7 @@
 #include "support/qt/fake_key_value_store.h"
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
@@ -744,9 +745,9 @@ TEST_F(AppShellTest, EachProjectOfOneNameHasItsOwnWorkspaceAndDocument) {
   activeStorageNotifier().setValue(local);
   QPointer<SimulatorCanvasBody> previous;
   for (const QString id : {"circuit-1", "circuit-2"}) {
-    runSync(local->save("Circuit",
-                        QString::fromStdString(ProjectSerializer::encode(
-                            {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
+    runSync(testing::saveText(
+        *local, QString::fromStdString(ProjectSerializer::encode(
+                    {}, {}, "Circuit", id.toStdString(), std::chrono::microseconds(0)))));
   }
   for (const QString id : {"circuit-2", "circuit-1"}) {
     SCOPED_TRACE(id.toStdString());
@@ -775,7 +776,7 @@ TEST_F(AppShellTest, ARouteCarryingTheDocumentDecodedBeforeOpensThatDocument) {
     return QString::fromStdString(
         ProjectSerializer::encode({}, {}, name, "circuit-1", std::chrono::microseconds(0)));
   };
-  runSync(local->save("On disk", document("On disk")));
+  runSync(testing::saveText(*local, document("On disk")));
   const auto decoded = std::make_shared<const ProjectData>(
       ProjectSerializer::decode(document("Read").toStdString()));
   router->go("/simulator",

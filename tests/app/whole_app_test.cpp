@@ -30,6 +30,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/fake_url_launcher.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/fake_auth_service.h"
 #include "support/ui/widget_testing.h"
 #include "support/ui/window_sizes.h"
@@ -381,7 +382,7 @@ TEST_F(WholeAppTest, OpenOfANewerProjectChecksForUpdatesWithTheGivenServices) {
   const std::string current = "\"schemaVersion\":1";
   ASSERT_NE(document.find(current), std::string::npos);
   document.replace(document.find(current), current.size(), "\"schemaVersion\":99");
-  runSync(activeStorageNotifier().value()->save("Future", QString::fromStdString(document)));
+  runSync(testing::saveText(*activeStorageNotifier().value(), QString::fromStdString(document)));
   verdict = UpdateAvailable{"2.0.0", "https://example.com/korvane-2.0.0.exe"};
 
   press(&page, "btn_open");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "engine/errors.h"
 #include "state/sim_controller_fixture.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -28,7 +30,7 @@ using OJson = nlohmann::ordered_json;
 constexpr std::int64_t kNowMs = 1'700'000'000'000;
 
 // A store whose saves fail as a full disk would, wrapped around a working local store the way
-// the cloud-mirrored store wraps one: backups are still reached through localStore().
+// the cloud-mirrored store wraps one: its backups are still the local store's.
 class FailingStore final : public SaveStorage {
  public:
   explicit FailingStore(std::shared_ptr<LocalSaveStorage> local) : local_(std::move(local)) {}
@@ -36,7 +38,7 @@ class FailingStore final : public SaveStorage {
   QCoro::Task<QList<ProjectMeta>> list() override { return local_->list(); }
   QCoro::Task<QList<ProjectMeta>> listAll() override { return local_->listAll(); }
   QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
-  QCoro::Task<void> save(QString, QString) override {
+  QCoro::Task<void> save(ProjectRef, QString) override {
     throw StorageError("Cannot write: disk full");
     co_return;
   }
@@ -46,6 +48,10 @@ class FailingStore final : public SaveStorage {
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override {
     return local_->syncStatusNotifier();
   }
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString id) override {
+    return local_->findNewestBackup(id);
+  }
+  QCoro::Task<void> deleteBackupsFor(QString id) override { return local_->deleteBackupsFor(id); }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
  private:
@@ -78,6 +84,13 @@ class SimPersistenceTest : public SimControllerTest {
     publishes.reset();
     sim = std::make_unique<SimController>(std::move(store),
                                           SimControllerOptions{.clock = &clock, .timers = &timers});
+  }
+
+  // The backup check: its turn on the timers, then its search of the folder on the pool.
+  void finishBackupCheck() {
+    timers.advance(0);
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
   QString partition() const { return root.path() + "/_guest"; }
@@ -421,7 +434,7 @@ TEST_F(SimPersistenceTest, SaveAsNewGivesANewIdThatTheNextSaveReplaces) {
   EXPECT_EQ(f.readAll(), original) << "the project opened before stays as it was";
   EXPECT_EQ(runSync(sim->listProjects()).size(), 2);
 
-  runSync(sim->saveProjectAsNew("Over", QString("p-1")));
+  runSync(sim->saveProjectAsNew("Over", ProjectRef{"A", QString("p-1")}));
   EXPECT_EQ(sim->overwriteProjectId(), "p-1");
   EXPECT_EQ(runSync(sim->listProjects()).size(), 2) << "saved over p-1";
 }
@@ -447,7 +460,7 @@ TEST_F(SimPersistenceTest, TheBackupOfferArrivesAfterTheLoadWithItsFiveFields) {
 
   runSync(sim->loadProject("A"));
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "the load does not wait";
-  timers.advance(0);
+  finishBackupCheck();
 
   const auto offer = sim->backupOfferNotifier().value();
   ASSERT_TRUE(offer.has_value());
@@ -462,21 +475,21 @@ TEST_F(SimPersistenceTest, MissingOrUnreadableBackupFieldsHaveTheirFallbacks) {
   OJson body = backupBody("First", "p-1");
   body["savedAt"] = "yesterday";
   givenABackupOffered(body);
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
   EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
 
   body.erase("name");
   writeBackup("p-1", body);
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
 
   body["name"] = 5;  // not a text: the check ends and the offer stays as it was
   body["savedAt"] = "2023-11-14T22:13:20Z";
   writeBackup("p-1", body);
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value()->backupName, "");
   EXPECT_EQ(sim->backupOfferNotifier().value()->savedAt.toMSecsSinceEpoch(), clock.nowMs());
 }
@@ -486,17 +499,17 @@ TEST_F(SimPersistenceTest, AnOfferArrivingAfterTheControllerWasDisposedIsDropped
   writeBackup("p-1", backupBody("B", "p-1"));
   runSync(sim->loadProject("A"));
   sim->dispose();
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
 
   runSync(sim->loadProject("A"));
   sim.reset();  // the page closed
-  timers.advance(0);
+  finishBackupCheck();
 }
 
 TEST_F(SimPersistenceTest, RestoringOpensTheBackupUnderItsNameDirtyAndRemovesTheBackups) {
   givenABackupOffered(backupBody("A (backup)", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
 
   runSync(sim->restoreBackup());
@@ -509,7 +522,7 @@ TEST_F(SimPersistenceTest, RestoringOpensTheBackupUnderItsNameDirtyAndRemovesThe
   EXPECT_FALSE(runSync(local->hasBackupFor("p-1")));
   EXPECT_TRUE(runSync(local->load("A (backup)")).has_value()) << "the local document replaced";
   EXPECT_EQ(runSync(sim->listProjects()).size(), 1);
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt) << "nothing offered again";
 }
 
@@ -517,7 +530,7 @@ TEST_F(SimPersistenceTest, RestoringABackupWithoutANameLeavesTheProjectNamedEmpt
   OJson body = backupBody("x", "p-1");
   body.erase("name");
   givenABackupOffered(body);
-  timers.advance(0);
+  finishBackupCheck();
   runSync(sim->restoreBackup());
   EXPECT_EQ(sim->projectName(), "");
   EXPECT_TRUE(sim->isDirty());
@@ -527,7 +540,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
   std::vector<QString> reports;
   ErrorHooks::setHandler([&](std::exception_ptr e) { reports.push_back(describeException(e)); });
   givenABackupOffered(backupBody("B", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   const QString path = sim->backupOfferNotifier().value()->backupPath;
   QFile::remove(path);
   LogCapture log;
@@ -537,7 +550,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
   // the report names no path, which holds the home folder and the account's user id
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "The backup of the project could not be read");
-  EXPECT_TRUE(log.contains("[sim.restoreBackup] Cannot read ") &&
+  EXPECT_TRUE(log.contains("[local_store] Cannot read the backup ") &&
               log.contains(QFileInfo(path).fileName()))
       << log.lines().join("\n").toStdString();
   EXPECT_EQ(sim->projectName(), "A") << "nothing before the failing step changed it";
@@ -546,7 +559,7 @@ TEST_F(SimPersistenceTest, AFailingRestoreIsLoggedAndReportedButNotRaised) {
 
 TEST_F(SimPersistenceTest, DiscardingClearsTheOfferEvenWithNoBackupLeft) {
   givenABackupOffered(backupBody("B", "p-1"));
-  timers.advance(0);
+  finishBackupCheck();
   QFile::remove(sim->backupOfferNotifier().value()->backupPath);
 
   runSync(sim->discardBackup());
@@ -560,7 +573,7 @@ TEST_F(SimPersistenceTest, BackupsAreReachedThroughAWrappingStoresLocalStore) {
   writeBackup("p-1", backupBody("B", "p-1"));
   useStore(std::make_shared<FailingStore>(local));
   runSync(sim->loadProject("A"));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value().has_value());
 
   runSync(sim->discardBackup());
@@ -573,7 +586,7 @@ TEST_F(SimPersistenceTest, WithoutALocalStoreNoBackupIsOffered) {
   useStore(nullptr);
   writeBackup("p-1", backupBody("B", "p-1"));
   runSync(sim->loadFromJson(document("A", "p-1")));
-  timers.advance(0);
+  finishBackupCheck();
   EXPECT_EQ(sim->backupOfferNotifier().value(), std::nullopt);
   runSync(sim->discardBackup());  // nothing offered: nothing to do
   EXPECT_TRUE(QDir(partition()).entryList(QDir::Files).size() == 1);
@@ -595,8 +608,8 @@ class MovingStore final : public SaveStorage {
     OJson doc = OJson::parse(text->toStdString());
     doc["projectId"] = newId.toStdString();
     doc["name"] = newName.toStdString();
-    runSync(local_->save(newName, QString::fromStdString(doc.dump())));
-    runSync(local_->save("Other project", otherText));
+    runSync(saveText(*local_, QString::fromStdString(doc.dump())));
+    runSync(saveText(*local_, otherText));
     moves_.append({count_.value() + 1, oldId, newId, newName});
     count_.setValue(count_.value() + 1);
   }
@@ -608,7 +621,7 @@ class MovingStore final : public SaveStorage {
     co_return rows;
   }
   QCoro::Task<std::optional<QString>> load(ProjectRef p) override { return local_->load(p); }
-  QCoro::Task<void> save(QString name, QString text) override { return local_->save(name, text); }
+  QCoro::Task<void> save(ProjectRef p, QString text) override { return local_->save(p, text); }
   QCoro::Task<void> remove(ProjectRef p) override { return local_->remove(p); }
   QCoro::Task<void> rename(ProjectRef p, QString to) override { return local_->rename(p, to); }
   QCoro::Task<QString> duplicate(ProjectRef p) override { return local_->duplicate(p); }
@@ -622,6 +635,9 @@ class MovingStore final : public SaveStorage {
       if (m.count > count) since.append(m);
     }
     return since;
+  }
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString id) override {
+    return local_->findNewestBackup(id);
   }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
@@ -652,7 +668,7 @@ class OpenProjectMovesTest : public SimPersistenceTest {
 // The page follows: its next save lands on the moved project, under the name the moved document
 // bears, and the project now under the old id keeps its text; edits and history stay.
 TEST_F(OpenProjectMovesTest, AnOpenPageSavesOnTheMovedProjectNeverOverTheOldId) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   runSync(sim->loadProject(ProjectRef::byId(derived)));
   sim->placeComponent("bulb", 50, 0);
   ASSERT_TRUE(sim->isDirty());
@@ -675,16 +691,16 @@ TEST_F(OpenProjectMovesTest, AnOpenPageSavesOnTheMovedProjectNeverOverTheOldId) 
 
 // The page looks for backups again under the new id: the old id's are the other project's.
 TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   writeBackup(derived, backupBody("Other's backup", derived.toStdString()));
   runSync(sim->loadProject(ProjectRef::byId(derived)));
-  timers.advance(0);
+  finishBackupCheck();
   ASSERT_TRUE(sim->backupOfferNotifier().value());
   EXPECT_EQ(sim->backupOfferNotifier().value()->projectId, derived);
 
   writeBackup(fresh, backupBody("Mine", fresh.toStdString()));
   moving->move(derived, fresh, "Victim upper", document("Other project", derived.toStdString()));
-  timers.advance(0);
+  finishBackupCheck();
 
   const auto offer = sim->backupOfferNotifier().value();
   ASSERT_TRUE(offer);
@@ -695,7 +711,7 @@ TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
 // A card read before the move opens the moved project, read afresh, never what the old id names
 // now; a move of another project leaves the page alone.
 TEST_F(OpenProjectMovesTest, ACardReadBeforeTheMoveOpensTheMovedProject) {
-  runSync(local->save("Victim upper", document("Victim upper", derived.toStdString())));
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
   const auto rows = runSync(moving->listAll());
   ASSERT_EQ(rows.size(), 1);
   const auto decoded = std::make_shared<const ProjectData>(

@@ -15,6 +15,7 @@
 #include "data/storage/internal/sync_record_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "storage/local_store_fixture.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -162,7 +163,7 @@ TEST_F(CaseIgnoringStoreTest, AProjectWhoseFileDiffersFromItsIdByCaseIsListedLoa
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(parseJsonObject(text->toUtf8()).value()["name"], "Upper file");
 
-  runSync(store().save(QStringLiteral("Edited"), doc("Edited", kLowerId)));
+  runSync(saveText(store(), doc("Edited", kLowerId)));
   EXPECT_EQ(listed(), QStringList{kLowerId + ".korvan"});
   const auto saved = parseJsonObject(bytesOf(kUpperId + ".korvan"));
   ASSERT_TRUE(saved.has_value());

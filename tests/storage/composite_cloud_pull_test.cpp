@@ -14,6 +14,7 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "support/case_ignoring_files.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(CloudActivationTest, ALocalProjectTheBackendHoldsIsSettledWithoutLosingAL
     EXPECT_EQ(readFile(backupsOf(id)[0], folder()), version(name, id, 1).toUtf8());
     const auto offered = runSync(local->findNewestBackup(id));
     ASSERT_TRUE(offered);
-    EXPECT_EQ(offered->body["savedAt"], Json::parse(version(name, id, 1).toStdString())["savedAt"]);
+    EXPECT_EQ(offered->text, version(name, id, 1));
   }
   EXPECT_TRUE(queuedIds().isEmpty());
   EXPECT_EQ(count("activate_cloud"), 1);
@@ -580,7 +581,7 @@ TEST_F(CloudActivationTest, ASaveWhileItsActivationReadIsHeldKeepsAndUploadsTheN
     pooledReadHookForTests = nullptr;
     if (answer == Backend::fails) givenOnline();
     // saved (and, online, uploaded and settled) while the older text waits to be handed over
-    runSync(store->save("Held", version("Held", "held", 2)));
+    runSync(testing::saveText(*store, version("Held", "held", 2)));
     if (answer == Backend::fails) givenOffline();
     HeldRead::release.release();
     runSync(std::move(activation));
@@ -610,7 +611,7 @@ TEST_F(CloudActivationTest, ATimeRecordedWhileActivationRunsStandsAgainstTheReco
   while (!HeldRead::reached) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   pooledReadHookForTests = nullptr;
   // saved and uploaded after activation read the records, before it meets the project's row
-  runSync(store->save("Later", version("Later", "later", 3)));
+  runSync(testing::saveText(*store, version("Later", "later", 3)));
   const auto uploaded = sidecarTime("later");
   ASSERT_TRUE(uploaded);
   markRequests();

@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "platform/backend/backend_errors.h"
 #include "support/qt/held_traffic.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -28,7 +29,7 @@ QString isoOf(const Json& row) { return QString::fromStdString(row["updated_at"]
 
 TEST_F(CompositeStoreTest, AnUploadAnsweringIn100MsPublishesCloudOnceAndNeverSyncing) {
   // when
-  auto saving = startHeld(100, [&] { return store->save("Panel", doc("Panel", "p1")); });
+  auto saving = startHeld(100, [&] { return testing::saveText(*store, doc("Panel", "p1")); });
   backend.timers.advance(100);
   runSync(std::move(saving));
   // then
@@ -39,7 +40,7 @@ TEST_F(CompositeStoreTest, AnUploadAnsweringIn100MsPublishesCloudOnceAndNeverSyn
 }
 
 TEST_F(CompositeStoreTest, ASlowUploadShowsSyncingAt300MsThenCloudWithTheRowsTimeInTheSidecar) {
-  auto saving = startHeld(2000, [&] { return store->save("Panel", doc("Panel", "p1")); });
+  auto saving = startHeld(2000, [&] { return testing::saveText(*store, doc("Panel", "p1")); });
   backend.timers.advance(299);
   EXPECT_TRUE(published.empty());
   backend.timers.advance(1);
@@ -68,7 +69,7 @@ TEST_F(CompositeStoreTest, ANetworkFailureQueuesOneEntryThatASecondSaveReplaces)
 
   EXPECT_EQ(statusOf("p1"), Status::syncing);
   givenOffline();
-  runSync(store->save("Panel", version("Panel", "p1", 2)));
+  runSync(testing::saveText(*store, version("Panel", "p1", 2)));
 
   const auto entries = store->queuedEntries();
   ASSERT_EQ(entries.size(), 2u);
@@ -107,7 +108,7 @@ TEST_F(CompositeStoreTest, ATerminalFailureShowsErrorWithItsTextUntilALaterSucce
 TEST_F(CompositeStoreTest, ATerminalFailureOfALaterSaveDropsTheOlderQueuedBody) {
   givenQueued("Panel", "p1", 1);
   givenTerminalFailureNext();
-  runSync(store->save("Panel", version("Panel", "p1", 2)));
+  runSync(testing::saveText(*store, version("Panel", "p1", 2)));
   markRequests();
 
   runSync(store->drainIfOnline());
@@ -123,7 +124,7 @@ TEST_F(CompositeStoreTest, ADocumentWithoutProjectIdIsRefusedAndNothingIsWritten
        {QString(R"({"name":"Panel"})"), QString(R"({"projectId":7})"), QString("not json")}) {
     SCOPED_TRACE(text.toStdString());
     try {
-      runSync(store->save("Panel", text));
+      runSync(testing::saveText(*store, text));
       ADD_FAILURE() << "the save was accepted";
     } catch (const StateError& e) {
       EXPECT_STREQ(e.what(), "projectId must be assigned by SimController before save");
@@ -138,8 +139,8 @@ TEST_F(CompositeStoreTest, WithoutACloudStoreEveryOperationStaysLocal) {
   const int before = requestCount();
   writeFile("p9.sync", R"({"projectId":"p9","serverUpdatedAt":"2024-05-01T10:00:00Z"})", folder());
 
-  runSync(store->save("Panel", doc("Panel", "p1", "2024-05-01T08:00:00Z")));
-  runSync(store->save("Old", doc("Old", "p9", "2024-04-01T08:00:00Z")));
+  runSync(testing::saveText(*store, doc("Panel", "p1", "2024-05-01T08:00:00Z")));
+  runSync(testing::saveText(*store, doc("Old", "p9", "2024-04-01T08:00:00Z")));
   runSync(store->rename("Panel", "Board"));
   EXPECT_EQ(runSync(store->duplicate("Board")), "Board (2)");
   runSync(store->remove("Old"));
@@ -155,7 +156,7 @@ TEST_F(CompositeStoreTest, WithoutACloudStoreEveryOperationStaysLocal) {
 TEST_F(CompositeStoreTest, TheRefusedLocalStepUploadsAndQueuesNothing) {
   // An id that is no safe file name fails the local save; nothing may leave the device.
   const int before = requestCount();
-  EXPECT_ANY_THROW(runSync(store->save("Bad", doc("Bad", "../escape"))));
+  EXPECT_ANY_THROW(runSync(testing::saveText(*store, doc("Bad", "../escape"))));
   EXPECT_EQ(requestCount(), before);
   EXPECT_TRUE(queuedIds().isEmpty());
 }
@@ -191,7 +192,7 @@ TEST_F(CompositeStoreTest, ListAllGoesBeyondFiftyProjectsWithTheirStatuses) {
     writeDoc(fileOf(id), doc(QString("Project %1").arg(i), id, savedAt), folder());
   }
   givenTerminalFailureNext("disk full");
-  runSync(store->save("Project 0", doc("Project 0", "p0", "2024-04-01T00:00:00Z")));
+  runSync(testing::saveText(*store, doc("Project 0", "p0", "2024-04-01T00:00:00Z")));
 
   const auto all = runSync(store->listAll());
   const auto listed = runSync(store->list());
@@ -339,7 +340,7 @@ TEST_F(CompositeStoreTest, ASaveAfterADeleteIsSentOnlyOnceTheDeleteIsAnswered) {
   auto removing = store->remove("Panel");
   ASSERT_TRUE(traffic.settle());
 
-  auto saving = store->save("Panel", version("Panel", "p1", 2));
+  auto saving = testing::saveText(*store, version("Panel", "p1", 2));
   ASSERT_TRUE(traffic.settle());
   ASSERT_EQ(backend.fake.held().size(), 1u) << "the upload went before the delete was answered";
   EXPECT_EQ(backend.fake.held()[0].request.method, "DELETE");
@@ -417,7 +418,7 @@ TEST_F(CompositeStoreTest, ASaveWhoseAnswerWasCutIsSettledWithoutAConflictBackup
     const QString id = restart ? "p2" : "p1";
     save("Panel", id);
     backend.fake.dropAnswerNext();
-    runSync(store->save("Panel", version("Panel", id, 2)));
+    runSync(testing::saveText(*store, version("Panel", id, 2)));
     ASSERT_EQ(queuedIds(), QStringList{id}) << "the cut answer reads as a network failure";
     const UtcTime committed = timeOf(*cloudRow(id));
     ASSERT_EQ((*cloudRow(id))["body"], Json::parse(version("Panel", id, 2).toStdString()));
@@ -701,7 +702,7 @@ TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBody
   auto draining = startHeld(1000, [&] { return store->drainIfOnline(); });
 
   backend.fake.dropNext();  // the new save fails for the network and replaces the entry
-  runSync(store->save("Panel", version("Panel", "p1", 2)));
+  runSync(testing::saveText(*store, version("Panel", "p1", 2)));
   backend.timers.advance(1000);
   runSync(std::move(draining));
 
@@ -719,10 +720,11 @@ TEST_F(CompositeStoreTest, ASaveReplacingAnEntryWhileAPassWaitsKeepsTheOlderBody
 }
 
 TEST_F(CompositeStoreTest, ASlowSuccessfulSaveDoesNotDropANewerQueuedBody) {
-  auto older = startHeld(1000, [&] { return store->save("Panel", version("Panel", "p1", 1)); });
+  auto older =
+      startHeld(1000, [&] { return testing::saveText(*store, version("Panel", "p1", 1)); });
   backend.fake.dropNext();
   // Sent once the older upload is answered; it fails and queues the newer body.
-  auto newer = store->save("Panel", version("Panel", "p1", 2));
+  auto newer = testing::saveText(*store, version("Panel", "p1", 2));
   backend.timers.advance(1000);
   runSync(std::move(older));
   runSync(std::move(newer));

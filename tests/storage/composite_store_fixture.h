@@ -14,6 +14,7 @@
 #include "local_store_fixture.h"
 #include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/loopback_backend.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 
@@ -72,7 +73,7 @@ class CompositeStoreTest : public LocalStoreTest {
 
   void save(const QString& name, const QString& id,
             const QString& savedAt = "2024-05-01T09:00:00Z") {
-    runSync(store->save(name, doc(name, id, savedAt)));
+    runSync(saveText(*store, doc(name, id, savedAt)));
   }
   // A document that no earlier save of the project wrote: its "savedAt" tells them apart.
   static QString version(const QString& name, const QString& id, int n) {
@@ -84,7 +85,7 @@ class CompositeStoreTest : public LocalStoreTest {
   // A project whose upload failed for the network: queued and syncing.
   void givenQueued(const QString& name, const QString& id, int n = 1) {
     givenOffline();
-    runSync(store->save(name, version(name, id, n)));
+    runSync(saveText(*store, version(name, id, n)));
     givenOnline();
   }
   // The user's row written by another device of the same account.

@@ -13,6 +13,7 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "storage/local_store_fixture.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(FoundByNameTest, ACopyCarryingAnotherProjectsIdIsActedOnInItsOwnFile) {
        [](LocalSaveStorage& s) {
          const auto text = runSync(s.load("Report"));
          ASSERT_TRUE(text);
-         runSync(s.save("Report", *text));
+         runSync(saveText(s, *text));
        },
        2},
       {"duplicate", [](LocalSaveStorage& s) { runSync(s.duplicate("Report")); }, 3},

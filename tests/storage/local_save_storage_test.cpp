@@ -14,6 +14,7 @@
 #include "engine/errors.h"
 #include "local_store_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(LocalStoreTest, SaveWritesTheTextUnchangedUnderItsProjectId) {
       "{ \"name\" : \"Schaltschrank \u00e4\u20ac\", \"projectId\":\"p-1\",\n"
       "\"savedAt\":\"2026-01-01T00:00:00Z\", \"a\":1.50 }");
   auto userStore = makeStore("user-1");
-  runSync(userStore->save("ignored name", text));
+  runSync(saveText(*userStore, text));
 
   EXPECT_EQ(readFile("p-1.korvan", partition("user-1")), text.toUtf8());
   EXPECT_EQ(files(partition("user-1")), QStringList{"p-1.korvan"});
@@ -97,8 +98,8 @@ TEST_F(LocalStoreTest, SaveWritesTheTextUnchangedUnderItsProjectId) {
 }
 
 TEST_F(LocalStoreTest, SaveReplacesTheDocumentOfTheSameProjectId) {
-  runSync(store().save("A", doc("A", "p-1")));
-  runSync(store().save("B", doc("B", "p-1")));
+  runSync(saveText(store(), doc("A", "p-1")));
+  runSync(saveText(store(), doc("B", "p-1")));
   EXPECT_EQ(files(), QStringList{"p-1.korvan"});
   EXPECT_EQ(namesOf(runSync(store().list())), QStringList{"B"});
 }
@@ -116,7 +117,7 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
                                 {"", invalid},
                                 {"{\"name\":", invalid}};
   for (const Case& c : argumentCases) {
-    EXPECT_EQ(errorOf<ArgumentError>(store().save("A", c.text)), c.message) << c.text.toStdString();
+    EXPECT_EQ(errorOf<ArgumentError>(saveText(store(), c.text)), c.message) << c.text.toStdString();
   }
   const Case stateCases[] = {
       {R"({"name":"A"})", noId},
@@ -138,10 +139,10 @@ TEST_F(LocalStoreTest, SaveRefusesTextsThatAreNoDocumentAndWritesNothing) {
       {R"({"name":"A","projectId":"p1\u0085"})", noId},
   };
   for (const Case& c : stateCases) {
-    EXPECT_EQ(errorOf<StateError>(store().save("A", c.text)), c.message) << c.text.toStdString();
+    EXPECT_EQ(errorOf<StateError>(saveText(store(), c.text)), c.message) << c.text.toStdString();
   }
   for (const QString text : {R"({"name":"A","projectId":7})", R"({"name":"A","projectId":{}})"}) {
-    EXPECT_THROW(runSync(store().save("A", text)), FormatError) << text.toStdString();
+    EXPECT_THROW(runSync(saveText(store(), text)), FormatError) << text.toStdString();
   }
   EXPECT_TRUE(files().isEmpty());
   EXPECT_TRUE(QDir(tmp_.path() + "/korvan").entryList(QDir::Files).isEmpty());
@@ -166,12 +167,12 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
   InterruptedStore interrupted(std::nullopt, LocalStoreOptions{root(), &clock_});
   interrupted.failing = false;
   const QString first = doc("Panel", "p-1");
-  runSync(interrupted.save("Panel", first));
+  runSync(saveText(interrupted, first));
 
   // when the next save stops after its temporary file is written
   interrupted.failing = true;
   const QString second = doc("Panel v2", "p-1");
-  EXPECT_THROW(runSync(interrupted.save("Panel", second)), StorageError);
+  EXPECT_THROW(runSync(saveText(interrupted, second)), StorageError);
 
   // then the document is the previous one and the failed save left no temporary file
   EXPECT_EQ(readFile("p-1.korvan"), first.toUtf8());
@@ -186,7 +187,7 @@ TEST_F(LocalStoreTest, ASaveStoppedBeforeTheRenameLeavesThePreviousDocumentIntac
   // and the next save succeeds
   interrupted.failing = false;
   const QString third = doc("Panel v3", "p-1");
-  runSync(interrupted.save("Panel", third));
+  runSync(saveText(interrupted, third));
   EXPECT_EQ(readFile("p-1.korvan"), third.toUtf8());
   EXPECT_EQ(files(), QStringList{"p-1.korvan"});
 }
@@ -204,7 +205,7 @@ TEST_F(LocalStoreTest, AFailedWriteNamesTheProjectAndNoPath) {
   const Case cases[] = {
       {"duplicate", [&] { runSync(store().duplicate(ProjectRef::byId("p-1"))); },
        "The project \"Panel (2)\" could not be written: File too large"},
-      {"save", [&] { runSync(store().save("Panel", panel)); },
+      {"save", [&] { runSync(saveText(store(), panel)); },
        "The project \"Panel\" could not be written: File too large"},
   };
   for (const Case& c : cases) {
@@ -231,14 +232,14 @@ TEST_F(LocalStoreTest, ASavePassesPlantedLinksByAndLeavesTheirTargetsUntouched) 
   // given a file outside the store and links to it at the old fixed temporary name
   const QString outside = tmp_.path() + "/outside.txt";
   writeFile("outside.txt", "keep me", tmp_.path());
-  runSync(store().save("Panel", doc("Panel", "p-1")));
+  runSync(saveText(store(), doc("Panel", "p-1")));
   ASSERT_TRUE(QFile::link(outside, partition() + "/p-1.korvan.tmp"));
   ASSERT_TRUE(QFile::link(outside, partition() + "/p-2.korvan.tmp"));
 
   // when both documents are saved
   const QString next = doc("Panel v2", "p-1");
-  runSync(store().save("Panel", next));
-  runSync(store().save("Board", doc("Board", "p-2")));
+  runSync(saveText(store(), next));
+  runSync(saveText(store(), doc("Board", "p-2")));
 
   // then the target is untouched and each document is a plain file of its own
   EXPECT_EQ(readFile("outside.txt", tmp_.path()), QByteArray("keep me"));
@@ -517,7 +518,7 @@ TEST_F(LocalStoreTest, OperationsFailWhenThePartitionFolderCannotBeMade) {
   QCoreApplication::processEvents();
   EXPECT_THROW(runSync(broken.list()), StorageError);
   EXPECT_THROW(runSync(broken.load("A")), StorageError);
-  EXPECT_THROW(runSync(broken.save("A", doc("A", "a"))), StorageError);
+  EXPECT_THROW(runSync(saveText(broken, doc("A", "a"))), StorageError);
   EXPECT_THROW(runSync(broken.remove("A")), StorageError);
   EXPECT_THROW(runSync(broken.rename("A", "B")), StorageError);
   EXPECT_THROW(runSync(broken.duplicate("A")), StorageError);

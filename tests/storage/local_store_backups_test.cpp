@@ -22,8 +22,7 @@ TEST_F(LocalStoreTest, ABackupIsOfferedForSevenDaysToTheMillisecond) {
   const auto offered = runSync(store().findNewestBackup("p1"));
   ASSERT_TRUE(offered);
   EXPECT_EQ(offered->path, partition() + "/" + backupName("p1", cutoff));
-  EXPECT_EQ(offered->body["name"], "At cutoff");
-  EXPECT_EQ(offered->body.dump(), doc("At cutoff", "p1").toStdString()) << "members in order";
+  EXPECT_EQ(offered->text, doc("At cutoff", "p1")) << "the text as written";
 
   EXPECT_EQ(runSync(store().findNewestBackup("p2")), std::nullopt);
   EXPECT_TRUE(runSync(store().hasBackupFor("p2"))) << "too old to offer, still there";
@@ -38,7 +37,7 @@ TEST_F(LocalStoreTest, TheNewestBackupIsOfferedOrNothing) {
   writeDoc("p1.local-backup-99999999999999.json.tmp", doc("Not a backup", "p1"));
   const auto offered = runSync(store().findNewestBackup("p1"));
   ASSERT_TRUE(offered);
-  EXPECT_EQ(offered->body["name"], "Newest");
+  EXPECT_EQ(Json::parse(offered->text.toStdString())["name"], "Newest");
   QFile::remove(partition() + "/p1.local-backup-99999999999999.json.tmp");
 
   // When the newest does not decode, the older ones are not tried.

@@ -181,7 +181,7 @@ TEST_F(LocalStoreLinksTest, ABackupPlantedAsALinkIsNeverOfferedAsAnEarlierVersio
   // then the offer is the real backup, and a link alone is no backup at all
   const auto offered = runSync(store().findNewestBackup("p1"));
   ASSERT_TRUE(offered);
-  EXPECT_EQ(offered->body["name"], "Panel");
+  EXPECT_EQ(Json::parse(offered->text.toStdString())["name"], "Panel");
   QFile::remove(partition() + "/" + backupName("p1", kNowMs - 2 * kDayMs));
   EXPECT_FALSE(runSync(store().findNewestBackup("p1")));
   EXPECT_FALSE(runSync(store().hasBackupFor("p1")));

@@ -15,6 +15,7 @@
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
 #include "support/file_operation_stop.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(MovedProjectTest, AnActThroughAReferenceReadBeforeTheMoveDoesNothingAnywh
 TEST_F(MovedProjectTest, ASaveWrittenBeforeTheMoveGoesWithTheText) {
   givenEarlierBuildsReIdOfAnotherProjectsId();
   const QString edit = version("Victim upper", kDerived, 7);
-  runSync(store->save("Victim upper", edit));
+  runSync(saveText(*store, edit));
   const auto otherRow = cloudRow(kDerived);
   markRequests();
 

@@ -11,6 +11,7 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "support/file_operation_stop.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(LocalStoreTest, ARowWithoutAUsableIdActsOnItsOwnFileNeverOnAnotherOfItsNa
     const auto text = runSync(store().load(ProjectRef::of(legacy)));
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->contains("legacy"));
-    runSync(store().save(legacy.name, *text));
+    runSync(testing::saveText(store(), *text));
     EXPECT_EQ(files().filter(".korvan").size(), 2) << "no second file beside the old one";
     // and deleting it takes its file only
     runSync(store().remove(ProjectRef::of(legacy)));
@@ -174,7 +175,7 @@ TEST_F(LocalStoreTest, ASaveBeyondTheSizeCapFailsAndWritesNothing) {
   const QString big = R"({"name":"Big","projectId":"p-1","pad":")" +
                       QString(LocalSaveStorage::kMaxDocumentBytes, u'x') + "\"}";
   try {
-    runSync(store().save("Big", big));
+    runSync(testing::saveText(store(), big));
     ADD_FAILURE() << "saved";
   } catch (const StorageError& e) {
     EXPECT_EQ(std::string(e.what()), "The project is too large to save (33 MB; at most 32 MB)");

@@ -4,6 +4,7 @@
 
 #include "composite_store_fixture.h"
 #include "data/storage/composite_save_storage.h"
+#include "support/save_text.h"
 
 namespace korvane {
 namespace {
@@ -20,8 +21,8 @@ class SameNameTest : public CompositeStoreTest {
     QStringList ids;
     for (int k = 0; k < n; ++k) {
       const QString id = name.toLower().replace(' ', '-') + QString("-%1").arg(k);
-      runSync(store->save(name, doc(name, id, QString("2024-05-01T09:0%1:00Z").arg(k),
-                                    Json{{"components", k + 1}, {"wires", 0}})));
+      runSync(testing::saveText(*store, doc(name, id, QString("2024-05-01T09:0%1:00Z").arg(k),
+                                            Json{{"components", k + 1}, {"wires", 0}})));
       writeFile(backupName(id, backend.clock.nowMs() + k), "{}", folder());
       ids << id;
     }

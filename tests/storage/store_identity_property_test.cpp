@@ -1,12 +1,15 @@
 // Seeded random partitions and row actions against the cloud-mirrored store and the loopback fake
 // backend. A partition holds documents with shared names, without an id, with ids of another
 // form, one id in two files, copies, and odd files (a FIFO, a huge sparse file, a document nested
-// too deep); the steps open, save, Save As, rename, duplicate and delete a listed row, edit files
+// too deep); the steps open, save, Save As (over a listed project of the name, as the Save dialog
+// does), restore a backup of, rename, duplicate and delete a listed row, edit files
 // offline, plant copies and links to documents outside, remove files, act by name on a document
 // that appeared since the last listing, write rows from another device and pull, and stop a pass
 // (a listing or a by-name open) at a chosen file operation, once or for good as a kill would, over
-// documents it has to move and rewrite. After every step: an action touched only the picked row's
-// project (its files and its backend row), no document's text is gone without a copy (a backup,
+// documents it has to move and rewrite. A row acted on may be one read several steps before, as a
+// page, card or question holds it; its project is then the one the store moved its text to since,
+// if it did. After every step: an action touched only that project (its files and its backend
+// row), no document's text is gone without a copy (a backup,
 // the trash, or a file of its own), and every readable document is listed exactly once, each row
 // with an id of its own in its own file; after a stopped pass the next one has finished what it
 // began, every document there before being a row with its text or named in the notes. No backend
@@ -48,6 +51,7 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/test_temp_root.h"
 
 namespace korvane {
@@ -79,13 +83,23 @@ std::map<QString, QByteArray> snapshotOf(const QString& folder) {
   return files;
 }
 
-// A document's content without its id (which the listing may give it afresh): the text a user
+// A name without the number a store gives it apart from another project's (" (2)").
+QString nameBase(const QString& name) {
+  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
+  return QString(name).remove(kNumbered);
+}
+
+// A document's content without its id (which the listing may give it afresh), and with its name
+// as given before the store numbered it apart from a backend row's (" (2)"): the text a user
 // would miss.
 std::optional<std::string> contentKey(const QByteArray& bytes) {
   const auto doc = parseJsonObject(bytes);
   if (!doc || !doc->contains("name")) return std::nullopt;
   Json copy = *doc;
   copy.erase("projectId");
+  if (copy["name"].is_string()) {
+    copy["name"] = nameBase(QString::fromStdString(copy["name"].get<std::string>())).toStdString();
+  }
   return copy.dump();
 }
 
@@ -103,12 +117,6 @@ std::optional<std::string> circuitKey(const QByteArray& bytes) {
   copy.erase("name");
   return copy.dump();
 }
-// A name without the number a store gives it apart from another project's (" (2)").
-QString nameBase(const QString& name) {
-  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
-  return QString(name).remove(kNumbered);
-}
-
 // The project a file of the partition belongs to, by its name; empty for none.
 QString projectOfFile(const QString& relative) {
   const QString name = QFileInfo(relative).fileName();
@@ -181,7 +189,22 @@ class StoreSequence {
         userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
     store_ = std::make_shared<CompositeSaveStorage>(
         nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
+    // A new start: no page, card or question of the last one is left, nor its listings.
+    listings_.clear();
+    listedFiles_.clear();
+    backend_.fake.setOffline(offlineListings_ > 0);
     guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
+    backend_.fake.setOffline(false);
+  }
+  // The project a reference names now: its own, or where the store moved that one's text since
+  // the reference was read.
+  QString namedNow(const ProjectRef& ref) const {
+    QString id = ref.projectId.value_or(QString());
+    if (!ref.movesSeen) return id;
+    for (const ProjectMove& move : store_->movesSince(*ref.movesSeen)) {
+      if (move.oldId == id) id = move.newId;
+    }
+    return id;
   }
   // Runs a call of the store or the other device to its end, and what it set off without
   // awaiting (a delete, a drain) too: every request is held at the loopback and answered in the
@@ -257,6 +280,7 @@ class StoreSequence {
           ids << id;
       }
     }
+    if (pick(3) == 0) plantEarlierBuildsReId();
     if (pick(3) == 0) {
       ::mkfifo(QFile::encodeName(folder() + "/fifo.korvan").constData(), 0600);
     }
@@ -269,6 +293,24 @@ class StoreSequence {
             R"({"name":"Report","comps":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}");
     }
     log_ << "partition: " << files().join(", ").toStdString() << "\n";
+  }
+
+  // An earlier build's re-id of another project's id: a document under the id it derived from
+  // its old upper-case one, with that build's record, while the backend's row there is another
+  // project. Mirroring moves it to an id of its own once a listing reaches the backend; until
+  // then (the backend unreachable) the pages list it under the derived id.
+  void plantEarlierBuildsReId() {
+    const QString old =
+        QStringLiteral("%1-ABCD-4EF0-8ABC-DEF012345678").arg(++ids_, 8, 10, QChar('0'));
+    const QString derived = *derivedProjectId(old);
+    write(derived + ".korvan", document(randomName(), derived));
+    write(derived + ".sync", encodeReIdRecord(derived, old));
+    answered(otherDevice_->upsert(derived, QString::fromUtf8(document(randomName(), derived))));
+    // Unreached at the start and for the first listings, so that cards read before the move
+    // outlive it.
+    offlineListings_ = 1 + pick(3);
+    log_ << "earlier build's re-id under " << derived.toStdString() << ", offline for "
+         << offlineListings_ << " listings\n";
   }
 
   void plantBackendRows() {
@@ -385,7 +427,13 @@ class StoreSequence {
 
   void actStep() {
     const auto beforeList = snapshotOf(folder());
+    // Now and then the backend cannot be reached while a page lists.
+    const bool offline = offlineListings_ > 0 || pick(8) == 0;
+    if (offlineListings_ > 0) --offlineListings_;
+    if (offline) log_ << "(listed offline)\n";
+    backend_.fake.setOffline(offline);
     const QList<ProjectMeta> rows = listChecked();
+    backend_.fake.setOffline(false);
     checkNoTextLost(beforeList, QString());
     checkOutsideUntouched();
     if (!failure_.empty()) return;
@@ -402,29 +450,46 @@ class StoreSequence {
     // A card or a question holds its row across steps: a third of the acts go through a row of
     // a listing two to four steps old, whose project may have moved or gone since.
     listings_.push_front(rows);
-    if (listings_.size() > 5) listings_.pop_back();
+    listedFiles_.push_front(snapshotOf(folder()));
+    if (listings_.size() > 5) listings_.pop_back(), listedFiles_.pop_back();
     const QList<ProjectMeta>* from = &rows;
+    const std::map<QString, QByteArray>* filesWhenListed = &listedFiles_.front();
     if (pick(3) == 0 && listings_.size() > 2) {
-      const auto& old = listings_[2 + pick(static_cast<int>(listings_.size()) - 2)];
-      if (!old.isEmpty()) from = &old;
+      const std::size_t at = 2 + pick(static_cast<int>(listings_.size()) - 2);
+      if (!listings_[at].isEmpty()) from = &listings_[at], filesWhenListed = &listedFiles_[at];
     }
     if (kind >= 7 || from->isEmpty()) {
       backgroundStep(kind);
       return;
     }
-    const ProjectMeta row = (*from)[pick(from->size())];
+    qsizetype picked = pick(from->size());
+    if (from != &rows && pick(2) == 0) {
+      // Half the time a row whose project moved since, when there is one: the case the move
+      // rule is for.
+      for (qsizetype i = 0; i < from->size(); ++i) {
+        if (namedNow(ProjectRef::of((*from)[i])) != *(*from)[i].projectId) picked = i;
+      }
+    }
+    const ProjectMeta row = (*from)[picked];
     const ProjectRef ref = ProjectRef::of(row);
     if (from != &rows) log_ << "  (through a row read earlier)\n";
-    const auto filesBefore = snapshotOf(folder());
+    auto filesBefore = snapshotOf(folder());
     const auto rowsBefore = backendRows();
-    std::set<QString> touched{*row.projectId};
+    // Where a move since the row was read took its text, the old id names another project now,
+    // which nothing done through the row may change.
+    const QString named = namedNow(ref);
+    std::set<QString> touched{named};
     bool replacesPicked = false;  // the user asked for its text to change or go
-    static const char* kActions[] = {"open",      "open+save", "save as",  "rename",
-                                     "duplicate", "delete",    "open+save"};
+    static const char* kActions[] = {"open",      "open+save", "save as", "rename",
+                                     "duplicate", "delete",    "restore"};
     log_ << kActions[kind] << " " << row.projectId->toStdString() << " \"" << row.name.toStdString()
-         << "\"\n";
+         << "\"";
+    if (named != *row.projectId) log_ << " (moved to " << named.toStdString() << " since)";
+    log_ << "\n";
     // A row read earlier whose project moved since is refused, naming it.
     const std::set<std::string> notFound{"Project not found", kMoved};
+    const std::set<std::string> stale =
+        from != &rows ? std::set<std::string>{kMoved} : std::set<std::string>{};
     switch (kind) {
       case 0:
         guarded("open",
@@ -440,45 +505,82 @@ class StoreSequence {
                 {});
         break;
       case 1:
-      case 6:
         replacesPicked = true;
-        guarded("open+save",
-                [&] {
-                  const auto text = answered(store_->load(ref));
-                  // A row read earlier may name a project gone or moved since: nothing opens.
-                  if (!text && from != &rows) return;
-                  if (!text) return note("the row's project did not open");
-                  Json doc = *parseJsonObject(text->toUtf8());
-                  doc["comps"] = Json{{"c", ++edits_}};
-                  answered(store_->save(row.name, QString::fromStdString(doc.dump())));
-                },
-                {});
+        guarded(
+            "open+save",
+            [&] {
+              // The page opened the project as its row was read, and saves its edit now
+              // through the reference it holds.
+              const auto listed = filesWhenListed->find(*row.projectId + ".korvan");
+              const auto text = from == &rows ? answered(store_->load(ref))
+                                : listed != filesWhenListed->end()
+                                    ? std::optional<QString>(QString::fromUtf8(listed->second))
+                                    : std::nullopt;
+              if (!text) return note("the row's project did not open");
+              Json doc = *parseJsonObject(text->toUtf8());
+              doc["comps"] = Json{{"c", ++edits_}};
+              answered(store_->save(ref, QString::fromStdString(doc.dump())));
+            },
+            stale);
         break;
+      case 6: {
+        replacesPicked = true;
+        // The offer of the project's newest backup, made as its row was read: an offline version
+        // planted when the project has none.
+        QString backup;
+        for (const auto& [path, bytes] : *filesWhenListed) {
+          if (!path.contains('/') && projectOfFile(path) == *row.projectId &&
+              path.endsWith(".json")) {
+            backup = path;
+          }
+        }
+        if (backup.isEmpty()) {
+          backup = *row.projectId + ".local-backup-" +
+                   QString::number(backend_.clock.nowMs() - pick(1000)) + ".json";
+          write(backup, document(row.name, row.projectId));
+          filesBefore = snapshotOf(folder());
+          log_ << "  planted " << backup.toStdString() << "\n";
+        }
+        std::set<std::string> refusals = stale;
+        // Taken by a conflict since, or of a text under the id an older version gave it.
+        refusals.insert("The backup of the project could not be read");
+        refusals.insert("The text to save is not the project");
+        guarded(
+            "restore", [&] { answered(store_->restoreBackup(ref, folder() + "/" + backup)); },
+            refusals);
+        break;
+      }
       case 2: {
         if (!filesBefore.count(*row.projectId + ".korvan")) {
           log_ << "  the row's project is gone: no page holds it open\n";
           touched.clear();
           break;
         }
-        // As the Save As dialog does: a name several projects bear overwrites none of them.
+        // As the Save As dialog does, over the rows it listed (its question may have stayed open
+        // since): a name several projects bear overwrites none of them; one project of the name
+        // is overwritten through its row, or nothing when it moved since.
         const QString name = randomName();
-        const QList<ProjectMeta> named = rowsNamedCaseInsensitive(name, rows);
-        if (named.size() > 1) {
+        const QList<ProjectMeta> clashing = rowsNamedCaseInsensitive(name, *from);
+        if (clashing.size() > 1) {
           log_ << "  several named " << name.toStdString() << "\n";
           touched.clear();
           break;
         }
-        const QString id = named.isEmpty() ? freshId() : *named.first().projectId;
-        touched = {id};
-        replacesPicked = !named.isEmpty();
+        const ProjectRef target =
+            clashing.isEmpty() ? ProjectRef{name, freshId()} : ProjectRef::of(clashing.first());
+        touched = {namedNow(target)};
+        replacesPicked = !clashing.isEmpty();
         Json doc = *parseJsonObject(*contentKeySource(filesBefore, *row.projectId));
-        doc["name"] = (named.isEmpty() ? name : named.first().name).toStdString();
-        doc["projectId"] = id.toStdString();
-        guarded("save as",
-                [&] { answered(store_->save(name, QString::fromStdString(doc.dump()))); }, {});
-        if (replacesPicked && touched.count(*row.projectId) == 0) {
+        doc["name"] = target.name.toStdString();
+        doc["projectId"] = target.projectId->toStdString();
+        log_ << "  as " << target.projectId->toStdString() << " \"" << target.name.toStdString()
+             << "\"\n";
+        guarded(
+            "save as", [&] { answered(store_->save(target, QString::fromStdString(doc.dump()))); },
+            stale);
+        if (replacesPicked) {
           // The overwritten project is the one touched; the open one stays as it was.
-          replacesPickedId_ = id;
+          replacesPickedId_ = *touched.begin();
         }
         break;
       }
@@ -498,7 +600,7 @@ class StoreSequence {
             "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
-    const QString replaced = replacesPickedId_.isEmpty() ? *row.projectId : replacesPickedId_;
+    const QString replaced = replacesPickedId_.isEmpty() ? named : replacesPickedId_;
     replacesPickedId_.clear();
     checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
     checkNoTextLost(filesBefore, replacesPicked ? replaced : QString());
@@ -560,7 +662,7 @@ class StoreSequence {
                   if (linked) note("a link opened as a project");
                   Json doc = *parseJsonObject(opened->toUtf8());
                   doc["comps"] = Json{{"c", ++edits_}};
-                  answered(store_->save(name, QString::fromStdString(doc.dump())));
+                  answered(testing::saveText(*store_, QString::fromStdString(doc.dump())));
                 },
                 {});
         break;
@@ -739,9 +841,11 @@ class StoreSequence {
       listed.insert(*row.projectId);
     }
     for (const QString& file : listing.notes.unreadable) take(file, std::nullopt);
-    // Another device's text of the project may have won, with this one's kept as its backup.
+    // Another device's text of the project may have won, with this one's kept as its backup; or
+    // another device deleted the project, whose text then went to the trash.
     for (const auto& [path, bytes] : after) {
-      if (!path.contains('/') && listed.count(projectOfFile(path)) && path.endsWith(".json")) {
+      if ((!path.contains('/') && listed.count(projectOfFile(path)) && path.endsWith(".json")) ||
+          path.startsWith(QStringLiteral("trash/"))) {
         take(path, std::nullopt);
       }
     }
@@ -896,10 +1000,12 @@ class StoreSequence {
   std::map<QString, QByteArray> outsideFiles_;
   // Backend rows the user deleted: here, or on another device.
   std::set<QString> deletedByUser_;
-  // The last listings, newest first.
+  // The last listings, newest first, and the partition's files as each found them.
   std::deque<QList<ProjectMeta>> listings_;
+  std::deque<std::map<QString, QByteArray>> listedFiles_;
   int ids_ = 0;
   int edits_ = 0;
+  int offlineListings_ = 0;
   std::ostringstream log_;
   std::string failure_;
 };

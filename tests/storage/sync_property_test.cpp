@@ -30,6 +30,7 @@
 #include "support/qt/held_traffic.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/test_temp_root.h"
 
 namespace korvane {
@@ -295,7 +296,7 @@ class SyncSequence {
         latest_[p] = edit;
         gone_[p] = false;
         log_ << " save(" << p << "," << edit << ")";
-        op = start(store_->save(localName(p), text(p, localName(p), edit)), true);
+        op = start(testing::saveText(*store_, text(p, localName(p), edit)), true);
         direct = true;
         break;
       }
@@ -433,7 +434,7 @@ class SyncSequence {
       if (localDoc(p).is_null()) continue;
       const int edit = ++edits_;
       latest_[p] = edit;
-      drive(start(store_->save(localName(p), text(p, localName(p), edit)), true), 60'000);
+      drive(start(testing::saveText(*store_, text(p, localName(p), edit)), true), 60'000);
     }
     // Passes the triggers started run untracked: give them time to end.
     pump(quiet, 120'000);

@@ -14,6 +14,7 @@
 #include "platform/backend/backend_errors.h"
 #include "storage/composite_store_fixture.h"
 #include "support/file_operation_stop.h"
+#include "support/save_text.h"
 
 namespace korvane::testing {
 namespace {
@@ -37,7 +38,7 @@ std::vector<ByNameAction> byNameActions(const QString& name) {
        [name](CompositeSaveStorage& s) {
          const auto text = runSync(s.load(name));
          ASSERT_TRUE(text);
-         runSync(s.save(name, *text));
+         runSync(saveText(s, *text));
        }},
   };
 }
@@ -375,7 +376,7 @@ TEST_P(OfflineEditAcrossReIdTest, GoesUpOnlyOverTheOldRowWithItsIdChanged) {
     runSync(second.store->list());
     settle();
     ASSERT_EQ(cloudIds(), (QStringList{kUpper, lower}));
-    if (edited != Edited::here) runSync(second.store->save("Upper Panel", theirs));
+    if (edited != Edited::here) runSync(saveText(*second.store, theirs));
   };
 
   // when device A meets device B's row under the derived id
@@ -488,7 +489,7 @@ TEST_F(SyncedIdentityTest, ARecordWhoseOldIdDoesNotDeriveTheProjectsProvesNothin
       EXPECT_EQ(cloudRow(kA).value()["body"]["savedAt"], "2026-01-01T00:00:00.000Z");
       const auto offered = runSync(local->findNewestBackup(kA));
       ASSERT_TRUE(offered) << "the edit is kept and offered";
-      EXPECT_EQ(offered->body["savedAt"], "2024-05-01T09:00:42Z");
+      EXPECT_EQ(Json::parse(offered->text.toStdString())["savedAt"], "2024-05-01T09:00:42Z");
       for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
     }
 }
@@ -523,8 +524,9 @@ TEST_F(SyncedIdentityTest, APullNeverWritesOverAReIdStoppedBetweenItsMoveAndItsR
   const Json here = Json::parse(readFile(lower + ".korvan", folder()).toStdString());
   EXPECT_EQ(here["projectId"], lower.toStdString());
   const auto offered = runSync(local->findNewestBackup(lower));
-  EXPECT_TRUE(here["savedAt"] == "2024-05-01T09:00:42Z" ||
-              (offered && offered->body["savedAt"] == "2024-05-01T09:00:42Z"))
+  EXPECT_TRUE(
+      here["savedAt"] == "2024-05-01T09:00:42Z" ||
+      (offered && Json::parse(offered->text.toStdString())["savedAt"] == "2024-05-01T09:00:42Z"))
       << "the edit was lost";
 }
 

@@ -16,6 +16,7 @@
 #include "data/storage/local_save_storage.h"
 #include "state/sim_controller.h"
 #include "state/sim_session.h"
+#include "support/save_text.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/widgets/elided_label.h"
 #include "workspace/dialogs/unsaved_changes.h"
@@ -295,7 +296,7 @@ TEST_F(OpenDialogTest, RowsOfOneNameOpenAndDeleteTheirOwnProject) {
         QStringList ids;
         for (int i = 0; i < n; ++i) {
           const QString id = QString("report-%1").arg(i);
-          runSync(local->save("Report", bulbDocument("Report", id.toStdString(), i)));
+          runSync(saveText(*local, bulbDocument("Report", id.toStdString(), i)));
           for (const QString& side : {id + ".sync", id + ".local-backup-1.json"}) {
             QFile file(folder + "/" + side);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

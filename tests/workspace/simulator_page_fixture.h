@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <QWidget>
@@ -61,7 +62,7 @@ class MemoryStore final : public SaveStorage {
     if (!docs.contains(name)) co_return std::nullopt;
     co_return docs.value(name);
   }
-  QCoro::Task<void> save(QString name, QString text) override {
+  QCoro::Task<void> save(ProjectRef project, QString text) override {
     if (saveDelayMs > 0) {
       auto waiting = timers->sleep(saveDelayMs);
       co_await std::move(waiting);
@@ -71,12 +72,20 @@ class MemoryStore final : public SaveStorage {
     for (auto it = docs.begin(); it != docs.end();) {
       it = id && idOf(it.value()) == id ? docs.erase(it) : std::next(it);
     }
-    docs.insert(name, text);
+    docs.insert(project.name, text);
   }
   QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("Cannot delete: read-only");
     docs.remove(nameFor(project));
     co_return;
+  }
+  // The backup's file as it is: this store keeps no backups of its own.
+  QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override {
+    QFile file(backupPath);
+    if (!file.open(QIODevice::ReadOnly)) throw StorageError("The backup could not be read");
+    const QString text = QString::fromUtf8(file.readAll());
+    docs.insert(project.name, text);
+    co_return text;
   }
   QCoro::Task<void> rename(ProjectRef, QString) override { co_return; }
   QCoro::Task<QString> duplicate(ProjectRef project) override { co_return nameFor(project); }

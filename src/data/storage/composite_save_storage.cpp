@@ -300,10 +300,20 @@ QCoro::Task<std::optional<QString>> CompositeSaveStorage::load(ProjectRef projec
   return local_->load(std::move(project));
 }
 
-QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
+QCoro::Task<void> CompositeSaveStorage::save(ProjectRef project, QString text) {
   auto self = shared_from_this();
-  const std::uint64_t seen = moveCount();
-  auto writing = localSync().write(text);
+  // By the count the reference was read at: a move that landed while its question was open took
+  // the id from under it, though it came before this call.
+  refuseIfMoved(project, MovedAct::save);
+  const std::uint64_t seen = project.movesSeen.value_or(moveCount());
+  auto writing = writeAs(std::move(project), text);
+  const QString projectId = co_await std::move(writing);
+  auto upload = uploadDirect(projectId, nameFromJson(text).value_or(QString()), text, true, seen);
+  co_await std::move(upload);
+}
+
+QCoro::Task<QString> CompositeSaveStorage::writeAs(ProjectRef project, QString text) {
+  auto writing = localSync().write(text, std::move(project));
   QString projectId;
   try {
     projectId = co_await std::move(writing);
@@ -313,8 +323,38 @@ QCoro::Task<void> CompositeSaveStorage::save(QString name, QString text) {
     throw;
   }
   noteChanged(projectId);
-  auto upload = uploadDirect(projectId, name, text, true, seen);
+  co_return projectId;
+}
+
+QCoro::Task<QString> CompositeSaveStorage::restoreBackup(ProjectRef project, QString backupPath) {
+  auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::restore);
+  auto reading = localSync().readBackup(project.projectId.value_or(QString()), backupPath);
+  const QString text = co_await std::move(reading);
+  // A move while the backup was read took the id too.
+  refuseIfMoved(project, MovedAct::restore);
+  const std::uint64_t seen = moveCount();
+  // Written as a save is: a text activation or a pull read before it no longer decides.
+  auto writing = writeAs(project, text);
+  const QString projectId = co_await std::move(writing);
+  auto deleting = local_->deleteBackupsFor(projectId);
+  co_await std::move(deleting);
+  auto upload =
+      uploadDirect(projectId, nameFromJson(text).value_or(project.name), text, true, seen);
   co_await std::move(upload);
+  co_return text;
+}
+
+QCoro::Task<std::optional<BackupFound>> CompositeSaveStorage::findNewestBackup(QString projectId) {
+  return local_->findNewestBackup(std::move(projectId));
+}
+
+QCoro::Task<bool> CompositeSaveStorage::hasBackupFor(QString projectId) {
+  return local_->hasBackupFor(std::move(projectId));
+}
+
+QCoro::Task<void> CompositeSaveStorage::deleteBackupsFor(QString projectId) {
+  return local_->deleteBackupsFor(std::move(projectId));
 }
 
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {

@@ -168,8 +168,9 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   // The local store's write, then with a cloud store the upload. With a cloud store a document
   // without a text "projectId" fails with StateError "projectId must be assigned by SimController
-  // before save" (nothing written); any other refusal is the local store's.
-  QCoro::Task<void> save(QString name, QString text) override;
+  // before save" (nothing written); a move refuses it as SaveStorage says, here and on the
+  // backend; any other refusal is the local store's.
+  QCoro::Task<void> save(ProjectRef project, QString text) override;
   // The backend's delete and upload carry the project's id, whatever other projects bear its
   // name; a delete reaches the backend only once the local document was found and removed.
   QCoro::Task<void> remove(ProjectRef project) override;
@@ -181,6 +182,11 @@ class CompositeSaveStorage final : public SaveStorage,
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   ValueNotifier<std::uint64_t>& moveCountNotifier() override { return moveCount_; }
   QList<ProjectMove> movesSince(std::uint64_t count) const override;
+  // The local store's backups; a restore is written, counted and uploaded as a save is.
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId) override;
+  QCoro::Task<bool> hasBackupFor(QString projectId) override;
+  QCoro::Task<void> deleteBackupsFor(QString projectId) override;
+  QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override;
   LocalSaveStorage* localStore() override { return local_.get(); }
 
   // ---- sync
@@ -248,6 +254,9 @@ class CompositeSaveStorage final : public SaveStorage,
   bool writeBackup(const QString& projectId, const QString& text);
 
   QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
+  // The local write of save() and restoreBackup(), counted as a change of the project: a text
+  // read before it (activation's, a pull's) no longer decides. Gives the id written.
+  QCoro::Task<QString> writeAs(ProjectRef project, QString text);
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
   // pass (waited for 10 s at most) and the pull, given every local row.
   // seen: set to the move count once they ran, before the folder is read again.

@@ -277,6 +277,22 @@ std::optional<QString> nameOf(const Json& doc) {
   return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
+// A write names the project it is for: a text carrying another id would replace another
+// project's file. A text without a text "projectId" is left to writeDocument's refusals.
+void refuseAnotherProjectsText(const ProjectRef& project, const Json& doc) {
+  const auto id = doc.find("projectId");
+  if (id == doc.end() || !id->is_string()) return;
+  if (project.projectId && project.projectId->toStdString() == id->get_ref<const std::string&>()) {
+    return;
+  }
+  const QString shown =
+      project.name.isEmpty() ? project.projectId.value_or(QString()) : project.name;
+  throw ArgumentError(
+      QStringLiteral("The text to save is not the project \"%1\"; nothing was saved")
+          .arg(shown)
+          .toStdString());
+}
+
 }  // namespace
 
 std::optional<LocalSaveStorage::FoundProject> LocalSaveStorage::openById(
@@ -454,16 +470,17 @@ void LocalSaveStorage::replaceFile(const QString& from, const QString& to) {
   renameReplacing(from, to);
 }
 
-QCoro::Task<void> LocalSaveStorage::save(QString /*name*/, QString text) {
-  auto writing = write(std::move(text));
+QCoro::Task<void> LocalSaveStorage::save(ProjectRef project, QString text) {
+  auto writing = write(std::move(text), std::move(project));
   co_await std::move(writing);
 }
 
-QCoro::Task<QString> LocalSaveStorage::write(QString text) {
+QCoro::Task<QString> LocalSaveStorage::write(QString text, std::optional<ProjectRef> as) {
   const QByteArray bytes = text.toUtf8();
   const Json doc = parseOutsideJson<Json>(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!doc.is_object()) throw ArgumentError(kInvalidJson);
+  if (as) refuseAnotherProjectsText(*as, doc);
   co_return writeDocument(bytes, doc);
 }
 
@@ -625,11 +642,12 @@ QString LocalSaveStorage::partitionPath() const {
   return pathIn(rootPath(), userId_.value_or(kGuestPartition));
 }
 
-QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
-  const QString folder = partitionPath();
-  if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return std::nullopt;
-  const std::int64_t cutoff = clock_->nowMs() - kBackupOfferMs;
+namespace {
 
+// The newest offered backup of the project in the folder (findNewestBackup's rule), for work on
+// the pool.
+std::optional<BackupFound> newestBackupIn(const QString& folder, const QString& projectId,
+                                          std::int64_t cutoff) {
   std::optional<std::int64_t> newest;
   QString newestName;
   for (const QString& fileName : regularFileNames(folder)) {
@@ -640,28 +658,75 @@ QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QStri
       newestName = fileName;
     }
   }
-  if (!newest || *newest < cutoff) co_return std::nullopt;
+  if (!newest || *newest < cutoff) return std::nullopt;
   const QString path = pathIn(folder, newestName);
-  auto body = readObject(path);
-  if (!body) co_return std::nullopt;
-  co_return BackupFound{std::move(*body), path};
+  QByteArray bytes;
+  if (!readObject(path, &bytes)) return std::nullopt;
+  return BackupFound{QString::fromUtf8(bytes), path};
+}
+
+bool hasBackupIn(const QString& folder, const QString& projectId) {
+  const auto names = regularFileNames(folder);
+  return std::any_of(names.begin(), names.end(), [&](const QString& fileName) {
+    return isBackupOf(fileName, projectId) && !isLink(pathIn(folder, fileName));
+  });
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<BackupFound>> LocalSaveStorage::findNewestBackup(QString projectId) {
+  const QString folder = partitionPath();
+  if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return std::nullopt;
+  const std::int64_t cutoff = clock_->nowMs() - kBackupOfferMs;
+  auto finding = runOffThread<std::optional<BackupFound>>(
+      [folder, projectId, cutoff] { return newestBackupIn(folder, projectId, cutoff); });
+  co_return co_await std::move(finding);
 }
 
 QCoro::Task<bool> LocalSaveStorage::hasBackupFor(QString projectId) {
   const QString folder = partitionPath();
   if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return false;
-  const auto names = regularFileNames(folder);
-  co_return std::any_of(names.begin(), names.end(), [&](const QString& fileName) {
-    return isBackupOf(fileName, projectId) && !isLink(pathIn(folder, fileName));
-  });
+  auto asking = runOffThread<bool>([folder, projectId] { return hasBackupIn(folder, projectId); });
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   const QString folder = partitionPath();
-  if (isRecordId(projectId) && folderExists(folder) && !linkedOwnFolder()) {
+  if (!isRecordId(projectId) || !folderExists(folder) || linkedOwnFolder()) co_return;
+  auto deleting = runOffThread<bool>([folder, projectId] {
     deleteBackupFiles(folder, projectId);
+    return true;
+  });
+  co_await std::move(deleting);
+}
+
+QCoro::Task<QString> LocalSaveStorage::readBackup(QString projectId, QString backupPath) {
+  const QString folder = dir();
+  const QFileInfo file(backupPath);
+  // Only a backup this store wrote for the project: a path from elsewhere names no backup of it.
+  if (!isRecordId(projectId) || QFileInfo(file.path()) != QFileInfo(folder) ||
+      !isBackupOf(file.fileName(), projectId) || isLink(backupPath)) {
+    throw ArgumentError("The backup to restore is not one of this project's");
   }
-  co_return;
+  const QString path = pathIn(folder, file.fileName());
+  auto reading = runOffThread<std::optional<QByteArray>>([path] { return readBytes(path); });
+  const std::optional<QByteArray> bytes = co_await std::move(reading);
+  if (!bytes) {
+    // The path goes to the log only: it holds the home folder and the account's user id.
+    logLine(kLogTag, QStringLiteral("Cannot read the backup ") + path);
+    throw StorageError("The backup of the project could not be read");
+  }
+  co_return QString::fromUtf8(*bytes);
+}
+
+QCoro::Task<QString> LocalSaveStorage::restoreBackup(ProjectRef project, QString backupPath) {
+  auto reading = readBackup(project.projectId.value_or(QString()), std::move(backupPath));
+  const QString text = co_await std::move(reading);
+  auto writing = write(text, project);
+  co_await std::move(writing);
+  auto deleting = deleteBackupsFor(*project.projectId);
+  co_await std::move(deleting);
+  co_return text;
 }
 
 namespace {
@@ -739,6 +804,7 @@ void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text
   // the rest the newest kKeptPerProject stay. A deleted project's entries are never among them.
   const QString trash = trashDir();
   std::vector<std::int64_t> kept;
+  project_files::reportListing(trash);
   for (const QString& name : QDir(trash).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     const auto time = project_files::keptTimeOf(name, projectId);
     if (time && *time != now && !isLink(pathIn(trash, name))) kept.push_back(*time);

@@ -45,12 +45,6 @@ struct LocalStoreOptions {
   const Clock* clock = nullptr;
 };
 
-// A conflict backup offered for restore.
-struct BackupFound {
-  nlohmann::ordered_json body;  // the backup's decoded JSON object
-  QString path;                 // the backup file's path
-};
-
 class LocalSaveStorage : public SaveStorage {
  public:
   // Backups are offered while at most this old and purged once older than the purge age.
@@ -89,7 +83,7 @@ class LocalSaveStorage : public SaveStorage {
   // for that file). ArgumentError when several bear the name; StorageError when the file cannot
   // be brought into form. No project: ArgumentError "Project not found: <name, else id>", or
   // StorageError when its "<id>.korvan" is there but cannot be read as the project.
-  QCoro::Task<void> save(QString name, QString text) override;
+  QCoro::Task<void> save(ProjectRef project, QString text) override;
   QCoro::Task<std::optional<QString>> load(ProjectRef project) override;
   QCoro::Task<void> remove(ProjectRef project) override;
   QCoro::Task<void> rename(ProjectRef project, QString newName) override;
@@ -103,15 +97,12 @@ class LocalSaveStorage : public SaveStorage {
   // moves or deletes through it.
   QString dir() const;
 
-  // ---- conflict backups ----
-  // The newest backup of the project written no more than 7 days ago, or none; none also when
-  // that newest one does not decode to an object (older ones are not tried). A backup that is a
-  // link counts for neither query: this store never makes one.
-  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId);
-  // Whether any backup of the project exists, whatever its age.
-  QCoro::Task<bool> hasBackupFor(QString projectId);
-  // Deletes every backup of the project; one that cannot be deleted is left.
-  QCoro::Task<void> deleteBackupsFor(QString projectId);
+  // ---- conflict backups (as SaveStorage says; the folder is listed on the thread pool) ----
+  // A backup that is a link counts for neither query: this store never makes one.
+  QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId) override;
+  QCoro::Task<bool> hasBackupFor(QString projectId) override;
+  QCoro::Task<void> deleteBackupsFor(QString projectId) override;
+  QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override;
 
   // ---- the trash ----
   // The partition's trash folder (not created).
@@ -178,8 +169,12 @@ class LocalSaveStorage : public SaveStorage {
   // the text. Before anything is written: ArgumentError "save() received invalid JSON" for a text
   // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
   // without a "projectId" or with one that names no file of the folder, FormatError for one that
-  // is not text.
-  QCoro::Task<QString> write(QString text);
+  // is not text; with `as`, ArgumentError when the text does not carry that reference's id.
+  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt);
+  // The text of the project's backup at backupPath, read on the thread pool; ArgumentError when
+  // the path is no backup of the project directly in the partition folder (or is a link),
+  // StorageError when it cannot be read as a document.
+  QCoro::Task<QString> readBackup(QString projectId, QString backupPath);
   // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
   // replaced by the time it is given; a step that writes after it reads again.
   QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "data/storage/internal/digit_text.h"
+#include "engine/errors.h"
 
 namespace korvane {
 namespace {
@@ -34,6 +35,21 @@ QCoro::Task<ProjectListing> SaveStorage::listWithNotes(DeviceRows) {
 
 QCoro::Task<bool> SaveStorage::removeFromAccount(ProjectRef) { co_return false; }
 
+QCoro::Task<std::optional<BackupFound>> SaveStorage::findNewestBackup(QString) {
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> SaveStorage::hasBackupFor(QString) { co_return false; }
+
+QCoro::Task<void> SaveStorage::deleteBackupsFor(QString) { co_return; }
+
+QCoro::Task<QString> SaveStorage::restoreBackup(ProjectRef project, QString) {
+  throw ArgumentError(
+      (QStringLiteral("No backup of \"") + project.name + QStringLiteral("\" is kept here"))
+          .toStdString());
+  co_return QString();
+}
+
 ValueNotifier<std::uint64_t>& SaveStorage::moveCountNotifier() {
   // Never set: a store without moves shares one that stays at 0.
   static ValueNotifier<std::uint64_t> none{0};
@@ -53,6 +69,12 @@ QString movedWhileDecidingMessage(const QString& name, MovedAct act) {
       break;
     case MovedAct::duplicate:
       notDone = QStringLiteral("no copy was made");
+      break;
+    case MovedAct::save:
+      notDone = QStringLiteral("nothing was saved");
+      break;
+    case MovedAct::restore:
+      notDone = QStringLiteral("nothing was restored");
       break;
   }
   return QStringLiteral("'%1' moved while you were deciding; %2.").arg(name, notDone);

@@ -130,16 +130,24 @@ class ProjectMovedError : public std::runtime_error {
 
 // What an act through a stale reference did not do, in the message that refuses it.
 enum class MovedAct {
-  remove,
+  remove,  // a delete or a removal from the account
   rename,
-  duplicate
-};  // remove: a delete or a removal from the account
+  duplicate,
+  save,     // a save, an overwrite of a listed project among them
+  restore,  // a conflict backup put back in place of the project
+};
 // "'<name>' moved while you were deciding; nothing was deleted." (and the other acts').
 QString movedWhileDecidingMessage(const QString& name, MovedAct act);
 // The first move among moves that took the reference's id after the reference was read; none
 // when the reference carries no count or no id, or no such move came.
 std::optional<ProjectMove> moveOfReference(const QList<ProjectMove>& moves,
                                            const ProjectRef& project);
+
+// The newest conflict backup of a project that is offered for restore.
+struct BackupFound {
+  QString text;  // the backup's text, which decodes to a JSON object
+  QString path;  // the backup file
+};
 
 // projectId -> sync state; republished as a whole new map when a state changes.
 using SyncStatusMap = QMap<QString, SyncStatus>;
@@ -165,10 +173,13 @@ class SaveStorage {
   // A store that asks a backend first hands deviceRows the rows as this device holds them, in
   // list()'s cut; one that asks nothing further never calls it.
   virtual QCoro::Task<ProjectListing> listWithNotes(DeviceRows deviceRows = {});
-  // Stores the document under the "projectId" it holds, creating or replacing that project's
-  // file. The name argument does not choose the file: the document's own "name" is what later
-  // look-ups find.
-  virtual QCoro::Task<void> save(QString name, QString text) = 0;
+  // Stores the document as the project the reference names, creating or replacing that
+  // project's file "<projectId>.korvan"; the document's own "name" is what later look-ups find.
+  // Refused before anything is written: with ArgumentError when the text is no JSON object or
+  // does not carry the reference's id (a reference without one names no file to write);
+  // with ProjectMovedError once a move since the reference was read took its id, which names
+  // another project then, or none.
+  virtual QCoro::Task<void> save(ProjectRef project, QString text) = 0;
 
   // The four operations on one project: by its id when the reference has one, whatever other
   // projects bear its name; else by its name, refused (ArgumentError, severalNamedMessage) when
@@ -201,8 +212,23 @@ class SaveStorage {
   // The moves made after count, oldest first.
   virtual QList<ProjectMove> movesSince(std::uint64_t count) const;
 
-  // The local store holding this store's files (conflict backups live there), or null for a
-  // store without one. A local store answers itself.
+  // ---- conflict backups (a store without files keeps none); the folder is read off the UI
+  // thread
+  // The newest backup of the project written no more than 7 days ago, or none; none also when
+  // that newest one does not decode to an object (older ones are not tried).
+  virtual QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId);
+  // Whether any backup of the project exists, whatever its age.
+  virtual QCoro::Task<bool> hasBackupFor(QString projectId);
+  // Deletes every backup of the project; one that cannot be deleted is left.
+  virtual QCoro::Task<void> deleteBackupsFor(QString projectId);
+  // Puts the project's backup at backupPath (one findNewestBackup gave) in place of its document
+  // as save() writes a text, refused as save() refuses (MovedAct::restore); then the project's
+  // backups go. Gives the text restored. ArgumentError for a path that is no backup of the
+  // project in this store's folder.
+  virtual QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath);
+
+  // The local store holding this store's files, or null for a store without one. A local store
+  // answers itself.
   virtual LocalSaveStorage* localStore() { return nullptr; }
 };
 

@@ -7,7 +7,6 @@
 
 #include "core/error_hooks.h"
 #include "core/task_helpers.h"
-#include "data/storage/local_save_storage.h"
 #include "state/sim_session.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
@@ -211,9 +210,8 @@ QCoro::Task<void> duplicateProject(std::shared_ptr<SaveStorage> store, ProjectRe
 }
 
 QCoro::Task<bool> hasPendingChanges(std::shared_ptr<SaveStorage> store, ProjectMeta row) {
-  LocalSaveStorage* local = store->localStore();
-  if (!row.projectId || !local) co_return false;
-  auto asking = local->hasBackupFor(*row.projectId);
+  if (!row.projectId || !store) co_return false;
+  auto asking = store->hasBackupFor(*row.projectId);
   co_return co_await std::move(asking);
 }
 

@@ -10,6 +10,7 @@
 #include "state/sim_controller.h"
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/tokens.h"
+#include "workspace/dialogs/moved_project_question.h"
 
 namespace korvane {
 namespace {
@@ -144,14 +145,17 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
       self->setSaving(false);
       co_return;
     } else {
-      const ProjectMeta existing = named.first();
-      auto asking = confirm(self->ctx_.widget(),
-                            {.title = QStringLiteral("Overwrite existing project?"),
-                             .confirmLabel = QStringLiteral("Overwrite"),
-                             .message = QStringLiteral("A project named \"") + existing.name +
-                                        QStringLiteral("\" already exists."),
-                             .cancelLabel = QStringLiteral("Cancel"),
-                             .primary = false});
+      // The listed row, as read: once the store moves its project to another id, the question
+      // closes with a message, and an answer given through it saves nothing.
+      const ProjectRef existing = ProjectRef::of(named.first());
+      auto asking = confirmAbout(self->ctx_.widget(),
+                                 {.title = QStringLiteral("Overwrite existing project?"),
+                                  .confirmLabel = QStringLiteral("Overwrite"),
+                                  .message = QStringLiteral("A project named \"") + existing.name +
+                                             QStringLiteral("\" already exists."),
+                                  .cancelLabel = QStringLiteral("Cancel"),
+                                  .primary = false},
+                                 {controller->storage(), existing, MovedAct::save});
       const std::optional<bool> answer = co_await std::move(asking);
       if (!alive(self)) co_return;
       if (answer != true || !controller) {
@@ -159,7 +163,7 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
         co_return;
       }
       // The circuit takes over the listed project's id and its name as the store spells it.
-      auto saving = controller->saveProjectAsNew(existing.name, existing.projectId);
+      auto saving = controller->saveProjectAsNew(existing.name, existing);
       co_await std::move(saving);
     }
     if (alive(self)) self->ctx_.close(true);
@@ -169,6 +173,12 @@ QCoro::Task<void> SaveModalState::onSave(QPointer<SaveModalState> self) {
   }
 
   if (!alive(self)) co_return;
+  if (const auto moved = movedRefusal(failure)) {
+    // Nothing was saved; the typed name stays for another try.
+    self->setMessage(*moved);
+    self->setSaving(false);
+    co_return;
+  }
   auto shown = alert(self->ctx_.widget(), kSaveFailed + describeException(failure));
   co_await std::move(shown);
   if (alive(self)) self->setSaving(false);

@@ -30,6 +30,7 @@
 #include "support/qt/fake_timer_source.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
+#include "support/save_text.h"
 #include "support/ui/projects_page_driver.h"
 #include "support/ui/tab_walk.h"
 #include "support/ui/widget_testing.h"
@@ -95,7 +96,7 @@ class ScriptedStore final : public SaveStorage {
     co_return copy;
   }
   QCoro::Task<std::optional<QString>> load(ProjectRef) override { co_return std::nullopt; }
-  QCoro::Task<void> save(QString, QString) override { co_return; }
+  QCoro::Task<void> save(ProjectRef, QString) override { co_return; }
   // By id: the steps act on the row holding the id, recorded under its name.
   QCoro::Task<void> remove(ProjectRef project) override {
     if (failRemove) throw StorageError("read-only");
@@ -129,6 +130,12 @@ class ScriptedStore final : public SaveStorage {
     return "<no project " + id + ">";
   }
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return sync_; }
+  // The backups are those of a local store beside the rows, when the test gives one.
+  QCoro::Task<bool> hasBackupFor(QString projectId) override {
+    if (!local) co_return false;
+    auto asking = local->hasBackupFor(projectId);
+    co_return co_await std::move(asking);
+  }
   LocalSaveStorage* localStore() override { return local.get(); }
 
  private:
@@ -676,9 +683,9 @@ TEST_F(ProjectsScreenTest, CloudMirroredStoreShowsLocalRowsBeforeTheFullList) {
   auto composite = std::make_shared<CompositeSaveStorage>(
       std::make_shared<SupabaseCloudStorage>(*backend.rest), local,
       CompositeStoreOptions{&backend.timers, &backend.clock, &connectivity, {}});
-  runSync(composite->save("Alpha", R"({"projectId":"p-alpha","name":"Alpha",)"
-                                   R"("savedAt":"2024-05-01T09:55:00Z",)"
-                                   R"("stats":{"components":2,"wires":1}})"));
+  runSync(testing::saveText(*composite, R"({"projectId":"p-alpha","name":"Alpha",)"
+                                        R"("savedAt":"2024-05-01T09:55:00Z",)"
+                                        R"("stats":{"components":2,"wires":1}})"));
   ASSERT_EQ(runSync(composite->list()).value(0).status, SyncStatus::cloud);
 
   activeStorageNotifier().setValue(composite);
@@ -1028,10 +1035,11 @@ class SameNameTilesTest : public ProjectsScreenTest {
     for (int k = 0; k < n; ++k) {
       const QString id = QString("%1-%2").arg(name.toLower().replace(' ', '-')).arg(k);
       const QString savedAt = UtcTime::fromMillis(kNowMs + ++saves * 1000).toIsoString();
-      runSync(composite->save(name, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
-                                            R"("stats":{"components":%4,"wires":0}})")
-                                        .arg(id, name, savedAt)
-                                        .arg(k + 1)));
+      runSync(
+          testing::saveText(*composite, QString(R"({"projectId":"%1","name":"%2","savedAt":"%3",)"
+                                                R"("stats":{"components":%4,"wires":0}})")
+                                            .arg(id, name, savedAt)
+                                            .arg(k + 1)));
       QFile backup(local->dir() + "/" + id + ".local-backup-" + QString::number(kNowMs) + ".json");
       EXPECT_TRUE(backup.open(QIODevice::WriteOnly));
       backup.write("{}");

@@ -16,6 +16,7 @@
 #include "data/storage/supabase_cloud_storage.h"
 #include "platform/backend/backend_client.h"
 #include "support/qt/fake_session_source.h"
+#include "support/save_text.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ QCoro::Task<void> script(std::shared_ptr<CompositeSaveStorage> store,
                          std::shared_ptr<CloudSaveStorage> cloud) {
   try {
     co_await store->activateCloud(cloud);
-    co_await store->save("P0", text("P0", "p0", 10));
-    co_await store->save("P1", text("P1", "p1", 11));
+    co_await korvane::testing::saveText(*store, text("P0", "p0", 10));
+    co_await korvane::testing::saveText(*store, text("P1", "p1", 11));
     co_await store->list();
-    co_await store->save("P0", text("P0", "p0", 12));
+    co_await korvane::testing::saveText(*store, text("P0", "p0", 12));
     co_await store->drainIfOnline();
     co_await store->rename("P1", "P1b");
-    co_await store->save("P2", text("P2", "p2", 13));
+    co_await korvane::testing::saveText(*store, text("P2", "p2", 13));
     co_await store->list();
     std::printf("fileops %d\n", fileOps);
     std::fflush(stdout);

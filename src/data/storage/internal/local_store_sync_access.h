@@ -27,7 +27,12 @@ class LocalStoreSyncAccess {
   QCoro::Task<ProjectListing> listEvery(BetweenReads between = {}) {
     return store_.listEvery(std::move(between));
   }
-  QCoro::Task<QString> write(QString text) { return store_.write(std::move(text)); }
+  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt) {
+    return store_.write(std::move(text), std::move(as));
+  }
+  QCoro::Task<QString> readBackup(QString projectId, QString backupPath) {
+    return store_.readBackup(std::move(projectId), std::move(backupPath));
+  }
   QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project) {
     return store_.loadOffThread(std::move(project));
   }

@@ -171,9 +171,7 @@ std::vector<QString> regularFileNames(const QString& folder) {
     throw StorageError(
         (QStringLiteral("The projects folder could not be listed: ") + reason).toStdString());
   };
-  if (const auto hook = listingHookForTests.load()) [[unlikely]] {
-    hook(folder);
-  }
+  reportListing(folder);
   std::error_code ec;
   fs::directory_iterator it(fs::path(folder.toStdU16String()), ec);
   if (ec) failed(ec);

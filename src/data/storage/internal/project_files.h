@@ -92,8 +92,14 @@ void written(const QString& folder, const QString& fileName);
 void removed(const QString& folder, const QString& fileName);
 }  // namespace record_spellings
 
-// Test-only: runs at each listing of regularFileNames, on the thread that lists, given the folder;
-// a test counts the listings of the UI thread with it. Off (null) by default.
+// Test-only: runs at each listing of a folder by the store (regularFileNames and the few listings
+// of other entries report through reportListing), on the thread that lists, given the folder; a
+// test counts the listings of the UI thread with it. Off (null) by default.
 inline std::atomic<void (*)(const QString& folder)> listingHookForTests{nullptr};
+inline void reportListing(const QString& folder) {
+  if (const auto hook = listingHookForTests.load()) [[unlikely]] {
+    hook(folder);
+  }
+}
 
 }  // namespace korvane::project_files
