@@ -2,8 +2,6 @@
 // its text, so the project that comes to hold the old id is never offered them, also when the
 // move stopped halfway. Each id is settled once at a time and only the text that was compared
 // moves; an act that waited behind a settle asks again whether its project is still there.
-#include <QThread>
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -14,6 +12,7 @@
 #include "storage/composite_store_fixture.h"
 #include "support/file_operation_stop.h"
 #include "support/qt/held_traffic.h"
+#include "support/ui_thread_listings.h"
 
 namespace korvane::testing {
 namespace {
@@ -67,7 +66,8 @@ class ReIdSettleTest : public CompositeStoreTest {
   std::optional<QString> offeredName(const QString& id) {
     const auto found = runSync(local->findNewestBackup(id));
     if (!found) return std::nullopt;
-    return QString::fromStdString(found->body.value("name", ""));
+    const Json body = Json::parse(found->text.toStdString(), nullptr, false);
+    return QString::fromStdString(body.value("name", ""));
   }
 
   // An earlier build's re-id: the victim already under the derived id with the record it left,
@@ -340,18 +340,13 @@ TEST_F(ReIdSettleTest, ANameTheStoreGivesIsPublishedToHolders) {
 TEST_F(ReIdSettleTest, TheReIdMoveListsNoFolderOnTheUiThread) {
   givenEarlierBuildsReIdOfAnotherProjectsId();
   givenBackup(kDerived, doc(kVictim, kDerived));
-  static std::atomic<int> onUiThread{0};
-  onUiThread = 0;
-  const auto before = project_files::listingHookForTests.exchange(+[](const QString&) {
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onUiThread;
-  });
   const std::uint64_t moves = store->moveCount();
+  UiThreadFolderListings listings;
 
   runSync(store->activateCloud(cloud));
 
-  project_files::listingHookForTests = before;
   EXPECT_EQ(store->movesSince(moves).size(), 1) << "the settle moved the victim";
-  EXPECT_EQ(onUiThread.load(), 0);
+  EXPECT_EQ(listings.count(), 0);
 }
 
 }  // namespace
