@@ -289,11 +289,15 @@ QCoro::Task<void> SimController::restoreBackup() {
 
 QCoro::Task<void> SimController::discardBackup() {
   if (!backupOfferNotifier_.value()) co_return;
-  const QString projectId = backupOfferNotifier_.value()->projectId;
+  const BackupRecoveryInfo offer = *backupOfferNotifier_.value();
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
-  if (storage_) {
-    auto deleting = storage_->deleteBackupsFor(projectId);
+  ProjectRef offered = ProjectRef::byId(offer.projectId);
+  offered.movesSeen = offer.movesSeen;
+  // Once a move took the id, its backups went with the text: those under it now are another
+  // project's, and the offer is simply dropped.
+  if (storage_ && !moveOfReference(storage_->movesSince(0), offered)) {
+    auto deleting = storage_->deleteBackupsFor(offer.projectId);
     co_await std::move(deleting);
     if (!guard) co_return;
   }

@@ -639,6 +639,7 @@ class MovingStore final : public SaveStorage {
   QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString id) override {
     return local_->findNewestBackup(id);
   }
+  QCoro::Task<void> deleteBackupsFor(QString id) override { return local_->deleteBackupsFor(id); }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
  private:
@@ -706,6 +707,26 @@ TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
   ASSERT_TRUE(offer);
   EXPECT_EQ(offer->projectId, fresh);
   EXPECT_EQ(offer->backupName, "Mine");
+}
+
+// "Discard it" answered after a move took the offer's id deletes nothing there: the backups under
+// the old id are now the other project's.
+TEST_F(OpenProjectMovesTest, ADiscardAnsweredAfterTheMoveDeletesNoBackupOfTheOtherProject) {
+  runSync(saveText(*local, document("Victim upper", derived.toStdString())));
+  writeBackup(derived, backupBody("Victim's offline edit", derived.toStdString()));
+  runSync(sim->loadProject(ProjectRef::byId(derived)));
+  finishBackupCheck();
+  ASSERT_TRUE(sim->backupOfferNotifier().value());
+
+  // given the move, and a backup of the other project under the old id, before the page looked
+  // again for its own
+  moving->move(derived, fresh, "Victim upper", document("Other project", derived.toStdString()));
+  writeBackup(derived, backupBody("Other's backup", derived.toStdString()));
+  ASSERT_EQ(sim->backupOfferNotifier().value()->projectId, derived);
+
+  runSync(sim->discardBackup());
+
+  EXPECT_TRUE(runSync(local->hasBackupFor(derived)));
 }
 
 // A card read before the move opens the moved project, read afresh, never what the old id names

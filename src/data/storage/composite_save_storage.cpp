@@ -337,8 +337,12 @@ QCoro::Task<QString> CompositeSaveStorage::restoreBackup(ProjectRef project, QSt
   // Written as a save is: a text activation or a pull read before it no longer decides.
   auto writing = writeAs(project, text);
   const QString projectId = co_await std::move(writing);
-  auto deleting = local_->deleteBackupsFor(projectId);
-  co_await std::move(deleting);
+  // Its backups are spent; a move since the write took them with the text, and those under the
+  // old id then are another project's.
+  if (!movedAfter(projectId, seen)) {
+    auto deleting = local_->deleteBackupsFor(projectId);
+    co_await std::move(deleting);
+  }
   auto upload =
       uploadDirect(projectId, nameFromJson(text).value_or(project.name), text, true, seen);
   co_await std::move(upload);
