@@ -5,8 +5,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <latch>
+#include <memory>
 
 namespace korvane {
 
@@ -38,22 +39,48 @@ void runInParts(int parts, const std::function<void(int part)>& work) {
     for (int part = 0; part < parts; ++part) work(part);
     return;
   }
-  std::latch done(parts - 1);
+  // Each part goes to whichever thread claims it first, the caller included: a frame thread
+  // that is slow to get a processor leaves its part to the caller instead of holding the frame.
+  // A claim that comes after the last part finds nothing and leaves `work` alone, so a frame
+  // thread may start after this call returned; the claims outlive it for that.
+  struct Claims {
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+  };
+  const auto claims = std::make_shared<Claims>();
+  const auto runClaimed = [parts, &work](Claims& c) {
+    for (int part = c.next.fetch_add(1); part < parts; part = c.next.fetch_add(1)) {
+      try {
+        work(part);
+      } catch (...) {
+        if (c.done.fetch_add(1) + 1 == parts) c.done.notify_all();
+        throw;
+      }
+      if (c.done.fetch_add(1) + 1 == parts) c.done.notify_all();
+    }
+  };
   for (int part = 1; part < parts; ++part) {
-    frameThreads().start([&, part] {
+    frameThreads().start([claims, runClaimed] {
       onFrameThread = true;
-      work(part);
-      done.count_down();
+      runClaimed(*claims);
     });
   }
-  // The other parts hold references into this frame: they end before it unwinds.
+  // The parts other threads claimed hold references into this frame: they end before it
+  // unwinds. A part that throws leaves the parts nobody claimed undone.
+  const auto waitForClaimed = [&] {
+    const int unclaimed = std::max(0, parts - claims->next.exchange(parts));
+    claims->done.fetch_add(unclaimed);
+    for (int seen = claims->done.load(); seen < parts; seen = claims->done.load()) {
+      claims->done.wait(seen);
+    }
+  };
   try {
-    work(0);
+    runClaimed(*claims);
   } catch (...) {
-    done.wait();
+    waitForClaimed();
     throw;
   }
-  done.wait();
+  waitForClaimed();
 }
 
 void runInRanges(int count, int parts, const std::function<void(int begin, int end)>& work) {
@@ -66,10 +93,11 @@ void runInRanges(int count, int parts, const std::function<void(int begin, int e
 }
 
 void paintInBands(QImage& picture, const std::function<void(QPainter& p, QRect band)>& paint,
-                   int leastPixels) {
+                  int leastPixels) {
   if (picture.isNull()) return;
-  const int bands =
-      picture.width() * picture.height() < leastPixels ? 1 : std::min(frameParts(), picture.height());
+  const int bands = picture.width() * picture.height() < leastPixels
+                        ? 1
+                        : std::min(frameParts(), picture.height());
   uchar* const pixels = picture.bits();
   runInRanges(picture.height(), bands, [&](int top, int bottom) {
     QImage band(pixels + top * picture.bytesPerLine(), picture.width(), bottom - top,
