@@ -54,7 +54,7 @@ test-win: $(DEPS_STAMP)
 # reported and fails if there were any. The platform's keyring cases run in their sandbox, as
 # ctest runs them. `ASAN_CHECKS=detect_leaks=0` leaves leaks out. Warnings do not fail this
 # build: the checks' code sets off false ones in g++, and the normal build holds the sources to
-# them. The README gives the times it takes.
+# them. bench/README.md gives the times it takes.
 ASAN_BUILD_DIR ?= build-asan
 ASAN_ALL_LAYERS = engine data core platform state services storage calculators host_core ui \
   canvas interaction workspace screens app

@@ -5,9 +5,10 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <latch>
+#include <memory>
 #include <vector>
 
 namespace korvane {
@@ -36,32 +37,53 @@ int frameParts() { return frameThreads().maxThreadCount() + 1; }
 
 void runInParts(int parts, const std::function<void(int part)>& work) {
   parts = std::clamp(parts, 1, frameParts());
-  // A throw must not leave a pool's task (that ends the process) nor skip the count: each part's
-  // is kept in its own slot, and the lowest part's is thrown here once every part has ended.
-  std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(parts));
-  const auto runPart = [&](int part) {
-    try {
-      work(part);
-    } catch (...) {
-      thrown[static_cast<std::size_t>(part)] = std::current_exception();
+  // A throw must not leave a pool's task (that ends the process) nor the count short: each
+  // part's is kept in its own slot, and the lowest part's is thrown here once every part ended.
+  if (onFrameThread) {
+    std::exception_ptr first;
+    for (int part = 0; part < parts; ++part) {
+      try {
+        work(part);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+    if (first) std::rethrow_exception(first);
+    return;
+  }
+  // Each part goes to whichever thread claims it first, the caller included: a frame thread
+  // that is slow to get a processor leaves its part to the caller instead of holding the frame.
+  // A claim that comes after the last part finds nothing and leaves `work` alone, so a frame
+  // thread may start after this call returned; the claims outlive it for that.
+  struct Claims {
+    explicit Claims(int parts) : thrown(static_cast<std::size_t>(parts)) {}
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::vector<std::exception_ptr> thrown;
+  };
+  const auto claims = std::make_shared<Claims>(parts);
+  const auto runClaimed = [parts, &work](Claims& c) {
+    for (int part = c.next.fetch_add(1); part < parts; part = c.next.fetch_add(1)) {
+      try {
+        work(part);
+      } catch (...) {
+        c.thrown[static_cast<std::size_t>(part)] = std::current_exception();
+      }
+      if (c.done.fetch_add(1) + 1 == parts) c.done.notify_all();
     }
   };
-  if (onFrameThread) {
-    for (int part = 0; part < parts; ++part) runPart(part);
-  } else {
-    std::latch done(parts - 1);
-    for (int part = 1; part < parts; ++part) {
-      frameThreads().start([&, part] {
-        onFrameThread = true;
-        runPart(part);
-        done.count_down();
-      });
-    }
-    runPart(0);
-    // The other parts hold references into this frame: they end before it unwinds.
-    done.wait();
+  for (int part = 1; part < parts; ++part) {
+    frameThreads().start([claims, runClaimed] {
+      onFrameThread = true;
+      runClaimed(*claims);
+    });
   }
-  for (const std::exception_ptr& error : thrown) {
+  runClaimed(*claims);
+  // The parts other threads claimed hold references into this frame: they end before it unwinds.
+  for (int seen = claims->done.load(); seen < parts; seen = claims->done.load()) {
+    claims->done.wait(seen);
+  }
+  for (const std::exception_ptr& error : claims->thrown) {
     if (error) std::rethrow_exception(error);
   }
 }
