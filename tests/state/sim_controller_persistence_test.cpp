@@ -614,6 +614,14 @@ class MovingStore final : public SaveStorage {
     count_.setValue(count_.value() + 1);
   }
 
+  // The store gives the project a name of its own ("(2)") and tells its holders, as a move to
+  // the same id.
+  void renameInPlace(const QString& id, const QString& newName) {
+    runSync(local_->rename(ProjectRef::byId(id), newName));
+    moves_.append({count_.value() + 1, id, id, newName});
+    count_.setValue(count_.value() + 1);
+  }
+
   QCoro::Task<QList<ProjectMeta>> list() override { return listAll(); }
   QCoro::Task<QList<ProjectMeta>> listAll() override {
     auto rows = co_await local_->listAll();
@@ -707,6 +715,21 @@ TEST_F(OpenProjectMovesTest, BackupsAreLookedForAgainUnderTheNewId) {
   ASSERT_TRUE(offer);
   EXPECT_EQ(offer->projectId, fresh);
   EXPECT_EQ(offer->backupName, "Mine");
+}
+
+// A name the store gave the open project reaches the page: its next save keeps that name rather
+// than writing the old one back beside another project of that name.
+TEST_F(OpenProjectMovesTest, ANameTheStoreGaveTheOpenProjectIsTheOneItsNextSaveKeeps) {
+  runSync(saveText(*local, document("Victim upper", fresh.toStdString())));
+  runSync(sim->loadProject(ProjectRef::byId(fresh)));
+  sim->placeComponent("bulb", 50, 0);
+
+  moving->renameInPlace(fresh, "Victim upper (2)");
+
+  EXPECT_EQ(sim->projectName(), QString("Victim upper (2)"));
+  runSync(sim->saveProjectSilent());
+  EXPECT_EQ(fileJson(fresh)["name"], "Victim upper (2)");
+  EXPECT_EQ(fileJson(fresh)["comps"].size(), 2u) << "the page's edit";
 }
 
 // "Discard it" answered after a move took the offer's id deletes nothing there: the backups under
