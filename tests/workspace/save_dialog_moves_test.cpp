@@ -46,7 +46,9 @@ class SaveDialogMovesTest : public SimulatorPageTest {
     page = nullptr;
     flushEvents();
     activeStorageNotifier().setValue(nullptr);
-    if (world) EXPECT_TRUE(world->dispose());
+    if (world) {
+      EXPECT_TRUE(world->dispose());
+    }
     world.reset();
     SimulatorPageTest::TearDown();
     AuthService::resetInstanceForTests();

@@ -456,7 +456,9 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
       }
     }
     // Where the canvas is tall enough the panel keeps its full 320 of rows.
-    if (c.window.height() == 1080) EXPECT_EQ(rows->height(), qRound(320 * UiScale::of(panel)));
+    if (c.window.height() == 1080) {
+      EXPECT_EQ(rows->height(), qRound(320 * UiScale::of(panel)));
+    }
     sim().stop();
     timers.advance(300);
     closePage();
