@@ -173,6 +173,14 @@ TEST_F(ReIdSettleTest, BackupsGoWithTheMovedText) {
     EXPECT_EQ(backupsByName().values(kVictim), QStringList{to});
     EXPECT_EQ(offeredName(to), kVictim);
     EXPECT_FALSE(offeredName(from)) << "the old id offers nothing of the moved text";
+    // Restored, it is the project it went with, under that project's id.
+    const auto backup = runSync(store->findNewestBackup(to));
+    ASSERT_TRUE(backup);
+    ProjectRef moved = ProjectRef::byId(to);
+    moved.movesSeen = store->moveCount();
+    runSync(store->restoreBackup(moved, backup->path));
+    EXPECT_EQ(fileJson(to)["projectId"], to.toStdString());
+    EXPECT_EQ(fileJson(to)["name"], QString(kVictim).toStdString());
 
     store->deactivateCloud();
     store = makeStore(cloud);

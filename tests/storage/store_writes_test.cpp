@@ -166,7 +166,6 @@ TEST_F(StoreWritesTest, ARestoreTakesOnlyABackupOfTheProjectInItsFolder) {
   } cases[] = {
       {"another project's backup", backupFile("p2", 5)},
       {"a file outside the folder", tmp_.path() + "/outside.json"},
-      {"a backup under the project's name holding another project", backupFile("p1", 7)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +174,16 @@ TEST_F(StoreWritesTest, ARestoreTakesOnlyABackupOfTheProjectInItsFolder) {
     EXPECT_EQ(localText("p1"), panel);
     EXPECT_FALSE(QFile::exists(folder() + "/p2.korvan"));
   }
+
+  // A backup under the project's name is this project's, whatever id its text was written under
+  // (it went with its text to this id): it restores as p1, and no file of the id inside it is
+  // made or touched.
+  const QString restored =
+      runSync(store->restoreBackup(ProjectRef{"Panel", QString("p1")}, backupFile("p1", 7)));
+  EXPECT_EQ(restored, localText("p1"));
+  EXPECT_EQ(fileJson("p1")["projectId"], "p1");
+  EXPECT_EQ(fileJson("p1")["name"], "Board");
+  EXPECT_FALSE(QFile::exists(folder() + "/p2.korvan"));
 }
 
 }  // namespace

@@ -716,6 +716,13 @@ QCoro::Task<QString> LocalSaveStorage::readBackup(QString projectId, QString bac
     logLine(kLogTag, QStringLiteral("Cannot read the backup ") + path);
     throw StorageError("The backup of the project could not be read");
   }
+  // A backup that moved with its text (the text went to a fresh id) still holds the id it was
+  // written under: its name proved it this project's, so it is restored as this project.
+  Json doc = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
+  if (doc.is_object() && doc.value("projectId", Json()) != Json(projectId.toStdString())) {
+    doc["projectId"] = projectId.toStdString();
+    co_return QString::fromStdString(doc.dump());
+  }
   co_return QString::fromUtf8(*bytes);
 }
 

@@ -226,8 +226,10 @@ void rewriteWithId(const QString& target, nlohmann::ordered_json doc, const QStr
 
 // Moves the backups of fromId to toId under the same times: they hold texts of the document that
 // moved, so the project now at fromId, if any, is never offered them. A name taken under toId
-// is never replaced: that backup stays, as does one that cannot be moved (both logged).
-void moveBackups(const QString& folder, const QString& fromId, const QString& toId) {
+// is never replaced: that backup stays, as does one that cannot be moved (both logged). Whether
+// every one moved: else the move's record stays, and the next start tries again.
+bool moveBackups(const QString& folder, const QString& fromId, const QString& toId) {
+  bool all = true;
   for (const QString& fileName : regularFileNames(folder)) {
     if (!project_files::isBackupOf(fileName, fromId)) continue;
     const QString from = pathIn(folder, fileName);
@@ -236,8 +238,10 @@ void moveBackups(const QString& folder, const QString& fromId, const QString& to
     if (!moveToFreeName(folder, fileName, toName)) {
       logLine(kPassLogTag,
               QStringLiteral("A backup stays under the id its text left: ") + fileName);
+      all = false;
     }
   }
+  return all;
 }
 
 // The document at path read as an object holding id, when its text is the one whose digest
@@ -505,8 +509,7 @@ std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
       sync_record_files::remove(folder, fresh);
       return std::nullopt;
     }
-    moveBackups(folder, id, fresh);
-    sync_record_files::remove(folder, fresh);
+    if (moveBackups(folder, id, fresh)) sync_record_files::remove(folder, fresh);
   } catch (const StorageError&) {
     // Moved or not, the record says where the text is; the next start finishes or drops it.
     return hasDocumentEntry(folder, fresh) &&
@@ -556,15 +559,20 @@ QStringList finishStoppedMoves(const QString& folder, const QStringList& ids) {
     if (!bytes) continue;
     try {
       if (const auto from = parseMoveRecord(*bytes, id)) {
+        bool moved = false;
         if (readHolding(pathIn(folder, documentName(id)), id, std::nullopt)) {
-          moveBackups(folder, *from, id);  // the text arrived: its backups follow it
+          moved = moveBackups(folder, *from, id);  // the text arrived: its backups follow it
         } else if (!hasDocumentEntry(folder, id)) {
-          moveBackups(folder, id, *from);  // it never left: what went ahead comes back
-        } else {
-          continue;  // a move back the pass has yet to make
+          moved = moveBackups(folder, id, *from);  // it never left: what went ahead comes back
         }
+        // Otherwise a move back the pass has yet to make; either way the record stays.
+        if (!moved) continue;
       } else if (const auto reId = parsePendingReIdRecord(*bytes, id)) {
         if (hasDocumentEntry(folder, id)) continue;
+        // The derived file still holding this id's text is a move back the pass has yet to make.
+        if (readHolding(pathIn(folder, documentName(reId->derivedId())), id, std::nullopt)) {
+          continue;
+        }
         // The text went to the id proven its own when that one holds it with the record of this
         // re-id (written before the move); else its file went elsewhere, and the record with it.
         const QString derived = reId->derivedId();
@@ -572,8 +580,9 @@ QStringList finishStoppedMoves(const QString& folder, const QStringList& ids) {
         const auto continued =
             derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
         if (continued && continued->oldId == reId->oldId &&
-            readHolding(pathIn(folder, documentName(derived)), derived, std::nullopt)) {
-          moveBackups(folder, id, derived);
+            readHolding(pathIn(folder, documentName(derived)), derived, std::nullopt) &&
+            !moveBackups(folder, id, derived)) {
+          continue;
         }
       } else {
         continue;
