@@ -15,12 +15,11 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/tokens.h"
-#include "ui/widgets/strip_edge_cues.h"
+#include "ui/widgets/whole_item_strip.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/dialogs/open_dialog.h"
 #include "workspace/dialogs/save_dialog.h"
 #include "workspace/tb_btn.h"
-#include "workspace/toolbar_strip.h"
 
 namespace korvane {
 namespace {
@@ -169,7 +168,7 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   // scrolls.
   auto* content = new QWidget(this);
   content->setObjectName("toolbar_row");
-  middleStrip_ = new ToolbarStrip("toolbar_strip", content);
+  middleStrip_ = new WholeItemStrip("toolbar_strip", content);
   middleStrip_->setWidget(middleGroup_);
   middleGroup_->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(content);
@@ -178,17 +177,12 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
   row->addWidget(leadingGroup_);
   row->addWidget(middleStrip_, 1);
   row->addWidget(rightGroup_);
-  rowStrip_ = new ToolbarStrip("toolbar_row_strip", this);
+  rowStrip_ = new WholeItemStrip("toolbar_row_strip", this);
   rowStrip_->setWidget(content);
   content->setAutoFillBackground(false);
   wideRow_ = new QHBoxLayout(this);
   wideRow_->setSpacing(0);
   wideRow_->addWidget(rowStrip_);
-  for (ToolbarStrip* area : {middleStrip_, rowStrip_}) {
-    new StripEdgeCues(
-        area, [area](int margin) { area->setCueMargin(margin); },
-        [area](int direction) { area->page(direction); });
-  }
   std::vector<QWidget*> inStripWhole(stripButtons_.begin(), stripButtons_.end());
   inStripWhole.push_back(chip_);
   middleStrip_->keepWhole(inStripWhole);
@@ -207,16 +201,24 @@ Toolbar::Toolbar(SimController& controller, QWidget* leading, ToolbarActions act
 
 QScrollArea* Toolbar::scrollingStrip() const { return narrow_ ? rowStrip_ : middleStrip_; }
 
-// Where the bar is short, the strip keeps room for its widest button with a cue at each end:
+// Where the bar is short, the strip keeps room for its widest button with a cue at each end,
+// and at rest shows Run and Stop whole:
 //   the right group's texts fit beside that room  -> all labelled, only the middle scrolls;
 //   only its glyphs fit                           -> Save, Save As..., Open folded to glyphs;
 //   not even those, or below 330 logical          -> labelled, the whole row scrolls.
 void Toolbar::arrange() {
   int widest = 0;
   for (const TbBtn* button : stripButtons_) widest = std::max(widest, button->widthFor(false));
-  const int need = widest + 2 * UiScale::px(this, StripEdgeCues::kWidth);
+  const int cues = 2 * UiScale::px(this, WholeItemStrip::kCueWidth);
+  const int need = widest + cues;
+  // After Run, Stop is what a user looks for: behind the end cue it was lost.
+  const auto* middle = static_cast<QHBoxLayout*>(middleGroup_->layout());
+  const int runAndStop = middle->contentsMargins().left() +
+                         middleGroup_->findChild<TbBtn*>("btn_run")->widthFor(false) +
+                         middle->spacing() +
+                         middleGroup_->findChild<TbBtn*>("btn_stop")->widthFor(false) + cues;
   const int room = width() - leadingGroup_->sizeHint().width();
-  const bool labelled = room - rightWidth(false) >= need;
+  const bool labelled = room - rightWidth(false) >= std::max(need, runAndStop);
   const bool narrow = UiScale::logicalSize(this).width() < kNarrowBelow ||
                       (!labelled && room - rightWidth(true) < need);
   narrow_ = narrow;
@@ -226,7 +228,7 @@ void Toolbar::arrange() {
   // Scrolled to its end, the strip shows the whole chip: in the smallest windows the strip
   // between its cues is narrower than 200.
   const int shown =
-      middleStrip_->width() - 2 * UiScale::px(this, StripEdgeCues::kWidth + kGroupPadding);
+      middleStrip_->width() - 2 * UiScale::px(this, WholeItemStrip::kCueWidth + kGroupPadding);
   chip_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : std::max(shown, UiScale::px(this, kMinChip)));
   // While wide the row fits: an offset left from a narrow spell would hide the leading group.
   if (!narrow) rowStrip_->horizontalScrollBar()->setValue(0);

@@ -22,7 +22,7 @@ namespace korvane {
 
 class SimController;
 class TbBtn;
-class ToolbarStrip;
+class WholeItemStrip;
 
 // The run mark: with u = width / 24, a filled triangle through (5u, 3u), (19u, 12u), (5u, 21u).
 class TrianglePainter {
@@ -127,8 +127,8 @@ class Toolbar : public QWidget {
   QWidget* middleGroup_ = nullptr;
   ProjectNameChip* chip_ = nullptr;
   QWidget* rightGroup_ = nullptr;
-  ToolbarStrip* middleStrip_ = nullptr;
-  ToolbarStrip* rowStrip_ = nullptr;
+  WholeItemStrip* middleStrip_ = nullptr;
+  WholeItemStrip* rowStrip_ = nullptr;
   QHBoxLayout* wideRow_ = nullptr;
   std::vector<TbBtn*> fileButtons_;
   std::vector<TbBtn*> stripButtons_;

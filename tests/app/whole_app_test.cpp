@@ -374,6 +374,36 @@ TEST_F(WholeAppTest, TheToolbarStripKeepsRoomForItsWidestButtonAtEveryZoom) {
   runSync(app->prefs()->setZoomLevel(1.0));
 }
 
+// Run and Stop both show whole at rest, before and after Run, at every width from the smallest
+// window up and at every zoom: where the file buttons' texts would push Stop past the strip's
+// end, those buttons fold to their glyphs.
+TEST_F(WholeAppTest, RunAndStopShowAtRestAtEveryWidthAndZoom) {
+  SimulatorCanvasBody& page = openSimulator();
+  for (const double zoom : kZoomSteps) {
+    runSync(app->prefs()->setZoomLevel(zoom));
+    for (const int width : {956, 1024, 1100, 1180, 1280, 1366, 1440, 1600, 1920}) {
+      SCOPED_TRACE((testing::WindowSize{{width, 748}, zoom}.trace()));
+      app->resize(width, 748);
+      flushEvents();
+      auto* bar = static_cast<Toolbar*>(findByKey(&page, "toolbar"));
+      ASSERT_TRUE(bar);
+      for (const bool running : {false, true}) {
+        if (running) sim(page).run();
+        flushEvents();
+        EXPECT_EQ(bar->scrollingStrip()->horizontalScrollBar()->value(), 0);
+        for (const char* key : {"btn_run", "btn_stop"}) {
+          QWidget* button = findByKey(bar, key);
+          EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
+              << key << (running ? " running" : " at rest") << ", files folded "
+              << bar->filesFolded();
+        }
+      }
+      sim(page).stop();
+    }
+  }
+  runSync(app->prefs()->setZoomLevel(1.0));
+}
+
 // A project saved by a newer version: Open leads to the version gate and on to the update check.
 TEST_F(WholeAppTest, OpenOfANewerProjectChecksForUpdatesWithTheGivenServices) {
   SimulatorCanvasBody& page = openSimulator();

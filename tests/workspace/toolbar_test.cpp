@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "state/sim_controller.h"
@@ -91,6 +92,13 @@ class ToolbarTest : public SimulatorPageTest {
         check();
       }
     }
+  }
+  // The strip that scrolls, at its start; null where all fits.
+  QScrollArea* stripAtRest() {
+    QScrollArea* strip = bar->scrollingStrip();
+    strip->horizontalScrollBar()->setValue(0);
+    flushEvents();
+    return strip->horizontalScrollBar()->maximum() > 0 ? strip : nullptr;
   }
   // The keys of the buttons and the name that show whole.
   QSet<QString> wholeParts() {
@@ -313,6 +321,80 @@ TEST_F(ToolbarTest, EdgeCuesShowWhereMoreLiesBeyondAndScrollOnClick) {
   EXPECT_EQ(shown(), std::pair(false, false));
 }
 
+// Each press of the end cue moves the strip a page of whole buttons: the first part it cut or
+// hid at its end leads the view after the press (the last page ends where the content ends).
+// Each press of the start cue brings back the page before: the part just before the view comes
+// in whole, and the part before the new first would not have fitted beside them. Nothing is cut
+// at either end, at every width of the bar and at every zoom.
+TEST_F(ToolbarTest, EachCuePressMovesTheStripAPageOfWholeButtons) {
+  forEachWidthAndZoom([&] {
+    QScrollArea* strip = stripAtRest();
+    if (!strip) return;
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    QWidget* content = strip->widget();
+    std::vector<QWidget*> parts;
+    for (QWidget* part : content->findChildren<QWidget*>()) {
+      if (qobject_cast<TbBtn*>(part) || qobject_cast<QPushButton*>(part) ||
+          part->objectName() == "project_name_chip") {
+        parts.push_back(part);
+      }
+    }
+    const auto leftOf = [&](QWidget* w) { return w->mapTo(content, QPoint(0, 0)).x(); };
+    std::sort(parts.begin(), parts.end(),
+              [&](QWidget* a, QWidget* b) { return leftOf(a) < leftOf(b); });
+    const auto whole = [](QWidget* w) { return w->visibleRegion() == QRegion(w->rect()); };
+    const auto firstWhole = [&] {
+      return static_cast<int>(std::find_if(parts.begin(), parts.end(), whole) - parts.begin());
+    };
+    const auto lastWhole = [&] {
+      return static_cast<int>(parts.rend() - std::find_if(parts.rbegin(), parts.rend(), whole)) - 1;
+    };
+    QWidget* start = strip->findChild<QWidget*>("strip_cue_start");
+    QWidget* end = strip->findChild<QWidget*>("strip_cue_end");
+    ASSERT_TRUE(start && end);
+    const int view = strip->width() - start->width() - end->width();
+    const int last = static_cast<int>(parts.size()) - 1;
+    // Where the strip rests with a part first: in the middle of the gap before it.
+    const auto restOf = [&](int i) {
+      return i == 0 ? 0 : (leftOf(parts[i - 1]) + parts[i - 1]->width() + leftOf(parts[i])) / 2;
+    };
+    for (int press = 0; press < 12 && end->isVisible(); ++press) {
+      SCOPED_TRACE(press + 1);
+      const int wasFirst = firstWhole();
+      const int wasLast = lastWhole();
+      tap(end);
+      flushEvents();
+      ASSERT_EQ(cutParts(), "");
+      if (end->isVisible()) {
+        ASSERT_LT(wasLast, last);
+        EXPECT_EQ(firstWhole(), wasLast + 1) << parts[wasLast + 1]->objectName().toStdString();
+      } else {
+        EXPECT_EQ(lastWhole(), last);
+        EXPECT_LE(firstWhole(), wasLast + 1);
+        if (wasLast < last) {
+          EXPECT_GT(firstWhole(), wasFirst);
+        }
+      }
+    }
+    for (int press = 0; press < 12 && start->isVisible(); ++press) {
+      SCOPED_TRACE(-(press + 1));
+      const int wasFirst = firstWhole();
+      ASSERT_GT(wasFirst, 0);
+      tap(start);
+      flushEvents();
+      ASSERT_EQ(cutParts(), "");
+      EXPECT_GE(lastWhole(), wasFirst - 1);
+      // A page: resting with one more part first, the view would not reach the old first.
+      const int first = firstWhole();
+      if (first > 0) {
+        EXPECT_GT(leftOf(parts[wasFirst]) - restOf(first - 1), view)
+            << parts[first - 1]->objectName().toStdString() << " would have fitted";
+      }
+    }
+    EXPECT_EQ(scroll->value(), 0);
+  });
+}
+
 // At rest (scrolled to its start) the strip that scrolls ends where a button ends: every button
 // shows whole or not at all, at every width of the bar and at every zoom.
 TEST_F(ToolbarTest, AtRestTheStripShowsNoCutButton) {
@@ -336,11 +418,9 @@ TEST_F(ToolbarTest, AtRestTheStripShowsNoCutButton) {
 // none is passed over, and the strip comes back to Run at its start.
 TEST_F(ToolbarTest, TheCuesMoveTheStripByWholeButtons) {
   forEachWidthAndZoom([&] {
-    QScrollArea* strip = bar->scrollingStrip();
+    QScrollArea* strip = stripAtRest();
+    if (!strip) return;
     QScrollBar* scroll = strip->horizontalScrollBar();
-    scroll->setValue(0);
-    flushEvents();
-    if (scroll->maximum() == 0) return;
     QWidget* start = strip->findChild<QWidget*>("strip_cue_start");
     QWidget* end = strip->findChild<QWidget*>("strip_cue_end");
     ASSERT_TRUE(start && end);
@@ -492,6 +572,9 @@ TEST_F(ToolbarTest, TabReachesEveryButtonWhichEnterAndSpacePress) {
   back->setFocus(Qt::MouseFocusReason);
   tap(bar->scrollingStrip()->findChild<QWidget*>("strip_cue_end"));
   flushEvents();
+  tap(bar->scrollingStrip()->findChild<QWidget*>("strip_cue_start"));
+  flushEvents();
+  ASSERT_EQ(button("btn_stop")->visibleRegion(), QRegion(button("btn_stop")->rect()));
   tap(button("btn_stop"));
   EXPECT_FALSE(sim().running());
   EXPECT_EQ(QApplication::focusWidget(), back)

@@ -1,6 +1,9 @@
-// The toolbar's sideways strip. It scrolls without a bar and by whole items (its buttons and the
-// project's name): it rests only where an item begins, its end stops short of an item it would
-// cut, and its end cues, the wheel and the keyboard's focus move it an item or a page at a time.
+// A sideways strip that scrolls without a bar and by whole items: it rests only where an item
+// begins, its end stops short of an item it would cut, and the wheel, the keyboard's focus and
+// its end cues move it an item or a page at a time. While its content is wider than the strip,
+// a narrow margin at each end holds a chevron where more lies beyond that end; a click on one
+// moves the strip a page that way. The margins keep the cues off the content, so nothing in the
+// strip is ever hidden under them.
 #pragma once
 
 #include <QPointer>
@@ -10,17 +13,17 @@
 
 namespace korvane {
 
-class ToolbarStrip : public QScrollArea {
+class WholeItemStrip : public QScrollArea {
  public:
-  ToolbarStrip(const char* key, QWidget* parent);
+  static constexpr double kCueWidth = 16;  // logical pixels, each end's margin
+
+  WholeItemStrip(const char* key, QWidget* parent);
 
   // It asks for its content's width and gives all of it up before anything else of its row
   // shrinks.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {0, 0}; }
 
-  // Room at each end for the cues that show where more lies beyond; 0 while all fits.
-  void setCueMargin(int margin);
   // Parts of the content (at any depth) shown whole or not at all.
   void keepWhole(const std::vector<QWidget*>& items);
   // A page towards the end (+1) or the start (-1): the first item that the strip cuts or hides
@@ -30,6 +33,10 @@ class ToolbarStrip : public QScrollArea {
   // item kept whole does this itself as it takes the keyboard's focus, and the strip goes back
   // where it stood when the focus leaves it for a control outside.
   void bringIntoView(QWidget* item);
+
+  // The cues at the start and the end; each shows while more lies beyond its end.
+  QWidget* startCue() const { return startCue_; }
+  QWidget* endCue() const { return endCue_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -65,6 +72,8 @@ class ToolbarStrip : public QScrollArea {
   void moveTo(int value);
   // Back to a rest after anything else moved the strip or changed its content.
   void settle();
+  // The cues' room and looks after the strip, its content or its offset changed.
+  void followCues();
 
   // Where the strip stood as the focus came into it, until the pointer moves it.
   std::optional<int> restBeforeFocus_;
@@ -72,6 +81,9 @@ class ToolbarStrip : public QScrollArea {
   int wheelTurn_ = 0;  // the part of a notch not yet moved, in eighths of a degree
   bool moving_ = false;
   std::vector<QPointer<QWidget>> items_;
+  QWidget* startCue_ = nullptr;
+  QWidget* endCue_ = nullptr;
+  QPointer<QWidget> watchedContent_;
 };
 
 }  // namespace korvane

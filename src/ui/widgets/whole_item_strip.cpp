@@ -1,14 +1,19 @@
-#include "workspace/toolbar_strip.h"
+#include "ui/widgets/whole_item_strip.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "ui/kit/ui_scale.h"
+#include "ui/theme/tokens.h"
 
 namespace korvane {
 namespace {
@@ -16,10 +21,55 @@ namespace {
 // How far a touchpad's sideways swipe goes for one item, as a notch of a mouse wheel does.
 constexpr double kSwipePerItem = 24;
 constexpr int kNotch = 120;
+constexpr double kChevronHalf = 4;    // logical half height of the chevron
+constexpr double kChevronStroke = 2;  // logical
+
+// A chevron pointing to the end it stands at; a click on it pages the strip that way.
+class StripCue : public QWidget {
+ public:
+  StripCue(QWidget* parent, int direction, std::function<void()> onClick)
+      : QWidget(parent), direction_(direction), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double half = UiScale::pxF(this, kChevronHalf);
+    const double cx = width() / 2.0;
+    const double cy = height() / 2.0;
+    const double tip = half * direction_ / 2;
+    QPainterPath chevron;
+    chevron.moveTo(cx - tip, cy - half);
+    chevron.lineTo(cx + tip, cy);
+    chevron.lineTo(cx - tip, cy + half);
+    QPen pen(QColor::fromRgba(tokens::kMutedTextStrong), UiScale::pxF(this, kChevronStroke));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPath(chevron);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (!std::exchange(pressed_, false) || !rect().contains(event->position().toPoint())) return;
+    onClick_();
+  }
+
+ private:
+  int direction_;
+  std::function<void()> onClick_;
+  bool pressed_ = false;
+};
 
 }  // namespace
 
-ToolbarStrip::ToolbarStrip(const char* key, QWidget* parent) : QScrollArea(parent) {
+WholeItemStrip::WholeItemStrip(const char* key, QWidget* parent) : QScrollArea(parent) {
   setObjectName(key);
   setFrameShape(QFrame::NoFrame);
   // Its buttons take the keyboard; a click on one leaves the focus where it was.
@@ -32,32 +82,59 @@ ToolbarStrip::ToolbarStrip(const char* key, QWidget* parent) : QScrollArea(paren
   setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   // Its height is the bar's: a scroll area's own minimum makes room for bars it never shows.
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  startCue_ = new StripCue(this, -1, [this] { page(-1); });
+  startCue_->setObjectName("strip_cue_start");
+  endCue_ = new StripCue(this, 1, [this] { page(1); });
+  endCue_->setObjectName("strip_cue_end");
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { settle(); });
+  connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { followCues(); });
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { followCues(); });
 }
 
-QSize ToolbarStrip::sizeHint() const {
+QSize WholeItemStrip::sizeHint() const {
   return {widget() ? widget()->sizeHint().width() : 0, QScrollArea::sizeHint().height()};
 }
 
-void ToolbarStrip::setCueMargin(int margin) {
-  cueMargin_ = margin;
-  settle();
+void WholeItemStrip::followCues() {
+  if (widget() != watchedContent_) {
+    if (watchedContent_) watchedContent_->removeEventFilter(this);
+    watchedContent_ = widget();
+    if (watchedContent_) watchedContent_->installEventFilter(this);
+  }
+  // Decided on the strip's whole width, as QScrollArea sizes a resizable widget (by its
+  // smallest size), so that the margins never undo their own reason.
+  const QWidget* content = widget();
+  const bool overflows =
+      content && std::max(content->minimumSizeHint().width(), content->minimumWidth()) > width();
+  const int margin = overflows ? UiScale::px(this, kCueWidth) : 0;
+  if (margin != cueMargin_) {
+    cueMargin_ = margin;
+    settle();
+  }
+  const QScrollBar* bar = horizontalScrollBar();
+  startCue_->setGeometry(0, 0, margin, height());
+  // At the strip's own end, however short of it what the strip shows ends: it stays under the
+  // pointer from one press to the next.
+  endCue_->setGeometry(width() - margin, 0, margin, height());
+  startCue_->setVisible(margin > 0 && bar->value() > bar->minimum());
+  endCue_->setVisible(margin > 0 && bar->value() < bar->maximum());
 }
 
-void ToolbarStrip::keepWhole(const std::vector<QWidget*>& items) {
+void WholeItemStrip::keepWhole(const std::vector<QWidget*>& items) {
   for (QWidget* item : items) {
     items_.emplace_back(item);
     item->installEventFilter(this);
   }
+  followCues();
   settle();
 }
 
-ToolbarStrip::Span ToolbarStrip::spanOf(const QWidget* item) const {
+WholeItemStrip::Span WholeItemStrip::spanOf(const QWidget* item) const {
   const int left = item->mapTo(widget(), QPoint(0, 0)).x();
   return {left, left + item->width()};
 }
 
-ToolbarStrip::Stops ToolbarStrip::stops() const {
+WholeItemStrip::Stops WholeItemStrip::stops() const {
   Stops s;
   s.content = widget()->width();
   s.view = width() - 2 * cueMargin_;
@@ -83,7 +160,7 @@ ToolbarStrip::Stops ToolbarStrip::stops() const {
   return s;
 }
 
-int ToolbarStrip::Stops::shownEnd(int value) const {
+int WholeItemStrip::Stops::shownEnd(int value) const {
   const int end = std::min(content, value + view);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Span& item = items[i];
@@ -95,7 +172,7 @@ int ToolbarStrip::Stops::shownEnd(int value) const {
   return end;
 }
 
-int ToolbarStrip::Stops::next(int value, int direction) const {
+int WholeItemStrip::Stops::next(int value, int direction) const {
   if (direction > 0) {
     for (const int rest : rests) {
       if (rest > value) return rest;
@@ -108,7 +185,7 @@ int ToolbarStrip::Stops::next(int value, int direction) const {
   return value;
 }
 
-void ToolbarStrip::page(int direction) {
+void WholeItemStrip::page(int direction) {
   restBeforeFocus_.reset();
   if (cueMargin_ == 0 || !widget()) return;
   const Stops s = stops();
@@ -146,7 +223,7 @@ void ToolbarStrip::page(int direction) {
   moveTo(target);
 }
 
-void ToolbarStrip::bringIntoView(QWidget* item) {
+void WholeItemStrip::bringIntoView(QWidget* item) {
   if (cueMargin_ == 0 || !widget() || !widget()->isAncestorOf(item)) return;
   const Stops s = stops();
   const int value = horizontalScrollBar()->value();
@@ -173,7 +250,7 @@ void ToolbarStrip::bringIntoView(QWidget* item) {
   moveTo(target);
 }
 
-void ToolbarStrip::moveTo(int value) {
+void WholeItemStrip::moveTo(int value) {
   if (!widget()) return;
   moving_ = true;
   const Stops s = stops();
@@ -189,7 +266,7 @@ void ToolbarStrip::moveTo(int value) {
   moving_ = false;
 }
 
-void ToolbarStrip::settle() {
+void WholeItemStrip::settle() {
   if (moving_ || !widget()) return;
   if (cueMargin_ == 0) {
     moveTo(0);
@@ -210,15 +287,21 @@ void ToolbarStrip::settle() {
 
 // A turn over the strip's end margins (its cues, the room it leaves short of a cut item) moves
 // it as one over its items does: the scroll area itself takes wheels only from its view.
-bool ToolbarStrip::event(QEvent* event) {
-  if (event->type() == QEvent::Wheel) {
+bool WholeItemStrip::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Wheel) {
     wheelEvent(static_cast<QWheelEvent*>(event));
     return event->isAccepted();
   }
+  if (type == QEvent::LayoutRequest || type == UiScale::changedEvent()) followCues();
   return QScrollArea::event(event);
 }
 
-bool ToolbarStrip::eventFilter(QObject* watched, QEvent* event) {
+bool WholeItemStrip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedContent_) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) followCues();
+    return QScrollArea::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -244,14 +327,15 @@ bool ToolbarStrip::eventFilter(QObject* watched, QEvent* event) {
   return QScrollArea::eventFilter(watched, event);
 }
 
-void ToolbarStrip::resizeEvent(QResizeEvent* event) {
+void WholeItemStrip::resizeEvent(QResizeEvent* event) {
+  followCues();
   QScrollArea::resizeEvent(event);
   settle();
 }
 
 // Without a bar to drag, any wheel moves it sideways, an item a notch: an ordinary mouse only
 // turns vertically. A strip with nothing more to show that way passes the turn on.
-void ToolbarStrip::wheelEvent(QWheelEvent* event) {
+void WholeItemStrip::wheelEvent(QWheelEvent* event) {
   const auto major = [](QPoint d) { return std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y(); };
   const int turn = !event->pixelDelta().isNull() ? major(event->pixelDelta()) * kNotch /
                                                        std::max(1, UiScale::px(this, kSwipePerItem))
@@ -274,6 +358,6 @@ void ToolbarStrip::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-bool ToolbarStrip::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+bool WholeItemStrip::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 }  // namespace korvane
