@@ -281,6 +281,7 @@ void SimPanel::showRows(const Scene& scene, bool snap) {
       rows_ = rowsView_.make(scene);
       rows_->setParent(body_);
       rows_->show();
+      if (rows_->focusPolicy() & Qt::TabFocus) QWidget::setTabOrder(title_, rows_);
     }
   }
   layoutParts();

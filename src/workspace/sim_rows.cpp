@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include "ui/kit/ui_scale.h"
 #include "ui/theme/fonts.h"
 #include "ui/theme/tokens.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "ui/widgets/widget_paint.h"
 #include "workspace/fmt_num.h"
 
@@ -236,6 +238,56 @@ SimRows::SimRows(const Scene& scene, QWidget* parent, double maxHeight)
   setWidget(column_);
   column_->setAutoFillBackground(false);  // setWidget turns it on; the panel's fill shows
   setScene(scene);
+
+  // A Tab stop of its own, so that rows beyond the panel's height can be read without a pointer;
+  // a click leaves the focus where it was.
+  ringLayer_ = new QWidget(this);
+  ringLayer_->setObjectName("sim_rows_ring");
+  ringLayer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ringLayer_->setAttribute(Qt::WA_NoSystemBackground);
+  KeyboardTap::attach(this, {}, {.radius = 6, .inset = QMarginsF(2, 2, 2, 2)})
+      ->drawRingOn(ringLayer_);
+}
+
+void SimRows::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  ringLayer_->setGeometry(rect());
+  ringLayer_->raise();
+}
+
+void SimRows::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* bar = verticalScrollBar();
+  const SimRow* row = column_->findChild<SimRow*>();
+  const int rowStep = row ? row->height() : bar->singleStep();
+  if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QScrollArea::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Up:
+      bar->setValue(bar->value() - rowStep);
+      break;
+    case Qt::Key_Down:
+      bar->setValue(bar->value() + rowStep);
+      break;
+    case Qt::Key_PageUp:
+      bar->setValue(bar->value() - bar->pageStep());
+      break;
+    case Qt::Key_PageDown:
+      bar->setValue(bar->value() + bar->pageStep());
+      break;
+    case Qt::Key_Home:
+      bar->setValue(bar->minimum());
+      break;
+    case Qt::Key_End:
+      bar->setValue(bar->maximum());
+      break;
+    default:
+      QScrollArea::keyPressEvent(event);
+      return;
+  }
+  // Taken also at an end: the canvas beneath has keys of its own.
+  event->accept();
 }
 
 SimRowsView SimRows::view(double maxHeight) {

@@ -129,6 +129,12 @@ class SimRows : public QScrollArea {
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
 
+ protected:
+  // Up and Down move the rows by a row, PageUp and PageDown by what shows, Home and End to
+  // either end.
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   // What the rows were made from: a scene of the very same components (shared with the one they
   // were made from), the same loads' currents to the bit, wire counts and faults has the same
@@ -147,6 +153,7 @@ class SimRows : public QScrollArea {
   std::optional<MadeFrom> madeFrom_;
   double maxHeight_;
   KeyedColumn* column_ = nullptr;
+  QWidget* ringLayer_ = nullptr;  // over the rows, for the keyboard's focus ring
 };
 
 }  // namespace korvane

@@ -18,6 +18,7 @@
 #include "support/ui/widget_testing.h"
 #include "ui/kit/animation.h"
 #include "ui/kit/ui_scale.h"
+#include "ui/widgets/keyboard_tap.h"
 #include "workspace/canvas_backdrop.h"
 #include "workspace/sim_row.h"
 #include "workspace/sim_rows.h"
@@ -332,6 +333,22 @@ class LivePanelPageTest : public SimulatorPageTest {
     SimulatorPageTest::SetUp();
     window->resize(1280, 720);
   }
+  // The page in a window of that size beside the shell's rail, at that zoom, with sixteen bulbs
+  // each drawing its own current once it runs; the canvas's clock stands still.
+  CanvasStack& openWithSixteenLoads(QSize size, double zoom) {
+    UiScale::setFactor(window, zoom);
+    window->resize(size.width() - qRound(64 * zoom), size.height());
+    open();
+    nextFrame();
+    CanvasStack& stack = *page->canvasStack();
+    stack.canvas()->freezeClock(0);
+    driver->answer = {};
+    for (int i = 0; i < 16; ++i) {
+      const std::string id = sim().placeComponent("bulb", 40 + 70 * (i % 8), 200 + 90 * (i / 8));
+      driver->answer.compPower.set(id, CompPower{.kw = 0.1, .amps = 0.25 + i});
+    }
+    return stack;
+  }
 };
 
 // The running page with the panel open at the top right of the canvas and a terminal of a
@@ -408,17 +425,7 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
                              .arg(c.window.height())
                              .arg(qRound(c.zoom * 100));
     SCOPED_TRACE(name.toStdString());
-    UiScale::setFactor(window, c.zoom);
-    window->resize(c.window.width() - qRound(64 * c.zoom), c.window.height());
-    open();
-    nextFrame();
-    CanvasStack& stack = *page->canvasStack();
-    stack.canvas()->freezeClock(0);
-    driver->answer = {};
-    for (int i = 0; i < 16; ++i) {
-      const std::string id = sim().placeComponent("bulb", 40 + 70 * (i % 8), 200 + 90 * (i / 8));
-      driver->answer.compPower.set(id, CompPower{.kw = 0.1, .amps = 0.25 + i});
-    }
+    CanvasStack& stack = openWithSixteenLoads(c.window, c.zoom);
     const QWidget* zoom = findByKey(&stack, "zoom_ctrl");
     const auto inStack = [&stack](const QWidget* w) {
       return QRect(w->mapTo(&stack, QPoint(0, 0)), w->size());
@@ -463,6 +470,98 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
     timers.advance(300);
     closePage();
   }
+  UiScale::setFactor(window, 1);
+}
+
+// In the smallest window at the largest zoom the panel shows a few of many rows. Tab from its
+// title reaches them, with the ring; from there Up and Down move them by a row, PageUp and
+// PageDown by what the panel shows, Home and End to either end, all within the panel, as the
+// wheel scrolls them; End shows the last row whole. Keys past an end move nothing, the canvas
+// beneath included. A click on the rows takes no focus.
+TEST_F(LivePanelPageTest, TheKeyboardScrollsTheRowsFromTheirTabStop) {
+  CanvasStack& stack = openWithSixteenLoads({956, 748}, 1.25);
+  sim().run();
+  timers.advance(300);
+  flushEvents();
+  SimPanel* panel = stack.simPanel();
+  ASSERT_TRUE(panel->isVisible());
+  auto* rows = qobject_cast<SimRows*>(panel->rows());
+  ASSERT_NE(rows, nullptr);
+  QScrollBar* scroll = rows->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  const QList<SimRow*> all = rows->findChildren<SimRow*>();
+  ASSERT_EQ(all.size(), 18);
+  const int rowHeight = all.last()->height();
+  const int view = rows->viewport()->height();
+  const QSize panelSize = panel->size();
+  const ViewportState canvasView = page->state().viewport().state();
+  const auto whole = [](const QWidget* w) { return w->visibleRegion() == QRegion(w->rect()); };
+
+  // The pointer gives the rows no focus.
+  tap(all.first());
+  EXPECT_NE(QApplication::focusWidget(), rows);
+
+  panel->titleBar()->setFocus(Qt::TabFocusReason);
+  pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), rows);
+  ASSERT_TRUE(KeyboardTap::of(rows));
+  EXPECT_TRUE(KeyboardTap::of(rows)->ringShown());
+
+  struct Step {
+    Qt::Key key;
+    int least;  // the least and the most it moves (negative: up)
+    int most;
+  };
+  const Step steps[] = {
+      {Qt::Key_Up, 0, 0},
+      {Qt::Key_Down, 1, rowHeight},
+      {Qt::Key_Down, 1, rowHeight},
+      {Qt::Key_Up, -rowHeight, -1},
+      {Qt::Key_PageDown, view - rowHeight, view},
+      {Qt::Key_PageUp, -view, -(view - rowHeight)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    const int before = scroll->value();
+    pressKey(step.key);
+    flushEvents();
+    const int moved = scroll->value() - before;
+    EXPECT_GE(moved, std::max(step.least, -before));
+    EXPECT_LE(moved, step.most);
+    EXPECT_EQ(QApplication::focusWidget(), rows);
+  }
+  pressKey(Qt::Key_End);
+  flushEvents();
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  EXPECT_TRUE(whole(all.last()));
+  EXPECT_TRUE(KeyboardTap::of(rows)->ringShown());
+  EXPECT_FALSE(grabToPng(window, "live_panel_rows_end_by_keyboard_956x748_zoom_125").isEmpty());
+  for (const Qt::Key past : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End}) {
+    pressKey(past);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+  }
+  // The wheel reaches the same end, and the keys bring the rows back from it.
+  scroll->setValue(0);
+  for (int i = 0; i < 40; ++i)
+    wheelOn(rows->viewport(), rows->viewport()->rect().center(), {0, -120});
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  pressKey(Qt::Key_Home);
+  EXPECT_EQ(scroll->value(), 0);
+  EXPECT_TRUE(whole(all.first()));
+  for (const Qt::Key past : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home}) {
+    pressKey(past);
+    EXPECT_EQ(scroll->value(), 0);
+  }
+  // The panel kept its room, and the canvas never moved.
+  EXPECT_EQ(panel->size(), panelSize);
+  const ViewportState after = page->state().viewport().state();
+  EXPECT_EQ(after.offsetX, canvasView.offsetX);
+  EXPECT_EQ(after.offsetY, canvasView.offsetY);
+  EXPECT_EQ(after.scale, canvasView.scale);
+
+  sim().stop();
+  timers.advance(300);
+  closePage();
   UiScale::setFactor(window, 1);
 }
 

@@ -60,7 +60,18 @@ KeyboardTap* KeyboardTap::of(const QWidget* target) {
 
 bool KeyboardTap::ringShown() const { return target_ && fromKeyboard_ && target_->hasFocus(); }
 
+void KeyboardTap::drawRingOn(QWidget* layer) {
+  ringLayer_ = layer;
+  layer->installEventFilter(this);
+}
+
 bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
+  if (ringLayer_ && watched == ringLayer_ && event->type() == QEvent::Paint && ringShown()) {
+    static_cast<QObject*>(ringLayer_.data())->event(event);
+    QPainter painter(ringLayer_);
+    paintRing(painter, ringLayer_);
+    return true;
+  }
   if (watched != target_) return false;
   switch (event->type()) {
     case QEvent::FocusIn: {
@@ -116,11 +127,11 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
       // A button would click again on the release of Space.
       return isActivationKey(static_cast<QKeyEvent*>(event));
     case QEvent::Paint: {
-      if (!ringShown()) break;
+      if (!ringShown() || ringLayer_) break;
       // The target paints itself first; the ring goes over it.
       static_cast<QObject*>(target_.data())->event(event);
       QPainter painter(target_);
-      paintRing(painter);
+      paintRing(painter, target_);
       return true;
     }
     default:
@@ -129,21 +140,21 @@ bool KeyboardTap::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void KeyboardTap::paintRing(QPainter& painter) const {
-  const double stroke = UiScale::pxF(target_, kRingStroke);
-  const QMarginsF inset(
-      UiScale::pxF(target_, ring_.inset.left()), UiScale::pxF(target_, ring_.inset.top()),
-      UiScale::pxF(target_, ring_.inset.right()), UiScale::pxF(target_, ring_.inset.bottom()));
-  const QRectF box = QRectF(target_->rect())
+void KeyboardTap::paintRing(QPainter& painter, const QWidget* on) const {
+  const double stroke = UiScale::pxF(on, kRingStroke);
+  const QMarginsF inset(UiScale::pxF(on, ring_.inset.left()), UiScale::pxF(on, ring_.inset.top()),
+                        UiScale::pxF(on, ring_.inset.right()),
+                        UiScale::pxF(on, ring_.inset.bottom()));
+  const QRectF box = QRectF(on->rect())
                          .marginsRemoved(inset)
                          .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-  const double radius = std::max(0.0, UiScale::pxF(target_, ring_.radius) - stroke / 2);
+  const double radius = std::max(0.0, UiScale::pxF(on, ring_.radius) - stroke / 2);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(tokens::color(tokens::kSkyBlue), stroke));
   painter.drawRoundedRect(box, radius, radius);
   // A white line inside it keeps the ring apart from a card that is blue itself.
-  const double inner = UiScale::pxF(target_, kRingInnerStroke);
+  const double inner = UiScale::pxF(on, kRingInnerStroke);
   const double step = (stroke + inner) / 2;
   painter.setPen(QPen(Qt::white, inner));
   const double innerRadius = std::max(0.0, radius - step);

@@ -46,14 +46,19 @@ class KeyboardTap : public QObject {
   // ring shows as though the key had brought it there.
   void keyReached();
 
+  // Draws the ring on `layer`, a child laid over the whole target, rather than on the target,
+  // where the children that fill it (a scroll area's view) would paint over it.
+  void drawRingOn(QWidget* layer);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   KeyboardTap(QWidget* target, std::function<void()> activate, Ring ring);
-  void paintRing(QPainter& painter) const;
+  void paintRing(QPainter& painter, const QWidget* on) const;
 
   QPointer<QWidget> target_;
+  QPointer<QWidget> ringLayer_;
   std::function<void()> activate_;
   Ring ring_;
   bool fromKeyboard_ = false;
