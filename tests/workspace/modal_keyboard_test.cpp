@@ -191,7 +191,8 @@ TEST_F(ModalKeyboardTest, AQuestionAskedByThePointerRingsItsFirstButtonAtTheFirs
   };
   for (const Question& question : questions) {
     SCOPED_TRACE(question.name);
-    openByPointerTabAndEnter(&opener, question.ask, question.firstTab);
+    // It waits on the button the first Tab rings.
+    openByPointerTabAndEnter(&opener, question.ask, question.firstTab, question.firstTab);
     question.answered();
     flushEvents();
   }

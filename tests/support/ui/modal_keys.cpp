@@ -110,7 +110,8 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
     SCOPED_TRACE("opened by the pointer");
     std::optional<QCoro::Task<QString>> task;
     openByPointerTabAndEnter(
-        opener.get(), [&](QWidget* at) { task.emplace(modal.open(at)); }, modal.firstTab);
+        opener.get(), [&](QWidget* at) { task.emplace(modal.open(at)); }, modal.firstTab,
+        modal.first);
     if (topRoute(window) && !topRoute(window)->isClosing()) {
       ADD_FAILURE() << "Enter on " << modal.firstTab.toStdString() << " left the dialog open";
       pressKey(Qt::Key_Escape);
@@ -121,16 +122,19 @@ void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal) {
 }
 
 void openByPointerTabAndEnter(QWidget* opener, const std::function<void(QWidget* opener)>& open,
-                              const QString& firstTab) {
+                              const QString& firstTab, const QString& start) {
   tap(opener);  // the pointer takes over: no ring anywhere
   ASSERT_FALSE(ringOn(opener));
   open(opener);
   flushEvents();
   ModalRoute* route = topRoute(opener->window());
   ASSERT_TRUE(route);
-  QWidget* start = QApplication::focusWidget();
-  ASSERT_TRUE(start && route->card()->isAncestorOf(start)) << focusName();
-  EXPECT_FALSE(ringOn(start)) << focusName();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && route->card()->isAncestorOf(focus)) << focusName();
+  if (!start.isEmpty()) {
+    EXPECT_EQ(focusName(), start.toStdString()) << "as the dialog opened";
+  }
+  EXPECT_FALSE(ringOn(focus)) << focusName();
   pressKey(Qt::Key_Tab);
   EXPECT_EQ(focusName(), firstTab.toStdString());
   EXPECT_TRUE(ringOn(QApplication::focusWidget())) << focusName();

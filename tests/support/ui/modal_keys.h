@@ -27,14 +27,14 @@ struct ModalByKeyboard {
 };
 
 // Opens the dialog three times from a button on `window`'s page: by keyboard, answered with
-// `key`; by keyboard, left with Esc; by the pointer, where no ring shows until the first Tab
-// rings `firstTab`, and Enter answers there.
+// `key`; by keyboard, left with Esc; by the pointer, where the focus starts on `first` with no
+// ring until the first Tab rings `firstTab`, and Enter answers there.
 void checkModalByKeyboard(QWidget* window, const ModalByKeyboard& modal);
 
 // Opened by the pointer: `opener` (a button with a keyboard tap) is clicked, and the dialog that
-// `open` then shows from it starts with no ring; one Tab rings `firstTab`, and Enter is pressed
-// there. The caller sees what it did.
+// `open` then shows from it starts on `start` (when named) with no ring; one Tab rings
+// `firstTab`, and Enter is pressed there. The caller sees what it did.
 void openByPointerTabAndEnter(QWidget* opener, const std::function<void(QWidget* opener)>& open,
-                              const QString& firstTab);
+                              const QString& firstTab, const QString& start = {});
 
 }  // namespace korvane::testing
