@@ -24,6 +24,9 @@ namespace {
 
 using namespace korvane;
 
+// Names the boards' ids: each board's id is derived from its name.
+const QUuid kBoardIdSpace(QStringLiteral("5a0e6f7c-2c1d-4b8e-9f3a-6d2b7c4e8a10"));
+
 void say(std::FILE* stream, const QString& line) {
   std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
 }
@@ -76,10 +79,8 @@ int main(int argc, char** argv) {
   korvane::testing::CircuitBuilder board =
       large ? korvane::testing::fuseLampBoard(245, 4, 15) : korvane::testing::fuseLampBoard();
   const std::string name = "Board " + std::to_string(board.comps.size());
-  const QString id =
-      QUuid::createUuidV5(QUuid(QStringLiteral("5a0e6f7c-2c1d-4b8e-9f3a-6d2b7c4e8a10")),
-                          QString::fromStdString(name))
-          .toString(QUuid::WithoutBraces);
+  const QString id = QUuid::createUuidV5(kBoardIdSpace, QString::fromStdString(name))
+                         .toString(QUuid::WithoutBraces);
   const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   const std::string text =

@@ -24,7 +24,7 @@ run() {
   err=$(cat "$tmp/err")
 }
 
-guest_in() { sed -n 's/^local_guest_id=//p' "$1/.config/Korvane/korvane.ini"; }
+guest_in() { sed -n 's/^local_guest_id=//p' "$1/.config/Korvane/korvane.ini" 2>/dev/null; }
 
 # The one document of the partition, checked to be "<id>.korvan" holding that id.
 board_in() {
@@ -49,7 +49,7 @@ guest=$(guest_in "$home")
 board=
 board_in "$home/Documents/korvan/projects/$guest"
 [ -n "$board" ] && [[ "$out" == *"$board"* ]] || fail "fresh home: the output names no board ($out)"
-[ "$(stat -c %a "$home/Documents/korvan/projects/$guest")" = 700 ] ||
+[ "$(stat -c %a "$home/Documents/korvan/projects/$guest" 2>/dev/null)" = 700 ] ||
   fail "fresh home: the partition is not the user's only"
 
 # The second run: the file is named and kept, byte for byte.
