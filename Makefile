@@ -101,7 +101,9 @@ bench: build
 # inputs go to $(FUZZ_BUILD_DIR)/corpus/<target> (the kept seeds in fuzz/corpus are read, never
 # written); a crash leaves its input in $(FUZZ_BUILD_DIR)/findings and stops. An impossible
 # allocation returns null, as the real allocator's does, so that Qt's own checks of it are
-# what is tested (ASan would abort at once). Every target checks for leaks after each input; the
+# what is tested (ASan would abort at once); so does one over 2 GB (fuzz/asan.options, which the
+# corpus replays read too), which the real allocator may grant untouched but whose shadow alone
+# would pass the fuzzer's memory limit. Every target checks for leaks after each input; the
 # painted documents warm the font caches before the first one, so that their growth is not taken
 # for leaks, and what fontconfig keeps is left out by fuzz/font_leaks.supp (by its library).
 FUZZ_BUILD_DIR ?= build-fuzz
@@ -117,7 +119,7 @@ fuzz: $(DEPS_STAMP)
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t; \
 	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
 	  echo "== $$t"; \
-	  ASAN_OPTIONS=allocator_may_return_null=1 LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/font_leaks.supp \
+	  ASAN_OPTIONS=include=$(CURDIR)/fuzz/asan.options LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/font_leaks.supp \
 	  QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/fuzz/fuzz_$$t $(FUZZ_BUILD_DIR)/corpus/$$t \
 	    fuzz/corpus/$$t $$dict -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=65536 -print_final_stats=1 \

@@ -8,6 +8,7 @@
 #include "core/task_helpers.h"
 #include "host_core.h"
 #include "platform/deep_link_source.h"
+#include "platform/ini_key_value_store.h"
 #include "services/instance_hand_over.h"
 #include "ui/theme/fonts.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   std::vector<char*> launchArgv = host::LaunchArgv(argc, argv);
   int launchArgc = static_cast<int>(launchArgv.size()) - 1;
   KorvaneApplication app(launchArgc, launchArgv.data());
-  QApplication::setApplicationName("Korvane");
+  QApplication::setApplicationName(QString::fromLatin1(kApplicationName));
 
   // Before any window: a running instance takes this launch's link, and this one ends.
   auto claim = claimSingleInstance(privateRuntimeFolder(),

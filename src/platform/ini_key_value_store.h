@@ -14,6 +14,9 @@
 
 namespace korvane {
 
+// The application's name, set before any folder is looked up: the preferences' folder bears it.
+inline constexpr char kApplicationName[] = "Korvane";
+
 class IniKeyValueStore final : public KeyValueStore {
  public:
   static QString defaultPath();

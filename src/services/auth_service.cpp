@@ -87,20 +87,18 @@ void AuthService::resetInstanceForTests() { instanceSlot() = std::make_unique<Au
 
 AuthService::AuthService(AuthServiceDeps deps) : deps_(std::move(deps)) {
   if (!deps_.crashUser) deps_.crashUser = setProcessCrashUser;
-  if (!deps_.client) localGuestId_ = localGuestId();
+  if (!deps_.client) localGuestId_ = localGuestIdIn(deps_.prefs);
 }
 
 AuthService::~AuthService() { *alive_ = false; }
 
-QString AuthService::localGuestId() {
-  if (deps_.prefs) {
-    const QString stored = deps_.prefs->readText(QString::fromLatin1(authkeys::kLocalGuestId));
+QString localGuestIdIn(KeyValueStore* prefs) {
+  if (prefs) {
+    const QString stored = prefs->readText(QString::fromLatin1(authkeys::kLocalGuestId));
     if (isLocalGuestId(stored)) return stored;
   }
   const QString id = newUuidV4();
-  if (deps_.prefs) {
-    fireAndForget(deps_.prefs->writeText(QString::fromLatin1(authkeys::kLocalGuestId), id));
-  }
+  if (prefs) fireAndForget(prefs->writeText(QString::fromLatin1(authkeys::kLocalGuestId), id));
   return id;
 }
 

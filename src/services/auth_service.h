@@ -55,6 +55,11 @@ using PartitionWipe = std::function<QCoro::Task<void>(QString userId)>;
 // hyphens, the last of two or more letters. Callers trim first.
 bool isValidEmail(const QString& text);
 
+// The local guest's id as the preferences keep it, made and kept there first when they hold none
+// (or no UUID): without a backend, the guest whose partition holds the projects. prefs none: a
+// new id each time.
+QString localGuestIdIn(KeyValueStore* prefs);
+
 // A verification e-mail was not sent: the local cooldown runs (serverRateLimited false) or the
 // backend refused it for its rate limit (true, and the cooldown starts).
 class ResendCooldownException : public std::runtime_error {
@@ -218,7 +223,6 @@ class AuthService : public ChangeNotifier {
   QCoro::Task<void> fetchDisplayName(QString userId);
   QCoro::Task<void> fetchDisplayNameAndNotify(QString userId);
   QCoro::Task<void> removePendingPreference();
-  QString localGuestId();
 
   // E-mail accounts.
   AuthClient& requireClient() const;

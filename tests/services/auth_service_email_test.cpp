@@ -479,6 +479,22 @@ TEST_F(AuthEmailTest, AMissingProfileRowLeavesTheNameAsItWas) {
                            id));
 }
 
+// The loopback backend's seeded account, as its runner gives it: once signed in, a change of the
+// name finds the account's row.
+TEST_F(AuthEmailTest, TheSeededAccountHasItsProfileRow) {
+  const QString id = backend.fake.addEmailUserWithProfile(QStringLiteral("me@example.com"),
+                                                          QStringLiteral("secret123"));
+  ASSERT_EQ(profileOf(id)["display_name"], "me");
+
+  runSync(service->signInWithEmail(QStringLiteral("me@example.com"), QStringLiteral("secret123")));
+  ASSERT_EQ(userId(), id);
+  ASSERT_TRUE(waitUntil([&] { return service->displayName().has_value(); }));
+
+  EXPECT_EQ(runSync(service->updateDisplayName(QStringLiteral("Me Myself"))), std::nullopt);
+  EXPECT_EQ(profileOf(id)["display_name"], "Me Myself");
+  EXPECT_FALSE(log.contains("profile row missing"));
+}
+
 TEST_F(AuthEmailTest, NoUserOrAFailedWriteGivesAMessage) {
   EXPECT_EQ(runSync(service->updateDisplayName(QStringLiteral("X"))),
             QStringLiteral("Not signed in."));

@@ -5,7 +5,8 @@
 // prints every delete and upload of "projects" it receives with the rows left, and every body it
 // sends. An argument "<id>=<name>" seeds that row under the given id (as an older version may
 // have written it) instead of a new one. Runs until killed.
-//   --user=<e-mail>:<password>  a confirmed e-mail user, given the rows at once
+//   --user=<e-mail>:<password>  a confirmed e-mail user with its "profiles" row, given the rows
+//                               at once
 //   --device=<folder>           writes there, for each row seeded, the document and sync record
 //                               a device that last synced it holds ("<id>.korvan", and "<id>.sync"
 //                               as an older version writes it: id and time)
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   for (const QString& argument : app.arguments().mid(1)) {
     if (argument.startsWith(u"--user=")) {
       const QString account = argument.mid(7);
-      user = fake.addEmailUser(account.section(u':', 0, 0), account.section(u':', 1), true);
+      user = fake.addEmailUserWithProfile(account.section(u':', 0, 0), account.section(u':', 1));
       say("user " + user + " " + account.section(u':', 0, 0));
     } else if (argument.startsWith(u"--device=")) {
       deviceFolder = argument.mid(9);

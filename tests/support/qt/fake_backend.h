@@ -74,6 +74,9 @@ class FakeBackend {
   void setAccessTokenLifetimeSecs(int secs) { accessLifetimeSecs_ = secs; }
   // An e-mail user as if signed up earlier; gives its id.
   QString addEmailUser(const QString& email, const QString& password, bool confirmed = true);
+  // A confirmed e-mail user with its "profiles" row (the display name: the address before "@"),
+  // which a change of the name updates; gives its id.
+  QString addEmailUserWithProfile(const QString& email, const QString& password);
   void confirmEmail(const QString& email);
   // A code for the newest link sent to the address, bound to the challenge its request carried;
   // empty when no link with a challenge was sent there.

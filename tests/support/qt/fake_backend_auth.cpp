@@ -63,6 +63,13 @@ QString FakeBackend::addEmailUser(const QString& email, const QString& password,
   return user.id;
 }
 
+QString FakeBackend::addEmailUserWithProfile(const QString& email, const QString& password) {
+  const QString id = addEmailUser(email, password);
+  seed(QStringLiteral("profiles"),
+       {{"id", id.toStdString()}, {"display_name", email.section(u'@', 0, 0).toStdString()}});
+  return id;
+}
+
 void FakeBackend::confirmEmail(const QString& email) {
   if (AuthUserRecord* user = userByEmail(email)) user->confirmedAt = nextTimestamp();
 }
