@@ -228,7 +228,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   if (!activationLive(cloud, epoch)) co_return;
   {
     // Before any row meets its project: the sync record a row writes would take the place of
-    // the record of a move an earlier run stopped halfway.
+    // an earlier build's record of a move stopped halfway.
     auto finishing = afterStoppedMoves(std::move(records), localRows);
     records = co_await std::move(finishing);
     if (!activationLive(cloud, epoch)) co_return;

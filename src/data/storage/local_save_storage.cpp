@@ -28,9 +28,11 @@
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
+#include "data/storage/internal/document_steps.h"
 #include "data/storage/internal/file_write.h"
 #include "data/storage/internal/folder_pass.h"
 #include "data/storage/internal/project_files.h"
+#include "data/storage/internal/project_moves.h"
 #include "data/storage/internal/sync_record_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/clock.h"
@@ -335,7 +337,7 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::moveToOwnId(QString projec
   const QString folder = dir();
   // The work holds nothing of the store, which may go before it ends.
   auto moving = runOffThread<std::optional<QString>>([folder, projectId, newName, digest] {
-    return folder_pass::moveToOwnId(folder, projectId, newName, digest);
+    return project_moves::moveToOwnId(folder, projectId, newName, digest);
   });
   auto moved = co_await std::move(moving);
   if (moved && newName) namesGiven_.append(*newName);
@@ -345,7 +347,7 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::moveToOwnId(QString projec
 QCoro::Task<bool> LocalSaveStorage::moveToId(QString fromId, QString toId, QString digest) {
   const QString folder = dir();
   auto moving = runOffThread<bool>([folder, fromId, toId, digest] {
-    return folder_pass::moveToId(folder, fromId, toId, digest);
+    return project_moves::moveToId(folder, fromId, toId, digest);
   });
   co_return co_await std::move(moving);
 }
@@ -353,14 +355,12 @@ QCoro::Task<bool> LocalSaveStorage::moveToId(QString fromId, QString toId, QStri
 QCoro::Task<QStringList> LocalSaveStorage::finishStoppedMoves(QStringList ids) {
   const QString folder = dir();
   auto finishing = runOffThread<QStringList>(
-      [folder, ids] { return folder_pass::finishStoppedMoves(folder, ids); });
+      [folder, ids] { return project_moves::finishStoppedMoves(folder, ids); });
   co_return co_await std::move(finishing);
 }
 
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
-  if (!isRecordId(projectId)) return false;
-  const QString path = pathIn(dir(), documentName(projectId));
-  return isLink(path) || QFileInfo::exists(path);
+  return isRecordId(projectId) && document_steps::hasDocumentEntry(dir(), projectId);
 }
 
 void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {

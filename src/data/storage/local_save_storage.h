@@ -206,17 +206,17 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<NamingTurn> takeNamingTurn();
 
   // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
-  // a project of its own, its backups with it (folder_pass::moveToOwnId, on the thread pool).
+  // a project of its own, its backups with it (project_moves::moveToOwnId, on the thread pool).
   // Only while the file holds the text of digest (documentDigest). The new id; none when there is
   // no such file, it holds another text or it could not be moved.
   QCoro::Task<std::optional<QString>> moveToOwnId(QString projectId, std::optional<QString> newName,
                                                   QString digest);
 
   // Moves the project's document from fromId to toId, its backups with it, when no entry bears
-  // toId's document name and the file holds the text of digest (folder_pass::moveToId, on the
+  // toId's document name and the file holds the text of digest (project_moves::moveToId, on the
   // thread pool); whether it moved.
   QCoro::Task<bool> moveToId(QString fromId, QString toId, QString digest);
-  // Finishes the moves that stopped halfway, by the records under ids (folder_pass::
+  // Finishes the moves that stopped halfway, by the records under ids (project_moves::
   // finishStoppedMoves, on the thread pool); the ids whose record went.
   QCoro::Task<QStringList> finishStoppedMoves(QStringList ids);
 

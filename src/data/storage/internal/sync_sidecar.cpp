@@ -15,6 +15,8 @@ constexpr char kReIdFrom[] = "reIdFrom";
 constexpr char kReIdOf[] = "reIdOf";
 constexpr char kReIdOfAt[] = "reIdOfAt";
 constexpr char kMovedFrom[] = "movedFrom";
+constexpr char kMovedDigest[] = "movedDigest";
+constexpr char kBackups[] = "backups";
 
 template <typename J>
 J decodeBytes(const QByteArray& bytes) {
@@ -141,7 +143,7 @@ QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
   return QByteArray::fromStdString(doc.dump());
 }
 
-std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& projectId) {
+std::optional<MoveRecord> parseMoveRecord(const QByteArray& bytes, const QString& projectId) {
   if (!bytes.contains(kMovedFrom)) return std::nullopt;
   const OrderedJson doc = decodeBytes<OrderedJson>(bytes);
   if (!doc.is_object() || doc.contains("serverUpdatedAt")) return std::nullopt;
@@ -151,15 +153,32 @@ std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& p
       from == doc.end() || !from->is_string()) {
     return std::nullopt;
   }
-  const QString fromId = QString::fromStdString(from->get<std::string>());
-  if (!isRecordId(fromId) || fromId == projectId) return std::nullopt;
-  return fromId;
+  MoveRecord record{QString::fromStdString(from->get<std::string>()), std::nullopt, std::nullopt};
+  if (!isRecordId(record.fromId) || record.fromId == projectId) return std::nullopt;
+  if (const auto digest = doc.find(kMovedDigest); digest != doc.end()) {
+    if (!digest->is_string()) return std::nullopt;
+    record.digest = QString::fromStdString(digest->get<std::string>());
+  }
+  if (const auto backups = doc.find(kBackups); backups != doc.end()) {
+    if (!backups->is_array()) return std::nullopt;
+    record.backups.emplace();
+    for (const auto& name : *backups) {
+      if (!name.is_string()) return std::nullopt;
+      record.backups->append(QString::fromStdString(name.get<std::string>()));
+    }
+  }
+  return record;
 }
 
-QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId) {
+QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId, const QString& digest,
+                            const QStringList& backups) {
   OrderedJson doc = OrderedJson::object();
   doc["projectId"] = projectId.toStdString();
   doc[kMovedFrom] = fromId.toStdString();
+  doc[kMovedDigest] = digest.toStdString();
+  OrderedJson names = OrderedJson::array();
+  for (const QString& name : backups) names.push_back(name.toStdString());
+  doc[kBackups] = std::move(names);
   return QByteArray::fromStdString(doc.dump());
 }
 
