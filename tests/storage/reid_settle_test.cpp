@@ -2,11 +2,14 @@
 // its text, so the project that comes to hold the old id is never offered them, also when the
 // move stopped halfway. Each id is settled once at a time and only the text that was compared
 // moves; an act that waited behind a settle asks again whether its project is still there.
+#include <QDir>
 #include <QRegularExpression>
+#include <QUuid>
 #include <atomic>
 #include <functional>
 #include <optional>
 
+#include "core/uuid.h"
 #include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_sidecar.h"
@@ -224,18 +227,6 @@ class ReIdSettleTest : public CompositeStoreTest {
     auto activation = flagWhenDone(store->activateCloud(cloud), &activated);
     ASSERT_TRUE(releaseUntil(
         *traffic, [&] { return activated; }, arm));
-  }
-  // Whether a document here holds the victim's name under its own file's id.
-  bool victimUnderOwnId() const {
-    for (const QString& name : files(folder())) {
-      if (!name.endsWith(".korvan")) continue;
-      const Json body = Json::parse(readFile(name, folder()).toStdString(), nullptr, false);
-      if (body.is_object() && body.value("name", "") == kVictim.toStdString() &&
-          body.value("projectId", "") + ".korvan" == name.toStdString()) {
-        return true;
-      }
-    }
-    return false;
   }
   QStringList moveRecords() const {
     return files(folder()).filter(QRegularExpression(QStringLiteral("\\.move$")));
@@ -478,29 +469,31 @@ TEST_F(ReIdSettleTest, TheReIdMoveListsNoFolderOnTheUiThread) {
   EXPECT_EQ(listings.count(), 0);
 }
 
-// A backup that cannot follow its text at the move (another program holds it open, say) follows
-// at a later listing: the move's record outlasts the sidecar the upload of the moved text writes,
-// and the project that comes to hold the old id is offered nothing of the moved text.
+// A backup that cannot follow its text at the move (another program holds it open until the moved
+// text went up, say) follows at a later start: the move's record outlasts the sidecar the upload
+// writes, and the project that comes to hold the old id is offered nothing of the moved text.
 TEST_F(ReIdSettleTest, ABackupLeftBehindAtAMoveFollowsItsTextLater) {
   givenEarlierBuildsReIdOfAnotherProjectsId();
-  givenBackup(kDerived, version(kVictim, kDerived, 5));
-  const QString backup = files(folder()).filter(".local-backup-").value(0);
-  QString moved;
-  {
-    // Its rename is the first step once the text arrived under an id of its own.
-    const OnceAtFileOperation heldOpen(
-        [&] {
-          return exists(backup, folder()) && !exists(fileOf(kDerived), folder()) &&
-                 victimUnderOwnId();
-        },
-        [] { throw StorageError("The file is in use by another program"); });
-    runSync(store->activateCloud(cloud));
-    settle();
-    ASSERT_TRUE(heldOpen.ran());
-    moved = victimId();
-    ASSERT_TRUE(exists(moved + ".sync", folder())) << "the moved text went up";
-    ASSERT_EQ(fileJson(kDerived)["name"], kOther.toStdString()) << "the pull took the old id";
+  const std::int64_t at = backend.clock.nowMs() - 3600 * 1000;
+  writeFile(project_files::backupName(kDerived, at), version(kVictim, kDerived, 5).toUtf8(),
+            folder());
+  // Whatever id the move takes, the backup's name there is taken, so its rename fails.
+  uuidSourceForTests() = [this, at] {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir(folder()).mkdir(project_files::backupName(id, at));
+    return id;
+  };
+  runSync(store->activateCloud(cloud));
+  settle();
+  uuidSourceForTests() = nullptr;
+  const QString moved = victimId();
+  ASSERT_TRUE(exists(moved + ".sync", folder())) << "the moved text went up";
+  ASSERT_EQ(backupsByName().values(kVictim), QStringList{kDerived}) << "its rename failed";
+  ASSERT_EQ(fileJson(kDerived)["name"], kOther.toStdString()) << "the pull took the old id";
+  for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
+    QDir(folder()).rmdir(taken);
   }
+
   // the next start
   store->deactivateCloud();
   store = makeStore(cloud);
