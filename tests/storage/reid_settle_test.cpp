@@ -305,7 +305,7 @@ TEST_F(ReIdSettleTest, BackupsGoWithTheMovedText) {
 // next start finishes the move or undoes it, and the backup ends with the victim's text, never
 // under the id that "Other project" comes to hold.
 TEST_F(ReIdSettleTest, AMoveStoppedAnywhereKeepsTheBackupsWithTheText) {
-  for (int stopAt = 1; stopAt <= 12; ++stopAt) {
+  for (int stopAt = 1; stopAt <= 14; ++stopAt) {
     SCOPED_TRACE(stopAt);
     givenEarlierBuildsReIdOfAnotherProjectsId();
     givenBackup(kDerived, version(kVictim, kDerived, 5));
@@ -517,10 +517,16 @@ TEST_F(ReIdSettleTest, AMoveRecordMovesOnlyWhatARealMoveLeft) {
   const QString b = QStringLiteral("66666666-7777-4888-8999-aaaaaaaaaaaa");
   const QByteArray earlierBuilds =
       R"({"projectId":")" + a.toUtf8() + R"(","movedFrom":")" + b.toUtf8() + "\"}";
-  const QByteArray namingAnotherText =
-      earlierBuilds.chopped(1) + R"(,"movedDigest":")" + documentDigest(doc("Else", a)).toUtf8() +
-      R"(","backups":[")" +
-      project_files::backupName(b, backend.clock.nowMs() - 3600 * 1000).toUtf8() + R"("]})";
+  const QString backup = project_files::backupName(b, backend.clock.nowMs() - 3600 * 1000);
+  // This build's record, naming the texts of the document and of b's backup.
+  const auto record = [&](const QString& text, const QString& backupText, bool arrived) {
+    return QByteArray::fromStdString(Json{
+        {"projectId", a.toStdString()},
+        {"movedFrom", b.toStdString()},
+        {"movedDigest", documentDigest(text).toStdString()},
+        {"backups", {{backup.toStdString(), documentDigest(backupText).toStdString()}}},
+        {"arrived", arrived}}.dump());
+  };
   const struct {
     const char* what;
     bool bHasItsDocument;
@@ -528,7 +534,10 @@ TEST_F(ReIdSettleTest, AMoveRecordMovesOnlyWhatARealMoveLeft) {
     QByteArray record;
     bool moves;
   } cases[] = {
-      {"a record naming a text no file holds", true, ".move", namingAnotherText, false},
+      {"a record of a text that never arrived", true, ".move",
+       record(doc("Else", a), doc("Panel B", b), false), false},
+      {"a record of backup texts no file holds", true, ".move",
+       record(doc("Panel A", a), doc("Else", b), true), false},
       {"a record naming no text", true, ".move", earlierBuilds, false},
       {"an earlier build's record while another project holds the id it names", true, ".sync",
        earlierBuilds, false},
@@ -540,7 +549,7 @@ TEST_F(ReIdSettleTest, AMoveRecordMovesOnlyWhatARealMoveLeft) {
     store->deactivateCloud();
     writeDoc(fileOf(a), doc("Panel A", a), folder());
     if (c.bHasItsDocument) writeDoc(fileOf(b), doc("Panel B", b), folder());
-    givenBackup(b, doc("Panel B", b));
+    writeFile(backup, doc("Panel B", b).toUtf8(), folder());
     writeFile(a + c.suffix, c.record, folder());
 
     runSync(store->activateCloud(cloud));

@@ -8,9 +8,11 @@
 // (a listing or a by-name open) at a chosen file operation, once or for good as a kill would, over
 // documents it has to move and rewrite. A row acted on may be one read several steps before, as a
 // page, card or question holds it; its project is then the one the store moved its text to since,
-// if it did. After every step: an action touched only that project (its files and its backend
-// row), no document's text is gone without a copy (a backup,
-// the trash, or a file of its own), and every readable document is listed exactly once, each row
+// if it did. An earlier build's re-id may come with a backup of the re-id'd text whose rename
+// fails at the move for a few steps. After every step: an action touched only that project (its
+// files and its backend row), no document's text is gone without a copy (a backup, the trash, or
+// a file of its own), a backup of a moved text is not under the id another project came to hold
+// once it can be renamed, and every readable document is listed exactly once, each row
 // with an id of its own in its own file; after a stopped pass the next one has finished what it
 // began, every document there before being a row with its text or named in the notes. No backend
 // row goes, and no delete is sent for one, unless the user deleted it.
@@ -149,8 +151,14 @@ class StoreSequence {
     offThreadWorkInPlaceForTests() = true;
     // The random ids the store gives come from the seed too: the names they give files decide
     // the order of a listing and which file a step picks.
-    uuidSourceForTests() = [ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
-      return QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
+    uuidSourceForTests() = [this, ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
+      const QString id = QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
+      // While another program holds the planted backup open, its rename to any id fails: the
+      // name it would take is a folder there.
+      if (strayBackup_ && heldSteps_ > 0) {
+        QDir(folder()).mkdir(id + ".local-backup-" + QString::number(strayBackup_->ms) + ".json");
+      }
+      return id;
     };
     backend_.clock.setNowUs(1'714'557'600'123'456);
     userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
@@ -303,9 +311,21 @@ class StoreSequence {
     const QString old =
         QStringLiteral("%1-ABCD-4EF0-8ABC-DEF012345678").arg(++ids_, 8, 10, QChar('0'));
     const QString derived = *derivedProjectId(old);
-    write(derived + ".korvan", document(randomName(), derived));
+    const QString name = randomName();
+    write(derived + ".korvan", document(name, derived));
     write(derived + ".sync", encodeReIdRecord(derived, old));
-    answered(otherDevice_->upsert(derived, QString::fromUtf8(document(randomName(), derived))));
+    const QByteArray other = document(randomName(), derived);
+    answered(otherDevice_->upsert(derived, QString::fromUtf8(other)));
+    if (!strayBackup_ && pick(2) == 0) {
+      // An older text of the re-id'd project kept as a backup, which goes with the text when it
+      // moves; now and then its rename fails for a few steps.
+      const QByteArray kept = document(name, derived);
+      const std::int64_t ms = backend_.clock.nowMs() - 1000;
+      write(derived + ".local-backup-" + QString::number(ms) + ".json", kept);
+      strayBackup_ = StrayBackup{derived, ms, *contentKey(kept), *contentKey(other)};
+      heldSteps_ = pick(2) == 0 ? 1 + pick(4) : 0;
+      log_ << "a backup of it, held open for " << heldSteps_ << " steps at the move\n";
+    }
     // Unreached at the start and for the first listings, so that cards read before the move
     // outlive it.
     offlineListings_ = 1 + pick(3);
@@ -426,6 +446,12 @@ class StoreSequence {
   }
 
   void actStep() {
+    if (heldSteps_ > 0 && --heldSteps_ == 0) {
+      for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
+        QDir(folder()).rmdir(taken);
+      }
+      log_ << "the planted backup can be renamed again\n";
+    }
     const auto beforeList = snapshotOf(folder());
     // Now and then the backend cannot be reached while a page lists.
     const bool offline = offlineListings_ > 0 || pick(8) == 0;
@@ -436,6 +462,7 @@ class StoreSequence {
     backend_.fake.setOffline(false);
     checkNoTextLost(beforeList, QString());
     checkOutsideUntouched();
+    checkStrayBackupWithItsText();
     if (!failure_.empty()) return;
     const int kind = pick(14);
     if (kind == 13) {
@@ -968,6 +995,23 @@ class StoreSequence {
     }
   }
 
+  // Once the planted backup can be renamed and a listing ran, it is never under the id its text
+  // left while the other device's project, as pulled, holds that id: that one is offered
+  // nothing of the moved text.
+  void checkStrayBackupWithItsText() {
+    if (!strayBackup_ || heldSteps_ > 0) return;
+    const auto now = snapshotOf(folder());
+    const auto held = now.find(strayBackup_->id + ".korvan");
+    if (held == now.end() || contentKey(held->second) != strayBackup_->otherKey) return;
+    for (const auto& [path, bytes] : now) {
+      if (path.startsWith(strayBackup_->id + ".local-backup-") &&
+          contentKey(bytes) == strayBackup_->keptKey) {
+        note("a backup of a moved text is still under the id another project came to hold: " +
+             path.toStdString());
+      }
+    }
+  }
+
   // Every document text there before is still somewhere: a document, a backup, the trash. The
   // picked project's own text may go when the user asked for it.
   void checkNoTextLost(const std::map<QString, QByteArray>& before, const QString& replaced) {
@@ -1006,6 +1050,17 @@ class StoreSequence {
   int ids_ = 0;
   int edits_ = 0;
   int offlineListings_ = 0;
+  // The backup planted with an earlier build's re-id: under the id it was planted, at the time
+  // in its name, its text's key and that of the other device's project at that id.
+  struct StrayBackup {
+    QString id;
+    std::int64_t ms = 0;
+    std::string keptKey;
+    std::string otherKey;
+  };
+  std::optional<StrayBackup> strayBackup_;
+  // The steps for which its rename still fails.
+  int heldSteps_ = 0;
   std::ostringstream log_;
   std::string failure_;
 };

@@ -74,21 +74,32 @@ bool hasDocumentEntry(const QString& folder, const QString& id) {
   return isLink(path) || QFileInfo::exists(path);
 }
 
-QStringList backupsOf(const QString& folder, const QString& fromId) {
-  QStringList names;
+std::optional<QString> fileDigest(const QString& path) {
+  if (isLink(path)) return std::nullopt;
+  const RegularFileRead read =
+      readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
+  if (!read.ok()) return std::nullopt;
+  return documentDigest(QString::fromUtf8(read.bytes));
+}
+
+QMap<QString, QString> backupsOf(const QString& folder, const QString& fromId) {
+  QMap<QString, QString> backups;
   for (const QString& fileName : project_files::regularFileNames(folder)) {
-    if (project_files::isBackupOf(fileName, fromId) && !isLink(pathIn(folder, fileName))) {
-      names.append(fileName);
-    }
+    if (!project_files::isBackupOf(fileName, fromId)) continue;
+    if (const auto digest = fileDigest(pathIn(folder, fileName))) backups.insert(fileName, *digest);
   }
-  return names;
+  return backups;
 }
 
 bool moveBackups(const QString& folder, const QString& fromId, const QString& toId,
-                 const std::optional<QStringList>& only) {
+                 const std::optional<QMap<QString, QString>>& only) {
   bool all = true;
-  for (const QString& fileName : backupsOf(folder, fromId)) {
-    if (only && !only->contains(fileName)) continue;
+  for (const QString& fileName : project_files::regularFileNames(folder)) {
+    if (!project_files::isBackupOf(fileName, fromId)) continue;
+    const QString from = pathIn(folder, fileName);
+    if (isLink(from)) continue;  // not this store's: it holds no text of the project
+    // A file written under the name since is not the text that moved.
+    if (only && (!only->contains(fileName) || fileDigest(from) != only->value(fileName))) continue;
     const QString toName = toId + fileName.mid(fromId.size());
     if (!moveToFreeName(folder, fileName, toName)) {
       logLine(QStringLiteral("local_store"),

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
-#include <QStringList>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -39,14 +39,18 @@ std::optional<nlohmann::ordered_json> readHolding(const QString& path, const QSt
 // Whether any entry bears the document name of id (a link, or a file that cannot be read, too).
 bool hasDocumentEntry(const QString& folder, const QString& id);
 
-// The file names of fromId's backups (links left out: they hold no text of the project).
-QStringList backupsOf(const QString& folder, const QString& fromId);
+// The digest (documentDigest) of the text in the file; none when it cannot be read by the rule
+// (no link, a regular file within the document cap).
+std::optional<QString> fileDigest(const QString& path);
+// fromId's backups, each by the digest of its text (links and unreadable files left out: they
+// hold no text of the project).
+QMap<QString, QString> backupsOf(const QString& folder, const QString& fromId);
 // Moves the backups of fromId to toId under the same times: they hold texts of the document that
-// moved, so the project that comes to hold fromId is never offered them. Only the names given
-// when given (a name no longer there has moved already). A name taken under toId is never
+// moved, so the project that comes to hold fromId is never offered them. With only, just the
+// ones it names that still hold the text it names for them. A name taken under toId is never
 // replaced: that backup stays, as does one that cannot be moved (both logged). Whether every one
 // moved.
 bool moveBackups(const QString& folder, const QString& fromId, const QString& toId,
-                 const std::optional<QStringList>& only = std::nullopt);
+                 const std::optional<QMap<QString, QString>>& only = std::nullopt);
 
 }  // namespace korvane::document_steps

@@ -25,33 +25,27 @@ using project_files::pathIn;
 
 const QString kMovesLogTag = QStringLiteral("local_store");
 
-// The digest of the document file's text as it is; none when it cannot be read.
-std::optional<QString> digestOfFile(const QString& path) {
-  if (isLink(path)) return std::nullopt;
-  const RegularFileRead read =
-      readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
-  if (!read.ok()) return std::nullopt;
-  return documentDigest(QString::fromUtf8(read.bytes));
-}
-
 // Moves the document of fromId, holding the text of digest, to toId and rewrites it there (with
-// the name when given), the move record under toId written first: stopped anywhere after, the
-// next listing knows which text went where and which backups go with it. The backups the record
-// names; none when the file holds another text or toId's name is taken (nothing moved then).
+// the name when given), the move record under toId written first and again once the text
+// arrived: stopped anywhere after, the next listing knows whether the text arrived and which
+// backups go with it. The backups the record names, by their texts; none when the file holds
+// another text or toId's name is taken (nothing moved then).
 // StorageError when a step fails: the record then stays, for the next listing to finish or drop.
-std::optional<QStringList> moveUnderRecord(const QString& folder, const QString& fromId,
-                                           const QString& toId, const std::optional<QString>& name,
-                                           const QString& digest) {
+std::optional<QMap<QString, QString>> moveUnderRecord(const QString& folder, const QString& fromId,
+                                                      const QString& toId,
+                                                      const std::optional<QString>& name,
+                                                      const QString& digest) {
   const QString path = pathIn(folder, documentName(fromId));
   // Only the text the caller decided on moves: a file written since (a pull, a save) stays.
   const auto doc = readHolding(path, fromId, digest);
   if (!doc) return std::nullopt;
   // A document without "savedAt" is listed by its file's time: the new file keeps it.
   const QDateTime modified = QFileInfo(path).lastModified();
-  const QStringList backups = backupsOf(folder, fromId);
+  const QMap<QString, QString> backups = backupsOf(folder, fromId);
   const QString arriving =
       documentDigest(QString::fromUtf8(document_steps::withId(*doc, toId, name)));
-  sync_record_files::writeMove(folder, toId, encodeMoveRecord(toId, fromId, arriving, backups));
+  sync_record_files::writeMove(folder, toId,
+                               encodeMoveRecord(toId, fromId, arriving, backups, false));
   if (!document_steps::moveToFreeName(folder, documentName(fromId), documentName(toId))) {
     sync_record_files::removeMove(folder, toId);
     return std::nullopt;
@@ -59,17 +53,17 @@ std::optional<QStringList> moveUnderRecord(const QString& folder, const QString&
   const QString target = pathIn(folder, documentName(toId));
   const QByteArray written = document_steps::rewriteWithId(
       target, document_steps::movedText(target, *doc), toId, name, modified);
-  // A save that replaced the file between the read and the move is what moved: the record names
-  // the text that arrived.
-  if (const QString arrived = documentDigest(QString::fromUtf8(written)); arrived != arriving) {
-    sync_record_files::writeMove(folder, toId, encodeMoveRecord(toId, fromId, arrived, backups));
-  }
+  // Arrived: from now on the backups follow whatever becomes of the text (an edit, a delete).
+  // A save that replaced the file between the read and the move is what arrived.
+  sync_record_files::writeMove(
+      folder, toId,
+      encodeMoveRecord(toId, fromId, documentDigest(QString::fromUtf8(written)), backups, true));
   return backups;
 }
 
 // The backups the record names go after the text; the record goes once none is left behind.
 void takeBackups(const QString& folder, const QString& fromId, const QString& toId,
-                 const QStringList& backups) {
+                 const QMap<QString, QString>& backups) {
   try {
     if (moveBackups(folder, fromId, toId, backups)) sync_record_files::removeMove(folder, toId);
   } catch (const StorageError&) {
@@ -81,8 +75,8 @@ void takeBackups(const QString& folder, const QString& fromId, const QString& to
 // left that go to id when the move can only have been that build's, stopped after the text
 // arrived (id's own file holds id, and no entry holds the old id's name, so no other project has
 // come to hold it). None in every other case: it then moves nothing.
-std::optional<QStringList> earlierBuildsBackups(const QString& folder, const QString& id,
-                                                const MoveRecord& move) {
+std::optional<QMap<QString, QString>> earlierBuildsBackups(const QString& folder, const QString& id,
+                                                           const MoveRecord& move) {
   if (move.digest || move.backups) return std::nullopt;  // no build wrote those under ".sync"
   if (!readHolding(pathIn(folder, documentName(id)), id, std::nullopt) ||
       hasDocumentEntry(folder, move.fromId)) {
@@ -98,7 +92,7 @@ std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
   if (!isRecordId(id)) return std::nullopt;
   const std::lock_guard<std::mutex> pass(document_steps::passMutex());
   const QString fresh = newUuidV4();
-  std::optional<QStringList> backups;
+  std::optional<QMap<QString, QString>> backups;
   try {
     backups = moveUnderRecord(folder, id, fresh, name, digest);
   } catch (const StorageError&) {
@@ -119,7 +113,7 @@ bool moveToId(const QString& folder, const QString& fromId, const QString& toId,
   if (!isRecordId(fromId) || !isRecordId(toId) || fromId == toId) return false;
   const std::lock_guard<std::mutex> pass(document_steps::passMutex());
   if (isLink(pathIn(folder, documentName(toId)))) return false;
-  std::optional<QStringList> backups;
+  std::optional<QMap<QString, QString>> backups;
   try {
     // Stopped between the move and the rewrite, the file at toId's name still holds fromId: the
     // next pass takes it back to fromId's name, where its record still is.
@@ -139,10 +133,11 @@ void finishRecordedMovesLocked(const QString& folder, const QStringList& ids) {
     try {
       const auto bytes = sync_record_files::readMove(folder, id);
       const auto move = bytes ? parseMoveRecord(*bytes, id) : std::nullopt;
-      // Only where a file holds the very text that moved: a record that names another (or none)
-      // was not left by a move, and moves nothing.
+      // Only where files hold the very texts it names: the text under id, unless it said the
+      // text arrived, and each backup's own. A record that names others (or none) was not left
+      // by a move, and moves nothing.
       if (move && move->digest && move->backups &&
-          readHolding(pathIn(folder, documentName(id)), id, move->digest)) {
+          (move->arrived || readHolding(pathIn(folder, documentName(id)), id, move->digest))) {
         if (!moveBackups(folder, move->fromId, id, move->backups)) continue;
       } else {
         logLine(kMovesLogTag,
@@ -166,11 +161,12 @@ QStringList finishStoppedMoves(const QString& folder, const QStringList& ids) {
     try {
       if (const auto move = parseMoveRecord(*bytes, id)) {
         const auto backups = earlierBuildsBackups(folder, id, *move);
-        const auto digest = backups ? digestOfFile(pathIn(folder, documentName(id))) : std::nullopt;
+        const auto digest =
+            backups ? document_steps::fileDigest(pathIn(folder, documentName(id))) : std::nullopt;
         if (digest) {
           // Carried into a record of this build's, which no sidecar write replaces.
           sync_record_files::writeMove(folder, id,
-                                       encodeMoveRecord(id, move->fromId, *digest, *backups));
+                                       encodeMoveRecord(id, move->fromId, *digest, *backups, true));
         }
         sync_record_files::remove(folder, id);
         if (digest) finishRecordedMovesLocked(folder, {id});

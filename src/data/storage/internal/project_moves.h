@@ -25,8 +25,9 @@ bool moveToId(const QString& folder, const QString& fromId, const QString& toId,
               const QString& digest);
 
 // Finishes the moves whose records (<id>.move) the listing's file names show, the lock held by
-// the caller (a listing's pass): the backups still under the old id go to id when id's file
-// holds the text the record names; a record whose text no file holds moves nothing and goes.
+// the caller (a listing's pass): once the text arrived (id's file holds the text the record names,
+// or the record says so), the backups still under the old id that hold the texts it names go to
+// id; a record whose text never arrived moves nothing and goes.
 void finishRecordedMovesLocked(const QString& folder, const QStringList& ids);
 
 // Finishes what the sync records under the ids given (read again here) owe: an earlier build's

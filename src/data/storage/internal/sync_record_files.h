@@ -23,12 +23,14 @@
 //   <id>.sync  earlier build's move   {"projectId": fresh id, "movedFrom": old id}: read and
 //                        removed by finishStoppedMoves (project_moves.h), which moves nothing for
 //                        it unless it can only be that build's move stopped halfway.
-//   <id>.move  move      {"projectId": id, "movedFrom", "movedDigest", "backups"}: a move of a
-//                        document to id (project_moves.h) under way, written before the text
-//                        moves: the text as it arrives and the backups of the old id that go with
-//                        it. A name of its own, so no sidecar write replaces it. Read by every
-//                        listing's pass, which moves the backups still left when id's file holds
-//                        that text; removed once they all moved, or at once when no file does.
+//   <id>.move  move      {"projectId": id, "movedFrom", "movedDigest", "backups": {<name>:
+//                        <digest>}, "arrived"}: a move of a document to id (project_moves.h) under
+//                        way, written before the text moves and again once it arrived: the text as
+//                        it arrives, and the old id's backups that go with it by their texts. A
+//                        name of its own, so no sidecar write replaces it. Read by every listing's
+//                        pass, which moves the backups still left that hold the texts it names,
+//                        once id's file holds the text or the record says it arrived; removed once
+//                        none is left behind, or at once when the text never arrived.
 #pragma once
 #pragma once
 

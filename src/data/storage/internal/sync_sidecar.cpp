@@ -17,6 +17,7 @@ constexpr char kReIdOfAt[] = "reIdOfAt";
 constexpr char kMovedFrom[] = "movedFrom";
 constexpr char kMovedDigest[] = "movedDigest";
 constexpr char kBackups[] = "backups";
+constexpr char kArrived[] = "arrived";
 
 template <typename J>
 J decodeBytes(const QByteArray& bytes) {
@@ -153,32 +154,41 @@ std::optional<MoveRecord> parseMoveRecord(const QByteArray& bytes, const QString
       from == doc.end() || !from->is_string()) {
     return std::nullopt;
   }
-  MoveRecord record{QString::fromStdString(from->get<std::string>()), std::nullopt, std::nullopt};
+  MoveRecord record;
+  record.fromId = QString::fromStdString(from->get<std::string>());
   if (!isRecordId(record.fromId) || record.fromId == projectId) return std::nullopt;
   if (const auto digest = doc.find(kMovedDigest); digest != doc.end()) {
     if (!digest->is_string()) return std::nullopt;
     record.digest = QString::fromStdString(digest->get<std::string>());
   }
   if (const auto backups = doc.find(kBackups); backups != doc.end()) {
-    if (!backups->is_array()) return std::nullopt;
+    if (!backups->is_object()) return std::nullopt;
     record.backups.emplace();
-    for (const auto& name : *backups) {
-      if (!name.is_string()) return std::nullopt;
-      record.backups->append(QString::fromStdString(name.get<std::string>()));
+    for (const auto& [name, digest] : backups->items()) {
+      if (!digest.is_string()) return std::nullopt;
+      record.backups->insert(QString::fromStdString(name),
+                             QString::fromStdString(digest.get<std::string>()));
     }
+  }
+  if (const auto arrived = doc.find(kArrived); arrived != doc.end()) {
+    if (!arrived->is_boolean()) return std::nullopt;
+    record.arrived = arrived->get<bool>();
   }
   return record;
 }
 
 QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId, const QString& digest,
-                            const QStringList& backups) {
+                            const QMap<QString, QString>& backups, bool arrived) {
   OrderedJson doc = OrderedJson::object();
   doc["projectId"] = projectId.toStdString();
   doc[kMovedFrom] = fromId.toStdString();
   doc[kMovedDigest] = digest.toStdString();
-  OrderedJson names = OrderedJson::array();
-  for (const QString& name : backups) names.push_back(name.toStdString());
+  OrderedJson names = OrderedJson::object();
+  for (auto it = backups.constBegin(); it != backups.constEnd(); ++it) {
+    names[it.key().toStdString()] = it.value().toStdString();
+  }
   doc[kBackups] = std::move(names);
+  doc[kArrived] = arrived;
   return QByteArray::fromStdString(doc.dump());
 }
 

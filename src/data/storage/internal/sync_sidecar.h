@@ -3,8 +3,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -75,17 +75,19 @@ QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
                             const std::optional<SyncSidecar>& continued = std::nullopt);
 
 // A record of a move of a document to projectId (a move record, sync_record_files.h): the id it
-// left, the digest (documentDigest) of the text as it arrived, and the backups of the id it left
-// that go with it. An earlier build wrote the id alone.
+// left, the digest (documentDigest) of the text as it arrives, the backups of the id it left that
+// go with it, each by the digest of its text, and whether the text has arrived. An earlier build
+// wrote the id alone.
 struct MoveRecord {
   QString fromId;
   std::optional<QString> digest;
-  std::optional<QStringList> backups;
+  std::optional<QMap<QString, QString>> backups;
+  bool arrived = false;
 };
 // The record of a move to projectId; none for any other bytes. Cheap for a sidecar: it is not
 // decoded.
 std::optional<MoveRecord> parseMoveRecord(const QByteArray& bytes, const QString& projectId);
 QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId, const QString& digest,
-                            const QStringList& backups);
+                            const QMap<QString, QString>& backups, bool arrived);
 
 }  // namespace korvane
