@@ -305,7 +305,7 @@ TEST_F(ReIdSettleTest, BackupsGoWithTheMovedText) {
 // next start finishes the move or undoes it, and the backup ends with the victim's text, never
 // under the id that "Other project" comes to hold.
 TEST_F(ReIdSettleTest, AMoveStoppedAnywhereKeepsTheBackupsWithTheText) {
-  for (int stopAt = 1; stopAt <= 14; ++stopAt) {
+  for (int stopAt = 1; stopAt <= 18; ++stopAt) {
     SCOPED_TRACE(stopAt);
     givenEarlierBuildsReIdOfAnotherProjectsId();
     givenBackup(kDerived, version(kVictim, kDerived, 5));

@@ -537,7 +537,8 @@ QCoro::Task<CompositeSaveStorage::RecordsRead> CompositeSaveStorage::afterStoppe
   for (auto it = records.bytes.constBegin(); it != records.bytes.constEnd(); ++it) {
     const QString& id = it.key();
     if (settlingReIds_.contains(id)) continue;
-    // A move's own record, or the record of a re-id not yet proven whose document is no row.
+    // An earlier build's record of a move (this build's have a file of their own, which every
+    // listing finishes), or the record of a re-id not yet proven whose document is no row.
     if (parseMoveRecord(it.value(), id) ||
         (!localIds.contains(id) && parsePendingReIdRecord(it.value(), id))) {
       ids.append(id);

@@ -216,8 +216,9 @@ class LocalSaveStorage : public SaveStorage {
   // toId's document name and the file holds the text of digest (project_moves::moveToId, on the
   // thread pool); whether it moved.
   QCoro::Task<bool> moveToId(QString fromId, QString toId, QString digest);
-  // Finishes the moves that stopped halfway, by the records under ids (project_moves::
-  // finishStoppedMoves, on the thread pool); the ids whose record went.
+  // Finishes what the sync records under ids owe: an earlier build's move stopped halfway, a
+  // re-id whose document is gone (project_moves::finishStoppedMoves, on the thread pool); the ids
+  // whose record went.
   QCoro::Task<QStringList> finishStoppedMoves(QStringList ids);
 
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one

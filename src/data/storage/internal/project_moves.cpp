@@ -62,8 +62,8 @@ std::optional<QMap<QString, QString>> moveUnderRecord(const QString& folder, con
 }
 
 // The backups the record names go after the text; the record goes once none is left behind.
-void takeBackups(const QString& folder, const QString& fromId, const QString& toId,
-                 const QMap<QString, QString>& backups) {
+void backupsFollow(const QString& folder, const QString& fromId, const QString& toId,
+                   const QMap<QString, QString>& backups) {
   try {
     if (moveBackups(folder, fromId, toId, backups)) sync_record_files::removeMove(folder, toId);
   } catch (const StorageError&) {
@@ -104,7 +104,7 @@ std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
   if (!backups) return std::nullopt;
   logLine(kMovesLogTag, QStringLiteral("A document got an id of its own: ") + documentName(id) +
                             QStringLiteral(" -> ") + documentName(fresh));
-  takeBackups(folder, id, fresh, *backups);
+  backupsFollow(folder, id, fresh, *backups);
   return fresh;
 }
 
@@ -124,7 +124,7 @@ bool moveToId(const QString& folder, const QString& fromId, const QString& toId,
   if (!backups) return false;
   logLine(kMovesLogTag, QStringLiteral("A document moved to the id proven its own: ") +
                             documentName(fromId) + QStringLiteral(" -> ") + documentName(toId));
-  takeBackups(folder, fromId, toId, *backups);
+  backupsFollow(folder, fromId, toId, *backups);
   return true;
 }
 
