@@ -470,42 +470,61 @@ TEST_F(ReIdSettleTest, TheReIdMoveListsNoFolderOnTheUiThread) {
 }
 
 // A backup that cannot follow its text at the move (another program holds it open until the moved
-// text went up, say) follows at a later start: the move's record outlasts the sidecar the upload
-// writes, and the project that comes to hold the old id is offered nothing of the moved text.
+// text went up, say) follows at a later start, whatever became of the text meanwhile: the move's
+// record outlasts the sidecar the upload writes, and the project that comes to hold the old id
+// is offered nothing of the moved text.
 TEST_F(ReIdSettleTest, ABackupLeftBehindAtAMoveFollowsItsTextLater) {
-  givenEarlierBuildsReIdOfAnotherProjectsId();
-  const std::int64_t at = backend.clock.nowMs() - 3600 * 1000;
-  writeFile(project_files::backupName(kDerived, at), version(kVictim, kDerived, 5).toUtf8(),
-            folder());
-  // Whatever id the move takes, the backup's name there is taken, so its rename fails.
-  uuidSourceForTests() = [this, at] {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir(folder()).mkdir(project_files::backupName(id, at));
-    return id;
-  };
-  runSync(store->activateCloud(cloud));
-  settle();
-  uuidSourceForTests() = nullptr;
-  const QString moved = victimId();
-  ASSERT_TRUE(exists(moved + ".sync", folder())) << "the moved text went up";
-  ASSERT_EQ(backupsByName().values(kVictim), QStringList{kDerived}) << "its rename failed";
-  ASSERT_EQ(fileJson(kDerived)["name"], kOther.toStdString()) << "the pull took the old id";
-  for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
-    QDir(folder()).rmdir(taken);
+  enum class Meanwhile { nothing, editedByHand, removedByHand };
+  for (const Meanwhile meanwhile :
+       {Meanwhile::nothing, Meanwhile::editedByHand, Meanwhile::removedByHand}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    givenEarlierBuildsReIdOfAnotherProjectsId();
+    const std::int64_t at = backend.clock.nowMs() - 3600 * 1000;
+    writeFile(project_files::backupName(kDerived, at), version(kVictim, kDerived, 5).toUtf8(),
+              folder());
+    // Whatever id the move takes, the backup's name there is taken, so its rename fails.
+    uuidSourceForTests() = [this, at] {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      QDir(folder()).mkdir(project_files::backupName(id, at));
+      return id;
+    };
+    runSync(store->activateCloud(cloud));
+    settle();
+    uuidSourceForTests() = nullptr;
+    const QString moved = victimId();
+    ASSERT_TRUE(exists(moved + ".sync", folder())) << "the moved text went up";
+    ASSERT_EQ(backupsByName().values(kVictim), QStringList{kDerived}) << "its rename failed";
+    ASSERT_EQ(fileJson(kDerived)["name"], kOther.toStdString()) << "the pull took the old id";
+    for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
+      QDir(folder()).rmdir(taken);
+    }
+    if (meanwhile == Meanwhile::editedByHand) {
+      writeDoc(fileOf(moved), version(kVictim, moved, 9), folder());
+    } else if (meanwhile == Meanwhile::removedByHand) {
+      QFile::remove(folder() + "/" + fileOf(moved));
+    }
+
+    // the next start
+    store->deactivateCloud();
+    store = makeStore(cloud);
+    runSync(store->activateCloud(cloud));
+    runSync(store->list());
+    settle();
+
+    EXPECT_EQ(backupsByName().values(kVictim), QStringList{moved});
+    if (meanwhile != Meanwhile::removedByHand) {
+      EXPECT_EQ(offeredName(moved), kVictim);
+    }
+    EXPECT_FALSE(offeredName(kDerived)) << "'Other project' is offered nothing";
+    EXPECT_FALSE(runSync(local->hasBackupFor(kDerived)));
+    EXPECT_TRUE(moveRecords().isEmpty());
+
+    store->deactivateCloud();
+    store = makeStore(cloud);
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
   }
-
-  // the next start
-  store->deactivateCloud();
-  store = makeStore(cloud);
-  runSync(store->activateCloud(cloud));
-  runSync(store->list());
-  settle();
-
-  EXPECT_EQ(backupsByName().values(kVictim), QStringList{moved});
-  EXPECT_EQ(offeredName(moved), kVictim);
-  EXPECT_FALSE(offeredName(kDerived)) << "'Other project' is offered nothing";
-  EXPECT_FALSE(runSync(local->hasBackupFor(kDerived)));
-  EXPECT_TRUE(moveRecords().isEmpty());
 }
 
 // A move record acts only where a real move left it: a file holds the text it names. Any other
