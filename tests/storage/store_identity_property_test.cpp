@@ -823,6 +823,7 @@ class StoreSequence {
       // backend.
       QCoreApplication::processEvents();
       store_->deactivateCloud();
+      noteStrayMove();
       store_.reset();
       backend_.fake.setOffline(false);
       startStore();
@@ -995,11 +996,12 @@ class StoreSequence {
     }
   }
 
-  // Once the planted backup can be renamed and a listing ran, it is never under the id its text
-  // left while the other device's project, as pulled, holds that id: that one is offered
-  // nothing of the moved text.
+  // Once the store moved the re-id'd text to an id of its own, and the planted backup can be
+  // renamed and a listing ran, the backup is never under the id its text left while the other
+  // device's project, as pulled, holds that id: that one is offered nothing of the moved text.
   void checkStrayBackupWithItsText() {
-    if (!strayBackup_ || heldSteps_ > 0) return;
+    noteStrayMove();
+    if (!strayBackup_ || !strayBackup_->moved || heldSteps_ > 0) return;
     const auto now = snapshotOf(folder());
     const auto held = now.find(strayBackup_->id + ".korvan");
     if (held == now.end() || contentKey(held->second) != strayBackup_->otherKey) return;
@@ -1009,6 +1011,14 @@ class StoreSequence {
         note("a backup of a moved text is still under the id another project came to hold: " +
              path.toStdString());
       }
+    }
+  }
+
+  // Whether the store moved the re-id'd text away from the planted backup's id, as it published.
+  void noteStrayMove() {
+    if (!strayBackup_ || !store_) return;
+    for (const ProjectMove& move : store_->movesSince(0)) {
+      if (move.oldId == strayBackup_->id && move.newId != move.oldId) strayBackup_->moved = true;
     }
   }
 
@@ -1057,6 +1067,7 @@ class StoreSequence {
     std::int64_t ms = 0;
     std::string keptKey;
     std::string otherKey;
+    bool moved = false;  // the store moved the re-id'd text to an id of its own
   };
   std::optional<StrayBackup> strayBackup_;
   // The steps for which its rename still fails.

@@ -32,7 +32,6 @@
 //                        once id's file holds the text or the record says it arrived; removed once
 //                        none is left behind, or at once when the text never arrived.
 #pragma once
-#pragma once
 
 #include <QByteArray>
 #include <QHash>
