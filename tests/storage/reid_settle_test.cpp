@@ -228,6 +228,14 @@ class ReIdSettleTest : public CompositeStoreTest {
     ASSERT_TRUE(releaseUntil(
         *traffic, [&] { return activated; }, arm));
   }
+  // The folder and the backend emptied, and a store that mirrors nothing yet, for the next case.
+  void clearForNextCase() {
+    store->deactivateCloud();
+    store = makeStore(cloud);
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
+  }
   QStringList moveRecords() const {
     return files(folder()).filter(QRegularExpression(QStringLiteral("\\.move$")));
   }
@@ -293,11 +301,7 @@ TEST_F(ReIdSettleTest, BackupsGoWithTheMovedText) {
     EXPECT_EQ(fileJson(to)["projectId"], to.toStdString());
     EXPECT_EQ(fileJson(to)["name"], QString(kVictim).toStdString());
 
-    store->deactivateCloud();
-    store = makeStore(cloud);
-    store->deactivateCloud();
-    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
-    backend.fake.clearRows("projects");
+    clearForNextCase();
   }
 }
 
@@ -519,11 +523,7 @@ TEST_F(ReIdSettleTest, ABackupLeftBehindAtAMoveFollowsItsTextLater) {
     EXPECT_FALSE(runSync(local->hasBackupFor(kDerived)));
     EXPECT_TRUE(moveRecords().isEmpty());
 
-    store->deactivateCloud();
-    store = makeStore(cloud);
-    store->deactivateCloud();
-    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
-    backend.fake.clearRows("projects");
+    clearForNextCase();
   }
 }
 
