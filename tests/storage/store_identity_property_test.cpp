@@ -1027,8 +1027,9 @@ class StoreSequence {
       Json theirs = *shown;
       theirs["comps"] = Json{{"c", ++edits_}};
       const QString text = QString::fromStdString(theirs.dump());
+      backend_.clock.advanceMs(1 + pick(50));  // a later write bears a later time
       guarded("other device", [&] { answered(otherDevice_->upsert(id, text)); }, {});
-      remember(id, kTheirs, text.toUtf8());
+      theirs_ = text.toUtf8();
     };
     if (how == 2) {
       // Another device writes first; this device starts and its page opens the project while the
@@ -1065,10 +1066,27 @@ class StoreSequence {
       if (how == 0) {
         guarded("pull", [&] { answered(store_->list()); }, {});
       } else {
+        backend_.timers.advance(CompositeSaveStorage::kDebounceMs);  // past an earlier pass
         guarded("drain", [&] { answered(store_->drainIfOnline()); }, {});
       }
     }
     if (!shown) return;
+    // Once this device took the other's text in, it is the newest here too, and whoever holds
+    // the project was told.
+    const auto file = snapshotOf(folder());
+    const auto held = file.find(id + ".korvan");
+    if (held != file.end() && !theirs_.isEmpty() &&
+        contentKey(held->second) == contentKey(theirs_)) {
+      remember(id, kTheirs, theirs_);
+      const auto replaced = store_->replacedSince(*page.replacedSeen);
+      // A move of the page's text leaves the id to what the pull brings in: no replacement.
+      const bool moved = moveOfReference(store_->movesSince(0), page).has_value();
+      if (!moved && std::none_of(replaced.begin(), replaced.end(),
+                                 [&](const ProjectReplaced& one) { return one.projectId == id; })) {
+        note("the other device's text replaced " + id.toStdString() + " unannounced");
+      }
+    }
+    theirs_.clear();
     checkNewestKept();
     (*shown)["comps"] = Json{{"c", ++edits_}};
     const QString mine = QString::fromStdString(shown->dump());
@@ -1168,6 +1186,8 @@ class StoreSequence {
   }
   // By project id and holder.
   std::map<std::pair<QString, Holder>, std::string> newest_;
+  // The other device's last text of the project a page holds.
+  QByteArray theirs_;
 
   LoopbackAuth backend_;
   std::optional<testing::HeldTraffic> traffic_;

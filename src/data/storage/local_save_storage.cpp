@@ -627,12 +627,13 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
 
 namespace {
 
-// A backup name of the project in the folder that no file bears yet, stamped time or the first
+// A backup name of the project in the folder that no backup bears yet, stamped time or the first
 // free millisecond after it: a second backup made in the same millisecond never replaces the
-// first, and the later one still reads as the newer.
+// first, and the later one still reads as the newer. Anything else under the name is no backup
+// to keep, and the write meets it.
 QString freeBackupPath(const QString& folder, const QString& projectId, std::int64_t time) {
   QString path = pathIn(folder, backupName(projectId, time));
-  while (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+  while (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
     path = pathIn(folder, backupName(projectId, ++time));
   }
   return path;
