@@ -144,6 +144,8 @@ TEST_F(OpenPageConflictTest, AConflictSettledByActivationIsOfferedAndTheNextSave
   const QString theirs = document("Panel", kId, 3);
   otherDeviceUploads(kId, theirs);
   runSync(sim->loadProject(ProjectRef::byId(kId)));
+  finishBackupCheck();
+  ASSERT_FALSE(sim->backupOfferNotifier().value()) << "nothing to offer yet";
 
   runSync(store->activateCloud(cloud));
 
@@ -156,6 +158,8 @@ TEST_F(OpenPageConflictTest, AConflictSettledByTheDrainIsOfferedAndTheNextSaveKe
   runSync(store->activateCloud(cloud));
   runSync(sim->loadFromJson(document("Panel", kId, 0)));
   runSync(sim->saveProject("Panel"));
+  finishBackupCheck();
+  ASSERT_FALSE(sim->backupOfferNotifier().value()) << "nothing to offer yet";
   sim->placeComponent("bulb", 0, 20);
   backend.fake.setOffline(true);
   runSync(sim->saveProjectSilent());  // queued

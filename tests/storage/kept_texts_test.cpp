@@ -197,7 +197,8 @@ TEST_F(KeptTextsTest, BackupsKeptInTheSameMillisecondAreNeverOneFile) {
 }
 
 // A backup replaced by one nested far beyond any project is refused with a message; nothing is
-// written, and the program goes on.
+// written, and the program goes on. It bears the id it was written under before it went with its
+// text, so a restore would give it this project's id.
 TEST_F(KeptTextsTest, ADeeplyNestedBackupIsRefusedWithAMessage) {
   for (const bool mirrored : {false, true}) {
     SCOPED_TRACE(mirrored ? "cloud-mirrored" : "local");
@@ -207,8 +208,8 @@ TEST_F(KeptTextsTest, ADeeplyNestedBackupIsRefusedWithAMessage) {
     const QString backup = backupPath(id, backend.clock.nowMs() - 1000);
     constexpr int kDepth = 1'000'000;
     writeFile(QFileInfo(backup).fileName(),
-              R"({"name":"Deep","projectId":")" + id.toUtf8() + R"(","comps":)" +
-                  QByteArray(kDepth, '[') + QByteArray(kDepth, ']') + "}",
+              R"({"name":"Deep","projectId":"moved-from","comps":)" + QByteArray(kDepth, '[') +
+                  QByteArray(kDepth, ']') + "}",
               folder());
     const QStringList before = files(folder());
 

@@ -1016,12 +1016,14 @@ class StoreSequence {
          << kHow[how] << "\n";
     ProjectRef page = ProjectRef::of(row);
     std::optional<Json> shown;
+    std::optional<std::string> opened;  // the text the page opened, which its edit supersedes
     const auto openPage = [&] {
       page.replacedSeen = store_->replacedCount();
       page.movesSeen = store_->moveCount();
       std::optional<QString> text;
       guarded("page open", [&] { text = answered(store_->load(page)); }, {});
       shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
+      opened = text ? contentKey(text->toUtf8()) : std::nullopt;
     };
     const auto otherDeviceWritesThePage = [&] {
       Json theirs = *shown;
@@ -1097,7 +1099,13 @@ class StoreSequence {
               saved = true;
             },
             {kMoved});
-    if (saved) remember(id, kMine, mine.toUtf8());
+    if (saved) {
+      // The page's edit supersedes the text it opened, wherever that came from.
+      for (auto it = newest_.begin(); it != newest_.end();) {
+        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
+      }
+      remember(id, kMine, mine.toUtf8());
+    }
     checkNewestKept();
     if (saved && pick(2) == 0) answerOfferStep(page);
   }
@@ -1157,9 +1165,16 @@ class StoreSequence {
     if (const auto key = contentKey(text)) newest_[{id, holder}] = *key;
   }
   // The user acted on the projects here since: what they hold is the user's choice now.
+  // A project the store moved since is the one its text went to.
   void forgetNewest(const std::set<QString>& ids) {
+    const QList<ProjectMove> moves = store_ ? store_->movesSince(0) : QList<ProjectMove>();
     for (auto it = newest_.begin(); it != newest_.end();) {
-      it = ids.count(it->first.first) ? newest_.erase(it) : std::next(it);
+      QString id = it->first.first;
+      bool named = ids.count(id) > 0;
+      for (const ProjectMove& move : moves) {
+        if (move.oldId == id) id = move.newId, named = named || ids.count(id) > 0;
+      }
+      it = named ? newest_.erase(it) : std::next(it);
     }
   }
   // Every text that was the newest on a device is in a file of the partition (a document, a

@@ -194,7 +194,9 @@ class SaveStorage {
   // Refused before anything is written: with ArgumentError when the text is no JSON object or
   // does not carry the reference's id (a reference without one names no file to write);
   // with ProjectMovedError once a move since the reference was read took its id, which names
-  // another project then, or none.
+  // another project then, or none. Another device's text that replaced the project's here since
+  // the reference's replacedSeen is kept first (the trash, or a backup), and nothing is written
+  // when it cannot be.
   virtual QCoro::Task<void> save(ProjectRef project, QString text) = 0;
 
   // The four operations on one project: by its id when the reference has one, whatever other
