@@ -1025,6 +1025,13 @@ class StoreSequence {
       shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
       opened = text ? contentKey(text->toUtf8()) : std::nullopt;
     };
+    // The page's edit supersedes the text it opened, wherever that came from.
+    const auto pageSaved = [&](const QString& text) {
+      for (auto it = newest_.begin(); it != newest_.end();) {
+        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
+      }
+      remember(id, kMine, text.toUtf8());
+    };
     const auto otherDeviceWritesThePage = [&] {
       Json theirs = *shown;
       theirs["comps"] = Json{{"c", ++edits_}};
@@ -1059,10 +1066,16 @@ class StoreSequence {
         (*shown)["comps"] = Json{{"c", ++edits_}};
         const QString text = QString::fromStdString(shown->dump());
         backend_.fake.setOffline(true);
-        guarded("page save offline", [&] { answered(store_->save(page, text)); }, {kMoved});
+        bool saved = false;
+        guarded("page save offline",
+                [&] {
+                  answered(store_->save(page, text));
+                  saved = true;
+                },
+                {kMoved});
         backend_.fake.setOffline(false);
         page.replacedSeen = store_->replacedCount();  // what the page shows is stored now
-        remember(id, kMine, text.toUtf8());
+        if (saved) pageSaved(text);
       }
       otherDeviceWritesThePage();
       if (how == 0) {
@@ -1099,13 +1112,7 @@ class StoreSequence {
               saved = true;
             },
             {kMoved});
-    if (saved) {
-      // The page's edit supersedes the text it opened, wherever that came from.
-      for (auto it = newest_.begin(); it != newest_.end();) {
-        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
-      }
-      remember(id, kMine, mine.toUtf8());
-    }
+    if (saved) pageSaved(mine);
     checkNewestKept();
     if (saved && pick(2) == 0) answerOfferStep(page);
   }
