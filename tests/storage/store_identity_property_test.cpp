@@ -428,6 +428,7 @@ class StoreSequence {
     const auto rowsAtStart = backendRows();
     const int mark = backend_.fake.requests().size();
     actStep();
+    checkNewestKept();
     const auto rowsNow = backendRows();
     const auto& requests = backend_.fake.requests();
     for (int i = mark; i < requests.size(); ++i) {
@@ -464,7 +465,11 @@ class StoreSequence {
     checkOutsideUntouched();
     checkStrayBackupWithItsText();
     if (!failure_.empty()) return;
-    const int kind = pick(14);
+    const int kind = pick(16);
+    if (kind >= 14) {
+      heldPageStep(rows);
+      return;
+    }
     if (kind == 13) {
       stoppedPassStep(rows);
       return;
@@ -627,6 +632,7 @@ class StoreSequence {
             "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
+    if (kind != 0 && kind != 4) forgetNewest(touched);
     const QString replaced = replacesPickedId_.isEmpty() ? named : replacesPickedId_;
     replacesPickedId_.clear();
     checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
@@ -897,6 +903,7 @@ class StoreSequence {
       if (docs.isEmpty()) return;
       const QString name = docs[pick(docs.size())];
       QFile::remove(folder() + "/" + name);
+      forgetNewest({projectOfFile(name)});
       log_ << "removed by hand " << name.toStdString() << "\n";
       return;  // the user's own removal: no text of the store's doing to check
     }
@@ -910,6 +917,7 @@ class StoreSequence {
         if (!doc) return;
         (*doc)["comps"] = Json{{"c", ++edits_}};
         write(name, QByteArray::fromStdString(doc->dump()));
+        forgetNewest({projectOfFile(name)});
         log_ << "offline edit " << name.toStdString() << "\n";
         return;  // the user's own change: no text of the store's doing to check
       }
@@ -1038,6 +1046,224 @@ class StoreSequence {
       }
     }
   }
+
+  // ---- a page holding a project across another device's text settled here ----------------
+
+  // The page opens a listed project; another device writes it, and this device takes that text
+  // by a pull, by the drain (the page's save having been queued offline) or at a start (the page
+  // opened before activation). The page then saves its edit through what it read, and now and
+  // then answers the offer of the kept text, Restore or Discard, after a newer backup was kept.
+  // Both devices' newest texts must stay: in a file, a backup, the trash or a row.
+  void heldPageStep(const QList<ProjectMeta>& rows) {
+    std::vector<ProjectMeta> open;
+    for (const ProjectMeta& row : rows) {
+      if (row.projectId && QFileInfo(folder() + "/" + *row.projectId + ".korvan").isFile()) {
+        open.push_back(row);
+      }
+    }
+    if (open.empty()) return;
+    const ProjectMeta row = open[pick(int(open.size()))];
+    const QString id = row.projectId.value_or(QString());
+    const int how = pick(3);
+    static const char* kHow[] = {"a pull", "the drain", "a start"};
+    log_ << "page holds " << id.toStdString() << " across another device's text taken by "
+         << kHow[how] << "\n";
+    ProjectRef page = ProjectRef::of(row);
+    std::optional<Json> shown;
+    std::optional<std::string> opened;  // the text the page opened, which its edit supersedes
+    const auto openPage = [&] {
+      page.replacedSeen = store_->replacedCount();
+      page.movesSeen = store_->moveCount();
+      std::optional<QString> text;
+      guarded("page open", [&] { text = answered(store_->load(page)); }, {});
+      shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
+      opened = text ? contentKey(text->toUtf8()) : std::nullopt;
+    };
+    // The page's edit supersedes the text it opened, wherever that came from.
+    const auto pageSaved = [&](const QString& text) {
+      for (auto it = newest_.begin(); it != newest_.end();) {
+        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
+      }
+      remember(id, kMine, text.toUtf8());
+    };
+    const auto otherDeviceWritesThePage = [&] {
+      Json theirs = *shown;
+      theirs["comps"] = Json{{"c", ++edits_}};
+      const QString text = QString::fromStdString(theirs.dump());
+      backend_.clock.advanceMs(1 + pick(50));  // a later write bears a later time
+      guarded("other device", [&] { answered(otherDevice_->upsert(id, text)); }, {});
+      theirs_ = text.toUtf8();
+    };
+    if (how == 2) {
+      // Another device writes first; this device starts and its page opens the project while the
+      // lists are held, before activation settles it.
+      if (auto text = answered(store_->load(page)); text && parseJsonObject(text->toUtf8())) {
+        shown = parseJsonObject(text->toUtf8());
+        otherDeviceWritesThePage();
+      }
+      store_->deactivateCloud();
+      store_.reset();
+      cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
+      local_ = std::make_shared<LocalSaveStorage>(
+          userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
+      store_ = std::make_shared<CompositeSaveStorage>(
+          nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
+      listings_.clear();
+      listedFiles_.clear();
+      page.movesSeen.reset();
+      openPage();
+      guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
+    } else {
+      openPage();
+      if (!shown) return;
+      if (how == 1) {
+        (*shown)["comps"] = Json{{"c", ++edits_}};
+        const QString text = QString::fromStdString(shown->dump());
+        backend_.fake.setOffline(true);
+        bool saved = false;
+        guarded("page save offline",
+                [&] {
+                  answered(store_->save(page, text));
+                  saved = true;
+                },
+                {kMoved});
+        backend_.fake.setOffline(false);
+        page.replacedSeen = store_->replacedCount();  // what the page shows is stored now
+        if (saved) pageSaved(text);
+      }
+      otherDeviceWritesThePage();
+      if (how == 0) {
+        guarded("pull", [&] { answered(store_->list()); }, {});
+      } else {
+        backend_.timers.advance(CompositeSaveStorage::kDebounceMs);  // past an earlier pass
+        guarded("drain", [&] { answered(store_->drainIfOnline()); }, {});
+      }
+    }
+    if (!shown) return;
+    // Once this device took the other's text in, it is the newest here too, and whoever holds
+    // the project was told.
+    const auto file = snapshotOf(folder());
+    const auto held = file.find(id + ".korvan");
+    if (held != file.end() && !theirs_.isEmpty() &&
+        contentKey(held->second) == contentKey(theirs_)) {
+      remember(id, kTheirs, theirs_);
+      const auto replaced = store_->replacedSince(*page.replacedSeen);
+      // A move of the page's text leaves the id to what the pull brings in: no replacement.
+      const bool moved = moveOfReference(store_->movesSince(0), page).has_value();
+      if (!moved && std::none_of(replaced.begin(), replaced.end(),
+                                 [&](const ProjectReplaced& one) { return one.projectId == id; })) {
+        note("the other device's text replaced " + id.toStdString() + " unannounced");
+      }
+    }
+    theirs_.clear();
+    checkNewestKept();
+    (*shown)["comps"] = Json{{"c", ++edits_}};
+    const QString mine = QString::fromStdString(shown->dump());
+    bool saved = false;
+    guarded("page save",
+            [&] {
+              answered(store_->save(page, mine));
+              saved = true;
+            },
+            {kMoved});
+    if (saved) pageSaved(mine);
+    checkNewestKept();
+    if (saved && pick(2) == 0) answerOfferStep(page);
+  }
+
+  // The page's offer of the project's newest backup, answered after a newer one was kept: the
+  // offered one and older ones go, the newer stays and is offered next; a restore keeps the text
+  // it replaces.
+  void answerOfferStep(const ProjectRef& page) {
+    const QString id = *page.projectId;
+    std::optional<BackupFound> offered;
+    guarded("offer", [&] { offered = answered(store_->findNewestBackup(id)); }, {});
+    if (!offered) return;
+    const QString offeredName = QFileInfo(offered->path).fileName();
+    const auto offeredTime = project_files::backupTimeOf(offeredName, id);
+    if (!offeredTime) return note("an offered backup's name bears no time");
+    Json newer = Json::object();
+    newer["name"] = "Kept meanwhile";
+    newer["projectId"] = id.toStdString();
+    newer["comps"] = Json{{"c", ++edits_}};
+    const QString newerName = project_files::backupName(id, *offeredTime + 1 + pick(1000));
+    write(newerName, QByteArray::fromStdString(newer.dump()));
+    remember(id, kKeptMeanwhile, QByteArray::fromStdString(newer.dump()));
+    const bool restore = pick(2) == 0;
+    log_ << "  " << (restore ? "restore " : "discard ") << offeredName.toStdString() << " with "
+         << newerName.toStdString() << " kept meanwhile\n";
+    const auto before = snapshotOf(folder());
+    bool done = false;
+    guarded(restore ? "restore" : "discard",
+            [&] {
+              if (restore) {
+                answered(store_->restoreBackup(page, offered->path));
+              } else {
+                answered(store_->discardBackup(page, offered->path));
+              }
+              done = true;
+            },
+            {kMoved, "The backup of the project could not be read", "The text to save is not"});
+    if (!QFileInfo::exists(folder() + "/" + newerName)) {
+      return note("the backup kept meanwhile is gone: " + newerName.toStdString());
+    }
+    if (!done) return;
+    if (QFileInfo::exists(offered->path)) note("the answered backup is still there");
+    // A restore keeps the text it replaced.
+    if (restore) checkNoTextLost(before, QString());
+    std::optional<BackupFound> next;
+    guarded("offer", [&] { next = answered(store_->findNewestBackup(id)); }, {});
+    if (!next || QFileInfo(next->path).fileName() != newerName) {
+      note("the backup kept meanwhile is not offered next");
+    }
+    checkNewestKept();
+  }
+
+  // Whose newest text of a project: this device's, the other device's, or a backup kept while an
+  // offer was open.
+  enum Holder { kMine, kTheirs, kKeptMeanwhile };
+  void remember(const QString& id, Holder holder, const QByteArray& text) {
+    if (const auto key = contentKey(text)) newest_[{id, holder}] = *key;
+  }
+  // The user acted on the projects here since: what they hold is the user's choice now.
+  // A project the store moved since is the one its text went to.
+  void forgetNewest(const std::set<QString>& ids) {
+    const QList<ProjectMove> moves = store_ ? store_->movesSince(0) : QList<ProjectMove>();
+    for (auto it = newest_.begin(); it != newest_.end();) {
+      QString id = it->first.first;
+      bool named = ids.count(id) > 0;
+      for (const ProjectMove& move : moves) {
+        if (move.oldId == id) id = move.newId, named = named || ids.count(id) > 0;
+      }
+      it = named ? newest_.erase(it) : std::next(it);
+    }
+  }
+  // Every text that was the newest on a device is in a file of the partition (a document, a
+  // backup, the trash) or a backend row.
+  void checkNewestKept() {
+    if (newest_.empty()) return;
+    std::set<std::string> present;
+    for (const auto& [path, bytes] : snapshotOf(folder())) {
+      if (const auto key = contentKey(bytes)) present.insert(*key);
+    }
+    for (const auto& row : backend_.fake.rows("projects")) {
+      if (const auto key = contentKey(QByteArray::fromStdString(row["body"].dump()))) {
+        present.insert(*key);
+      }
+    }
+    for (const auto& [owner, key] : newest_) {
+      if (!present.count(key)) {
+        static const char* kWhose[] = {"this device's", "the other device's", "a kept backup's"};
+        note(std::string("the newest text of ") + kWhose[owner.second] + " " +
+             owner.first.toStdString() + " is in no file, backup, trash entry or row: " + key);
+        return;
+      }
+    }
+  }
+  // By project id and holder.
+  std::map<std::pair<QString, Holder>, std::string> newest_;
+  // The other device's last text of the project a page holds.
+  QByteArray theirs_;
 
   LoopbackAuth backend_;
   std::optional<testing::HeldTraffic> traffic_;

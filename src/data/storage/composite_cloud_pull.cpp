@@ -397,6 +397,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
+  publishReplaced(row.id);
 }
 
 bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
@@ -605,6 +606,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
+    if (differs) publishReplaced(row.id);
   } catch (...) {
     // The next pull tries again.
   }
