@@ -76,6 +76,8 @@ SimController::SimController(std::shared_ptr<SaveStorage> storage, SimController
   if (storage_) {
     movesSeen_ = storage_->moveCount();
     moveSub_ = storage_->moveCountNotifier().addListener([this] { followMoves(); });
+    replacedHeard_ = storedAt_ = storage_->replacedCount();
+    replacedSub_ = storage_->replacedCountNotifier().addListener([this] { followReplaced(); });
   }
 }
 

@@ -235,13 +235,16 @@ class SimController : public QObject {
   // Leaves the open circuit alone, even when it is the deleted project; that one (the project
   // of the same id) then loses its name and id and becomes unsaved.
   QCoro::Task<void> deleteProject(ProjectRef project);
-  // Opens the offered backup in place of the project, written through the store as a save is.
-  // Fails only with ProjectMovedError, having done nothing, when a move since the offer took the
-  // project's id; any other error is logged and reported to the error hooks, and what the steps
-  // before it did remains.
-  QCoro::Task<void> restoreBackup();
-  // Deletes the offered project's backups; an error of the deletion reaches the caller.
-  QCoro::Task<void> discardBackup();
+  // Opens the offered backup in place of the project, written through the store as a save is
+  // (the text it replaces is kept). Fails only with ProjectMovedError, having done nothing, when
+  // a move since the offer took the project's id; any other error is logged and reported to the
+  // error hooks, and what the steps before it did remains. Without an offer given, the current
+  // one. A newer backup the store kept meanwhile is offered next.
+  QCoro::Task<void> restoreBackup(std::optional<BackupRecoveryInfo> offer = std::nullopt);
+  // Deletes the offered backup and the project's older ones through the store, never a newer
+  // one, which is offered next; an error of the deletion reaches the caller. A move since the
+  // offer took the id: nothing is deleted and the offer is dropped.
+  QCoro::Task<void> discardBackup(std::optional<BackupRecoveryInfo> offer = std::nullopt);
 
  private:
   friend class SimControllerTestAccess;
@@ -250,6 +253,10 @@ class SimController : public QObject {
   // goes on under the new id and the name the moved document bears, dirty flag and undo kept, so
   // that its next save lands on its own project and never on what the old id names now.
   void followMoves();
+  // Takes the store's replacements since the last look: when another device's text replaced the
+  // open project's here, what the page shows is no longer what is stored. It becomes changed,
+  // and the kept backup is offered at once.
+  void followReplaced();
 
   void tick(double dt);
   // Solves one step and moves what moves with it.
@@ -314,6 +321,12 @@ class SimController : public QObject {
   // Follows the store's moves of the open project's text to another id (followMoves).
   Subscription moveSub_;
   std::uint64_t movesSeen_ = 0;
+  // Hears the store's replacements of projects' texts by another device's (followReplaced).
+  Subscription replacedSub_;
+  std::uint64_t replacedHeard_ = 0;
+  // The store's replaced count when the page last read or wrote its project's stored text: a
+  // save keeps what another device put there since.
+  std::uint64_t storedAt_ = 0;
   std::optional<QString> projectName_;
   QString overwriteProjectId_;
   bool isDirty_ = false;

@@ -1,6 +1,7 @@
 // Loading and saving the open project through the controller's store, and the offer, restore
 // and discard of a newer local backup of it.
 #include <QCoro/QCoroTask>
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -58,13 +59,21 @@ QCoro::Task<std::optional<MigrationReport>> SimController::loadProject(
       decodedBefore = nullptr;
     }
   }
-  if (decodedBefore) co_return applyDocument(*decodedBefore);
+  // Taken before the read: a replacement after it is one the page has not seen.
+  const std::uint64_t replacedBefore = storage_ ? storage_->replacedCount() : 0;
+  if (decodedBefore) {
+    MigrationReport report = applyDocument(*decodedBefore);
+    storedAt_ = replacedBefore;
+    co_return report;
+  }
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;  // the store outlives a page closed meanwhile
   auto loading = store().load(project);
   const std::optional<QString> text = co_await std::move(loading);
   if (!text || !guard) co_return std::nullopt;
-  co_return applyDocument(decodeDocument(*text));
+  MigrationReport report = applyDocument(decodeDocument(*text));
+  storedAt_ = replacedBefore;
+  co_return report;
 }
 
 QCoro::Task<MigrationReport> SimController::loadFromJson(QString text) {
@@ -109,17 +118,41 @@ void SimController::followMoves() {
   const QList<ProjectMove> moves = storage_->movesSince(movesSeen_);
   movesSeen_ = storage_->moveCount();
   bool moved = false;
+  bool renamed = false;
   for (const ProjectMove& move : moves) {
     if (move.oldId != overwriteProjectId_) continue;
+    // A move to the same id is a name the store gave the project: only the name changes.
+    moved = moved || move.newId != move.oldId;
+    renamed = true;
     overwriteProjectId_ = move.newId;
     projectName_ = move.newName;
-    moved = true;
   }
-  if (!moved) return;
+  if (!renamed) return;
+  projectNameNotifier_.setValue(projectName_);
+  if (!moved) {
+    logLine(QStringLiteral("sim.load"),
+            QStringLiteral("The store renamed the open project to '%1'").arg(*projectName_));
+    return;
+  }
   logLine(QStringLiteral("sim.load"),
           QStringLiteral("The open project moved to the id %1").arg(overwriteProjectId_));
-  projectNameNotifier_.setValue(projectName_);
   // The old id's backups are another project's now.
+  checkForBackup();
+}
+
+void SimController::followReplaced() {
+  if (!storage_ || disposed_) return;
+  const QList<ProjectReplaced> replaced = storage_->replacedSince(replacedHeard_);
+  replacedHeard_ = storage_->replacedCount();
+  const bool ours = std::any_of(replaced.begin(), replaced.end(), [this](const auto& one) {
+    return one.projectId == overwriteProjectId_;
+  });
+  if (!ours) return;
+  logLine(QStringLiteral("sim.load"),
+          QStringLiteral("Another device's text replaced the open project's here"));
+  // What the page shows is this device's text, which the store keeps aside: saving it keeps the
+  // other device's text in turn, and leaving asks first.
+  setDirty(true);
   checkForBackup();
 }
 
@@ -129,6 +162,7 @@ QCoro::Task<void> SimController::saveProject(QString name) {
   // The page's own project, as it follows it: a move of it is taken before any save.
   ProjectRef own{name, overwriteProjectId_};
   own.movesSeen = movesSeen_;
+  own.replacedSeen = storedAt_;
   auto saving = saveAs(std::move(name), std::move(own), false);
   co_await std::move(saving);
 }
@@ -152,6 +186,7 @@ QCoro::Task<void> SimController::saveAs(QString name, ProjectRef target, bool ad
   // A row without an id (a document older than ids) is overwritten under a new one.
   if (!target.projectId) target.projectId = newUuidV4();
   const QString projectId = *target.projectId;
+  const std::uint64_t replacedBefore = storage_ ? storage_->replacedCount() : 0;
   const std::string text = ProjectSerializer::encode(circuit_.components(), circuit_.wires(),
                                                      name.toStdString(), projectId.toStdString(),
                                                      std::chrono::microseconds(clock_->nowUs()));
@@ -165,7 +200,11 @@ QCoro::Task<void> SimController::saveAs(QString name, ProjectRef target, bool ad
   if (adoptId) overwriteProjectId_ = projectId;
   projectName_ = name;
   projectNameNotifier_.setValue(projectName_);
-  setDirty(false);
+  storedAt_ = replacedBefore;
+  // Another device's text that landed after the write is what is stored now.
+  const QList<ProjectReplaced> since = storage_->replacedSince(replacedBefore);
+  setDirty(std::any_of(since.begin(), since.end(),
+                       [&](const ProjectReplaced& one) { return one.projectId == projectId; }));
   raiseListRevision();
   flashProjectName(projectName_);
 }
@@ -254,9 +293,10 @@ QCoro::Task<void> SimController::offerBackup(QString projectId,
   });
 }
 
-QCoro::Task<void> SimController::restoreBackup() {
-  if (!backupOfferNotifier_.value() || !storage_) co_return;
-  const BackupRecoveryInfo offer = *backupOfferNotifier_.value();
+QCoro::Task<void> SimController::restoreBackup(std::optional<BackupRecoveryInfo> given) {
+  if (!given) given = backupOfferNotifier_.value();
+  if (!given || !storage_) co_return;
+  const BackupRecoveryInfo offer = *given;
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
   std::exception_ptr moved;
@@ -266,14 +306,18 @@ QCoro::Task<void> SimController::restoreBackup() {
     ProjectRef project{offer.currentName.isEmpty() ? offer.backupName : offer.currentName,
                        offer.projectId};
     project.movesSeen = offer.movesSeen;
+    const std::uint64_t replacedBefore = storage_->replacedCount();
     auto restoring = storage_->restoreBackup(std::move(project), offer.backupPath);
     const QString text = co_await std::move(restoring);
     if (!guard) co_return;
+    // The offer goes first: the load below looks for the next one (a newer backup kept
+    // meanwhile), which must stand once it is found.
+    backupOfferNotifier_.setValue(std::nullopt);
     applyDocument(decodeDocument(text));
+    storedAt_ = replacedBefore;
     projectName_ = offer.backupName;
     projectNameNotifier_.setValue(projectName_);
     setDirty(true);
-    backupOfferNotifier_.setValue(std::nullopt);
   } catch (const ProjectMovedError&) {
     moved = std::current_exception();
   } catch (...) {
@@ -287,21 +331,33 @@ QCoro::Task<void> SimController::restoreBackup() {
   if (moved) std::rethrow_exception(moved);
 }
 
-QCoro::Task<void> SimController::discardBackup() {
-  if (!backupOfferNotifier_.value()) co_return;
-  const BackupRecoveryInfo offer = *backupOfferNotifier_.value();
+QCoro::Task<void> SimController::discardBackup(std::optional<BackupRecoveryInfo> given) {
+  if (!given) given = backupOfferNotifier_.value();
+  if (!given) co_return;
+  const BackupRecoveryInfo offer = *given;
   OwnerGuard guard(this);
   std::shared_ptr<SaveStorage> keep = storage_;
-  ProjectRef offered = ProjectRef::byId(offer.projectId);
-  offered.movesSeen = offer.movesSeen;
-  // Once a move took the id, its backups went with the text: those under it now are another
-  // project's, and the offer is simply dropped.
-  if (storage_ && !moveOfReference(storage_->movesSince(0), offered)) {
-    auto deleting = storage_->deleteBackupsFor(offer.projectId);
-    co_await std::move(deleting);
+  if (storage_) {
+    ProjectRef offered{offer.currentName.isEmpty() ? offer.backupName : offer.currentName,
+                       offer.projectId};
+    offered.movesSeen = offer.movesSeen;
+    bool moved = false;
+    try {
+      auto deleting = storage_->discardBackup(std::move(offered), offer.backupPath);
+      co_await std::move(deleting);
+    } catch (const ProjectMovedError&) {
+      // Its backups went with the text: those under the id now are another project's, and the
+      // offer is simply dropped.
+      moved = true;
+    }
     if (!guard) co_return;
+    if (!moved && backupOfferNotifier_.value() == offer) {
+      backupOfferNotifier_.setValue(std::nullopt);
+      checkForBackup();  // a newer backup kept meanwhile is offered next
+      co_return;
+    }
   }
-  backupOfferNotifier_.setValue(std::nullopt);
+  if (backupOfferNotifier_.value() == offer) backupOfferNotifier_.setValue(std::nullopt);
 }
 
 }  // namespace korvane

@@ -365,10 +365,10 @@ void SimulatorPageState::onSimNotify() {
 // ---- recovery offer -------------------------------------------------------------------------
 
 void SimulatorPageState::onBackupChecked() {
-  // Asked at most once per page, for the first offer made while it is open.
-  backupListener_.reset();
   const auto offer = ctrl_->backupOfferNotifier().value();
-  if (!offer) return;
+  if (!offer || askingRecovery_ || offer == offerAsked_) return;
+  offerAsked_ = offer;
+  askingRecovery_ = true;
   afterNextFrame(
       this, [this, info = *offer] { fireAndForget(presentRecovery(QPointer(this), info)); },
       *timers_);
@@ -393,15 +393,16 @@ QCoro::Task<void> SimulatorPageState::presentRecovery(QPointer<SimulatorPageStat
       recoveryMessage(offer, page->services_.relativeTime(UtcTime::fromDateTime(offer.savedAt)));
   auto shown = showKModal<bool>(
       page->context_,
-      [page, message](ModalContext<bool> ctx) {
-        // Each button closes the dialog first; its operation then runs on its own.
-        auto discard = [page, ctx] {
+      [page, message, offer](ModalContext<bool> ctx) {
+        // Each button closes the dialog first; its operation then runs on its own, on the offer
+        // the dialog showed (a newer one made meanwhile is asked about next).
+        auto discard = [page, ctx, offer] {
           ctx.close(false);
-          if (page) fireAndForget(page->ctrl_->discardBackup());
+          if (page) fireAndForget(page->ctrl_->discardBackup(offer));
         };
-        auto restore = [page, ctx] {
+        auto restore = [page, ctx, offer] {
           ctx.close(true);
-          if (page) fireAndForget(restoreAndReport(page));
+          if (page) fireAndForget(restoreAndReport(page, offer));
         };
         return makePageDialogCard(
             "recovery_dialog", QStringLiteral("Offline changes saved"), message,
@@ -411,13 +412,18 @@ QCoro::Task<void> SimulatorPageState::presentRecovery(QPointer<SimulatorPageStat
       },
       ModalOptions{.barrierDismissible = false});
   co_await std::move(shown);
+  if (!page) co_return;
+  page->askingRecovery_ = false;
+  // An offer made while the question was open.
+  page->onBackupChecked();
 }
 
-QCoro::Task<void> SimulatorPageState::restoreAndReport(QPointer<SimulatorPageState> page) {
+QCoro::Task<void> SimulatorPageState::restoreAndReport(QPointer<SimulatorPageState> page,
+                                                       BackupRecoveryInfo offer) {
   if (!page) co_return;
   std::optional<QString> moved;
   try {
-    auto restoring = page->ctrl_->restoreBackup();
+    auto restoring = page->ctrl_->restoreBackup(offer);
     co_await std::move(restoring);
   } catch (...) {
     moved = movedRefusal(std::current_exception());
@@ -427,8 +433,8 @@ QCoro::Task<void> SimulatorPageState::restoreAndReport(QPointer<SimulatorPageSta
     if (page) KToast::show(page->context_, *moved, KToastType::info);
     co_return;
   }
-  // The controller keeps its other failures to itself; an offer still standing means it failed.
-  if (page && page->ctrl_->backupOfferNotifier().value()) {
+  // The controller keeps its other failures to itself; the offer still standing means it failed.
+  if (page && page->ctrl_->backupOfferNotifier().value() == offer) {
     page->services_.showErrorToast(page->context_, QString::fromLatin1(kRestoreFailed));
   }
 }

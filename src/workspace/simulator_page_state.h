@@ -156,7 +156,8 @@ class SimulatorPageState : public QObject {
  private:
   static QCoro::Task<void> openProject(QPointer<SimulatorPageState> page, ProjectRef project,
                                        std::shared_ptr<const ProjectData> document);
-  static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page);
+  static QCoro::Task<void> restoreAndReport(QPointer<SimulatorPageState> page,
+                                            BackupRecoveryInfo offer);
   static QCoro::Task<void> presentRecovery(QPointer<SimulatorPageState> page,
                                            BackupRecoveryInfo offer);
   void onSimNotify();
@@ -191,6 +192,10 @@ class SimulatorPageState : public QObject {
   TimerHandle faultLogTimer_;
   bool previousError_ = false;
   Subscription backupListener_;
+  // The offer the recovery question shows or last showed: each offer is asked once, one at a
+  // time, and one made while a question is open waits for its end.
+  std::optional<BackupRecoveryInfo> offerAsked_;
+  bool askingRecovery_ = false;
 
   Subscription pendingPlaceListener_;
   Subscription simListener_;

@@ -52,6 +52,9 @@ class FailingStore final : public SaveStorage {
     return local_->findNewestBackup(id);
   }
   QCoro::Task<void> deleteBackupsFor(QString id) override { return local_->deleteBackupsFor(id); }
+  QCoro::Task<void> discardBackup(ProjectRef p, QString path) override {
+    return local_->discardBackup(p, path);
+  }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
  private:
@@ -568,6 +571,41 @@ TEST_F(SimPersistenceTest, DiscardingClearsTheOfferEvenWithNoBackupLeft) {
   EXPECT_EQ(sim->projectName(), "A");
 }
 
+// Restore and Discard answered after a newer backup was kept while the offer was open (activation
+// or the drain kept another text): the newer one stays and is offered next.
+TEST_F(SimPersistenceTest, RestoreAndDiscardLeaveABackupKeptWhileTheOfferWasOpen) {
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restore" : "discard");
+    QDir(partition()).removeRecursively();
+    useStore(makeStorage());
+    givenABackupOffered(backupBody("Offered", "p-1"));
+    finishBackupCheck();
+    const auto offer = sim->backupOfferNotifier().value();
+    ASSERT_TRUE(offer);
+    const QString newer =
+        partition() + "/p-1.local-backup-" + QString::number(kNowMs - 1000) + ".json";
+    QFile file(newer);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(backupBody("Newer", "p-1").dump()));
+    file.close();
+
+    if (restore) {
+      runSync(sim->restoreBackup());
+      EXPECT_EQ(sim->projectName(), "Offered");
+    } else {
+      runSync(sim->discardBackup());
+    }
+    finishBackupCheck();
+
+    EXPECT_FALSE(QFile::exists(offer->backupPath));
+    EXPECT_TRUE(QFile::exists(newer));
+    const auto next = sim->backupOfferNotifier().value();
+    ASSERT_TRUE(next) << "the newer backup is offered next";
+    EXPECT_EQ(next->backupPath, newer);
+    EXPECT_EQ(next->backupName, "Newer");
+  }
+}
+
 TEST_F(SimPersistenceTest, BackupsAreReachedThroughAWrappingStoresLocalStore) {
   givenTheProjectSaved();
   writeBackup("p-1", backupBody("B", "p-1"));
@@ -648,6 +686,10 @@ class MovingStore final : public SaveStorage {
     return local_->findNewestBackup(id);
   }
   QCoro::Task<void> deleteBackupsFor(QString id) override { return local_->deleteBackupsFor(id); }
+  QCoro::Task<void> discardBackup(ProjectRef p, QString path) override {
+    if (moveOfReference(moves_, p)) throw ProjectMovedError("moved");
+    return local_->discardBackup(p, path);
+  }
   LocalSaveStorage* localStore() override { return local_.get(); }
 
  private:

@@ -2,9 +2,14 @@
 // its text, so the project that comes to hold the old id is never offered them, also when the
 // move stopped halfway. Each id is settled once at a time and only the text that was compared
 // moves; an act that waited behind a settle asks again whether its project is still there.
+#include <QDir>
+#include <QRegularExpression>
+#include <QUuid>
+#include <atomic>
 #include <functional>
 #include <optional>
 
+#include "core/uuid.h"
 #include "data/storage/internal/local_store_sync_access.h"
 #include "data/storage/internal/project_files.h"
 #include "data/storage/internal/sync_sidecar.h"
@@ -44,6 +49,76 @@ QCoro::Task<void> duplicateThrough(std::shared_ptr<CompositeSaveStorage> store, 
     *copied = true;  // anything but the refusal is wrong
   }
 }
+
+// Runs an action once, on the thread that reached it, at the first store file operation
+// (file_write.h) for which when() holds; the hook it replaces is back once it ends.
+class OnceAtFileOperation {
+ public:
+  OnceAtFileOperation(std::function<bool()> when, std::function<void()> action) {
+    when_() = std::move(when);
+    action_() = std::move(action);
+    ran_ = false;
+    previous_ = setFileOperationHookForTests(&reached);
+  }
+  ~OnceAtFileOperation() {
+    setFileOperationHookForTests(previous_);
+    when_() = {};
+    action_() = {};
+  }
+  OnceAtFileOperation(const OnceAtFileOperation&) = delete;
+  OnceAtFileOperation& operator=(const OnceAtFileOperation&) = delete;
+  bool ran() const { return ran_; }
+
+ private:
+  static std::function<bool()>& when_() {
+    static std::function<bool()> when;
+    return when;
+  }
+  static std::function<void()>& action_() {
+    static std::function<void()> action;
+    return action;
+  }
+  static void reached() {
+    if (ran_ || !when_() || !when_()()) return;
+    ran_ = true;
+    action_()();
+  }
+  static inline std::atomic<bool> ran_{false};
+  FileOperationHook previous_ = nullptr;
+};
+
+// Runs an action once, on the listing's thread, at the first folder listing of the store after
+// arm().
+class OnceAtListing {
+ public:
+  explicit OnceAtListing(std::function<void()> action) {
+    action_() = std::move(action);
+    armed_ = false;
+    ran_ = false;
+    project_files::listingHookForTests = &reached;
+  }
+  ~OnceAtListing() {
+    project_files::listingHookForTests = nullptr;
+    action_() = {};
+  }
+  OnceAtListing(const OnceAtListing&) = delete;
+  OnceAtListing& operator=(const OnceAtListing&) = delete;
+  void arm() { armed_ = true; }
+  bool ran() const { return ran_; }
+
+ private:
+  static std::function<void()>& action_() {
+    static std::function<void()> action;
+    return action;
+  }
+  static void reached(const QString&) {
+    if (!armed_.exchange(false)) return;
+    action_()();
+    ran_ = true;
+  }
+  static inline std::atomic<bool> armed_{false};
+  static inline std::atomic<bool> ran_{false};
+};
 
 class ReIdSettleTest : public CompositeStoreTest {
  protected:
@@ -121,6 +196,50 @@ class ReIdSettleTest : public CompositeStoreTest {
         std::chrono::seconds(20));
   }
 
+  // Answers the held requests in the order they arrive until done(); then() runs once, between
+  // the handling and the answer of the first download of D's body.
+  bool releaseUntil(HeldTraffic& traffic, const std::function<bool()>& done,
+                    const std::function<void()>& atBodyOfD) {
+    bool armed = false;
+    return waitUntil(
+        [&] {
+          if (done()) return true;
+          const auto ready = traffic.ready();
+          if (ready.empty()) return false;
+          const RecordedRequest request = backend.fake.held()[ready.front()].request;
+          const bool bodyOfD = request.method == "GET" && request.param("id") == "eq." + kDerived &&
+                               request.param("select").contains("body");
+          if (bodyOfD && !armed) {
+            armed = true;
+            traffic.release(ready.front(), atBodyOfD);
+          } else {
+            traffic.release(ready.front());
+          }
+          return done();
+        },
+        std::chrono::seconds(20));
+  }
+  // Activates with the requests held and answered in turn; arm() runs at the first download of
+  // D's body, before the answer.
+  void activateArmingAtBodyOfD(const std::function<void()>& arm) {
+    std::optional<HeldTraffic> traffic(std::in_place, backend.fake);
+    bool activated = false;
+    auto activation = flagWhenDone(store->activateCloud(cloud), &activated);
+    ASSERT_TRUE(releaseUntil(
+        *traffic, [&] { return activated; }, arm));
+  }
+  // The folder and the backend emptied, and a store that mirrors nothing yet, for the next case.
+  void clearForNextCase() {
+    store->deactivateCloud();
+    store = makeStore(cloud);
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
+  }
+  QStringList moveRecords() const {
+    return files(folder()).filter(QRegularExpression(QStringLiteral("\\.move$")));
+  }
+
   int bodiesOfD = 0;
 };
 
@@ -182,19 +301,15 @@ TEST_F(ReIdSettleTest, BackupsGoWithTheMovedText) {
     EXPECT_EQ(fileJson(to)["projectId"], to.toStdString());
     EXPECT_EQ(fileJson(to)["name"], QString(kVictim).toStdString());
 
-    store->deactivateCloud();
-    store = makeStore(cloud);
-    store->deactivateCloud();
-    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
-    backend.fake.clearRows("projects");
+    clearForNextCase();
   }
 }
 
-// A move to an own id stopped at any of its file steps loses no backup: the next start finishes
-// the move or undoes it, and the backup ends with the victim's text, never under the id that
-// "Other project" comes to hold.
+// A move to an own id stopped at any of its file steps (its record's included) loses no backup: the
+// next start finishes the move or undoes it, and the backup ends with the victim's text, never
+// under the id that "Other project" comes to hold.
 TEST_F(ReIdSettleTest, AMoveStoppedAnywhereKeepsTheBackupsWithTheText) {
-  for (int stopAt = 1; stopAt <= 10; ++stopAt) {
+  for (int stopAt = 1; stopAt <= 18; ++stopAt) {
     SCOPED_TRACE(stopAt);
     givenEarlierBuildsReIdOfAnotherProjectsId();
     givenBackup(kDerived, version(kVictim, kDerived, 5));
@@ -221,6 +336,7 @@ TEST_F(ReIdSettleTest, AMoveStoppedAnywhereKeepsTheBackupsWithTheText) {
     for (const QString& name : files(folder())) {
       const Json record = Json::parse(readFile(name, folder()).toStdString(), nullptr, false);
       EXPECT_FALSE(name.endsWith(".sync") && record.contains("movedFrom")) << "finished";
+      EXPECT_FALSE(name.endsWith(".move")) << "finished";
     }
 
     store->deactivateCloud();
@@ -355,6 +471,163 @@ TEST_F(ReIdSettleTest, TheReIdMoveListsNoFolderOnTheUiThread) {
 
   EXPECT_EQ(store->movesSince(moves).size(), 1) << "the settle moved the victim";
   EXPECT_EQ(listings.count(), 0);
+}
+
+// A backup that cannot follow its text at the move (another program holds it open until the moved
+// text went up, say) follows at a later start, whatever became of the text meanwhile: the move's
+// record outlasts the sidecar the upload writes, and the project that comes to hold the old id
+// is offered nothing of the moved text.
+TEST_F(ReIdSettleTest, ABackupLeftBehindAtAMoveFollowsItsTextLater) {
+  enum class Meanwhile { nothing, editedByHand, removedByHand };
+  for (const Meanwhile meanwhile :
+       {Meanwhile::nothing, Meanwhile::editedByHand, Meanwhile::removedByHand}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    givenEarlierBuildsReIdOfAnotherProjectsId();
+    const std::int64_t at = backend.clock.nowMs() - 3600 * 1000;
+    writeFile(project_files::backupName(kDerived, at), version(kVictim, kDerived, 5).toUtf8(),
+              folder());
+    // Whatever id the move takes, the backup's name there is taken, so its rename fails.
+    uuidSourceForTests() = [this, at] {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      QDir(folder()).mkdir(project_files::backupName(id, at));
+      return id;
+    };
+    runSync(store->activateCloud(cloud));
+    settle();
+    uuidSourceForTests() = nullptr;
+    const QString moved = victimId();
+    ASSERT_TRUE(exists(moved + ".sync", folder())) << "the moved text went up";
+    ASSERT_EQ(backupsByName().values(kVictim), QStringList{kDerived}) << "its rename failed";
+    ASSERT_EQ(fileJson(kDerived)["name"], kOther.toStdString()) << "the pull took the old id";
+    for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
+      QDir(folder()).rmdir(taken);
+    }
+    if (meanwhile == Meanwhile::editedByHand) {
+      writeDoc(fileOf(moved), version(kVictim, moved, 9), folder());
+    } else if (meanwhile == Meanwhile::removedByHand) {
+      QFile::remove(folder() + "/" + fileOf(moved));
+    }
+
+    // the next start
+    store->deactivateCloud();
+    store = makeStore(cloud);
+    runSync(store->activateCloud(cloud));
+    runSync(store->list());
+    settle();
+
+    EXPECT_EQ(backupsByName().values(kVictim), QStringList{moved});
+    if (meanwhile != Meanwhile::removedByHand) {
+      EXPECT_EQ(offeredName(moved), kVictim);
+    }
+    EXPECT_FALSE(offeredName(kDerived)) << "'Other project' is offered nothing";
+    EXPECT_FALSE(runSync(local->hasBackupFor(kDerived)));
+    EXPECT_TRUE(moveRecords().isEmpty());
+
+    clearForNextCase();
+  }
+}
+
+// A move record acts only where a real move left it: a file holds the text it names. Any other
+// (crafted, copied in, or an earlier build's where another project still holds the id it names)
+// moves nothing and goes; an earlier build's record of a move stopped after its text arrived
+// still takes the backups along.
+TEST_F(ReIdSettleTest, AMoveRecordMovesOnlyWhatARealMoveLeft) {
+  const QString a = QStringLiteral("11111111-2222-4333-8444-555555555555");
+  const QString b = QStringLiteral("66666666-7777-4888-8999-aaaaaaaaaaaa");
+  const QByteArray earlierBuilds =
+      R"({"projectId":")" + a.toUtf8() + R"(","movedFrom":")" + b.toUtf8() + "\"}";
+  const QString backup = project_files::backupName(b, backend.clock.nowMs() - 3600 * 1000);
+  // This build's record, naming the texts of the document and of b's backup.
+  const auto record = [&](const QString& text, const QString& backupText, bool arrived) {
+    return QByteArray::fromStdString(Json{
+        {"projectId", a.toStdString()},
+        {"movedFrom", b.toStdString()},
+        {"movedDigest", documentDigest(text).toStdString()},
+        {"backups", {{backup.toStdString(), documentDigest(backupText).toStdString()}}},
+        {"arrived", arrived}}.dump());
+  };
+  const struct {
+    const char* what;
+    bool bHasItsDocument;
+    const char* suffix;  // of the record's file name under a
+    QByteArray record;
+    bool moves;
+  } cases[] = {
+      {"a record of a text that never arrived", true, ".move",
+       record(doc("Else", a), doc("Panel B", b), false), false},
+      {"a record of backup texts no file holds", true, ".move",
+       record(doc("Panel A", a), doc("Else", b), true), false},
+      {"a record naming no text", true, ".move", earlierBuilds, false},
+      {"an earlier build's record while another project holds the id it names", true, ".sync",
+       earlierBuilds, false},
+      {"an earlier build's record of a move stopped after its text arrived", false, ".sync",
+       earlierBuilds, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store->deactivateCloud();
+    writeDoc(fileOf(a), doc("Panel A", a), folder());
+    if (c.bHasItsDocument) writeDoc(fileOf(b), doc("Panel B", b), folder());
+    writeFile(backup, doc("Panel B", b).toUtf8(), folder());
+    writeFile(a + c.suffix, c.record, folder());
+
+    runSync(store->activateCloud(cloud));
+    runSync(store->list());
+    settle();
+
+    EXPECT_EQ(runSync(local->hasBackupFor(b)), !c.moves);
+    EXPECT_EQ(runSync(local->hasBackupFor(a)), c.moves);
+    EXPECT_TRUE(moveRecords().isEmpty()) << "the record went";
+    const auto record = readFile(a + ".sync", folder());
+    EXPECT_FALSE(record.contains("movedFrom")) << record.toStdString();
+
+    store->deactivateCloud();
+    for (const QString& name : files(folder())) QFile::remove(folder() + "/" + name);
+    backend.fake.clearRows("projects");
+  }
+}
+
+// A settle decides on the text it read; when another lands in the file during its waits (a pull,
+// a save), neither move takes that text anywhere: it stays under the id it was written to. Here
+// the move to an own id, after the settle read the names here.
+TEST_F(ReIdSettleTest, AMoveToAnOwnIdMeetingAChangedTextMovesNothing) {
+  givenEarlierBuildsReIdOfAnotherProjectsId();
+  // A row of the victim's name, so that the settle reads the names here before it moves.
+  const QString named = QStringLiteral("bbbbbbbb-1111-4111-8111-111111111111");
+  otherDeviceUploads(named, doc(kVictim, named));
+  const QString otherText = doc(kOther, kDerived);
+  const std::uint64_t moves = store->moveCount();
+  OnceAtListing pulled([&] { writeDoc(fileOf(kDerived), otherText, folder()); });
+  activateArmingAtBodyOfD([&] { pulled.arm(); });
+  ASSERT_TRUE(pulled.ran());
+
+  EXPECT_TRUE(store->movesSince(moves).isEmpty());
+  EXPECT_EQ(fileJson(kDerived)["name"], kOther.toStdString());
+  for (const QString& id : documentIds()) {
+    if (id != kDerived) {
+      EXPECT_NE(fileJson(id)["name"], "Victim upper (2)") << "no copy";
+    }
+  }
+}
+
+// The same for the move to the id proven its own: the text changes as the settle writes the record
+// there.
+TEST_F(ReIdSettleTest, AProvenMoveMeetingAChangedTextMovesNothing) {
+  store->deactivateCloud();
+  writeDoc(kTwin + ".korvan", doc(kVictim, kTwin), folder());
+  const QString fresh = victimId();                      // the pass's
+  otherDeviceUploads(kDerived, doc(kVictim, kDerived));  // this very text: proven
+  const QString edit = version(kVictim, fresh, 7);
+  const std::uint64_t moves = store->moveCount();
+  std::atomic<bool> armed{false};
+  OnceAtFileOperation saved([&] { return armed.load(); },
+                            [&] { writeDoc(fileOf(fresh), edit, folder()); });
+  activateArmingAtBodyOfD([&] { armed = true; });
+  ASSERT_TRUE(saved.ran());
+
+  EXPECT_TRUE(store->movesSince(moves).isEmpty());
+  EXPECT_EQ(documentIds(), QStringList{fresh});
+  EXPECT_EQ(readFile(fileOf(fresh), folder()), edit.toUtf8());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 // (a listing or a by-name open) at a chosen file operation, once or for good as a kill would, over
 // documents it has to move and rewrite. A row acted on may be one read several steps before, as a
 // page, card or question holds it; its project is then the one the store moved its text to since,
-// if it did. After every step: an action touched only that project (its files and its backend
-// row), no document's text is gone without a copy (a backup,
-// the trash, or a file of its own), and every readable document is listed exactly once, each row
+// if it did. An earlier build's re-id may come with a backup of the re-id'd text whose rename
+// fails at the move for a few steps. After every step: an action touched only that project (its
+// files and its backend row), no document's text is gone without a copy (a backup, the trash, or
+// a file of its own), a backup of a moved text is not under the id another project came to hold
+// once it can be renamed, and every readable document is listed exactly once, each row
 // with an id of its own in its own file; after a stopped pass the next one has finished what it
 // began, every document there before being a row with its text or named in the notes. No backend
 // row goes, and no delete is sent for one, unless the user deleted it.
@@ -149,8 +151,14 @@ class StoreSequence {
     offThreadWorkInPlaceForTests() = true;
     // The random ids the store gives come from the seed too: the names they give files decide
     // the order of a listing and which file a step picks.
-    uuidSourceForTests() = [ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
-      return QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
+    uuidSourceForTests() = [this, ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
+      const QString id = QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
+      // While another program holds the planted backup open, its rename to any id fails: the
+      // name it would take is a folder there.
+      if (strayBackup_ && heldSteps_ > 0) {
+        QDir(folder()).mkdir(id + ".local-backup-" + QString::number(strayBackup_->ms) + ".json");
+      }
+      return id;
     };
     backend_.clock.setNowUs(1'714'557'600'123'456);
     userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
@@ -303,9 +311,21 @@ class StoreSequence {
     const QString old =
         QStringLiteral("%1-ABCD-4EF0-8ABC-DEF012345678").arg(++ids_, 8, 10, QChar('0'));
     const QString derived = *derivedProjectId(old);
-    write(derived + ".korvan", document(randomName(), derived));
+    const QString name = randomName();
+    write(derived + ".korvan", document(name, derived));
     write(derived + ".sync", encodeReIdRecord(derived, old));
-    answered(otherDevice_->upsert(derived, QString::fromUtf8(document(randomName(), derived))));
+    const QByteArray other = document(randomName(), derived);
+    answered(otherDevice_->upsert(derived, QString::fromUtf8(other)));
+    if (!strayBackup_ && pick(2) == 0) {
+      // An older text of the re-id'd project kept as a backup, which goes with the text when it
+      // moves; now and then its rename fails for a few steps.
+      const QByteArray kept = document(name, derived);
+      const std::int64_t ms = backend_.clock.nowMs() - 1000;
+      write(derived + ".local-backup-" + QString::number(ms) + ".json", kept);
+      strayBackup_ = StrayBackup{derived, ms, *contentKey(kept), *contentKey(other)};
+      heldSteps_ = pick(2) == 0 ? 1 + pick(4) : 0;
+      log_ << "a backup of it, held open for " << heldSteps_ << " steps at the move\n";
+    }
     // Unreached at the start and for the first listings, so that cards read before the move
     // outlive it.
     offlineListings_ = 1 + pick(3);
@@ -408,6 +428,7 @@ class StoreSequence {
     const auto rowsAtStart = backendRows();
     const int mark = backend_.fake.requests().size();
     actStep();
+    checkNewestKept();
     const auto rowsNow = backendRows();
     const auto& requests = backend_.fake.requests();
     for (int i = mark; i < requests.size(); ++i) {
@@ -426,6 +447,12 @@ class StoreSequence {
   }
 
   void actStep() {
+    if (heldSteps_ > 0 && --heldSteps_ == 0) {
+      for (const QString& taken : QDir(folder()).entryList({"*.local-backup-*"}, QDir::Dirs)) {
+        QDir(folder()).rmdir(taken);
+      }
+      log_ << "the planted backup can be renamed again\n";
+    }
     const auto beforeList = snapshotOf(folder());
     // Now and then the backend cannot be reached while a page lists.
     const bool offline = offlineListings_ > 0 || pick(8) == 0;
@@ -436,8 +463,13 @@ class StoreSequence {
     backend_.fake.setOffline(false);
     checkNoTextLost(beforeList, QString());
     checkOutsideUntouched();
+    checkStrayBackupWithItsText();
     if (!failure_.empty()) return;
-    const int kind = pick(14);
+    const int kind = pick(16);
+    if (kind >= 14) {
+      heldPageStep(rows);
+      return;
+    }
     if (kind == 13) {
       stoppedPassStep(rows);
       return;
@@ -600,6 +632,7 @@ class StoreSequence {
             "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
+    if (kind != 0 && kind != 4) forgetNewest(touched);
     const QString replaced = replacesPickedId_.isEmpty() ? named : replacesPickedId_;
     replacesPickedId_.clear();
     checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
@@ -796,6 +829,7 @@ class StoreSequence {
       // backend.
       QCoreApplication::processEvents();
       store_->deactivateCloud();
+      noteStrayMove();
       store_.reset();
       backend_.fake.setOffline(false);
       startStore();
@@ -869,6 +903,7 @@ class StoreSequence {
       if (docs.isEmpty()) return;
       const QString name = docs[pick(docs.size())];
       QFile::remove(folder() + "/" + name);
+      forgetNewest({projectOfFile(name)});
       log_ << "removed by hand " << name.toStdString() << "\n";
       return;  // the user's own removal: no text of the store's doing to check
     }
@@ -882,6 +917,7 @@ class StoreSequence {
         if (!doc) return;
         (*doc)["comps"] = Json{{"c", ++edits_}};
         write(name, QByteArray::fromStdString(doc->dump()));
+        forgetNewest({projectOfFile(name)});
         log_ << "offline edit " << name.toStdString() << "\n";
         return;  // the user's own change: no text of the store's doing to check
       }
@@ -968,6 +1004,32 @@ class StoreSequence {
     }
   }
 
+  // Once the store moved the re-id'd text to an id of its own, and the planted backup can be
+  // renamed and a listing ran, the backup is never under the id its text left while the other
+  // device's project, as pulled, holds that id: that one is offered nothing of the moved text.
+  void checkStrayBackupWithItsText() {
+    noteStrayMove();
+    if (!strayBackup_ || !strayBackup_->moved || heldSteps_ > 0) return;
+    const auto now = snapshotOf(folder());
+    const auto held = now.find(strayBackup_->id + ".korvan");
+    if (held == now.end() || contentKey(held->second) != strayBackup_->otherKey) return;
+    for (const auto& [path, bytes] : now) {
+      if (path.startsWith(strayBackup_->id + ".local-backup-") &&
+          contentKey(bytes) == strayBackup_->keptKey) {
+        note("a backup of a moved text is still under the id another project came to hold: " +
+             path.toStdString());
+      }
+    }
+  }
+
+  // Whether the store moved the re-id'd text away from the planted backup's id, as it published.
+  void noteStrayMove() {
+    if (!strayBackup_ || !store_) return;
+    for (const ProjectMove& move : store_->movesSince(0)) {
+      if (move.oldId == strayBackup_->id && move.newId != move.oldId) strayBackup_->moved = true;
+    }
+  }
+
   // Every document text there before is still somewhere: a document, a backup, the trash. The
   // picked project's own text may go when the user asked for it.
   void checkNoTextLost(const std::map<QString, QByteArray>& before, const QString& replaced) {
@@ -984,6 +1046,224 @@ class StoreSequence {
       }
     }
   }
+
+  // ---- a page holding a project across another device's text settled here ----------------
+
+  // The page opens a listed project; another device writes it, and this device takes that text
+  // by a pull, by the drain (the page's save having been queued offline) or at a start (the page
+  // opened before activation). The page then saves its edit through what it read, and now and
+  // then answers the offer of the kept text, Restore or Discard, after a newer backup was kept.
+  // Both devices' newest texts must stay: in a file, a backup, the trash or a row.
+  void heldPageStep(const QList<ProjectMeta>& rows) {
+    std::vector<ProjectMeta> open;
+    for (const ProjectMeta& row : rows) {
+      if (row.projectId && QFileInfo(folder() + "/" + *row.projectId + ".korvan").isFile()) {
+        open.push_back(row);
+      }
+    }
+    if (open.empty()) return;
+    const ProjectMeta row = open[pick(int(open.size()))];
+    const QString id = row.projectId.value_or(QString());
+    const int how = pick(3);
+    static const char* kHow[] = {"a pull", "the drain", "a start"};
+    log_ << "page holds " << id.toStdString() << " across another device's text taken by "
+         << kHow[how] << "\n";
+    ProjectRef page = ProjectRef::of(row);
+    std::optional<Json> shown;
+    std::optional<std::string> opened;  // the text the page opened, which its edit supersedes
+    const auto openPage = [&] {
+      page.replacedSeen = store_->replacedCount();
+      page.movesSeen = store_->moveCount();
+      std::optional<QString> text;
+      guarded("page open", [&] { text = answered(store_->load(page)); }, {});
+      shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
+      opened = text ? contentKey(text->toUtf8()) : std::nullopt;
+    };
+    // The page's edit supersedes the text it opened, wherever that came from.
+    const auto pageSaved = [&](const QString& text) {
+      for (auto it = newest_.begin(); it != newest_.end();) {
+        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
+      }
+      remember(id, kMine, text.toUtf8());
+    };
+    const auto otherDeviceWritesThePage = [&] {
+      Json theirs = *shown;
+      theirs["comps"] = Json{{"c", ++edits_}};
+      const QString text = QString::fromStdString(theirs.dump());
+      backend_.clock.advanceMs(1 + pick(50));  // a later write bears a later time
+      guarded("other device", [&] { answered(otherDevice_->upsert(id, text)); }, {});
+      theirs_ = text.toUtf8();
+    };
+    if (how == 2) {
+      // Another device writes first; this device starts and its page opens the project while the
+      // lists are held, before activation settles it.
+      if (auto text = answered(store_->load(page)); text && parseJsonObject(text->toUtf8())) {
+        shown = parseJsonObject(text->toUtf8());
+        otherDeviceWritesThePage();
+      }
+      store_->deactivateCloud();
+      store_.reset();
+      cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
+      local_ = std::make_shared<LocalSaveStorage>(
+          userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
+      store_ = std::make_shared<CompositeSaveStorage>(
+          nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
+      listings_.clear();
+      listedFiles_.clear();
+      page.movesSeen.reset();
+      openPage();
+      guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
+    } else {
+      openPage();
+      if (!shown) return;
+      if (how == 1) {
+        (*shown)["comps"] = Json{{"c", ++edits_}};
+        const QString text = QString::fromStdString(shown->dump());
+        backend_.fake.setOffline(true);
+        bool saved = false;
+        guarded("page save offline",
+                [&] {
+                  answered(store_->save(page, text));
+                  saved = true;
+                },
+                {kMoved});
+        backend_.fake.setOffline(false);
+        page.replacedSeen = store_->replacedCount();  // what the page shows is stored now
+        if (saved) pageSaved(text);
+      }
+      otherDeviceWritesThePage();
+      if (how == 0) {
+        guarded("pull", [&] { answered(store_->list()); }, {});
+      } else {
+        backend_.timers.advance(CompositeSaveStorage::kDebounceMs);  // past an earlier pass
+        guarded("drain", [&] { answered(store_->drainIfOnline()); }, {});
+      }
+    }
+    if (!shown) return;
+    // Once this device took the other's text in, it is the newest here too, and whoever holds
+    // the project was told.
+    const auto file = snapshotOf(folder());
+    const auto held = file.find(id + ".korvan");
+    if (held != file.end() && !theirs_.isEmpty() &&
+        contentKey(held->second) == contentKey(theirs_)) {
+      remember(id, kTheirs, theirs_);
+      const auto replaced = store_->replacedSince(*page.replacedSeen);
+      // A move of the page's text leaves the id to what the pull brings in: no replacement.
+      const bool moved = moveOfReference(store_->movesSince(0), page).has_value();
+      if (!moved && std::none_of(replaced.begin(), replaced.end(),
+                                 [&](const ProjectReplaced& one) { return one.projectId == id; })) {
+        note("the other device's text replaced " + id.toStdString() + " unannounced");
+      }
+    }
+    theirs_.clear();
+    checkNewestKept();
+    (*shown)["comps"] = Json{{"c", ++edits_}};
+    const QString mine = QString::fromStdString(shown->dump());
+    bool saved = false;
+    guarded("page save",
+            [&] {
+              answered(store_->save(page, mine));
+              saved = true;
+            },
+            {kMoved});
+    if (saved) pageSaved(mine);
+    checkNewestKept();
+    if (saved && pick(2) == 0) answerOfferStep(page);
+  }
+
+  // The page's offer of the project's newest backup, answered after a newer one was kept: the
+  // offered one and older ones go, the newer stays and is offered next; a restore keeps the text
+  // it replaces.
+  void answerOfferStep(const ProjectRef& page) {
+    const QString id = *page.projectId;
+    std::optional<BackupFound> offered;
+    guarded("offer", [&] { offered = answered(store_->findNewestBackup(id)); }, {});
+    if (!offered) return;
+    const QString offeredName = QFileInfo(offered->path).fileName();
+    const auto offeredTime = project_files::backupTimeOf(offeredName, id);
+    if (!offeredTime) return note("an offered backup's name bears no time");
+    Json newer = Json::object();
+    newer["name"] = "Kept meanwhile";
+    newer["projectId"] = id.toStdString();
+    newer["comps"] = Json{{"c", ++edits_}};
+    const QString newerName = project_files::backupName(id, *offeredTime + 1 + pick(1000));
+    write(newerName, QByteArray::fromStdString(newer.dump()));
+    remember(id, kKeptMeanwhile, QByteArray::fromStdString(newer.dump()));
+    const bool restore = pick(2) == 0;
+    log_ << "  " << (restore ? "restore " : "discard ") << offeredName.toStdString() << " with "
+         << newerName.toStdString() << " kept meanwhile\n";
+    const auto before = snapshotOf(folder());
+    bool done = false;
+    guarded(restore ? "restore" : "discard",
+            [&] {
+              if (restore) {
+                answered(store_->restoreBackup(page, offered->path));
+              } else {
+                answered(store_->discardBackup(page, offered->path));
+              }
+              done = true;
+            },
+            {kMoved, "The backup of the project could not be read", "The text to save is not"});
+    if (!QFileInfo::exists(folder() + "/" + newerName)) {
+      return note("the backup kept meanwhile is gone: " + newerName.toStdString());
+    }
+    if (!done) return;
+    if (QFileInfo::exists(offered->path)) note("the answered backup is still there");
+    // A restore keeps the text it replaced.
+    if (restore) checkNoTextLost(before, QString());
+    std::optional<BackupFound> next;
+    guarded("offer", [&] { next = answered(store_->findNewestBackup(id)); }, {});
+    if (!next || QFileInfo(next->path).fileName() != newerName) {
+      note("the backup kept meanwhile is not offered next");
+    }
+    checkNewestKept();
+  }
+
+  // Whose newest text of a project: this device's, the other device's, or a backup kept while an
+  // offer was open.
+  enum Holder { kMine, kTheirs, kKeptMeanwhile };
+  void remember(const QString& id, Holder holder, const QByteArray& text) {
+    if (const auto key = contentKey(text)) newest_[{id, holder}] = *key;
+  }
+  // The user acted on the projects here since: what they hold is the user's choice now.
+  // A project the store moved since is the one its text went to.
+  void forgetNewest(const std::set<QString>& ids) {
+    const QList<ProjectMove> moves = store_ ? store_->movesSince(0) : QList<ProjectMove>();
+    for (auto it = newest_.begin(); it != newest_.end();) {
+      QString id = it->first.first;
+      bool named = ids.count(id) > 0;
+      for (const ProjectMove& move : moves) {
+        if (move.oldId == id) id = move.newId, named = named || ids.count(id) > 0;
+      }
+      it = named ? newest_.erase(it) : std::next(it);
+    }
+  }
+  // Every text that was the newest on a device is in a file of the partition (a document, a
+  // backup, the trash) or a backend row.
+  void checkNewestKept() {
+    if (newest_.empty()) return;
+    std::set<std::string> present;
+    for (const auto& [path, bytes] : snapshotOf(folder())) {
+      if (const auto key = contentKey(bytes)) present.insert(*key);
+    }
+    for (const auto& row : backend_.fake.rows("projects")) {
+      if (const auto key = contentKey(QByteArray::fromStdString(row["body"].dump()))) {
+        present.insert(*key);
+      }
+    }
+    for (const auto& [owner, key] : newest_) {
+      if (!present.count(key)) {
+        static const char* kWhose[] = {"this device's", "the other device's", "a kept backup's"};
+        note(std::string("the newest text of ") + kWhose[owner.second] + " " +
+             owner.first.toStdString() + " is in no file, backup, trash entry or row: " + key);
+        return;
+      }
+    }
+  }
+  // By project id and holder.
+  std::map<std::pair<QString, Holder>, std::string> newest_;
+  // The other device's last text of the project a page holds.
+  QByteArray theirs_;
 
   LoopbackAuth backend_;
   std::optional<testing::HeldTraffic> traffic_;
@@ -1006,6 +1286,18 @@ class StoreSequence {
   int ids_ = 0;
   int edits_ = 0;
   int offlineListings_ = 0;
+  // The backup planted with an earlier build's re-id: under the id it was planted, at the time
+  // in its name, its text's key and that of the other device's project at that id.
+  struct StrayBackup {
+    QString id;
+    std::int64_t ms = 0;
+    std::string keptKey;
+    std::string otherKey;
+    bool moved = false;  // the store moved the re-id'd text to an id of its own
+  };
+  std::optional<StrayBackup> strayBackup_;
+  // The steps for which its rename still fails.
+  int heldSteps_ = 0;
   std::ostringstream log_;
   std::string failure_;
 };

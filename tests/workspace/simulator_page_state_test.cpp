@@ -416,6 +416,26 @@ TEST_F(SimulatorRecoveryTest, TheRenamedTextAndNoDialogAfterAnEmptyFirstChange) 
   EXPECT_EQ(host->modals().size(), before);
 }
 
+// A conflict settled while the page is open makes a new offer: it is asked at once, also after
+// an earlier one was answered; one made while the question is open is asked once it closes.
+TEST_F(SimulatorRecoveryTest, EachNewOfferIsAskedOnceTheQuestionBeforeItIsAnswered) {
+  open();
+  offerAndWait(offer("A", "A", "/nonexistent/a.json"));
+  press("btn_discard_backup");
+  ASSERT_FALSE(host->modalOpen());
+
+  offerAndWait(offer("B", "A", "/nonexistent/b.json"));
+  ASSERT_TRUE(host->modalOpen()) << "the offer after the first is asked at once";
+  EXPECT_EQ(text("dialog_message"), SimulatorPageState::recoveryMessage(offer("B", "A"), "5m ago"));
+  offerAndWait(offer("C", "A", "/nonexistent/c.json"));
+  EXPECT_EQ(host->modals().size(), 1u) << "one question at a time";
+
+  press("btn_discard_backup");
+  nextFrame();
+  ASSERT_TRUE(host->modalOpen()) << "the offer made meanwhile is asked next";
+  EXPECT_EQ(text("dialog_message"), SimulatorPageState::recoveryMessage(offer("C", "A"), "5m ago"));
+}
+
 TEST_F(SimulatorRecoveryTest, DiscardClosesAndDiscards) {
   open();
   offerAndWait(offer("A", "A"));

@@ -228,7 +228,7 @@ QCoro::Task<void> CompositeSaveStorage::activateSteps(std::shared_ptr<CloudSaveS
   if (!activationLive(cloud, epoch)) co_return;
   {
     // Before any row meets its project: the sync record a row writes would take the place of
-    // the record of a move an earlier run stopped halfway.
+    // an earlier build's record of a move stopped halfway.
     auto finishing = afterStoppedMoves(std::move(records), localRows);
     records = co_await std::move(finishing);
     if (!activationLive(cloud, epoch)) co_return;
@@ -397,6 +397,7 @@ QCoro::Task<void> CompositeSaveStorage::adoptCloudRow(std::shared_ptr<CloudSaveS
   co_await std::move(saving);
   writeSidecar(row.id, row.updatedAt, *remote);
   setStatus(row.id, SyncStatus::cloud);
+  publishReplaced(row.id);
 }
 
 bool CompositeSaveStorage::holdsOnlySynced(const QString& projectId, const QString& text) {
@@ -537,7 +538,8 @@ QCoro::Task<CompositeSaveStorage::RecordsRead> CompositeSaveStorage::afterStoppe
   for (auto it = records.bytes.constBegin(); it != records.bytes.constEnd(); ++it) {
     const QString& id = it.key();
     if (settlingReIds_.contains(id)) continue;
-    // A move's own record, or the record of a re-id not yet proven whose document is no row.
+    // An earlier build's record of a move (this build's have a file of their own, which every
+    // listing finishes), or the record of a re-id not yet proven whose document is no row.
     if (parseMoveRecord(it.value(), id) ||
         (!localIds.contains(id) && parsePendingReIdRecord(it.value(), id))) {
       ids.append(id);
@@ -604,6 +606,7 @@ QCoro::Task<void> CompositeSaveStorage::pullCloudRow(std::shared_ptr<CloudSaveSt
     co_await std::move(saving);
     writeSidecar(row.id, row.updatedAt, *remote);
     setStatus(row.id, SyncStatus::cloud);
+    if (differs) publishReplaced(row.id);
   } catch (...) {
     // The next pull tries again.
   }

@@ -307,6 +307,7 @@ QCoro::Task<CompositeSaveStorage::ReIdOutcome> CompositeSaveStorage::settleReIdR
     co_await std::move(saving);
     writeSidecar(projectId, row->updatedAt, *remote, proven);
     setStatus(projectId, SyncStatus::cloud);
+    publishReplaced(projectId);
     co_return ReIdOutcome{ReIdSettled::synced};
   }
   auto moving = becomeOwnProject(projectId, name, rows, documentDigest(*text));

@@ -147,6 +147,25 @@ std::optional<QString> idFrom(const QString& text) { return textMember(text, "pr
 
 std::optional<QString> nameFromJson(const QString& text) { return textMember(text, "name"); }
 
+namespace {
+
+// Runs the write of a copy of the project's local text; false (and a log line) when it fails, in
+// which case nothing may replace or remove that text.
+template <typename Write>
+bool keptLocalText(const QString& projectId, Write write) {
+  try {
+    write();
+    return true;
+  } catch (const StorageError& error) {
+    logLine(kLogTag, QStringLiteral("No backup of ") + projectId +
+                         QStringLiteral(" could be written, so its local text stays: ") +
+                         QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+}  // namespace
+
 // ---- the store -----------------------------------------------------------------------------
 
 CompositeSaveStorage::CompositeSaveStorage(std::shared_ptr<CloudSaveStorage> cloud,
@@ -306,14 +325,17 @@ QCoro::Task<void> CompositeSaveStorage::save(ProjectRef project, QString text) {
   // the id from under it, though it came before this call.
   refuseIfMoved(project, MovedAct::save);
   const std::uint64_t seen = project.movesSeen.value_or(moveCount());
+  auto keeping = keepReplacedBySave(project, text);
+  co_await std::move(keeping);
   auto writing = writeAs(std::move(project), text);
   const QString projectId = co_await std::move(writing);
   auto upload = uploadDirect(projectId, nameFromJson(text).value_or(QString()), text, true, seen);
   co_await std::move(upload);
 }
 
-QCoro::Task<QString> CompositeSaveStorage::writeAs(ProjectRef project, QString text) {
-  auto writing = localSync().write(text, std::move(project));
+QCoro::Task<QString> CompositeSaveStorage::writeAs(
+    ProjectRef project, QString text, std::shared_ptr<const nlohmann::ordered_json> decoded) {
+  auto writing = localSync().write(text, std::move(project), std::move(decoded));
   QString projectId;
   try {
     projectId = co_await std::move(writing);
@@ -329,24 +351,44 @@ QCoro::Task<QString> CompositeSaveStorage::writeAs(ProjectRef project, QString t
 QCoro::Task<QString> CompositeSaveStorage::restoreBackup(ProjectRef project, QString backupPath) {
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::restore);
-  auto reading = localSync().readBackup(project.projectId.value_or(QString()), backupPath);
-  const QString text = co_await std::move(reading);
+  const QString id = project.projectId.value_or(QString());
+  auto reading = localSync().readBackup(id, backupPath);
+  const LocalStoreSyncAccess::BackupRead backup = co_await std::move(reading);
   // A move while the backup was read took the id too.
   refuseIfMoved(project, MovedAct::restore);
   const std::uint64_t seen = moveCount();
+  // What the backup replaces is kept as a pull keeps it: a restore is never the last step of a
+  // loss.
+  auto current = local_->load(ProjectRef::byId(id));
+  const auto replaced = co_await std::move(current);
+  refuseIfMoved(project, MovedAct::restore);
+  if (replaced && !sameDocument(*replaced, backup.text)) {
+    if (!keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *replaced); })) {
+      throw StorageError("The project's current text could not be kept, so nothing was restored");
+    }
+  }
   // Written as a save is: a text activation or a pull read before it no longer decides.
-  auto writing = writeAs(project, text);
+  auto writing = writeAs(project, backup.text, backup.doc);
   const QString projectId = co_await std::move(writing);
-  // Its backups are spent; a move since the write took them with the text, and those under the
-  // old id then are another project's.
+  // The offered backup and older ones are spent; a newer one stays, to be offered next. A move
+  // since the write took them with the text, and those under the old id then are another
+  // project's.
   if (!movedAfter(projectId, seen)) {
-    auto deleting = local_->deleteBackupsFor(projectId);
+    auto deleting = localSync().deleteBackupsUpTo(projectId, backupPath);
     co_await std::move(deleting);
   }
-  auto upload =
-      uploadDirect(projectId, nameFromJson(text).value_or(project.name), text, true, seen);
+  auto upload = uploadDirect(projectId, nameFromJson(backup.text).value_or(project.name),
+                             backup.text, true, seen);
   co_await std::move(upload);
-  co_return text;
+  co_return backup.text;
+}
+
+QCoro::Task<void> CompositeSaveStorage::discardBackup(ProjectRef project, QString backupPath) {
+  auto self = shared_from_this();
+  refuseIfMoved(project, MovedAct::discard);
+  auto deleting =
+      localSync().deleteBackupsUpTo(project.projectId.value_or(QString()), std::move(backupPath));
+  co_await std::move(deleting);
 }
 
 QCoro::Task<std::optional<BackupFound>> CompositeSaveStorage::findNewestBackup(QString projectId) {
@@ -408,9 +450,48 @@ QList<ProjectMove> CompositeSaveStorage::movesSince(std::uint64_t count) const {
 }
 
 bool CompositeSaveStorage::movedAfter(const QString& projectId, std::uint64_t count) const {
+  // A name the store gave the project leaves its text, and what acts on it, under its id.
   return std::any_of(moves_.begin(), moves_.end(), [&](const ProjectMove& move) {
-    return move.count > count && move.oldId == projectId;
+    return move.count > count && move.oldId == projectId && move.newId != projectId;
   });
+}
+
+// ---- replaced texts ----
+
+void CompositeSaveStorage::publishReplaced(const QString& projectId) {
+  const std::uint64_t count = replacedCount_.value() + 1;
+  replaced_.append(ProjectReplaced{count, projectId});
+  replacedCount_.setValue(count);
+}
+
+QList<ProjectReplaced> CompositeSaveStorage::replacedSince(std::uint64_t count) const {
+  QList<ProjectReplaced> since;
+  for (const ProjectReplaced& replaced : replaced_) {
+    if (replaced.count > count) since.append(replaced);
+  }
+  return since;
+}
+
+bool CompositeSaveStorage::replacedAfter(const QString& projectId, std::uint64_t count) const {
+  return std::any_of(replaced_.begin(), replaced_.end(), [&](const ProjectReplaced& replaced) {
+    return replaced.count > count && replaced.projectId == projectId;
+  });
+}
+
+QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, QString text) {
+  if (!project.replacedSeen || !project.projectId ||
+      !replacedAfter(*project.projectId, *project.replacedSeen)) {
+    co_return;
+  }
+  const QString id = *project.projectId;
+  auto reading = local_->load(ProjectRef::byId(id));
+  const auto current = co_await std::move(reading);
+  if (!current || sameDocument(*current, text)) co_return;
+  // The latest direct upload still wins at the backend; the text it replaces stays here.
+  if (!keepBeforeReplacing(id, *current)) {
+    throw StorageError(
+        "The text another device saved could not be kept, so nothing was saved over it");
+  }
 }
 
 void CompositeSaveStorage::refuseIfMoved(const ProjectRef& project, MovedAct act) const {
@@ -747,6 +828,7 @@ QCoro::Task<void> CompositeSaveStorage::settleConflict(QueueEntry entry, UtcTime
       auto saving = localSync().write(*remote);
       co_await std::move(saving);
       writeSidecar(entry.projectId, rowTime, *remote);
+      publishReplaced(entry.projectId);
     }
   }
   track(QStringLiteral("drain_pull"), entry.projectId);
@@ -921,25 +1003,6 @@ void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
   } catch (const StorageError&) {
   }
 }
-
-namespace {
-
-// Runs the write of a copy of the project's local text; false (and a log line) when it fails, in
-// which case nothing may replace or remove that text.
-template <typename Write>
-bool keptLocalText(const QString& projectId, Write write) {
-  try {
-    write();
-    return true;
-  } catch (const StorageError& error) {
-    logLine(kLogTag, QStringLiteral("No backup of ") + projectId +
-                         QStringLiteral(" could be written, so its local text stays: ") +
-                         QString::fromUtf8(error.what()));
-    return false;
-  }
-}
-
-}  // namespace
 
 bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   return keptLocalText(projectId, [&] { localSync().writeBackup(projectId, text); });

@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -182,11 +183,14 @@ class CompositeSaveStorage final : public SaveStorage,
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
   ValueNotifier<std::uint64_t>& moveCountNotifier() override { return moveCount_; }
   QList<ProjectMove> movesSince(std::uint64_t count) const override;
+  ValueNotifier<std::uint64_t>& replacedCountNotifier() override { return replacedCount_; }
+  QList<ProjectReplaced> replacedSince(std::uint64_t count) const override;
   // The local store's backups; a restore is written, counted and uploaded as a save is.
   QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId) override;
   QCoro::Task<bool> hasBackupFor(QString projectId) override;
   QCoro::Task<void> deleteBackupsFor(QString projectId) override;
   QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override;
+  QCoro::Task<void> discardBackup(ProjectRef project, QString backupPath) override;
   LocalSaveStorage* localStore() override { return local_.get(); }
 
   // ---- sync
@@ -256,7 +260,9 @@ class CompositeSaveStorage final : public SaveStorage,
   QCoro::Task<ProjectListing> listWith(bool all, DeviceRows deviceRows);
   // The local write of save() and restoreBackup(), counted as a change of the project: a text
   // read before it (activation's, a pull's) no longer decides. Gives the id written.
-  QCoro::Task<QString> writeAs(ProjectRef project, QString text);
+  // decoded: the text's decoding when the caller already made it.
+  QCoro::Task<QString> writeAs(ProjectRef project, QString text,
+                               std::shared_ptr<const nlohmann::ordered_json> decoded = nullptr);
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
   // pass (waited for 10 s at most) and the pull, given every local row.
   // seen: set to the move count once they ran, before the folder is read again.
@@ -272,6 +278,16 @@ class CompositeSaveStorage final : public SaveStorage,
   bool movedAfter(const QString& projectId, std::uint64_t count) const;
   // ProjectMovedError when a move since the reference was read took its id.
   void refuseIfMoved(const ProjectRef& project, MovedAct act) const;
+
+  // ---- another device's text in place of this device's
+  // Records that the project's local text was just replaced by another device's (kept aside
+  // first) and tells the holders of the project.
+  void publishReplaced(const QString& projectId);
+  // Whether a replacement after count took projectId's text.
+  bool replacedAfter(const QString& projectId, std::uint64_t count) const;
+  // A save through a reference read before another device's text replaced the one it read keeps
+  // that text first (keepBeforeReplacing); StorageError, nothing written, when it cannot.
+  QCoro::Task<void> keepReplacedBySave(ProjectRef project, QString text);
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);
@@ -469,6 +485,8 @@ class CompositeSaveStorage final : public SaveStorage,
   ValueNotifier<bool> authRequired_{false};
   ValueNotifier<std::uint64_t> moveCount_{0};
   QList<ProjectMove> moves_;
+  ValueNotifier<std::uint64_t> replacedCount_{0};
+  QList<ProjectReplaced> replaced_;
 
   // The gated pass in flight, which later callers join.
   std::shared_ptr<Completion<void>> inFlight_;

@@ -28,9 +28,11 @@
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
+#include "data/storage/internal/document_steps.h"
 #include "data/storage/internal/file_write.h"
 #include "data/storage/internal/folder_pass.h"
 #include "data/storage/internal/project_files.h"
+#include "data/storage/internal/project_moves.h"
 #include "data/storage/internal/sync_record_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/clock.h"
@@ -335,7 +337,7 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::moveToOwnId(QString projec
   const QString folder = dir();
   // The work holds nothing of the store, which may go before it ends.
   auto moving = runOffThread<std::optional<QString>>([folder, projectId, newName, digest] {
-    return folder_pass::moveToOwnId(folder, projectId, newName, digest);
+    return project_moves::moveToOwnId(folder, projectId, newName, digest);
   });
   auto moved = co_await std::move(moving);
   if (moved && newName) namesGiven_.append(*newName);
@@ -345,7 +347,7 @@ QCoro::Task<std::optional<QString>> LocalSaveStorage::moveToOwnId(QString projec
 QCoro::Task<bool> LocalSaveStorage::moveToId(QString fromId, QString toId, QString digest) {
   const QString folder = dir();
   auto moving = runOffThread<bool>([folder, fromId, toId, digest] {
-    return folder_pass::moveToId(folder, fromId, toId, digest);
+    return project_moves::moveToId(folder, fromId, toId, digest);
   });
   co_return co_await std::move(moving);
 }
@@ -353,14 +355,12 @@ QCoro::Task<bool> LocalSaveStorage::moveToId(QString fromId, QString toId, QStri
 QCoro::Task<QStringList> LocalSaveStorage::finishStoppedMoves(QStringList ids) {
   const QString folder = dir();
   auto finishing = runOffThread<QStringList>(
-      [folder, ids] { return folder_pass::finishStoppedMoves(folder, ids); });
+      [folder, ids] { return project_moves::finishStoppedMoves(folder, ids); });
   co_return co_await std::move(finishing);
 }
 
 bool LocalSaveStorage::hasDocumentEntry(const QString& projectId) const {
-  if (!isRecordId(projectId)) return false;
-  const QString path = pathIn(dir(), documentName(projectId));
-  return isLink(path) || QFileInfo::exists(path);
+  return isRecordId(projectId) && document_steps::hasDocumentEntry(dir(), projectId);
 }
 
 void LocalSaveStorage::throwNotFound(const ProjectRef& project) const {
@@ -475,13 +475,16 @@ QCoro::Task<void> LocalSaveStorage::save(ProjectRef project, QString text) {
   co_await std::move(writing);
 }
 
-QCoro::Task<QString> LocalSaveStorage::write(QString text, std::optional<ProjectRef> as) {
+QCoro::Task<QString> LocalSaveStorage::write(QString text, std::optional<ProjectRef> as,
+                                             std::shared_ptr<const Json> decoded) {
   const QByteArray bytes = text.toUtf8();
-  const Json doc = parseOutsideJson<Json>(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  if (!doc.is_object()) throw ArgumentError(kInvalidJson);
-  if (as) refuseAnotherProjectsText(*as, doc);
-  co_return writeDocument(bytes, doc);
+  if (!decoded) {
+    decoded = std::make_shared<const Json>(parseOutsideJson<Json>(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  }
+  if (!decoded->is_object()) throw ArgumentError(kInvalidJson);
+  if (as) refuseAnotherProjectsText(*as, *decoded);
+  co_return writeDocument(bytes, *decoded);
 }
 
 QCoro::Task<void> LocalSaveStorage::remove(ProjectRef project) {
@@ -622,11 +625,27 @@ void LocalSaveStorage::deleteRetiredSidecar(const QString& oldId,
   sync_record_files::remove(folder, oldId);
 }
 
+namespace {
+
+// A backup name of the project in the folder that no backup bears yet, stamped time or the first
+// free millisecond after it: a second backup made in the same millisecond never replaces the
+// first, and the later one still reads as the newer. Anything else under the name is no backup
+// to keep, and the write meets it.
+QString freeBackupPath(const QString& folder, const QString& projectId, std::int64_t time) {
+  QString path = pathIn(folder, backupName(projectId, time));
+  while (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) {
+    path = pathIn(folder, backupName(projectId, ++time));
+  }
+  return path;
+}
+
+}  // namespace
+
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) throw StorageError("no backup file can be named for the project");
   const QByteArray bytes = text.toUtf8();
   try {
-    writeReplacing(pathIn(dir(), backupName(projectId, clock_->nowMs())), bytes);
+    writeReplacing(freeBackupPath(dir(), projectId, clock_->nowMs()), bytes);
   } catch (const FileWriteError& error) {
     const auto doc = parseJsonObject(bytes);
     failOnProject((doc ? nameOf(*doc) : std::nullopt).value_or(projectId), "backed up",
@@ -700,40 +719,104 @@ QCoro::Task<void> LocalSaveStorage::deleteBackupsFor(QString projectId) {
   co_await std::move(deleting);
 }
 
-QCoro::Task<QString> LocalSaveStorage::readBackup(QString projectId, QString backupPath) {
-  const QString folder = dir();
+namespace {
+
+// The backup's file name when backupPath is a backup of the project directly in the folder, and
+// no link; none otherwise.
+std::optional<QString> ownBackupName(const QString& folder, const QString& projectId,
+                                     const QString& backupPath) {
   const QFileInfo file(backupPath);
-  // Only a backup this store wrote for the project: a path from elsewhere names no backup of it.
   if (!isRecordId(projectId) || QFileInfo(file.path()) != QFileInfo(folder) ||
       !isBackupOf(file.fileName(), projectId) || isLink(backupPath)) {
-    throw ArgumentError("The backup to restore is not one of this project's");
+    return std::nullopt;
   }
-  const QString path = pathIn(folder, file.fileName());
-  auto reading = runOffThread<std::optional<QByteArray>>([path] { return readBytes(path); });
-  const std::optional<QByteArray> bytes = co_await std::move(reading);
-  if (!bytes) {
+  return file.fileName();
+}
+
+constexpr const char* kNotThisProjectsBackup = "The backup to restore is not one of this project's";
+
+}  // namespace
+
+QCoro::Task<LocalSaveStorage::BackupRead> LocalSaveStorage::readBackup(QString projectId,
+                                                                       QString backupPath) {
+  const QString folder = dir();
+  // Only a backup this store wrote for the project: a path from elsewhere names no backup of it.
+  const auto fileName = ownBackupName(folder, projectId, backupPath);
+  if (!fileName) throw ArgumentError(kNotThisProjectsBackup);
+  const QString path = pathIn(folder, *fileName);
+  struct Decoded {
+    bool read = false;
+    std::optional<Json> doc;
+    QByteArray bytes;
+  };
+  // Read and decoded once, off the UI thread, under the nesting limit: a backup nested too deep
+  // to copy or write out is no project.
+  auto reading = runOffThread<Decoded>([path] {
+    Decoded decoded;
+    auto bytes = readBytes(path);
+    if (!bytes) return decoded;
+    decoded.read = true;
+    decoded.doc = parseJsonObject(*bytes);
+    decoded.bytes = std::move(*bytes);
+    return decoded;
+  });
+  Decoded decoded = co_await std::move(reading);
+  if (!decoded.read) {
     // The path goes to the log only: it holds the home folder and the account's user id.
     logLine(kLogTag, QStringLiteral("Cannot read the backup ") + path);
     throw StorageError("The backup of the project could not be read");
   }
+  if (!decoded.doc) {
+    logLine(kLogTag, QStringLiteral("The backup is no project document: ") + path);
+    throw StorageError(
+        "The backup of the project could not be read: it is not a project this version can open");
+  }
   // A backup that moved with its text (the text went to a fresh id) still holds the id it was
   // written under: its name proved it this project's, so it is restored as this project.
-  Json doc = Json::parse(bytes->constData(), bytes->constData() + bytes->size(), nullptr, false);
-  if (doc.is_object() && doc.value("projectId", Json()) != Json(projectId.toStdString())) {
+  Json& doc = *decoded.doc;
+  if (doc.value("projectId", Json()) != Json(projectId.toStdString())) {
     doc["projectId"] = projectId.toStdString();
-    co_return QString::fromStdString(doc.dump());
+    const QString text = QString::fromStdString(doc.dump());
+    co_return BackupRead{text, std::make_shared<const Json>(std::move(doc))};
   }
-  co_return QString::fromUtf8(*bytes);
+  co_return BackupRead{QString::fromUtf8(decoded.bytes),
+                       std::make_shared<const Json>(std::move(doc))};
+}
+
+QCoro::Task<void> LocalSaveStorage::deleteBackupsUpTo(QString projectId, QString backupPath) {
+  const QString folder = dir();
+  const auto fileName = ownBackupName(folder, projectId, backupPath);
+  const auto offeredTime = fileName ? backupTimeOf(*fileName, projectId) : std::nullopt;
+  if (!offeredTime) throw ArgumentError(kNotThisProjectsBackup);
+  auto deleting = runOffThread<bool>([folder, projectId, offered = *offeredTime] {
+    for (const QString& name : regularFileNames(folder)) {
+      // A backup made since the offer was read is newer, and is offered next.
+      const auto time = backupTimeOf(name, projectId);
+      if (time && *time <= offered) QFile::remove(pathIn(folder, name));
+    }
+    return true;
+  });
+  co_await std::move(deleting);
 }
 
 QCoro::Task<QString> LocalSaveStorage::restoreBackup(ProjectRef project, QString backupPath) {
-  auto reading = readBackup(project.projectId.value_or(QString()), std::move(backupPath));
-  const QString text = co_await std::move(reading);
-  auto writing = write(text, project);
+  const QString id = project.projectId.value_or(QString());
+  auto reading = readBackup(id, backupPath);
+  const BackupRead backup = co_await std::move(reading);
+  // The text the backup replaces is kept first: a restore is never the last step of a loss.
+  if (const auto current = openById(id); current && current->bytes != backup.text.toUtf8()) {
+    keepReplacedInTrash(id, QString::fromUtf8(current->bytes));
+  }
+  auto writing = write(backup.text, project, backup.doc);
   co_await std::move(writing);
-  auto deleting = deleteBackupsFor(*project.projectId);
+  auto deleting = deleteBackupsUpTo(id, std::move(backupPath));
   co_await std::move(deleting);
-  co_return text;
+  co_return backup.text;
+}
+
+QCoro::Task<void> LocalSaveStorage::discardBackup(ProjectRef project, QString backupPath) {
+  auto deleting = deleteBackupsUpTo(project.projectId.value_or(QString()), std::move(backupPath));
+  co_await std::move(deleting);
 }
 
 namespace {
@@ -828,6 +911,13 @@ void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text
                            project_files::keptEntryName(time, projectId));
     }
   }
+}
+
+void LocalSaveStorage::keepReplacedInTrash(const QString& projectId, const QString& text) {
+  if (!isRecordId(projectId)) return;  // no file can carry such an id
+  const std::int64_t now = clock_->nowMs();
+  const QString entry = newTrashEntry(project_files::trashEntryName(now, projectId));
+  writeReplacing(freeBackupPath(entry, projectId, now), text.toUtf8());
 }
 
 QString LocalSaveStorage::newTrashEntry(const QString& entryName) const {

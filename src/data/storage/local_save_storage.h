@@ -103,6 +103,7 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<bool> hasBackupFor(QString projectId) override;
   QCoro::Task<void> deleteBackupsFor(QString projectId) override;
   QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath) override;
+  QCoro::Task<void> discardBackup(ProjectRef project, QString backupPath) override;
 
   // ---- the trash ----
   // The partition's trash folder (not created).
@@ -170,11 +171,22 @@ class LocalSaveStorage : public SaveStorage {
   // that is no JSON object, StateError "save() requires projectId in JSON body — ..." for one
   // without a "projectId" or with one that names no file of the folder, FormatError for one that
   // is not text; with `as`, ArgumentError when the text does not carry that reference's id.
-  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt);
-  // The text of the project's backup at backupPath, read on the thread pool; ArgumentError when
-  // the path is no backup of the project directly in the partition folder (or is a link),
-  // StorageError when it cannot be read as a document.
-  QCoro::Task<QString> readBackup(QString projectId, QString backupPath);
+  // decoded: the text's decoding when the caller already made it (read once, parsed once).
+  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt,
+                             std::shared_ptr<const nlohmann::ordered_json> decoded = nullptr);
+  // A backup as restoreBackup reads it: its text, with the project's id, and that text decoded.
+  struct BackupRead {
+    QString text;
+    std::shared_ptr<const nlohmann::ordered_json> doc;
+  };
+  // The project's backup at backupPath, read and decoded once on the thread pool, under the
+  // nesting limit of every other read; ArgumentError when the path is no backup of the project
+  // directly in the partition folder (or is a link), StorageError when it cannot be read as a
+  // document (one nested too deep among them).
+  QCoro::Task<BackupRead> readBackup(QString projectId, QString backupPath);
+  // Deletes the project's backup at backupPath and its older ones (by the time in their names),
+  // never a newer one; ArgumentError as readBackup's for a path that is no backup of it.
+  QCoro::Task<void> deleteBackupsUpTo(QString projectId, QString backupPath);
   // load(), read and decoded on the thread pool: for many projects in a row. What is read may be
   // replaced by the time it is given; a step that writes after it reads again.
   QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project);
@@ -206,18 +218,19 @@ class LocalSaveStorage : public SaveStorage {
   QCoro::Task<NamingTurn> takeNamingTurn();
 
   // Moves the project's document to a fresh random id, renamed when newName is given: it becomes
-  // a project of its own, its backups with it (folder_pass::moveToOwnId, on the thread pool).
+  // a project of its own, its backups with it (project_moves::moveToOwnId, on the thread pool).
   // Only while the file holds the text of digest (documentDigest). The new id; none when there is
   // no such file, it holds another text or it could not be moved.
   QCoro::Task<std::optional<QString>> moveToOwnId(QString projectId, std::optional<QString> newName,
                                                   QString digest);
 
   // Moves the project's document from fromId to toId, its backups with it, when no entry bears
-  // toId's document name and the file holds the text of digest (folder_pass::moveToId, on the
+  // toId's document name and the file holds the text of digest (project_moves::moveToId, on the
   // thread pool); whether it moved.
   QCoro::Task<bool> moveToId(QString fromId, QString toId, QString digest);
-  // Finishes the moves that stopped halfway, by the records under ids (folder_pass::
-  // finishStoppedMoves, on the thread pool); the ids whose record went.
+  // Finishes what the sync records under ids owe: an earlier build's move stopped halfway, a
+  // re-id whose document is gone (project_moves::finishStoppedMoves, on the thread pool); the ids
+  // whose record went.
   QCoro::Task<QStringList> finishStoppedMoves(QStringList ids);
 
   // Whether any entry bears the project's document name "<id>.korvan": a link, a dangling one
@@ -265,6 +278,10 @@ class LocalSaveStorage : public SaveStorage {
   // moveToTrashById's entries are never touched. StorageError when it cannot be written, or
   // when the trash is a link.
   void keepInTrash(const QString& projectId, const QString& text);
+  // Keeps a text a restore replaces in a new folder of the trash of its own, never capped (the
+  // clean-up deletes it after kTrashKeepMs). StorageError when it cannot be written, or when the
+  // trash is a link.
+  void keepReplacedInTrash(const QString& projectId, const QString& text);
 
   // ---- the store's own
   // A project's one file as an operation found and read it: what acts next acts on this text.

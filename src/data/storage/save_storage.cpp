@@ -58,6 +58,16 @@ ValueNotifier<std::uint64_t>& SaveStorage::moveCountNotifier() {
 
 QList<ProjectMove> SaveStorage::movesSince(std::uint64_t) const { return {}; }
 
+ValueNotifier<std::uint64_t>& SaveStorage::replacedCountNotifier() {
+  // Never set: a store without a backend shares one that stays at 0.
+  static ValueNotifier<std::uint64_t> none{0};
+  return none;
+}
+
+QList<ProjectReplaced> SaveStorage::replacedSince(std::uint64_t) const { return {}; }
+
+QCoro::Task<void> SaveStorage::discardBackup(ProjectRef, QString) { co_return; }
+
 QString movedWhileDecidingMessage(const QString& name, MovedAct act) {
   QString notDone;
   switch (act) {
@@ -76,6 +86,9 @@ QString movedWhileDecidingMessage(const QString& name, MovedAct act) {
     case MovedAct::restore:
       notDone = QStringLiteral("nothing was restored");
       break;
+    case MovedAct::discard:
+      notDone = QStringLiteral("nothing was discarded");
+      break;
   }
   return QStringLiteral("'%1' moved while you were deciding; %2.").arg(name, notDone);
 }
@@ -84,7 +97,10 @@ std::optional<ProjectMove> moveOfReference(const QList<ProjectMove>& moves,
                                            const ProjectRef& project) {
   if (!project.movesSeen || !project.projectId) return std::nullopt;
   for (const ProjectMove& move : moves) {
-    if (move.count > *project.movesSeen && move.oldId == *project.projectId) return move;
+    if (move.count > *project.movesSeen && move.oldId == *project.projectId &&
+        move.newId != move.oldId) {
+      return move;
+    }
   }
   return std::nullopt;
 }

@@ -72,6 +72,10 @@ struct ProjectRef {
   QString name;
   std::optional<QString> projectId;
   std::optional<std::uint64_t> movesSeen;
+  // The store's count of replaced texts (SaveStorage::replacedCount) when the text a save through
+  // the reference writes over was read: another device's text that replaced it since is kept
+  // before the save goes on. None: the save writes over whatever is there.
+  std::optional<std::uint64_t> replacedSeen;
 
   ProjectRef() = default;
   ProjectRef(QString name, std::optional<QString> projectId = std::nullopt)  // NOLINT: by name
@@ -121,6 +125,16 @@ struct ProjectMove {
   friend bool operator==(const ProjectMove&, const ProjectMove&) = default;
 };
 
+// A project's text on this device replaced by another device's (a conflict settled at
+// activation, by the drain or by a pull), its own text kept aside first: a backup the project
+// offers, or the trash. Whatever shows the old text no longer shows what is stored.
+struct ProjectReplaced {
+  std::uint64_t count = 0;  // the store's replaced count once this one was made
+  QString projectId;
+
+  friend bool operator==(const ProjectReplaced&, const ProjectReplaced&) = default;
+};
+
 // An act refused because the project its reference named moved since the reference was read:
 // nothing was done, here or on the backend.
 class ProjectMovedError : public std::runtime_error {
@@ -135,11 +149,13 @@ enum class MovedAct {
   duplicate,
   save,     // a save, an overwrite of a listed project among them
   restore,  // a conflict backup put back in place of the project
+  discard,  // a conflict backup deleted
 };
 // "'<name>' moved while you were deciding; nothing was deleted." (and the other acts').
 QString movedWhileDecidingMessage(const QString& name, MovedAct act);
-// The first move among moves that took the reference's id after the reference was read; none
-// when the reference carries no count or no id, or no such move came.
+// The first move among moves that took the reference's id to another id after the reference was
+// read; none when the reference carries no count or no id, or no such move came. A move to the
+// same id (a name the store gave the project) is none: the id still names that project.
 std::optional<ProjectMove> moveOfReference(const QList<ProjectMove>& moves,
                                            const ProjectRef& project);
 
@@ -178,7 +194,9 @@ class SaveStorage {
   // Refused before anything is written: with ArgumentError when the text is no JSON object or
   // does not carry the reference's id (a reference without one names no file to write);
   // with ProjectMovedError once a move since the reference was read took its id, which names
-  // another project then, or none.
+  // another project then, or none. Another device's text that replaced the project's here since
+  // the reference's replacedSeen is kept first (the trash, or a backup), and nothing is written
+  // when it cannot be.
   virtual QCoro::Task<void> save(ProjectRef project, QString text) = 0;
 
   // The four operations on one project: by its id when the reference has one, whatever other
@@ -212,6 +230,13 @@ class SaveStorage {
   // The moves made after count, oldest first.
   virtual QList<ProjectMove> movesSince(std::uint64_t count) const;
 
+  // How many times the store replaced a project's text here by another device's; notified on the
+  // UI thread right after each. A store without a backend keeps 0 and never notifies.
+  virtual ValueNotifier<std::uint64_t>& replacedCountNotifier();
+  std::uint64_t replacedCount() { return replacedCountNotifier().value(); }
+  // The replacements made after count, oldest first.
+  virtual QList<ProjectReplaced> replacedSince(std::uint64_t count) const;
+
   // ---- conflict backups (a store without files keeps none); the folder is read off the UI
   // thread
   // The newest backup of the project written no more than 7 days ago, or none; none also when
@@ -222,10 +247,15 @@ class SaveStorage {
   // Deletes every backup of the project; one that cannot be deleted is left.
   virtual QCoro::Task<void> deleteBackupsFor(QString projectId);
   // Puts the project's backup at backupPath (one findNewestBackup gave) in place of its document
-  // as save() writes a text, refused as save() refuses (MovedAct::restore); then the project's
-  // backups go. Gives the text restored. ArgumentError for a path that is no backup of the
-  // project in this store's folder.
+  // as save() writes a text, refused as save() refuses (MovedAct::restore). The text it replaces
+  // is kept first (the trash, or a backup), and nothing is written when it cannot be. Then the
+  // offered backup and the project's older ones go; a newer one stays, to be offered next. Gives
+  // the text restored. ArgumentError for a path that is no backup of the project in this store's
+  // folder; StorageError for a backup that cannot be read as a project (nests too deep, say).
   virtual QCoro::Task<QString> restoreBackup(ProjectRef project, QString backupPath);
+  // Deletes the project's backup at backupPath (one findNewestBackup gave) and its older ones,
+  // never a newer one; refused as restoreBackup() refuses (MovedAct::discard), deleting nothing.
+  virtual QCoro::Task<void> discardBackup(ProjectRef project, QString backupPath);
 
   // The local store holding this store's files, or null for a store without one. A local store
   // answers itself.

@@ -21,9 +21,11 @@
 #include "core/safe_path.h"
 #include "core/utc_time.h"
 #include "core/uuid.h"
+#include "data/storage/internal/document_steps.h"
 #include "data/storage/internal/document_summary.h"
 #include "data/storage/internal/file_write.h"
 #include "data/storage/internal/project_files.h"
+#include "data/storage/internal/project_moves.h"
 #include "data/storage/internal/sync_record_files.h"
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
@@ -65,8 +67,9 @@ struct FileStamp {
 
 struct FolderScan {
   std::vector<ScannedDocument> documents;
-  QStringList tooLarge;    // file names skipped as larger than the cap
-  QStringList unreadable;  // file names that could not be read or decoded as a document
+  QStringList tooLarge;     // file names skipped as larger than the cap
+  QStringList unreadable;   // file names that could not be read or decoded as a document
+  QStringList moveRecords;  // the ids of the move records (sync_record_files.h) there
   // Every document file above as it looked before it was read.
   QHash<QString, FileStamp> stamps;
 };
@@ -83,6 +86,9 @@ using project_files::documentName;
 using project_files::isDocumentName;
 using project_files::pathIn;
 using project_files::regularFileNames;
+
+using document_steps::moveBackups;
+using document_steps::moveToFreeName;
 
 const QString kPassLogTag = QStringLiteral("local_store");
 
@@ -157,7 +163,9 @@ class EarlierScan {
 FolderScan scanFolder(const QString& folder, const FolderScan* before = nullptr) {
   FolderScan scan;
   const EarlierScan earlier(before);
-  for (const QString& fileName : regularFileNames(folder)) {
+  const std::vector<QString> fileNames = regularFileNames(folder);
+  scan.moveRecords = sync_record_files::moveIdsIn(fileNames);
+  for (const QString& fileName : fileNames) {
     if (!isDocumentName(fileName)) continue;
     const QString path = pathIn(folder, fileName);
     // Taken before the read: a change while it is read shows at the next comparison. A file the
@@ -192,88 +200,6 @@ FolderScan scanFolder(const QString& folder, const FolderScan* before = nullptr)
   return scan;
 }
 
-// Held by every pass (see the invariant above).
-std::mutex& folderPassMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// Moves the folder's file to a new name; false when the name is taken or the move fails.
-// QFile::rename never replaces an existing file.
-bool moveToFreeName(const QString& folder, const QString& fromName, const QString& toName) {
-  // A change of case alone: where case is ignored the target "exists" as the file itself, and
-  // QFile::rename knows that case. Its target is the new spelling, not the entry found under it.
-  const bool caseOnly = fromName != toName && fromName.compare(toName, Qt::CaseInsensitive) == 0;
-  const QString to =
-      caseOnly ? project_files::spelledPathIn(folder, toName) : pathIn(folder, toName);
-  if (!caseOnly && QFileInfo::exists(to)) return false;
-  beforeFileOperation();
-  return QFile::rename(pathIn(folder, fromName), to);
-}
-
-// The rewrite step of a re-id: the document at target (moved there) names the id, and the name
-// when given; the file keeps the time it had.
-void rewriteWithId(const QString& target, nlohmann::ordered_json doc, const QString& id,
-                   const std::optional<QString>& name, const QDateTime& modified) {
-  doc["projectId"] = id.toStdString();
-  if (name) doc["name"] = name->toStdString();
-  writeReplacing(target, QByteArray::fromStdString(doc.dump()));
-  QFile file(target);
-  if (modified.isValid() && file.open(QIODevice::ReadWrite)) {
-    file.setFileTime(modified, QFileDevice::FileModificationTime);
-  }
-}
-
-// Moves the backups of fromId to toId under the same times: they hold texts of the document that
-// moved, so the project now at fromId, if any, is never offered them. A name taken under toId
-// is never replaced: that backup stays, as does one that cannot be moved (both logged). Whether
-// every one moved: else the move's record stays, and the next start tries again.
-bool moveBackups(const QString& folder, const QString& fromId, const QString& toId) {
-  bool all = true;
-  for (const QString& fileName : regularFileNames(folder)) {
-    if (!project_files::isBackupOf(fileName, fromId)) continue;
-    const QString from = pathIn(folder, fileName);
-    if (isLink(from)) continue;  // not this store's: it holds no text of the project
-    const QString toName = toId + fileName.mid(fromId.size());
-    if (!moveToFreeName(folder, fileName, toName)) {
-      logLine(kPassLogTag,
-              QStringLiteral("A backup stays under the id its text left: ") + fileName);
-      all = false;
-    }
-  }
-  return all;
-}
-
-// The document at path read as an object holding id, when its text is the one whose digest
-// (documentDigest) is given (none: any text).
-std::optional<nlohmann::ordered_json> readHolding(const QString& path, const QString& id,
-                                                  const std::optional<QString>& digest) {
-  if (isLink(path)) return std::nullopt;
-  RegularFileRead read = readRegularFile(path, {"a project", project_files::kMaxDocumentBytes});
-  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
-  if (!doc) return std::nullopt;
-  const auto held = doc->find("projectId");
-  if (held == doc->end() || !held->is_string() || held->get<std::string>() != id.toStdString()) {
-    return std::nullopt;
-  }
-  if (digest && documentDigest(QString::fromUtf8(read.bytes)) != *digest) return std::nullopt;
-  return doc;
-}
-
-// Whether any entry bears the document name of id (a link, or a file that cannot be read, too).
-bool hasDocumentEntry(const QString& folder, const QString& id) {
-  const QString path = pathIn(folder, documentName(id));
-  return isLink(path) || QFileInfo::exists(path);
-}
-
-// The moved file, read again for its rewrite: a save that replaced the file between the read and
-// the move is what moved, and is what the rewrite keeps. readBefore when it cannot be read.
-nlohmann::ordered_json movedText(const QString& target, const nlohmann::ordered_json& readBefore) {
-  RegularFileRead read = readRegularFile(target, {"a project", project_files::kMaxDocumentBytes});
-  auto doc = read.ok() ? project_files::parseJsonObject(read.bytes) : std::nullopt;
-  return doc ? std::move(*doc) : readBefore;
-}
-
 // Gives the document the id in a file of its own, and the name when given; its content otherwise
 // stays ("savedAt" too). Moved first, then rewritten: a failure between the two leaves one file
 // at its new name that still holds the id it had, never a second copy. The next pass derives the
@@ -301,7 +227,8 @@ bool giveId(const QString& folder, const ScannedDocument& document, const QStrin
     if (derivedProjectId(oldId)) sync_record_files::recordReId(folder, oldId, id);
     if (takeBackups && oldId != id && isSafePathComponent(oldId)) moveBackups(folder, oldId, id);
   }
-  rewriteWithId(target, movedText(target, *doc), id, name, modified);
+  document_steps::rewriteWithId(target, document_steps::movedText(target, *doc), id, name,
+                                modified);
   logLine(kPassLogTag, QStringLiteral("A document got an id of its own: ") + document.fileName +
                            QStringLiteral(" -> ") + documentName(id));
   return true;
@@ -431,7 +358,7 @@ ProjectListing listingOf(const FolderScan& scan) {
 namespace folder_pass {
 
 ScannedListing listFolder(const QString& folder, const FolderScan* before) {
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  const std::lock_guard<std::mutex> pass(document_steps::passMutex());
   auto scan = std::make_shared<FolderScan>(scanFolder(folder, before));
   // Files that appeared since the last listing get their own id before any row can act on them.
   // Read again after any try: a step stopped halfway may have moved a file all the same.
@@ -439,6 +366,10 @@ ScannedListing listFolder(const QString& folder, const FolderScan* before) {
     normalizeScan(folder, *scan);
     scan = std::make_shared<FolderScan>(scanFolder(folder, scan.get()));
   }
+  // A move stopped halfway, or whose backups could not all go with it, tries again at each
+  // listing: until they moved, the id they left could bring them to another project.
+  if (!scan->moveRecords.isEmpty())
+    project_moves::finishRecordedMovesLocked(folder, scan->moveRecords);
   ProjectListing listing = listingOf(*scan);
   return {std::move(listing), std::move(scan)};
 }
@@ -463,7 +394,7 @@ QCoro::Task<QStringList> documentNamesOffThread(QString folder) {
 }
 
 std::optional<QString> resolveName(const QString& folder, const QString& name) {
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
+  const std::lock_guard<std::mutex> pass(document_steps::passMutex());
   const std::string wanted = name.toStdString();
   const FolderScan scan = scanFolder(folder);
   const ScannedDocument* match = nullptr;
@@ -490,119 +421,16 @@ std::optional<QString> resolveName(const QString& folder, const QString& name) {
   return id;
 }
 
-std::optional<QString> moveToOwnId(const QString& folder, const QString& id,
-                                   const std::optional<QString>& name, const QString& digest) {
-  if (!isRecordId(id)) return std::nullopt;
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
-  const QString fileName = documentName(id);
-  // Only the text the caller decided on moves: a file written since (a pull, a save) stays.
-  if (!readHolding(pathIn(folder, fileName), id, digest)) return std::nullopt;
-  const QString fresh = newUuidV4();
-  ScannedDocument document;
-  document.fileName = fileName;
-  document.summary.projectId = id.toStdString();
-  try {
-    // Down before anything moves: stopped anywhere after, the next start knows where the text
-    // went and what of the old id's goes with it (finishStoppedMoves).
-    sync_record_files::write(folder, fresh, encodeMoveRecord(fresh, id));
-    if (!giveId(folder, document, fresh, name)) {
-      sync_record_files::remove(folder, fresh);
-      return std::nullopt;
-    }
-    if (moveBackups(folder, id, fresh)) sync_record_files::remove(folder, fresh);
-  } catch (const StorageError&) {
-    // Moved or not, the record says where the text is; the next start finishes or drops it.
-    return hasDocumentEntry(folder, fresh) &&
-                   readHolding(pathIn(folder, documentName(fresh)), fresh, std::nullopt)
-               ? std::optional(fresh)
-               : std::nullopt;
-  }
-  return fresh;
-}
-
-bool moveToId(const QString& folder, const QString& fromId, const QString& toId,
-              const QString& digest) {
-  if (!isRecordId(fromId) || !isRecordId(toId) || fromId == toId) return false;
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
-  const QString path = pathIn(folder, documentName(fromId));
-  const QString target = pathIn(folder, documentName(toId));
-  if (isLink(target)) return false;
-  const auto doc = readHolding(path, fromId, digest);
-  if (!doc) return false;
-  const QDateTime modified = QFileInfo(path).lastModified();
-  try {
-    // Stopped between the two steps, the file at toId's name still holds fromId: the next pass
-    // takes it back to fromId's name, where its record still is.
-    if (!moveToFreeName(folder, documentName(fromId), documentName(toId))) return false;
-    rewriteWithId(pathIn(folder, documentName(toId)),
-                  movedText(pathIn(folder, documentName(toId)), *doc), toId, std::nullopt,
-                  modified);
-  } catch (const StorageError&) {
-    return false;
-  }
-  logLine(kPassLogTag, QStringLiteral("A document moved to the id proven its own: ") +
-                           documentName(fromId) + QStringLiteral(" -> ") + documentName(toId));
-  try {
-    moveBackups(folder, fromId, toId);
-  } catch (const StorageError&) {
-    // The fresh id's record still says where the text went: the next start moves them.
-  }
-  return true;
-}
-
-QStringList finishStoppedMoves(const QString& folder, const QStringList& ids) {
-  const std::lock_guard<std::mutex> pass(folderPassMutex());
-  QStringList finished;
-  for (const QString& id : ids) {
-    // Read again under the lock: a move under way when the caller read it has ended since.
-    const auto bytes = sync_record_files::read(folder, id);
-    if (!bytes) continue;
-    try {
-      if (const auto from = parseMoveRecord(*bytes, id)) {
-        bool moved = false;
-        if (readHolding(pathIn(folder, documentName(id)), id, std::nullopt)) {
-          moved = moveBackups(folder, *from, id);  // the text arrived: its backups follow it
-        } else if (!hasDocumentEntry(folder, id)) {
-          moved = moveBackups(folder, id, *from);  // it never left: what went ahead comes back
-        }
-        // Otherwise a move back the pass has yet to make; either way the record stays.
-        if (!moved) continue;
-      } else if (const auto reId = parsePendingReIdRecord(*bytes, id)) {
-        if (hasDocumentEntry(folder, id)) continue;
-        // The derived file still holding this id's text is a move back the pass has yet to make.
-        if (readHolding(pathIn(folder, documentName(reId->derivedId())), id, std::nullopt)) {
-          continue;
-        }
-        // The text went to the id proven its own when that one holds it with the record of this
-        // re-id (written before the move); else its file went elsewhere, and the record with it.
-        const QString derived = reId->derivedId();
-        const auto derivedRecord = sync_record_files::read(folder, derived);
-        const auto continued =
-            derivedRecord ? parseReIdRecord(*derivedRecord, derived) : std::nullopt;
-        if (continued && continued->oldId == reId->oldId &&
-            readHolding(pathIn(folder, documentName(derived)), derived, std::nullopt) &&
-            !moveBackups(folder, id, derived)) {
-          continue;
-        }
-      } else {
-        continue;
-      }
-      sync_record_files::remove(folder, id);
-      finished.append(id);
-    } catch (const StorageError&) {
-      // The record stays for the next start.
-    }
-  }
-  return finished;
-}
-
 QCoro::Task<bool> bringIntoForm(QString folder) {
   // Off the UI thread, as a listing's pass: the shell starts it while the first page paints.
   auto pass = runOffThread<bool>([folder] {
     if (!QFileInfo(folder).isDir()) return false;
-    const std::lock_guard<std::mutex> held(folderPassMutex());
+    const std::lock_guard<std::mutex> held(document_steps::passMutex());
     const FolderScan scan = scanFolder(folder);
-    return hasMisfits(scan) && normalizeScan(folder, scan);
+    const bool changed = hasMisfits(scan) && normalizeScan(folder, scan);
+    if (!scan.moveRecords.isEmpty())
+      project_moves::finishRecordedMovesLocked(folder, scan.moveRecords);
+    return changed;
   });
   co_return co_await std::move(pass);
 }

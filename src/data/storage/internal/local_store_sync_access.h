@@ -27,11 +27,16 @@ class LocalStoreSyncAccess {
   QCoro::Task<ProjectListing> listEvery(BetweenReads between = {}) {
     return store_.listEvery(std::move(between));
   }
-  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt) {
-    return store_.write(std::move(text), std::move(as));
+  using BackupRead = LocalSaveStorage::BackupRead;
+  QCoro::Task<QString> write(QString text, std::optional<ProjectRef> as = std::nullopt,
+                             std::shared_ptr<const nlohmann::ordered_json> decoded = nullptr) {
+    return store_.write(std::move(text), std::move(as), std::move(decoded));
   }
-  QCoro::Task<QString> readBackup(QString projectId, QString backupPath) {
+  QCoro::Task<BackupRead> readBackup(QString projectId, QString backupPath) {
     return store_.readBackup(std::move(projectId), std::move(backupPath));
+  }
+  QCoro::Task<void> deleteBackupsUpTo(QString projectId, QString backupPath) {
+    return store_.deleteBackupsUpTo(std::move(projectId), std::move(backupPath));
   }
   QCoro::Task<std::optional<QString>> loadOffThread(ProjectRef project) {
     return store_.loadOffThread(std::move(project));
@@ -96,6 +101,9 @@ class LocalStoreSyncAccess {
   }
   void keepInTrash(const QString& projectId, const QString& text) {
     store_.keepInTrash(projectId, text);
+  }
+  void keepReplacedInTrash(const QString& projectId, const QString& text) {
+    store_.keepReplacedInTrash(projectId, text);
   }
 
  private:

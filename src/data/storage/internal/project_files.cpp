@@ -14,6 +14,7 @@ namespace korvane::project_files {
 namespace {
 
 const QString kSidecarSuffix = QStringLiteral(".sync");
+const QString kMoveRecordSuffix = QStringLiteral(".move");
 const QString kBackupMark = QStringLiteral(".local-backup-");
 const QString kBackupSuffix = QStringLiteral(".json");
 
@@ -31,7 +32,7 @@ Spellings& spellings() {
 void keepListing(const QString& folder, const std::vector<QString>& names) {
   QHash<QString, QString> records;
   for (const QString& name : names) {
-    if (isSidecarName(name)) records.insert(name.toLower(), name);
+    if (isSidecarName(name) || isMoveRecordName(name)) records.insert(name.toLower(), name);
   }
   Spellings& s = spellings();
   const std::lock_guard<std::mutex> lock(s.mutex);
@@ -79,6 +80,8 @@ QString documentName(const QString& projectId) { return projectId + kDocumentSuf
 
 QString sidecarName(const QString& projectId) { return projectId + kSidecarSuffix; }
 
+QString moveRecordName(const QString& projectId) { return projectId + kMoveRecordSuffix; }
+
 QString backupName(const QString& projectId, std::int64_t epochMs) {
   return projectId + kBackupMark + QString::number(epochMs) + kBackupSuffix;
 }
@@ -99,6 +102,8 @@ std::optional<std::int64_t> keptTimeOf(const QString& folderName, const QString&
 }
 
 bool isSidecarName(QStringView fileName) { return fileName.endsWith(kSidecarSuffix); }
+
+bool isMoveRecordName(QStringView fileName) { return fileName.endsWith(kMoveRecordSuffix); }
 
 bool isDocumentName(QStringView fileName) { return fileName.endsWith(kDocumentSuffix); }
 

@@ -2,6 +2,7 @@
 // cloud-mirrored store and the trash never spell a suffix of their own:
 //   <projectId>.korvan                          the document
 //   <projectId>.sync                            the cloud-mirrored store's sidecar
+//   <projectId>.move                            a move of a document to projectId under way
 //   <projectId>.local-backup-<epoch ms>.json    a conflict backup
 //   trash/<epoch ms>-<projectId>/               a project deleted by sync
 //   trash/<epoch ms>-<projectId>.kept/          a replaced text this device last synced
@@ -26,6 +27,7 @@ using korvane::kMaxDocumentBytes;
 
 QString documentName(const QString& projectId);
 QString sidecarName(const QString& projectId);
+QString moveRecordName(const QString& projectId);
 QString backupName(const QString& projectId, std::int64_t epochMs);
 QString trashEntryName(std::int64_t epochMs, const QString& projectId);
 // No id holds a dot, so a kept text's entry is never a deleted project's.
@@ -36,6 +38,8 @@ std::optional<std::int64_t> keptTimeOf(const QString& folderName, const QString&
 
 // Whether the file name is one of a sidecar (any stem).
 bool isSidecarName(QStringView fileName);
+// Whether the file name is one of a move record (any stem).
+bool isMoveRecordName(QStringView fileName);
 // Whether the file name is one of a document (any stem).
 bool isDocumentName(QStringView fileName);
 // "<projectId>.local-backup-" at the start and ".json" at the end, by file name alone.

@@ -59,16 +59,44 @@ std::optional<QByteArray> readListed(const QString& path) {
   return std::move(read.bytes);
 }
 
-}  // namespace
-
-std::optional<QByteArray> read(const QString& folder, const QString& projectId) {
-  if (!isSafePathComponent(projectId)) return std::nullopt;
-  const QString name = sidecarName(projectId);
+// The record under exactly that name, by the rule.
+std::optional<QByteArray> readNamed(const QString& folder, const QString& name) {
   const QString path = pathIn(folder, name);
   if (isLink(path) || !QFileInfo(path).isFile() || !bearsExactName(folder, name)) {
     return std::nullopt;
   }
   return readListed(path);
+}
+
+// Removes the entry bearing exactly that name: a file of any kind, unopened, or a link as a link,
+// never what it points at; a folder stays.
+void removeNamed(const QString& folder, const QString& name) {
+  const QString path = pathIn(folder, name);
+  // A link planted under the name goes as a link, never through it; whatever else is no folder
+  // (a FIFO, say) goes unopened.
+  const QFileInfo entry(path);
+  if ((!isLink(path) && (!entry.exists() || entry.isDir())) || !bearsExactName(folder, name)) {
+    return;
+  }
+  beforeFileOperation();
+  QFile file(path);
+  if (!file.remove()) {
+    throw StorageError((QStringLiteral("A sync record could not be removed: ") + file.errorString())
+                           .toStdString());
+  }
+  project_files::record_spellings::removed(folder, name);
+}
+
+}  // namespace
+
+std::optional<QByteArray> read(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return std::nullopt;
+  return readNamed(folder, sidecarName(projectId));
+}
+
+std::optional<QByteArray> readMove(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return std::nullopt;
+  return readNamed(folder, project_files::moveRecordName(projectId));
 }
 
 std::optional<QByteArray> readCaseTwin(const QString& folder, const QString& projectId) {
@@ -134,21 +162,28 @@ void recordReId(const QString& folder, const QString& oldId, const QString& newI
 
 void remove(const QString& folder, const QString& projectId) {
   if (!isSafePathComponent(projectId)) return;
-  const QString name = sidecarName(projectId);
-  const QString path = pathIn(folder, name);
-  // A link planted under the name goes as a link, never through it; whatever else is no folder
-  // (a FIFO, say) goes unopened.
-  const QFileInfo entry(path);
-  if ((!isLink(path) && (!entry.exists() || entry.isDir())) || !bearsExactName(folder, name)) {
-    return;
+  removeNamed(folder, sidecarName(projectId));
+}
+
+void writeMove(const QString& folder, const QString& projectId, const QByteArray& bytes) {
+  if (!isRecordId(projectId)) return;
+  writeReplacing(pathIn(folder, project_files::moveRecordName(projectId)), bytes);
+  project_files::record_spellings::written(folder, project_files::moveRecordName(projectId));
+}
+
+void removeMove(const QString& folder, const QString& projectId) {
+  if (!isSafePathComponent(projectId)) return;
+  removeNamed(folder, project_files::moveRecordName(projectId));
+}
+
+QStringList moveIdsIn(const std::vector<QString>& fileNames) {
+  QStringList ids;
+  for (const QString& fileName : fileNames) {
+    if (!project_files::isMoveRecordName(fileName)) continue;
+    const QString id = fileName.chopped(project_files::moveRecordName(QString()).size());
+    if (isRecordId(id)) ids.append(id);
   }
-  beforeFileOperation();
-  QFile file(path);
-  if (!file.remove()) {
-    throw StorageError((QStringLiteral("A sync record could not be removed: ") + file.errorString())
-                           .toStdString());
-  }
-  project_files::record_spellings::removed(folder, name);
+  return ids;
 }
 
 }  // namespace korvane::sync_record_files

@@ -15,6 +15,9 @@ constexpr char kReIdFrom[] = "reIdFrom";
 constexpr char kReIdOf[] = "reIdOf";
 constexpr char kReIdOfAt[] = "reIdOfAt";
 constexpr char kMovedFrom[] = "movedFrom";
+constexpr char kMovedDigest[] = "movedDigest";
+constexpr char kBackups[] = "backups";
+constexpr char kArrived[] = "arrived";
 
 template <typename J>
 J decodeBytes(const QByteArray& bytes) {
@@ -141,7 +144,7 @@ QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
   return QByteArray::fromStdString(doc.dump());
 }
 
-std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& projectId) {
+std::optional<MoveRecord> parseMoveRecord(const QByteArray& bytes, const QString& projectId) {
   if (!bytes.contains(kMovedFrom)) return std::nullopt;
   const OrderedJson doc = decodeBytes<OrderedJson>(bytes);
   if (!doc.is_object() || doc.contains("serverUpdatedAt")) return std::nullopt;
@@ -151,15 +154,41 @@ std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& p
       from == doc.end() || !from->is_string()) {
     return std::nullopt;
   }
-  const QString fromId = QString::fromStdString(from->get<std::string>());
-  if (!isRecordId(fromId) || fromId == projectId) return std::nullopt;
-  return fromId;
+  MoveRecord record;
+  record.fromId = QString::fromStdString(from->get<std::string>());
+  if (!isRecordId(record.fromId) || record.fromId == projectId) return std::nullopt;
+  if (const auto digest = doc.find(kMovedDigest); digest != doc.end()) {
+    if (!digest->is_string()) return std::nullopt;
+    record.digest = QString::fromStdString(digest->get<std::string>());
+  }
+  if (const auto backups = doc.find(kBackups); backups != doc.end()) {
+    if (!backups->is_object()) return std::nullopt;
+    record.backups.emplace();
+    for (const auto& [name, digest] : backups->items()) {
+      if (!digest.is_string()) return std::nullopt;
+      record.backups->insert(QString::fromStdString(name),
+                             QString::fromStdString(digest.get<std::string>()));
+    }
+  }
+  if (const auto arrived = doc.find(kArrived); arrived != doc.end()) {
+    if (!arrived->is_boolean()) return std::nullopt;
+    record.arrived = arrived->get<bool>();
+  }
+  return record;
 }
 
-QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId) {
+QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId, const QString& digest,
+                            const QMap<QString, QString>& backups, bool arrived) {
   OrderedJson doc = OrderedJson::object();
   doc["projectId"] = projectId.toStdString();
   doc[kMovedFrom] = fromId.toStdString();
+  doc[kMovedDigest] = digest.toStdString();
+  OrderedJson names = OrderedJson::object();
+  for (auto it = backups.constBegin(); it != backups.constEnd(); ++it) {
+    names[it.key().toStdString()] = it.value().toStdString();
+  }
+  doc[kBackups] = std::move(names);
+  doc[kArrived] = arrived;
   return QByteArray::fromStdString(doc.dump());
 }
 

@@ -1,19 +1,9 @@
-// The cloud-mirrored store's record of a synced project, "<projectId>.sync" in its partition
-// folder: {"projectId", "serverUpdatedAt", "documentSha256"}, and "reIdOf" with "reIdOfAt" (an
-// old id outside the rule and its row's time) once this project was proven to be that old id's
-// under the id derived from it; an older version writes the first two only.
-// A document whose id breaks the rule gets a fresh random id from the folder pass, and under it
-// a record of the re-id, {"projectId": <fresh id>, "reIdFrom": <the old id's sidecar, or the old
-// id when it had none>}: the sync moves it to the id derived from the old one only once the
-// backend's row there is proven to be this project (or there is none), with a record there of
-// the same form, {"projectId": <derived id>, "continues": ...}, until it synced. An earlier build
-// moved the document to the derived id at once and left that record; both are read.
-// A document the sync moves to a fresh id of its own has, while the move runs, a record there of
-// where it came from, {"projectId": <fresh id>, "movedFrom": <the id it leaves>}: stopped
-// halfway, the next start finishes what that id's side files owe the text.
+// The bytes of the sync records in a partition folder: each kind's form, and what reads and what
+// removes it, is in the table at the top of sync_record_files.h.
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -84,9 +74,20 @@ std::optional<ReIdRecord> parsePendingReIdRecord(const QByteArray& bytes, const 
 QByteArray encodeReIdRecord(const QString& projectId, const QString& oldId,
                             const std::optional<SyncSidecar>& continued = std::nullopt);
 
-// The id a move to projectId left, by the record of that move under projectId; none for any other
-// bytes. Cheap for a sidecar: it is not decoded.
-std::optional<QString> parseMoveRecord(const QByteArray& bytes, const QString& projectId);
-QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId);
+// A record of a move of a document to projectId (a move record, sync_record_files.h): the id it
+// left, the digest (documentDigest) of the text as it arrives, the backups of the id it left that
+// go with it, each by the digest of its text, and whether the text has arrived. An earlier build
+// wrote the id alone.
+struct MoveRecord {
+  QString fromId;
+  std::optional<QString> digest;
+  std::optional<QMap<QString, QString>> backups;
+  bool arrived = false;
+};
+// The record of a move to projectId; none for any other bytes. Cheap for a sidecar: it is not
+// decoded.
+std::optional<MoveRecord> parseMoveRecord(const QByteArray& bytes, const QString& projectId);
+QByteArray encodeMoveRecord(const QString& projectId, const QString& fromId, const QString& digest,
+                            const QMap<QString, QString>& backups, bool arrived);
 
 }  // namespace korvane
