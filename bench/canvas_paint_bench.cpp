@@ -279,11 +279,20 @@ struct BoardView {
 };
 
 constexpr ViewportState kBoardView{0, 0, 0.45};
+// The dashes stand where they stood 18 frames of the canvas clock earlier.
+constexpr int kPeriodFrames = 18;
 
+// A running frame once the dashes' period is kept: the first period's frames are each composed
+// (some 20 to 30 ms on the 1,000 board), the rest copied. Timed from the second period on, so that
+// how many iterations the library picks cannot mix the two; the first period's mean frame is
+// `period_ms`.
 void boardRunning(benchmark::State& state) {
   BoardView board(static_cast<int>(state.range(0)));
   double t = 0;
-  board.frame(kBoardView, t);
+  QElapsedTimer first;
+  first.start();
+  for (int i = 0; i < kPeriodFrames; ++i) board.frame(kBoardView, t += 1.0 / 60);
+  state.counters["period_ms"] = first.nsecsElapsed() / 1e6 / kPeriodFrames;
   for (auto _ : state) board.frame(kBoardView, t += 1.0 / 60);
 }
 

@@ -6,9 +6,12 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvane {
@@ -31,6 +34,10 @@ QThreadPool& frameThreads() {
 // waits on parts queued behind itself.
 thread_local bool onFrameThread = false;
 
+// The longest the caller leaves the parts it has not claimed to the frame threads, once its own
+// ran: about what a frame thread takes to get a processor that another thread just left.
+constexpr std::chrono::microseconds kCallerGraceMost{2000};
+
 }  // namespace
 
 int frameParts() { return frameThreads().maxThreadCount() + 1; }
@@ -51,8 +58,11 @@ void runInParts(int parts, const std::function<void(int part)>& work) {
     if (first) std::rethrow_exception(first);
     return;
   }
-  // Each part goes to whichever thread claims it first, the caller included: a frame thread
-  // that is slow to get a processor leaves its part to the caller instead of holding the frame.
+  // Each part goes to whichever thread claims it first. The frame threads are woken before the
+  // caller claims a part; once its part has run, the caller leaves what is left to them for as
+  // long as its part took (kCallerGraceMost at most) and only then claims it itself: a frame
+  // thread that merely wakes late keeps its part off the caller's frame, and one that gets no
+  // processor holds the frame up by that grace at most.
   // A claim that comes after the last part finds nothing and leaves `work` alone, so a frame
   // thread may start after this call returned; the claims outlive it for that.
   struct Claims {
@@ -60,25 +70,44 @@ void runInParts(int parts, const std::function<void(int part)>& work) {
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::vector<std::exception_ptr> thrown;
+    std::mutex mutex;
+    std::condition_variable allClaimed;  // told by whoever claims the last part
   };
   const auto claims = std::make_shared<Claims>(parts);
-  const auto runClaimed = [parts, &work](Claims& c) {
-    for (int part = c.next.fetch_add(1); part < parts; part = c.next.fetch_add(1)) {
-      try {
-        work(part);
-      } catch (...) {
-        c.thrown[static_cast<std::size_t>(part)] = std::current_exception();
-      }
-      if (c.done.fetch_add(1) + 1 == parts) c.done.notify_all();
+  // Claims a part and runs it; false when none was left.
+  const auto runOne = [parts, &work](Claims& c) {
+    const int part = c.next.fetch_add(1);
+    if (part >= parts) return false;
+    if (part == parts - 1) {
+      const std::lock_guard lock(c.mutex);
+      c.allClaimed.notify_all();
     }
+    try {
+      work(part);
+    } catch (...) {
+      c.thrown[static_cast<std::size_t>(part)] = std::current_exception();
+    }
+    if (c.done.fetch_add(1) + 1 == parts) c.done.notify_all();
+    return true;
   };
   for (int part = 1; part < parts; ++part) {
-    frameThreads().start([claims, runClaimed] {
+    frameThreads().start([claims, runOne] {
       onFrameThread = true;
-      runClaimed(*claims);
+      while (runOne(*claims)) {
+      }
     });
   }
-  runClaimed(*claims);
+  const auto began = std::chrono::steady_clock::now();
+  runOne(*claims);
+  const auto ownPart = std::chrono::steady_clock::now() - began;
+  {
+    std::unique_lock lock(claims->mutex);
+    claims->allClaimed.wait_for(
+        lock, std::min<std::chrono::steady_clock::duration>(ownPart, kCallerGraceMost),
+        [&] { return claims->next.load() >= parts; });
+  }
+  while (runOne(*claims)) {
+  }
   // The parts other threads claimed hold references into this frame: they end before it unwinds.
   for (int seen = claims->done.load(); seen < parts; seen = claims->done.load()) {
     claims->done.wait(seen);

@@ -12,10 +12,12 @@ namespace korvane {
 // How many parts a frame's work may be cut into: the UI thread and the frame threads.
 int frameParts();
 
-// Runs `work(part)` for every part below `parts` (at most frameParts()), part 0 on the calling
-// thread and the others on the frame threads, and returns once all have. Called on a frame thread,
-// it runs every part there. A part that throws ends only itself: once every part has ended, the
-// lowest such part's exception is thrown again on the calling thread.
+// Runs `work(part)` for every part below `parts` (at most frameParts()) and returns once all
+// have. No part is bound to a thread: the frame threads are woken first, the calling thread claims
+// one part, leaves the rest to them for about as long as that part took, and then claims whatever
+// is still unclaimed, so any part may run on any of them and one thread may run several. Called on
+// a frame thread, it runs every part there. A part that throws ends only itself: once every part
+// has ended, the lowest such part's exception is thrown again on the calling thread.
 void runInParts(int parts, const std::function<void(int part)>& work);
 
 // Cuts [0, count) into `parts` runs of about equal length and runs `work(begin, end)` for each,

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <numeric>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -114,43 +114,90 @@ TEST_F(FrameThreadsHeld, APartThatThrowsOnTheCallerComesOutOnceTheRestRan) {
 
 // A part that throws, on the calling thread or a frame thread, ends only itself: the caller gets
 // the lowest throwing part's exception once every other part has run to its end, and the frame
-// threads serve the next call.
+// threads serve the next call. The parts meet at a latch so that a frame thread runs every part
+// but the caller's first, however busy the machine: the frame threads' parts wait until the
+// caller is in its part, and that part waits until they all ended.
 TEST(FrameThreadsTest, APartThatThrowsIsCarriedToTheCallerOnceEveryPartEnded) {
   const int parts = frameParts();
-  ASSERT_GE(parts, 2) << "part 1 and up run on the frame threads";
-  const int last = parts - 1;
+  if (parts < 2) GTEST_SKIP() << "no frame threads on a single processor";
   struct Case {
     const char* what;
-    std::set<int> throwing;  // these parts throw "part <n>"
-    bool nested;             // the last part cuts its own work in parts, whose part 1 throws
-    std::string carried;
+    bool callerThrows;
+    int frameThreadThrows;  // this many of the frame threads' parts throw, the first to start
+    bool nested;            // the first frame thread's part cuts its work in parts, part 1 throws
   };
   const std::vector<Case> cases{
-      {"a frame thread's part", {last}, false, "part " + std::to_string(last)},
-      {"the caller's part and a frame thread's", {0, last}, false, "part 0"},
-      {"two frame threads' parts", {1, last}, false, "part 1"},
-      {"a part handed out again on a frame thread", {}, true, "inner part 1"},
+      {"a frame thread's part", false, 1, false},
+      {"the caller's part and a frame thread's", true, 1, false},
+      {"two frame threads' parts", false, 2, false},
+      {"a part handed out again on a frame thread", false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.frameThreadThrows > parts - 1) continue;  // too few frame threads for this case
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool callerIn = false;
+    int frameThreadPartsEnded = 0;
+    int frameThreadPartsStarted = 0;
+    std::map<int, std::string> thrown;  // by part
     std::atomic<int> ended{0};
+    std::atomic<int> nestedOffThread{0};
     std::string caught;
     try {
       runInParts(parts, [&](int part) {
-        if (c.throwing.contains(part)) throw std::runtime_error("part " + std::to_string(part));
-        if (c.nested && part == last) {
-          runInParts(parts, [](int inner) {
+        const bool onCaller = std::this_thread::get_id() == caller;
+        std::unique_lock lock(mutex);
+        if (onCaller) {
+          callerIn = true;
+          changed.notify_all();
+          changed.wait(lock, [&] { return frameThreadPartsEnded == parts - 1; });
+          if (c.callerThrows) {
+            thrown[part] = "part " + std::to_string(part);
+            throw std::runtime_error(thrown[part]);
+          }
+          ++ended;
+          return;
+        }
+        changed.wait(lock, [&] { return callerIn; });
+        const int order = frameThreadPartsStarted++;
+        // Counted however the part ends, so that the caller's part lets go.
+        struct Ends {
+          std::mutex& mutex;
+          std::condition_variable& changed;
+          int& count;
+          ~Ends() {
+            const std::lock_guard endLock(mutex);
+            ++count;
+            changed.notify_all();
+          }
+        } ends{mutex, changed, frameThreadPartsEnded};
+        if (order < c.frameThreadThrows) {
+          thrown[part] = "part " + std::to_string(part);
+          lock.unlock();
+          throw std::runtime_error("part " + std::to_string(part));
+        }
+        if (c.nested && order == 0) {
+          thrown[part] = "inner part 1";
+          lock.unlock();
+          const std::thread::id here = std::this_thread::get_id();
+          runInParts(parts, [&](int inner) {
+            if (std::this_thread::get_id() != here) ++nestedOffThread;
             if (inner == 1) throw std::runtime_error("inner part 1");
           });
         }
+        if (lock.owns_lock()) lock.unlock();
         ++ended;
       });
     } catch (const std::runtime_error& error) {
       caught = error.what();
     }
-    EXPECT_EQ(caught, c.carried);
-    const int throwingParts = static_cast<int>(c.throwing.size()) + (c.nested ? 1 : 0);
-    EXPECT_EQ(ended.load(), parts - throwingParts) << "every other part ran before the throw";
+    ASSERT_FALSE(thrown.empty());
+    EXPECT_EQ(caught, thrown.begin()->second) << "the lowest throwing part's exception";
+    EXPECT_EQ(ended.load(), parts - static_cast<int>(thrown.size()))
+        << "every other part ran before the throw";
+    EXPECT_EQ(nestedOffThread.load(), 0) << "work handed out on a frame thread stays there";
 
     // The latch was counted down and no frame thread is lost: the next call runs every part.
     std::atomic<int> ran{0};
