@@ -830,6 +830,7 @@ class StoreSequence {
       QCoreApplication::processEvents();
       store_->deactivateCloud();
       noteStrayMove();
+      keepMovesOfThisStart();
       store_.reset();
       backend_.fake.setOffline(false);
       startStore();
@@ -1082,7 +1083,7 @@ class StoreSequence {
     // The page's edit supersedes the text it opened, wherever that came from.
     const auto pageSaved = [&](const QString& text) {
       for (auto it = newest_.begin(); it != newest_.end();) {
-        it = opened && it->second == *opened ? newest_.erase(it) : std::next(it);
+        it = opened && it->second.key == *opened ? newest_.erase(it) : std::next(it);
       }
       remember(id, kMine, text.toUtf8());
     };
@@ -1102,6 +1103,7 @@ class StoreSequence {
         otherDeviceWritesThePage();
       }
       store_->deactivateCloud();
+      keepMovesOfThisStart();
       store_.reset();
       cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
       local_ = std::make_shared<LocalSaveStorage>(
@@ -1223,17 +1225,28 @@ class StoreSequence {
   // offer was open.
   enum Holder { kMine, kTheirs, kKeptMeanwhile };
   void remember(const QString& id, Holder holder, const QByteArray& text) {
-    if (const auto key = contentKey(text)) newest_[{id, holder}] = *key;
+    if (const auto key = contentKey(text)) newest_[{id, holder}] = {*key, allMoves().size()};
+  }
+  // Every move the store published, in this start and the earlier ones, in order: a new start
+  // publishes only its own.
+  QList<ProjectMove> allMoves() const {
+    QList<ProjectMove> moves = movesOfEarlierStarts_;
+    if (store_) moves.append(store_->movesSince(0));
+    return moves;
+  }
+  void keepMovesOfThisStart() {
+    if (store_) movesOfEarlierStarts_.append(store_->movesSince(0));
   }
   // The user acted on the projects here since: what they hold is the user's choice now.
-  // A project the store moved since is the one its text went to.
+  // A project the store moved after its text was remembered, in this start or a later one, is
+  // the one its text went to.
   void forgetNewest(const std::set<QString>& ids) {
-    const QList<ProjectMove> moves = store_ ? store_->movesSince(0) : QList<ProjectMove>();
+    const QList<ProjectMove> moves = allMoves();
     for (auto it = newest_.begin(); it != newest_.end();) {
       QString id = it->first.first;
       bool named = ids.count(id) > 0;
-      for (const ProjectMove& move : moves) {
-        if (move.oldId == id) id = move.newId, named = named || ids.count(id) > 0;
+      for (qsizetype i = it->second.movesSeen; i < moves.size(); ++i) {
+        if (moves[i].oldId == id) id = moves[i].newId, named = named || ids.count(id) > 0;
       }
       it = named ? newest_.erase(it) : std::next(it);
     }
@@ -1251,7 +1264,8 @@ class StoreSequence {
         present.insert(*key);
       }
     }
-    for (const auto& [owner, key] : newest_) {
+    for (const auto& [owner, newest] : newest_) {
+      const std::string& key = newest.key;
       if (!present.count(key)) {
         static const char* kWhose[] = {"this device's", "the other device's", "a kept backup's"};
         note(std::string("the newest text of ") + kWhose[owner.second] + " " +
@@ -1260,8 +1274,15 @@ class StoreSequence {
       }
     }
   }
+  // A newest text's key, and how many moves the store had published when it was remembered.
+  struct Newest {
+    std::string key;
+    qsizetype movesSeen = 0;
+  };
   // By project id and holder.
-  std::map<std::pair<QString, Holder>, std::string> newest_;
+  std::map<std::pair<QString, Holder>, Newest> newest_;
+  // The moves the stores of earlier starts published, in order.
+  QList<ProjectMove> movesOfEarlierStarts_;
   // The other device's last text of the project a page holds.
   QByteArray theirs_;
 
