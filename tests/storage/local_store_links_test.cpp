@@ -398,6 +398,11 @@ TEST_F(LocalStoreLinksTest, NoOperationActsThroughALinkInPlaceOfTheProgramsFolde
                  StorageError);
     EXPECT_THROW(LocalStoreSyncAccess(*userStore).writeBackup("p1", "text"), StorageError);
     runSync(userStore->deleteBackupsFor("p1"));
+    const QString offered = inside + "/" + backupName("p1", kNowMs - kDayMs);
+    EXPECT_ANY_THROW(
+        runSync(userStore->discardBackup(ProjectRef{"Panel", QString("p1")}, offered)));
+    EXPECT_ANY_THROW(
+        runSync(userStore->restoreBackup(ProjectRef{"Panel", QString("p1")}, offered)));
     EXPECT_FALSE(runSync(userStore->findNewestBackup("p1")));
     EXPECT_FALSE(runSync(userStore->hasBackupFor("p1")));
     EXPECT_THROW(runSync(LocalSaveStorage::migrateToPartition(root(), "user-1", &clock_)),
@@ -450,6 +455,38 @@ TEST_F(LocalStoreLinksTest, AnUpgradedHomeIsNarrowedToOwnerOnlyWithoutFollowingL
   EXPECT_EQ(QFileInfo(precious()).permissions() & wide, wide);
   EXPECT_EQ(QFileInfo(tmp_.path()).permissions(), homeBefore) << "above the program's folders";
   expectPreciousFilesUntouched();
+}
+
+TEST_F(LocalStoreLinksTest, AnsweringAnOfferDeletesAnOlderBackupPlantedAsALinkNeverItsTarget) {
+  for (const bool restore : {false, true}) {
+    SCOPED_TRACE(restore ? "restore" : "discard");
+    ASSERT_TRUE(QDir(partition()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(partition()));
+    // given the project, the backup offered, and an older "backup" that links to the user's file
+    givenPreciousFiles();
+    writeDoc("p1.korvan", doc("Panel", "p1"));
+    const QString offered = backupName("p1", kNowMs - kDayMs);
+    writeDoc(offered, doc("Panel before", "p1"));
+    const QString planted = backupName("p1", kNowMs - 2 * kDayMs);
+    std::error_code ec;
+    fs::create_symlink((precious() + "/taxes.pdf").toStdString(),
+                       (partition() + "/" + planted).toStdString(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    // when the offer is answered
+    const ProjectRef project{"Panel", QString("p1")};
+    const QString path = partition() + "/" + offered;
+    if (restore) {
+      runSync(store().restoreBackup(project, path));
+    } else {
+      runSync(store().discardBackup(project, path));
+    }
+
+    // then the link went as a link, and the file it led to is whole
+    EXPECT_FALSE(QFileInfo(partition() + "/" + planted).isSymLink());
+    EXPECT_FALSE(exists(offered));
+    expectPreciousFilesUntouched();
+  }
 }
 
 }  // namespace
