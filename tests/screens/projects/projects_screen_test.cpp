@@ -790,7 +790,7 @@ TEST_F(RenameTest, OnlyTheRenameDialogHasACloseCross) {
   tapButton("m_btn_cancel");
 
   chooseFromMenu(tileNamed("Demo"), "delete");
-  QWidget* remove = modalCard();
+  QWidget* remove = shownModalCard();
   ASSERT_NE(remove, nullptr);
   EXPECT_EQ(remove->objectName(), "delete_confirm_dialog");
   EXPECT_EQ(buttonsOf(remove), (QStringList{"m_btn_cancel", "m_btn_delete"}));
@@ -925,7 +925,7 @@ TEST_F(ProjectsScreenTest, DeleteDialogTextsAndButtonsFollowTheBackups) {
   };
   for (const Case& c : cases) {
     chooseFromMenu(tileNamed(c.name), "delete");
-    QWidget* card = modalCard();
+    QWidget* card = shownModalCard();
     ASSERT_NE(card, nullptr) << c.name.toStdString();
     EXPECT_EQ(findByKey<QLabel>(card, "k_modal_title")->text(), "Delete '" + c.name + "'?");
     EXPECT_EQ(findByKey<QLabel>(card, "delete_message")->text(), c.message);
@@ -945,7 +945,7 @@ TEST_F(ProjectsScreenTest, WithoutAnAccountServerTheDeleteDialogSaysThisComputer
   accountServer = false;
   open();
   chooseFromMenu(tileNamed("Plain"), "delete");
-  QWidget* card = modalCard();
+  QWidget* card = shownModalCard();
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(findByKey<QLabel>(card, "delete_message")->text(),
             "This project will be permanently deleted from this computer. This cannot be undone.");
@@ -958,7 +958,7 @@ TEST_F(ProjectsScreenTest, DeleteByBarrierReviewAndConfirm) {
   open();
 
   chooseFromMenu(tileNamed("Panel"), "delete");
-  ASSERT_NE(modalCard(), nullptr);
+  ASSERT_NE(shownModalCard(), nullptr);
   testing::tapAt(window.get(), QPoint(5, 5));  // the barrier
   flushEvents();
   EXPECT_EQ(modalCard(), nullptr);
@@ -1360,6 +1360,7 @@ TEST_F(ProjectsScreenTest, Screenshots) {
     tapButton("m_btn_cancel");
 
     chooseFromMenu(projectTiles()[0], "delete");
+    ASSERT_NE(shownModalCard(), nullptr);
     EXPECT_FALSE(testing::grabToPng(window.get(), "projects_delete_" + pct).isEmpty());
     tapButton("m_btn_cancel");
   }

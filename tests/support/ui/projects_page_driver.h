@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "screens/projects/project_tiles.h"
+#include "support/qt/run_sync.h"
 #include "support/ui/widget_testing.h"
 #include "ui/overlay/modal.h"
 #include "ui/overlay/overlay_host.h"
@@ -31,6 +32,12 @@ class ProjectsPageDriver {
     const auto modals = pageWindow().overlays()->modals();
     return modals.empty() ? nullptr : modals.back()->card();
   }
+  // A question that opens once a store answer came back from the thread pool (a delete first
+  // asks whether the project has backups).
+  QWidget* shownModalCard() const {
+    waitUntil([this] { return modalCard() != nullptr; });
+    return modalCard();
+  }
   void chooseFromMenu(ProjectTile* tile, const QString& value) {
     // Rows that came a moment ago from the thread pool: the grid lays its cards out first, so
     // the tap lands on the menu button and not where it is about to be.
@@ -43,7 +50,7 @@ class ProjectsPageDriver {
     flushEvents();
   }
   void tapButton(const QString& key) {
-    QWidget* card = modalCard();
+    QWidget* card = shownModalCard();
     ASSERT_NE(card, nullptr);
     QWidget* button = findByKey(card, key);
     ASSERT_NE(button, nullptr) << key.toStdString();
