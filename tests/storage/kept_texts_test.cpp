@@ -1,8 +1,9 @@
 // No text is dropped without a copy: another device's text that replaced a project's here is
-// published to whatever holds the project, and a save through a reference read before it keeps
-// that text; a restore keeps the text it replaces; a restore or a discard deletes only the backup
-// offered and older ones; a backup that cannot be read as a project is refused without harm. A
-// name the store gives a project leaves the acts through references read before it going on.
+// published to whatever holds the project, and a save through a reference read before it (an
+// overwrite through a row listed before it among them) keeps that text; a restore keeps the text it
+// replaces; a restore or a discard deletes only the backup offered and older ones; a backup that
+// cannot be read as a project is refused without harm. A name the store gives a project leaves the
+// acts through references read before it going on.
 #include <QDirIterator>
 
 #include "data/storage/internal/local_store_sync_access.h"
@@ -114,6 +115,77 @@ TEST_F(KeptTextsTest, ASaveThroughAReferenceReadAfterTheReplacementKeepsNothingM
   const QStringList before = allFiles();
 
   runSync(store->save(read, version("Panel", "p1", 4)));
+
+  EXPECT_EQ(allFiles(), before);
+}
+
+// An overwrite of a listed project (Save As over a row) saves through a reference made from the
+// row: another device's text that replaced the project after the listing began, by a pull or by
+// the drain's conflict rule (the listing's own among them), is kept here before the save goes on.
+TEST_F(KeptTextsTest, AnOverwriteThroughARowListedBeforeAReplacementKeepsTheOtherDevicesText) {
+  enum class When { pullAfter, drainAfter, drainOfTheListing };
+  struct Case {
+    const char* what;
+    QString id;
+    When when;
+  };
+  const auto rowOf = [](const QList<ProjectMeta>& rows, const QString& id) {
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const ProjectMeta& row) { return row.projectId == id; });
+    return it == rows.end() ? std::nullopt : std::optional(*it);
+  };
+  for (const Case& c :
+       {Case{"a pull after the listing", "pul", When::pullAfter},
+        Case{"the drain after the listing", "drn", When::drainAfter},
+        Case{"the listing's own drain, its device rows", "own", When::drainOfTheListing}}) {
+    SCOPED_TRACE(c.what);
+    const QString id = c.id;
+    save("Panel " + id, id);
+    const QString theirs = version("Panel " + id, id, 3);
+    std::optional<ProjectMeta> row;
+    if (c.when == When::drainOfTheListing) {
+      givenQueued("Panel " + id, id, 2);
+      backend.clock.advanceMs(5);
+      otherDeviceUploads(id, theirs);
+      QList<ProjectMeta> deviceRows;
+      runSync(store->listWithNotes([&](QList<ProjectMeta> rows) { deviceRows = rows; }));
+      row = rowOf(deviceRows, id);
+    } else {
+      row = rowOf(runSync(store->listAll()), id);
+      if (c.when == When::drainAfter) givenQueued("Panel " + id, id, 2);
+      backend.clock.advanceMs(5);
+      otherDeviceUploads(id, theirs);
+      if (c.when == When::pullAfter) {
+        runSync(store->list());
+      } else {
+        backend.timers.advance(CompositeSaveStorage::kDebounceMs);  // past the last case's pass
+        runSync(store->drainIfOnline());
+      }
+    }
+    ASSERT_TRUE(row);
+    ASSERT_EQ(Json::parse(localText(id).toStdString()), Json::parse(theirs.toStdString()))
+        << "the other device's text was taken";
+
+    const QString mine = version("Panel " + id, id, 9);
+    runSync(store->save(ProjectRef::of(*row), mine));
+    settle();
+
+    EXPECT_EQ(localText(id), mine);
+    EXPECT_TRUE(keptHere(theirs)) << "the overwrite dropped the other device's text";
+  }
+}
+
+// A row listed once the replacement was made overwrites it as any save does: no copy more.
+TEST_F(KeptTextsTest, AnOverwriteThroughARowListedAfterTheReplacementKeepsNothingMore) {
+  save("Panel", "p1");
+  otherDeviceUploads("p1", version("Panel", "p1", 3));
+  runSync(store->list());
+  const QList<ProjectMeta> rows = runSync(store->listAll());
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].replacedSeen, store->replacedCount());
+  const QStringList before = allFiles();
+
+  runSync(store->save(ProjectRef::of(rows[0]), version("Panel", "p1", 4)));
 
   EXPECT_EQ(allFiles(), before);
 }

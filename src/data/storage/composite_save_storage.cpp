@@ -249,10 +249,14 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
   // The move count before the folder is read for the rows given: a reference taken from a row
   // then knows every move that came after what it shows.
   auto seen = std::make_shared<std::uint64_t>(moveCount());
+  // Before the listing's own drain and pull: a text they bring in counts as one the rows' readers
+  // never saw, so an overwrite through a row keeps it (at worst once more than needed).
+  const std::uint64_t replacedSeen = replacedCount();
   LocalStoreSyncAccess::BetweenReads between;
   if (cloud_) {
-    between = [this, seen, deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
-      return syncBeforeListing(std::move(rows), deviceRows, seen);
+    between = [this, seen, replacedSeen,
+               deviceRows = std::move(deviceRows)](QList<ProjectMeta> rows) {
+      return syncBeforeListing(std::move(rows), deviceRows, seen, replacedSeen);
     };
   }
   auto reading = localSync().listEvery(std::move(between));
@@ -264,6 +268,7 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
   for (auto& row : listing.rows) {
     row = withStatus(row);
     row.movesSeen = *seen;
+    row.replacedSeen = replacedSeen;
   }
   if (cloud_) {
     std::stable_sort(listing.rows.begin(), listing.rows.end(), ListOrder{serverTimes_});
@@ -275,11 +280,15 @@ QCoro::Task<ProjectListing> CompositeSaveStorage::listWith(bool all, DeviceRows 
 
 QCoro::Task<void> CompositeSaveStorage::syncBeforeListing(QList<ProjectMeta> localRows,
                                                           DeviceRows deviceRows,
-                                                          std::shared_ptr<std::uint64_t> seen) {
+                                                          std::shared_ptr<std::uint64_t> seen,
+                                                          std::uint64_t replacedSeen) {
   auto self = shared_from_this();
   if (deviceRows) {
     QList<ProjectMeta> shown = localRows.mid(0, LocalSaveStorage::kListLimit);
-    for (auto& row : shown) row.movesSeen = *seen;
+    for (auto& row : shown) {
+      row.movesSeen = *seen;
+      row.replacedSeen = replacedSeen;
+    }
     deviceRows(std::move(shown));
   }
   // The pass goes on by itself when it takes longer than the list may wait.

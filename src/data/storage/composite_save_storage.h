@@ -265,9 +265,11 @@ class CompositeSaveStorage final : public SaveStorage,
                                std::shared_ptr<const nlohmann::ordered_json> decoded = nullptr);
   // What a listing runs between its two reads of the folder: the device's rows handed on, a drain
   // pass (waited for 10 s at most) and the pull, given every local row.
-  // seen: set to the move count once they ran, before the folder is read again.
+  // seen: set to the move count once they ran, before the folder is read again; replacedSeen:
+  // the replaced count the device's rows carry.
   QCoro::Task<void> syncBeforeListing(QList<ProjectMeta> localRows, DeviceRows deviceRows,
-                                      std::shared_ptr<std::uint64_t> seen);
+                                      std::shared_ptr<std::uint64_t> seen,
+                                      std::uint64_t replacedSeen);
   // Drops the project's queue entry, statuses and backend row (the local store removed its files).
   void forgetRemoved(const QString& projectId);
 

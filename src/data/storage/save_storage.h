@@ -55,6 +55,9 @@ struct ProjectMeta {
   // The store's move count when the listing read this row (SaveStorage::moveCount); none from a
   // store that never moves a project. Not part of what the row shows, so not compared.
   std::optional<std::uint64_t> movesSeen;
+  // The store's replaced count when the listing began (SaveStorage::replacedCount); none from a
+  // store that never replaces a project's text. Not compared either.
+  std::optional<std::uint64_t> replacedSeen;
 
   friend bool operator==(const ProjectMeta& a, const ProjectMeta& b) {
     return a.name == b.name && a.savedAt == b.savedAt && a.components == b.components &&
@@ -67,7 +70,8 @@ struct ProjectMeta {
 // display name (the only handle a document without an id has). A bare name converts to a ref by
 // name. movesSeen: the store's move count when the row was read; an act through the reference is
 // refused once a move since then took its id (ProjectMovedError), for the id then names another
-// project or none.
+// project or none. A reference made from a row takes the row's replacedSeen too, so an overwrite
+// of a listed project keeps another device's text that replaced it after the listing.
 struct ProjectRef {
   QString name;
   std::optional<QString> projectId;
@@ -84,6 +88,7 @@ struct ProjectRef {
   static ProjectRef of(const ProjectMeta& row) {
     ProjectRef ref{row.name, row.projectId};
     ref.movesSeen = row.movesSeen;
+    ref.replacedSeen = row.replacedSeen;
     return ref;
   }
   static ProjectRef byId(QString projectId) { return {QString(), std::move(projectId)}; }
