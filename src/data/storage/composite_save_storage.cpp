@@ -445,46 +445,33 @@ void CompositeSaveStorage::publishMove(const QString& oldId, const QString& newI
                                        const QString& newName) {
   noteChanged(oldId);
   noteChanged(newId);
-  const std::uint64_t count = moveCount_.value() + 1;
-  moves_.append(ProjectMove{count, oldId, newId, newName});
-  moveCount_.setValue(count);
+  moves_.publish({.oldId = oldId, .newId = newId, .newName = newName});
 }
 
 QList<ProjectMove> CompositeSaveStorage::movesSince(std::uint64_t count) const {
-  QList<ProjectMove> since;
-  for (const ProjectMove& move : moves_) {
-    if (move.count > count) since.append(move);
-  }
-  return since;
+  return moves_.since(count);
 }
 
 bool CompositeSaveStorage::movedAfter(const QString& projectId, std::uint64_t count) const {
   // A name the store gave the project leaves its text, and what acts on it, under its id.
-  return std::any_of(moves_.begin(), moves_.end(), [&](const ProjectMove& move) {
-    return move.count > count && move.oldId == projectId && move.newId != projectId;
+  return moves_.anyAfter(count, [&](const ProjectMove& move) {
+    return move.oldId == projectId && move.newId != projectId;
   });
 }
 
 // ---- replaced texts ----
 
 void CompositeSaveStorage::publishReplaced(const QString& projectId) {
-  const std::uint64_t count = replacedCount_.value() + 1;
-  replaced_.append(ProjectReplaced{count, projectId});
-  replacedCount_.setValue(count);
+  replaced_.publish({.projectId = projectId});
 }
 
 QList<ProjectReplaced> CompositeSaveStorage::replacedSince(std::uint64_t count) const {
-  QList<ProjectReplaced> since;
-  for (const ProjectReplaced& replaced : replaced_) {
-    if (replaced.count > count) since.append(replaced);
-  }
-  return since;
+  return replaced_.since(count);
 }
 
 bool CompositeSaveStorage::replacedAfter(const QString& projectId, std::uint64_t count) const {
-  return std::any_of(replaced_.begin(), replaced_.end(), [&](const ProjectReplaced& replaced) {
-    return replaced.count > count && replaced.projectId == projectId;
-  });
+  return replaced_.anyAfter(
+      count, [&](const ProjectReplaced& replaced) { return replaced.projectId == projectId; });
 }
 
 QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, QString text) {
@@ -504,7 +491,7 @@ QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, Q
 }
 
 void CompositeSaveStorage::refuseIfMoved(const ProjectRef& project, MovedAct act) const {
-  const auto move = moveOfReference(moves_, project);
+  const auto move = moveOfReference(moves_.all(), project);
   if (!move) return;
   const QString shown = project.name.isEmpty() ? move->newName : project.name;
   throw ProjectMovedError(movedWhileDecidingMessage(shown, act).toStdString());

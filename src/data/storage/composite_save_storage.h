@@ -30,6 +30,7 @@
 #include "core/timer_source.h"
 #include "core/utc_time.h"
 #include "data/storage/cloud_save_storage.h"
+#include "data/storage/counted_changes.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/save_storage.h"
 
@@ -181,9 +182,11 @@ class CompositeSaveStorage final : public SaveStorage,
   // or a file that cannot be read counts).
   QCoro::Task<bool> removeFromAccount(ProjectRef project) override;
   ValueNotifier<SyncStatusMap>& syncStatusNotifier() override { return statusNotifier_; }
-  ValueNotifier<std::uint64_t>& moveCountNotifier() override { return moveCount_; }
+  ValueNotifier<std::uint64_t>& moveCountNotifier() override { return moves_.countNotifier(); }
   QList<ProjectMove> movesSince(std::uint64_t count) const override;
-  ValueNotifier<std::uint64_t>& replacedCountNotifier() override { return replacedCount_; }
+  ValueNotifier<std::uint64_t>& replacedCountNotifier() override {
+    return replaced_.countNotifier();
+  }
   QList<ProjectReplaced> replacedSince(std::uint64_t count) const override;
   // The local store's backups; a restore is written, counted and uploaded as a save is.
   QCoro::Task<std::optional<BackupFound>> findNewestBackup(QString projectId) override;
@@ -485,10 +488,8 @@ class CompositeSaveStorage final : public SaveStorage,
   QHash<QString, std::uint64_t> timeRecordedAt_;
   ValueNotifier<SyncStatusMap> statusNotifier_;
   ValueNotifier<bool> authRequired_{false};
-  ValueNotifier<std::uint64_t> moveCount_{0};
-  QList<ProjectMove> moves_;
-  ValueNotifier<std::uint64_t> replacedCount_{0};
-  QList<ProjectReplaced> replaced_;
+  CountedChanges<ProjectMove> moves_;
+  CountedChanges<ProjectReplaced> replaced_;
 
   // The gated pass in flight, which later callers join.
   std::shared_ptr<Completion<void>> inFlight_;
