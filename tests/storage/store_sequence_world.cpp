@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHashSeed>
 #include <QUuid>
 
 #include "core/off_thread.h"
@@ -32,6 +33,9 @@ QByteArray randomUuidBytes(std::mt19937_64& rng) {
 StoreSequenceWorld::StoreSequenceWorld(std::uint64_t seed) : rng_(seed) {
   // The folder's reads happen in the order the sequence gives them, not as a thread ends.
   offThreadWorkInPlaceForTests() = true;
+  // The store's hashes are walked in an order of their seed, which decides what the backend hears
+  // first: the process's random one would give a seed another sequence on each run.
+  QHashSeed::setDeterministicGlobalSeed();
   // The random ids the store gives come from the seed too: the names they give files decide
   // the order of a listing and which file a step picks.
   uuidSourceForTests() = [this, ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
@@ -57,6 +61,7 @@ StoreSequenceWorld::~StoreSequenceWorld() {
   SyncTelemetry::resetForTests();
   offThreadWorkInPlaceForTests() = false;
   uuidSourceForTests() = nullptr;
+  QHashSeed::resetRandomGlobalSeed();
 }
 
 void StoreSequenceWorld::startStore(bool offline, const std::function<void()>& beforeActivation) {
