@@ -40,10 +40,23 @@ void HeldPageSteps::heldPageStep(const QList<ProjectMeta>& rows) {
     shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
     opened = text ? contentKey(text->toUtf8()) : std::nullopt;
   };
-  // The page's edit supersedes the text it opened, wherever that came from.
-  const auto pageSaved = [&](const QString& text) {
-    if (opened) newest_.supersede(*opened);
-    newest_.remember(id, NewestTextOracle::kMine, text.toUtf8());
+  // The page saves an edit of what it shows through what it read; once saved, the edit
+  // supersedes the text it opened, wherever that came from.
+  const auto pageSavesAnEdit = [&](const char* what) {
+    (*shown)["comps"] = Json{{"c", ++edits_}};
+    const QString text = QString::fromStdString(shown->dump());
+    bool saved = false;
+    guarded(what,
+            [&] {
+              answered(store_->save(page, text));
+              saved = true;
+            },
+            {kMoved});
+    if (saved) {
+      if (opened) newest_.supersede(*opened);
+      newest_.remember(id, NewestTextOracle::kMine, text.toUtf8());
+    }
+    return saved;
   };
   const auto otherDeviceWritesThePage = [&] {
     Json theirs = *shown;
@@ -71,19 +84,10 @@ void HeldPageSteps::heldPageStep(const QList<ProjectMeta>& rows) {
     openPage();
     if (!shown) return;
     if (how == 1) {
-      (*shown)["comps"] = Json{{"c", ++edits_}};
-      const QString text = QString::fromStdString(shown->dump());
       backend_.fake.setOffline(true);
-      bool saved = false;
-      guarded("page save offline",
-              [&] {
-                answered(store_->save(page, text));
-                saved = true;
-              },
-              {kMoved});
+      pageSavesAnEdit("page save offline");
       backend_.fake.setOffline(false);
       page.replacedSeen = store_->replacedCount();  // what the page shows is stored now
-      if (saved) pageSaved(text);
     }
     otherDeviceWritesThePage();
     if (how == 0) {
@@ -110,16 +114,7 @@ void HeldPageSteps::heldPageStep(const QList<ProjectMeta>& rows) {
   }
   theirs_.clear();
   checkNewestKept();
-  (*shown)["comps"] = Json{{"c", ++edits_}};
-  const QString mine = QString::fromStdString(shown->dump());
-  bool saved = false;
-  guarded("page save",
-          [&] {
-            answered(store_->save(page, mine));
-            saved = true;
-          },
-          {kMoved});
-  if (saved) pageSaved(mine);
+  const bool saved = pageSavesAnEdit("page save");
   checkNewestKept();
   if (saved && pick(2) == 0) answerOfferStep(page);
 }
