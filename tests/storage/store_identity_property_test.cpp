@@ -23,22 +23,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDirIterator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <algorithm>
-#include <atomic>
-#include <deque>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
-#include <sstream>
 
-#include "core/off_thread.h"
 #include "core/safe_path.h"
-#include "core/uuid.h"
 #include "data/storage/composite_save_storage.h"
 #include "data/storage/internal/document_summary.h"
 #include "data/storage/internal/folder_pass.h"
@@ -46,64 +37,25 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/local_save_storage.h"
 #include "data/storage/supabase_cloud_storage.h"
-#include "data/storage/sync_telemetry.h"
-#include "engine/models/json_nesting.h"
+#include "held_page_steps.h"
+#include "partition_texts.h"
 #include "support/env_int.h"
 #include "support/file_operation_stop.h"
-#include "support/qt/held_traffic.h"
-#include "support/qt/loopback_backend.h"
-#include "support/qt/run_sync.h"
 #include "support/save_text.h"
-#include "support/test_temp_root.h"
 
 namespace korvane {
 namespace {
 
 using project_files::parseJsonObject;
-using testing::LoopbackAuth;
-using testing::runSync;
+using testing::contentKey;
+using testing::kMoved;
+using testing::nameBase;
+using testing::snapshotOf;
 using Json = nlohmann::ordered_json;
 
 constexpr int kSteps = 12;
-// In a step's allowed refusals: a ProjectMovedError.
-const std::string kMoved = "(moved)";
 const char* const kNames[] = {"Report", "report", "Panel", "Report "};
 // More than a list shows is not needed here: the 50-row cut has its own test.
-
-// Every file under the partition (the trash included) by its path relative to it; the odd files
-// are left out by kind and size.
-std::map<QString, QByteArray> snapshotOf(const QString& folder) {
-  std::map<QString, QByteArray> files;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink() || info.size() > 1024 * 1024) continue;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) files[QDir(folder).relativeFilePath(path)] = file.readAll();
-  }
-  return files;
-}
-
-// A name without the number a store gives it apart from another project's (" (2)").
-QString nameBase(const QString& name) {
-  static const QRegularExpression kNumbered(QStringLiteral(" \\(\\d+\\)$"));
-  return QString(name).remove(kNumbered);
-}
-
-// A document's content without its id (which the listing may give it afresh), and with its name
-// as given before the store numbered it apart from a backend row's (" (2)"): the text a user
-// would miss.
-std::optional<std::string> contentKey(const QByteArray& bytes) {
-  const auto doc = parseJsonObject(bytes);
-  if (!doc || !doc->contains("name")) return std::nullopt;
-  Json copy = *doc;
-  copy.erase("projectId");
-  if (copy["name"].is_string()) {
-    copy["name"] = nameBase(QString::fromStdString(copy["name"].get<std::string>())).toStdString();
-  }
-  return copy.dump();
-}
 
 // A document file's text without its id, when the store reads it as a document.
 std::optional<std::string> documentKey(const QByteArray& bytes) {
@@ -129,81 +81,27 @@ QString projectOfFile(const QString& relative) {
   return backup > 0 ? name.left(backup) : QString();
 }
 
-// Keeps the seeded ids apart from the sequence's own draws.
-constexpr std::uint64_t kIdSalt = 0x6b6f7276616e6531;
-
-// Sixteen bytes of a version 4 UUID.
-QByteArray randomUuidBytes(std::mt19937_64& rng) {
-  QByteArray bytes(16, '\0');
-  for (int i = 0; i < 16; i += 8) {
-    const std::uint64_t bits = rng();
-    for (int b = 0; b < 8; ++b) bytes[i + b] = char((bits >> (8 * b)) & 0xff);
-  }
-  bytes[6] = char((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = char((bytes[8] & 0x3f) | 0x80);
-  return bytes;
-}
-
-class StoreSequence {
+class StoreSequence : public testing::HeldPageSteps {
  public:
-  explicit StoreSequence(std::uint64_t seed) : rng_(seed) {
-    // The folder's reads happen in the order the sequence gives them, not as a thread ends.
-    offThreadWorkInPlaceForTests() = true;
-    // The random ids the store gives come from the seed too: the names they give files decide
-    // the order of a listing and which file a step picks.
-    uuidSourceForTests() = [this, ids = std::make_shared<std::mt19937_64>(seed ^ kIdSalt)] {
-      const QString id = QUuid::fromRfc4122(randomUuidBytes(*ids)).toString(QUuid::WithoutBraces);
-      // While another program holds the planted backup open, its rename to any id fails: the
-      // name it would take is a folder there.
+  explicit StoreSequence(std::uint64_t seed) : HeldPageSteps(seed) {
+    // While another program holds the planted backup open, its rename to any id fails: the name
+    // it would take is a folder there.
+    idDrawn_ = [this](const QString& id) {
       if (strayBackup_ && heldSteps_ > 0) {
         QDir(folder()).mkdir(id + ".local-backup-" + QString::number(strayBackup_->ms) + ".json");
       }
-      return id;
     };
-    backend_.clock.setNowUs(1'714'557'600'123'456);
-    userId_ = runSync(backend_.auth->signInAnonymously()).user->id;
-    traffic_.emplace(backend_.fake);
-    SyncTelemetry::resetForTests();
-    SyncTelemetry::instance().useClock(&backend_.clock);
-    otherSessions_.signIn(backend_.fake.mintSession(userId_));
-    otherClient_ =
-        std::make_unique<BackendClient>(backend_.fake.config(), otherSessions_, backend_.timers);
-    otherDevice_ = std::make_unique<SupabaseCloudStorage>(*otherClient_);
-  }
-
-  ~StoreSequence() {
-    if (store_) store_->deactivateCloud();
-    store_.reset();
-    traffic_.reset();
-    SyncTelemetry::resetForTests();
-    offThreadWorkInPlaceForTests() = false;
-    uuidSourceForTests() = nullptr;
   }
 
   std::string run() {
     plantPartition();
     plantBackendRows();
-    startStore();
+    startStore(offlineListings_ > 0);
     for (int step = 0; step < kSteps && failure_.empty(); ++step) randomStep();
     return failure_.empty() ? std::string() : log_.str() + "\n" + failure_;
   }
 
  private:
-  QString folder() const { return tmp_.path() + "/projects/" + userId_; }
-  // A store over the folder, as the program starts one.
-  void startStore() {
-    cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
-    local_ = std::make_shared<LocalSaveStorage>(
-        userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
-    store_ = std::make_shared<CompositeSaveStorage>(
-        nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
-    // A new start: no page, card or question of the last one is left, nor its listings.
-    listings_.clear();
-    listedFiles_.clear();
-    backend_.fake.setOffline(offlineListings_ > 0);
-    guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
-    backend_.fake.setOffline(false);
-  }
   // The project a reference names now: its own, or where the store moved that one's text since
   // the reference was read.
   QString namedNow(const ProjectRef& ref) const {
@@ -214,33 +112,9 @@ class StoreSequence {
     }
     return id;
   }
-  // Runs a call of the store or the other device to its end, and what it set off without
-  // awaiting (a delete, a drain) too: every request is held at the loopback and answered in the
-  // order its exchange began, so no socket's timing decides what the backend saw first.
-  template <typename T>
-  T answered(QCoro::Task<T> task) {
-    return testing::runDriven(std::move(task), [this](const auto&) {
-      while (traffic_->settle()) {
-        const auto ready = traffic_->ready();
-        if (ready.empty()) break;
-        traffic_->release(ready.front());
-      }
-    });
-  }
-
-  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   QString randomName() { return QString::fromUtf8(kNames[pick(std::size(kNames))]); }
   QString freshId() {
     return QStringLiteral("%1-0000-4000-8000-000000000000").arg(++ids_, 8, 10, QChar('0'));
-  }
-  void note(const std::string& text) {
-    if (failure_.empty()) failure_ = text;
-  }
-
-  void write(const QString& name, const QByteArray& bytes) {
-    QDir().mkpath(folder());
-    QFile file(folder() + "/" + name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
   }
   QByteArray document(const QString& name, const std::optional<QString>& id) {
     Json doc = Json::object();
@@ -401,24 +275,6 @@ class StoreSequence {
           doc->value("name", Json()) != row.name.toStdString()) {
         note("the file of row " + row.projectId->toStdString() + " does not hold its id and name");
       }
-    }
-  }
-
-  // Runs the step; a refusal the store explains is no failure, anything else the test does not
-  // expect is.
-  template <typename Step>
-  void guarded(const char* what, Step step, const std::set<std::string>& allowed) {
-    try {
-      step();
-    } catch (const ProjectMovedError& e) {
-      if (!allowed.count(kMoved)) note(std::string(what) + " was refused as moved: " + e.what());
-      log_ << "  refused: " << e.what() << "\n";
-    } catch (const std::exception& e) {
-      const std::string text = e.what();
-      bool ok = false;
-      for (const std::string& prefix : allowed) ok = ok || text.rfind(prefix, 0) == 0;
-      if (!ok) note(std::string(what) + " threw: " + text);
-      log_ << "  refused: " << text << "\n";
     }
   }
 
@@ -632,7 +488,7 @@ class StoreSequence {
             "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
-    if (kind != 0 && kind != 4) forgetNewest(touched);
+    if (kind != 0 && kind != 4) newest_.forget(touched);
     const QString replaced = replacesPickedId_.isEmpty() ? named : replacesPickedId_;
     replacesPickedId_.clear();
     checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
@@ -830,10 +686,10 @@ class StoreSequence {
       QCoreApplication::processEvents();
       store_->deactivateCloud();
       noteStrayMove();
-      keepMovesOfThisStart();
+      newest_.keepMovesOfThisStart();
       store_.reset();
       backend_.fake.setOffline(false);
-      startStore();
+      startStore(offlineListings_ > 0);
     }
     checkFinished(before);
   }
@@ -904,7 +760,7 @@ class StoreSequence {
       if (docs.isEmpty()) return;
       const QString name = docs[pick(docs.size())];
       QFile::remove(folder() + "/" + name);
-      forgetNewest({projectOfFile(name)});
+      newest_.forget({projectOfFile(name)});
       log_ << "removed by hand " << name.toStdString() << "\n";
       return;  // the user's own removal: no text of the store's doing to check
     }
@@ -918,7 +774,7 @@ class StoreSequence {
         if (!doc) return;
         (*doc)["comps"] = Json{{"c", ++edits_}};
         write(name, QByteArray::fromStdString(doc->dump()));
-        forgetNewest({projectOfFile(name)});
+        newest_.forget({projectOfFile(name)});
         log_ << "offline edit " << name.toStdString() << "\n";
         return;  // the user's own change: no text of the store's doing to check
       }
@@ -1031,281 +887,11 @@ class StoreSequence {
     }
   }
 
-  // Every document text there before is still somewhere: a document, a backup, the trash. The
-  // picked project's own text may go when the user asked for it.
-  void checkNoTextLost(const std::map<QString, QByteArray>& before, const QString& replaced) {
-    std::set<std::string> present;
-    for (const auto& [path, bytes] : snapshotOf(folder())) {
-      if (const auto key = contentKey(bytes)) present.insert(*key);
-    }
-    for (const auto& [path, bytes] : before) {
-      if (!path.endsWith(".korvan") || path.contains('/')) continue;
-      if (!replaced.isEmpty() && path == replaced + ".korvan") continue;
-      const auto key = contentKey(bytes);
-      if (key && !present.count(*key)) {
-        note("the text of " + path.toStdString() + " is gone without a backup: " + *key);
-      }
-    }
-  }
-
-  // ---- a page holding a project across another device's text settled here ----------------
-
-  // The page opens a listed project; another device writes it, and this device takes that text
-  // by a pull, by the drain (the page's save having been queued offline) or at a start (the page
-  // opened before activation). The page then saves its edit through what it read, and now and
-  // then answers the offer of the kept text, Restore or Discard, after a newer backup was kept.
-  // Both devices' newest texts must stay: in a file, a backup, the trash or a row.
-  void heldPageStep(const QList<ProjectMeta>& rows) {
-    std::vector<ProjectMeta> open;
-    for (const ProjectMeta& row : rows) {
-      if (row.projectId && QFileInfo(folder() + "/" + *row.projectId + ".korvan").isFile()) {
-        open.push_back(row);
-      }
-    }
-    if (open.empty()) return;
-    const ProjectMeta row = open[pick(int(open.size()))];
-    const QString id = row.projectId.value_or(QString());
-    const int how = pick(3);
-    static const char* kHow[] = {"a pull", "the drain", "a start"};
-    log_ << "page holds " << id.toStdString() << " across another device's text taken by "
-         << kHow[how] << "\n";
-    ProjectRef page = ProjectRef::of(row);
-    std::optional<Json> shown;
-    std::optional<std::string> opened;  // the text the page opened, which its edit supersedes
-    const auto openPage = [&] {
-      page.replacedSeen = store_->replacedCount();
-      page.movesSeen = store_->moveCount();
-      std::optional<QString> text;
-      guarded("page open", [&] { text = answered(store_->load(page)); }, {});
-      shown = text ? parseJsonObject(text->toUtf8()) : std::nullopt;
-      opened = text ? contentKey(text->toUtf8()) : std::nullopt;
-    };
-    // The page's edit supersedes the text it opened, wherever that came from.
-    const auto pageSaved = [&](const QString& text) {
-      for (auto it = newest_.begin(); it != newest_.end();) {
-        it = opened && it->second.key == *opened ? newest_.erase(it) : std::next(it);
-      }
-      remember(id, kMine, text.toUtf8());
-    };
-    const auto otherDeviceWritesThePage = [&] {
-      Json theirs = *shown;
-      theirs["comps"] = Json{{"c", ++edits_}};
-      const QString text = QString::fromStdString(theirs.dump());
-      backend_.clock.advanceMs(1 + pick(50));  // a later write bears a later time
-      guarded("other device", [&] { answered(otherDevice_->upsert(id, text)); }, {});
-      theirs_ = text.toUtf8();
-    };
-    if (how == 2) {
-      // Another device writes first; this device starts and its page opens the project while the
-      // lists are held, before activation settles it.
-      if (auto text = answered(store_->load(page)); text && parseJsonObject(text->toUtf8())) {
-        shown = parseJsonObject(text->toUtf8());
-        otherDeviceWritesThePage();
-      }
-      store_->deactivateCloud();
-      keepMovesOfThisStart();
-      store_.reset();
-      cloud_ = std::make_shared<SupabaseCloudStorage>(*backend_.rest);
-      local_ = std::make_shared<LocalSaveStorage>(
-          userId_, LocalStoreOptions{tmp_.path() + "/projects", &backend_.clock});
-      store_ = std::make_shared<CompositeSaveStorage>(
-          nullptr, local_, CompositeStoreOptions{&backend_.timers, &backend_.clock});
-      listings_.clear();
-      listedFiles_.clear();
-      page.movesSeen.reset();
-      openPage();
-      guarded("activation", [&] { answered(store_->activateCloud(cloud_)); }, {});
-    } else {
-      openPage();
-      if (!shown) return;
-      if (how == 1) {
-        (*shown)["comps"] = Json{{"c", ++edits_}};
-        const QString text = QString::fromStdString(shown->dump());
-        backend_.fake.setOffline(true);
-        bool saved = false;
-        guarded("page save offline",
-                [&] {
-                  answered(store_->save(page, text));
-                  saved = true;
-                },
-                {kMoved});
-        backend_.fake.setOffline(false);
-        page.replacedSeen = store_->replacedCount();  // what the page shows is stored now
-        if (saved) pageSaved(text);
-      }
-      otherDeviceWritesThePage();
-      if (how == 0) {
-        guarded("pull", [&] { answered(store_->list()); }, {});
-      } else {
-        backend_.timers.advance(CompositeSaveStorage::kDebounceMs);  // past an earlier pass
-        guarded("drain", [&] { answered(store_->drainIfOnline()); }, {});
-      }
-    }
-    if (!shown) return;
-    // Once this device took the other's text in, it is the newest here too, and whoever holds
-    // the project was told.
-    const auto file = snapshotOf(folder());
-    const auto held = file.find(id + ".korvan");
-    if (held != file.end() && !theirs_.isEmpty() &&
-        contentKey(held->second) == contentKey(theirs_)) {
-      remember(id, kTheirs, theirs_);
-      const auto replaced = store_->replacedSince(*page.replacedSeen);
-      // A move of the page's text leaves the id to what the pull brings in: no replacement.
-      const bool moved = moveOfReference(store_->movesSince(0), page).has_value();
-      if (!moved && std::none_of(replaced.begin(), replaced.end(),
-                                 [&](const ProjectReplaced& one) { return one.projectId == id; })) {
-        note("the other device's text replaced " + id.toStdString() + " unannounced");
-      }
-    }
-    theirs_.clear();
-    checkNewestKept();
-    (*shown)["comps"] = Json{{"c", ++edits_}};
-    const QString mine = QString::fromStdString(shown->dump());
-    bool saved = false;
-    guarded("page save",
-            [&] {
-              answered(store_->save(page, mine));
-              saved = true;
-            },
-            {kMoved});
-    if (saved) pageSaved(mine);
-    checkNewestKept();
-    if (saved && pick(2) == 0) answerOfferStep(page);
-  }
-
-  // The page's offer of the project's newest backup, answered after a newer one was kept: the
-  // offered one and older ones go, the newer stays and is offered next; a restore keeps the text
-  // it replaces.
-  void answerOfferStep(const ProjectRef& page) {
-    const QString id = *page.projectId;
-    std::optional<BackupFound> offered;
-    guarded("offer", [&] { offered = answered(store_->findNewestBackup(id)); }, {});
-    if (!offered) return;
-    const QString offeredName = QFileInfo(offered->path).fileName();
-    const auto offeredTime = project_files::backupTimeOf(offeredName, id);
-    if (!offeredTime) return note("an offered backup's name bears no time");
-    Json newer = Json::object();
-    newer["name"] = "Kept meanwhile";
-    newer["projectId"] = id.toStdString();
-    newer["comps"] = Json{{"c", ++edits_}};
-    const QString newerName = project_files::backupName(id, *offeredTime + 1 + pick(1000));
-    write(newerName, QByteArray::fromStdString(newer.dump()));
-    remember(id, kKeptMeanwhile, QByteArray::fromStdString(newer.dump()));
-    const bool restore = pick(2) == 0;
-    log_ << "  " << (restore ? "restore " : "discard ") << offeredName.toStdString() << " with "
-         << newerName.toStdString() << " kept meanwhile\n";
-    const auto before = snapshotOf(folder());
-    bool done = false;
-    guarded(restore ? "restore" : "discard",
-            [&] {
-              if (restore) {
-                answered(store_->restoreBackup(page, offered->path));
-              } else {
-                answered(store_->discardBackup(page, offered->path));
-              }
-              done = true;
-            },
-            {kMoved, "The backup of the project could not be read", "The text to save is not"});
-    if (!QFileInfo::exists(folder() + "/" + newerName)) {
-      return note("the backup kept meanwhile is gone: " + newerName.toStdString());
-    }
-    if (!done) return;
-    if (QFileInfo::exists(offered->path)) note("the answered backup is still there");
-    // A restore keeps the text it replaced.
-    if (restore) checkNoTextLost(before, QString());
-    std::optional<BackupFound> next;
-    guarded("offer", [&] { next = answered(store_->findNewestBackup(id)); }, {});
-    if (!next || QFileInfo(next->path).fileName() != newerName) {
-      note("the backup kept meanwhile is not offered next");
-    }
-    checkNewestKept();
-  }
-
-  // Whose newest text of a project: this device's, the other device's, or a backup kept while an
-  // offer was open.
-  enum Holder { kMine, kTheirs, kKeptMeanwhile };
-  void remember(const QString& id, Holder holder, const QByteArray& text) {
-    if (const auto key = contentKey(text)) newest_[{id, holder}] = {*key, allMoves().size()};
-  }
-  // Every move the store published, in this start and the earlier ones, in order: a new start
-  // publishes only its own.
-  QList<ProjectMove> allMoves() const {
-    QList<ProjectMove> moves = movesOfEarlierStarts_;
-    if (store_) moves.append(store_->movesSince(0));
-    return moves;
-  }
-  void keepMovesOfThisStart() {
-    if (store_) movesOfEarlierStarts_.append(store_->movesSince(0));
-  }
-  // The user acted on the projects here since: what they hold is the user's choice now.
-  // A project the store moved after its text was remembered, in this start or a later one, is
-  // the one its text went to.
-  void forgetNewest(const std::set<QString>& ids) {
-    const QList<ProjectMove> moves = allMoves();
-    for (auto it = newest_.begin(); it != newest_.end();) {
-      QString id = it->first.first;
-      bool named = ids.count(id) > 0;
-      for (qsizetype i = it->second.movesSeen; i < moves.size(); ++i) {
-        if (moves[i].oldId == id) id = moves[i].newId, named = named || ids.count(id) > 0;
-      }
-      it = named ? newest_.erase(it) : std::next(it);
-    }
-  }
-  // Every text that was the newest on a device is in a file of the partition (a document, a
-  // backup, the trash) or a backend row.
-  void checkNewestKept() {
-    if (newest_.empty()) return;
-    std::set<std::string> present;
-    for (const auto& [path, bytes] : snapshotOf(folder())) {
-      if (const auto key = contentKey(bytes)) present.insert(*key);
-    }
-    for (const auto& row : backend_.fake.rows("projects")) {
-      if (const auto key = contentKey(QByteArray::fromStdString(row["body"].dump()))) {
-        present.insert(*key);
-      }
-    }
-    for (const auto& [owner, newest] : newest_) {
-      const std::string& key = newest.key;
-      if (!present.count(key)) {
-        static const char* kWhose[] = {"this device's", "the other device's", "a kept backup's"};
-        note(std::string("the newest text of ") + kWhose[owner.second] + " " +
-             owner.first.toStdString() + " is in no file, backup, trash entry or row: " + key);
-        return;
-      }
-    }
-  }
-  // A newest text's key, and how many moves the store had published when it was remembered.
-  struct Newest {
-    std::string key;
-    qsizetype movesSeen = 0;
-  };
-  // By project id and holder.
-  std::map<std::pair<QString, Holder>, Newest> newest_;
-  // The moves the stores of earlier starts published, in order.
-  QList<ProjectMove> movesOfEarlierStarts_;
-  // The other device's last text of the project a page holds.
-  QByteArray theirs_;
-
-  LoopbackAuth backend_;
-  std::optional<testing::HeldTraffic> traffic_;
-  QString userId_;
-  std::mt19937_64 rng_;
-  QTemporaryDir tmp_{testing::testTempTemplate()};
-  testing::FakeSessionSource otherSessions_;
-  std::unique_ptr<BackendClient> otherClient_;
-  std::unique_ptr<SupabaseCloudStorage> otherDevice_;
-  std::shared_ptr<SupabaseCloudStorage> cloud_;
-  std::shared_ptr<LocalSaveStorage> local_;
-  std::shared_ptr<CompositeSaveStorage> store_;
   QString replacesPickedId_;
   std::map<QString, QByteArray> outsideFiles_;
   // Backend rows the user deleted: here, or on another device.
   std::set<QString> deletedByUser_;
-  // The last listings, newest first, and the partition's files as each found them.
-  std::deque<QList<ProjectMeta>> listings_;
-  std::deque<std::map<QString, QByteArray>> listedFiles_;
   int ids_ = 0;
-  int edits_ = 0;
   int offlineListings_ = 0;
   // The backup planted with an earlier build's re-id: under the id it was planted, at the time
   // in its name, its text's key and that of the other device's project at that id.
@@ -1319,8 +905,6 @@ class StoreSequence {
   std::optional<StrayBackup> strayBackup_;
   // The steps for which its rename still fails.
   int heldSteps_ = 0;
-  std::ostringstream log_;
-  std::string failure_;
 };
 
 TEST(StoreIdentityPropertyTest, RowActionsTouchOnlyThePickedProjectAndLoseNoText) {

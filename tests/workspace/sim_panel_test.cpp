@@ -349,6 +349,21 @@ class LivePanelPageTest : public SimulatorPageTest {
     }
     return stack;
   }
+  // Runs the circuit until the panel shows its rows: those rows, or none when the panel or its
+  // rows do not show.
+  SimRows* runToRows(CanvasStack& stack) {
+    sim().run();
+    timers.advance(300);
+    flushEvents();
+    SimPanel* panel = stack.simPanel();
+    return panel->isVisible() ? qobject_cast<SimRows*>(panel->rows()) : nullptr;
+  }
+  // Stops the run, lets the panel fade out and closes the page.
+  void stopAndClose() {
+    sim().stop();
+    timers.advance(300);
+    closePage();
+  }
 };
 
 // The running page with the panel open at the top right of the canvas and a terminal of a
@@ -432,13 +447,9 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
     };
     const QRect column = inStack(zoom);
 
-    sim().run();
-    timers.advance(300);
-    flushEvents();
-    SimPanel* panel = stack.simPanel();
-    ASSERT_TRUE(panel->isVisible());
-    auto* rows = qobject_cast<SimRows*>(panel->rows());
+    SimRows* rows = runToRows(stack);
     ASSERT_NE(rows, nullptr);
+    SimPanel* panel = stack.simPanel();
     const QList<SimRow*> loads = rows->findChildren<SimRow*>();
     ASSERT_EQ(loads.size(), 18);  // live and dead wires, then the sixteen loads
     for (const bool withFaults : {false, true}) {
@@ -466,9 +477,7 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
     if (c.window.height() == 1080) {
       EXPECT_EQ(rows->height(), qRound(320 * UiScale::of(panel)));
     }
-    sim().stop();
-    timers.advance(300);
-    closePage();
+    stopAndClose();
   }
   UiScale::setFactor(window, 1);
 }
@@ -480,13 +489,9 @@ TEST_F(LivePanelPageTest, TheZoomColumnNeverStandsOverThePanelsFigures) {
 // beneath included. A click on the rows takes no focus.
 TEST_F(LivePanelPageTest, TheKeyboardScrollsTheRowsFromTheirTabStop) {
   CanvasStack& stack = openWithSixteenLoads({956, 748}, 1.25);
-  sim().run();
-  timers.advance(300);
-  flushEvents();
-  SimPanel* panel = stack.simPanel();
-  ASSERT_TRUE(panel->isVisible());
-  auto* rows = qobject_cast<SimRows*>(panel->rows());
+  SimRows* rows = runToRows(stack);
   ASSERT_NE(rows, nullptr);
+  SimPanel* panel = stack.simPanel();
   QScrollBar* scroll = rows->verticalScrollBar();
   ASSERT_GT(scroll->maximum(), 0);
   const QList<SimRow*> all = rows->findChildren<SimRow*>();
@@ -559,9 +564,7 @@ TEST_F(LivePanelPageTest, TheKeyboardScrollsTheRowsFromTheirTabStop) {
   EXPECT_EQ(after.offsetY, canvasView.offsetY);
   EXPECT_EQ(after.scale, canvasView.scale);
 
-  sim().stop();
-  timers.advance(300);
-  closePage();
+  stopAndClose();
   UiScale::setFactor(window, 1);
 }
 
