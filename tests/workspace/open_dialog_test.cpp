@@ -316,7 +316,8 @@ TEST_F(OpenDialogTest, RowsOfOneNameOpenAndDeleteTheirOwnProject) {
         if (remove) {
           press(rows().at(k), "pi_del_btn");
           press(card("confirm_modal"), "m_btn_confirm");
-          EXPECT_EQ(rows().size(), n - 1);
+          // The rows are read again from the folder, on the thread pool.
+          EXPECT_TRUE(waitUntil([&] { return rows().size() == n - 1; })) << rows().size();
           press(card("open_modal"), "open_modal_close");
         } else {
           tap(rows().at(k));

@@ -159,7 +159,8 @@ TEST_F(MovedProjectTest, AQuestionOpenAcrossTheMoveClosesWithTheMessageAndNothin
         break;
       }
     }
-    ASSERT_NE(modalCard(), nullptr);
+    // The delete question opens once its backup check came back from the thread pool.
+    ASSERT_NE(shownModalCard(), nullptr);
     EXPECT_EQ(modalCard()->objectName(), c.question);
 
     move();
@@ -257,6 +258,7 @@ TEST_F(MovedProjectTest, Screenshot) {
     window->setZoom(zoom);
     flushEvents();
     chooseFromMenu(tileNamed(MovedProjectWorld::kVictim), "delete");
+    ASSERT_NE(shownModalCard(), nullptr);
     move();
     flushEvents();
     ASSERT_EQ(toast(), movedMessage(Act::remove));
