@@ -1,6 +1,7 @@
 // No text is dropped without a copy: another device's text that replaced a project's here is
 // published to whatever holds the project, and a save through a reference read before it (an
-// overwrite through a row listed before it among them) keeps that text; a restore keeps the text it
+// overwrite through a row listed before it among them) keeps that text, and so does a delete
+// through such a row; a restore keeps the text it
 // replaces; a restore or a discard deletes only the backup offered and older ones; a backup that
 // cannot be read as a project is refused without harm. A name the store gives a project leaves the
 // acts through references read before it going on.
@@ -188,6 +189,34 @@ TEST_F(KeptTextsTest, AnOverwriteThroughARowListedAfterTheReplacementKeepsNothin
   runSync(store->save(ProjectRef::of(rows[0]), version("Panel", "p1", 4)));
 
   EXPECT_EQ(allFiles(), before);
+}
+
+// A delete through a row listed before another device's text replaced the project deletes the
+// project, and keeps that text in the trash (a backup would go with the project); through a row
+// listed after, the user saw that text and nothing more is kept.
+TEST_F(KeptTextsTest,
+       ADeleteThroughARowListedBeforeAReplacementKeepsTheOtherDevicesTextInTheTrash) {
+  for (const bool listedBefore : {true, false}) {
+    SCOPED_TRACE(listedBefore ? "listed before" : "listed after");
+    const QString id = listedBefore ? "bef" : "aft";
+    save("Panel " + id, id);
+    const QString theirs = version("Panel " + id, id, 3);
+    std::optional<ProjectMeta> row;
+    if (listedBefore) row = runSync(store->listAll()).value(0);
+    backend.clock.advanceMs(5);
+    otherDeviceUploads(id, theirs);
+    runSync(store->list());
+    ASSERT_EQ(Json::parse(localText(id).toStdString()), Json::parse(theirs.toStdString()));
+    if (!listedBefore) row = runSync(store->listAll()).value(0);
+    ASSERT_EQ(row->projectId, id);
+
+    runSync(store->remove(ProjectRef::of(*row)));
+    settle();
+
+    EXPECT_FALSE(QFile::exists(folder() + "/" + fileOf(id)));
+    EXPECT_TRUE(waitUntil([&] { return !cloudRow(id); })) << "the delete goes on to the account";
+    EXPECT_EQ(keptHere(theirs), listedBefore);
+  }
 }
 
 // A restore keeps the text it replaces, in the plain local store and in the cloud-mirrored one.

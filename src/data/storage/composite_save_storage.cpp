@@ -415,6 +415,8 @@ QCoro::Task<void> CompositeSaveStorage::deleteBackupsFor(QString projectId) {
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::remove);
+  auto keeping = keepReplacedByRemove(project);
+  co_await std::move(keeping);
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
   auto removing = localSync().removeProject(std::move(project));
@@ -474,11 +476,13 @@ bool CompositeSaveStorage::replacedAfter(const QString& projectId, std::uint64_t
       count, [&](const ProjectReplaced& replaced) { return replaced.projectId == projectId; });
 }
 
+bool CompositeSaveStorage::replacedSinceRead(const ProjectRef& project) const {
+  return project.replacedSeen && project.projectId &&
+         replacedAfter(*project.projectId, *project.replacedSeen);
+}
+
 QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, QString text) {
-  if (!project.replacedSeen || !project.projectId ||
-      !replacedAfter(*project.projectId, *project.replacedSeen)) {
-    co_return;
-  }
+  if (!replacedSinceRead(project)) co_return;
   const QString id = *project.projectId;
   auto reading = local_->load(ProjectRef::byId(id));
   const auto current = co_await std::move(reading);
@@ -487,6 +491,18 @@ QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, Q
   if (!keepBeforeReplacing(id, *current)) {
     throw StorageError(
         "The text another device saved could not be kept, so nothing was saved over it");
+  }
+}
+
+QCoro::Task<void> CompositeSaveStorage::keepReplacedByRemove(ProjectRef project) {
+  if (!replacedSinceRead(project)) co_return;
+  const QString id = *project.projectId;
+  auto reading = local_->load(ProjectRef::byId(id));
+  const auto current = co_await std::move(reading);
+  if (!current) co_return;
+  // The trash, not a backup: the delete takes the project's backups with it.
+  if (!keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *current); })) {
+    throw StorageError("The text another device saved could not be kept, so nothing was deleted");
   }
 }
 

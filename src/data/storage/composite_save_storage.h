@@ -293,6 +293,11 @@ class CompositeSaveStorage final : public SaveStorage,
   // A save through a reference read before another device's text replaced the one it read keeps
   // that text first (keepBeforeReplacing); StorageError, nothing written, when it cannot.
   QCoro::Task<void> keepReplacedBySave(ProjectRef project, QString text);
+  // A delete through such a reference keeps the text in the trash first: the user confirmed
+  // deleting what they could see, not that text. StorageError, nothing deleted, when it cannot.
+  QCoro::Task<void> keepReplacedByRemove(ProjectRef project);
+  // Whether another device's text replaced the project's after the reference was read.
+  bool replacedSinceRead(const ProjectRef& project) const;
 
   // ---- activation and the pull (composite_cloud_pull.cpp)
   QCoro::Task<void> activateSteps(std::shared_ptr<CloudSaveStorage> cloud, std::uint64_t epoch);
