@@ -73,9 +73,7 @@ void HeldPageSteps::heldPageStep(const QList<ProjectMeta>& rows) {
       shown = parseJsonObject(text->toUtf8());
       otherDeviceWritesThePage();
     }
-    store_->deactivateCloud();
-    newest_.keepMovesOfThisStart();
-    store_.reset();
+    dropStore();
     startStore(false, [&] {
       page.movesSeen.reset();
       openPage();
@@ -117,6 +115,27 @@ void HeldPageSteps::heldPageStep(const QList<ProjectMeta>& rows) {
   const bool saved = pageSavesAnEdit("page save");
   checkNewestKept();
   if (saved && pick(2) == 0) answerOfferStep(page);
+  // Through the row of this step's listing, read before the other device's text came; a start
+  // dropped that listing with its questions.
+  if (how != 2 && pick(2) == 0) overwriteThroughRowStep(row);
+}
+
+void HeldPageSteps::overwriteThroughRowStep(const ProjectMeta& row) {
+  const QString id = *row.projectId;
+  Json doc = Json::object();
+  doc["name"] = row.name.toStdString();
+  doc["projectId"] = id.toStdString();
+  doc["comps"] = Json{{"c", ++edits_}};
+  log_ << "  save as over it through its row\n";
+  bool saved = false;
+  guarded("save as over the held project",
+          [&] {
+            answered(store_->save(ProjectRef::of(row), QString::fromStdString(doc.dump())));
+            saved = true;
+          },
+          {kMoved});
+  if (saved) newest_.overwrittenThroughRow(id, row.replacedSeen);
+  checkNewestKept();
 }
 
 void HeldPageSteps::answerOfferStep(const ProjectRef& page) {

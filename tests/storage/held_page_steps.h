@@ -18,7 +18,8 @@ class HeldPageSteps : public StoreSequenceWorld {
   // The page opens a listed project; another device writes it, and this device takes that text
   // by a pull, by the drain (the page's save having been queued offline) or at a start (the page
   // opened before activation). The page then saves its edit through what it read, and now and
-  // then answers the offer of the kept text, Restore or Discard, after a newer backup was kept.
+  // then answers the offer of the kept text, Restore or Discard, after a newer backup was kept;
+  // now and then a Save As question open since the listing overwrites the project through its row.
   // Both devices' newest texts must stay: in a file, a backup, the trash or a row.
   void heldPageStep(const QList<ProjectMeta>& rows);
 
@@ -27,6 +28,9 @@ class HeldPageSteps : public StoreSequenceWorld {
   // offered one and older ones go, the newer stays and is offered next; a restore keeps the text
   // it replaces.
   void answerOfferStep(const ProjectRef& page);
+  // A Save As question, open since the listing before the other device's text came, overwrites the
+  // project through its row: what came since is no text the user chose to drop.
+  void overwriteThroughRowStep(const ProjectMeta& row);
 
   // The other device's last text of the project a page holds.
   QByteArray theirs_;

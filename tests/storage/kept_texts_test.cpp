@@ -219,6 +219,39 @@ TEST_F(KeptTextsTest,
   }
 }
 
+// A page's save keeps another device's text that a pull brought in over what it read; a later
+// overwrite through a row listed before that pull keeps the page's text in turn. The first copy is
+// the other device's text's only one (the backend row holds the page's text now): it stays beside
+// the second, kept in the same millisecond or later that day.
+TEST_F(KeptTextsTest, TwoSavesOverReplacedTextsOnOneDayKeepBothTexts) {
+  for (const std::int64_t laterMs : {std::int64_t{0}, std::int64_t{3600 * 1000}}) {
+    SCOPED_TRACE(laterMs ? "an hour later" : "in the same millisecond");
+    const QString id = laterMs ? "lat" : "now";
+    save("Panel " + id, id);
+    const auto rows = runSync(store->listAll());
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const ProjectMeta& r) { return r.projectId == id; });
+    ASSERT_NE(row, rows.end());
+    ProjectRef page{"Panel " + id, id};
+    page.replacedSeen = store->replacedCount();
+    const QString theirs = version("Panel " + id, id, 3);
+    backend.clock.advanceMs(5);
+    otherDeviceUploads(id, theirs);
+    runSync(store->list());
+    ASSERT_EQ(Json::parse(localText(id).toStdString()), Json::parse(theirs.toStdString()));
+
+    const QString pages = version("Panel " + id, id, 4);
+    runSync(store->save(page, pages));
+    settle();
+    backend.clock.advanceMs(laterMs);
+    runSync(store->save(ProjectRef::of(*row), version("Panel " + id, id, 5)));
+    settle();
+
+    EXPECT_TRUE(keptHere(theirs)) << "the other device's text is gone from this device";
+    EXPECT_TRUE(keptHere(pages)) << "the page's text is gone from this device";
+  }
+}
+
 // A restore keeps the text it replaces, in the plain local store and in the cloud-mirrored one.
 TEST_F(KeptTextsTest, ARestoreKeepsTheTextItReplaces) {
   for (const bool mirrored : {false, true}) {

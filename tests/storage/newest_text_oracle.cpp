@@ -1,5 +1,7 @@
 #include "newest_text_oracle.h"
 
+#include <algorithm>
+
 #include "data/storage/composite_save_storage.h"
 #include "partition_texts.h"
 #include "support/qt/fake_backend.h"
@@ -7,7 +9,10 @@
 namespace korvane::testing {
 
 void NewestTextOracle::remember(const QString& id, Holder holder, const QByteArray& text) {
-  if (const auto key = contentKey(text)) newest_[{id, holder}] = {*key, allMoves().size()};
+  if (const auto key = contentKey(text)) {
+    newest_[{id, holder}] = {*key, allMoves().size(), starts_,
+                             store_ ? store_->replacedCount() : 0};
+  }
 }
 
 void NewestTextOracle::supersede(const std::string& key) {
@@ -16,20 +21,56 @@ void NewestTextOracle::supersede(const std::string& key) {
   }
 }
 
+QList<QString> NewestTextOracle::idsOf(const QString& id, const Newest& newest,
+                                       const QList<ProjectMove>& moves) const {
+  QList<QString> ids{id};
+  for (qsizetype i = newest.movesSeen; i < moves.size(); ++i) {
+    if (moves[i].oldId == ids.back()) ids.append(moves[i].newId);
+  }
+  return ids;
+}
+
 void NewestTextOracle::forget(const std::set<QString>& ids) {
   const QList<ProjectMove> moves = allMoves();
   for (auto it = newest_.begin(); it != newest_.end();) {
-    QString id = it->first.first;
-    bool named = ids.count(id) > 0;
-    for (qsizetype i = it->second.movesSeen; i < moves.size(); ++i) {
-      if (moves[i].oldId == id) id = moves[i].newId, named = named || ids.count(id) > 0;
-    }
+    const QList<QString> went = idsOf(it->first.first, it->second, moves);
+    const bool named =
+        std::any_of(went.begin(), went.end(), [&](const QString& id) { return ids.count(id); });
     it = named ? newest_.erase(it) : std::next(it);
+  }
+}
+
+void NewestTextOracle::overwrittenThroughRow(const QString& id,
+                                             const std::optional<std::uint64_t>& listedAt) {
+  if (!listedAt || !store_) {
+    forget({id});
+    return;
+  }
+  const QList<ProjectMove> moves = allMoves();
+  // A listing's rows are of the store of this start: whatever an earlier start kept was there
+  // to see.
+  const QList<ProjectReplaced> since = store_->replacedSince(*listedAt);
+  for (auto it = newest_.begin(); it != newest_.end();) {
+    const QList<QString> went = idsOf(it->first.first, it->second, moves);
+    if (!went.contains(id)) {
+      ++it;
+      continue;
+    }
+    // Remembered once a replacement after the listing took the project: the other device's text,
+    // or one saved over it since.
+    const Newest& newest = it->second;
+    const bool cameAfter =
+        newest.start == starts_ &&
+        std::any_of(since.begin(), since.end(), [&](const ProjectReplaced& replaced) {
+          return replaced.count <= newest.replacedSeen && went.contains(replaced.projectId);
+        });
+    it = cameAfter ? std::next(it) : newest_.erase(it);
   }
 }
 
 void NewestTextOracle::keepMovesOfThisStart() {
   if (store_) movesOfEarlierStarts_.append(store_->movesSince(0));
+  ++starts_;
 }
 
 QList<ProjectMove> NewestTextOracle::allMoves() const {

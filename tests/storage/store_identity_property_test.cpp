@@ -112,6 +112,13 @@ class StoreSequence : public testing::HeldPageSteps {
     }
     return id;
   }
+  // Whether another device's text replaced the row's project after its listing began.
+  bool replacedSinceListed(const ProjectMeta& row) const {
+    if (!row.replacedSeen) return false;
+    const auto replaced = store_->replacedSince(*row.replacedSeen);
+    return std::any_of(replaced.begin(), replaced.end(),
+                       [&](const ProjectReplaced& one) { return one.projectId == row.projectId; });
+  }
   QString randomName() { return QString::fromUtf8(kNames[pick(std::size(kNames))]); }
   QString freshId() {
     return QStringLiteral("%1-0000-4000-8000-000000000000").arg(++ids_, 8, 10, QChar('0'));
@@ -352,10 +359,15 @@ class StoreSequence : public testing::HeldPageSteps {
     }
     qsizetype picked = pick(from->size());
     if (from != &rows && pick(2) == 0) {
-      // Half the time a row whose project moved since, when there is one: the case the move
-      // rule is for.
+      // Half the time a row whose project moved since, or whose text another device's replaced
+      // since, when there is one: the cases the move rule and the keeping of replaced texts are
+      // for.
       for (qsizetype i = 0; i < from->size(); ++i) {
-        if (namedNow(ProjectRef::of((*from)[i])) != *(*from)[i].projectId) picked = i;
+        const ProjectMeta& earlier = (*from)[i];
+        if (namedNow(ProjectRef::of(earlier)) != *earlier.projectId ||
+            replacedSinceListed(earlier)) {
+          picked = i;
+        }
       }
     }
     const ProjectMeta row = (*from)[picked];
@@ -368,6 +380,9 @@ class StoreSequence : public testing::HeldPageSteps {
     const QString named = namedNow(ref);
     std::set<QString> touched{named};
     bool replacesPicked = false;  // the user asked for its text to change or go
+    // A save through a listed row: the replaced count as that listing began, and whether it
+    // went through.
+    std::optional<std::optional<std::uint64_t>> savedThroughRowListedAt;
     static const char* kActions[] = {"open",      "open+save", "save as", "rename",
                                      "duplicate", "delete",    "restore"};
     log_ << kActions[kind] << " " << row.projectId->toStdString() << " \"" << row.name.toStdString()
@@ -408,6 +423,7 @@ class StoreSequence : public testing::HeldPageSteps {
               Json doc = *parseJsonObject(text->toUtf8());
               doc["comps"] = Json{{"c", ++edits_}};
               answered(store_->save(ref, QString::fromStdString(doc.dump())));
+              savedThroughRowListedAt = row.replacedSeen;
             },
             stale);
         break;
@@ -447,7 +463,14 @@ class StoreSequence : public testing::HeldPageSteps {
         // As the Save As dialog does, over the rows it listed (its question may have stayed open
         // since): a name several projects bear overwrites none of them; one project of the name
         // is overwritten through its row, or nothing when it moved since.
-        const QString name = randomName();
+        // Half the time through a question open since before another device's text replaced the
+        // project it would overwrite, when there is one.
+        QString name = randomName();
+        if (from != &rows && pick(2) == 0) {
+          for (const ProjectMeta& earlier : *from) {
+            if (replacedSinceListed(earlier)) name = earlier.name;
+          }
+        }
         const QList<ProjectMeta> clashing = rowsNamedCaseInsensitive(name, *from);
         if (clashing.size() > 1) {
           log_ << "  several named " << name.toStdString() << "\n";
@@ -464,7 +487,11 @@ class StoreSequence : public testing::HeldPageSteps {
         log_ << "  as " << target.projectId->toStdString() << " \"" << target.name.toStdString()
              << "\"\n";
         guarded(
-            "save as", [&] { answered(store_->save(target, QString::fromStdString(doc.dump()))); },
+            "save as",
+            [&] {
+              answered(store_->save(target, QString::fromStdString(doc.dump())));
+              if (!clashing.isEmpty()) savedThroughRowListedAt = clashing.first().replacedSeen;
+            },
             stale);
         if (replacesPicked) {
           // The overwritten project is the one touched; the open one stays as it was.
@@ -488,7 +515,14 @@ class StoreSequence : public testing::HeldPageSteps {
             "delete", [&] { answered(store_->remove(ref)); }, notFound);
         break;
     }
-    if (kind != 0 && kind != 4) newest_.forget(touched);
+    if (savedThroughRowListedAt) {
+      // The user chose to overwrite what the row's listing showed, and no text another device's
+      // replaced it with since.
+      newest_.overwrittenThroughRow(*touched.begin(), *savedThroughRowListedAt);
+    } else if (kind == 3 || kind == 5 || kind == 6) {
+      // A rename, a delete or a restore: what the project holds now is the user's choice.
+      newest_.forget(touched);
+    }
     const QString replaced = replacesPickedId_.isEmpty() ? named : replacesPickedId_;
     replacesPickedId_.clear();
     checkOnlyTouched(filesBefore, rowsBefore, touched, kind == 4);
@@ -684,10 +718,7 @@ class StoreSequence : public testing::HeldPageSteps {
       // Whatever the stopped process still had under way reaches neither the disk nor the
       // backend.
       QCoreApplication::processEvents();
-      store_->deactivateCloud();
-      noteStrayMove();
-      newest_.keepMovesOfThisStart();
-      store_.reset();
+      dropStore();
       backend_.fake.setOffline(false);
       startStore(offlineListings_ > 0);
     }
@@ -879,10 +910,11 @@ class StoreSequence : public testing::HeldPageSteps {
     }
   }
 
-  // Whether the store moved the re-id'd text away from the planted backup's id, as it published.
+  // Whether a store moved the re-id'd text away from the planted backup's id, as it published,
+  // in this start or an earlier one.
   void noteStrayMove() {
-    if (!strayBackup_ || !store_) return;
-    for (const ProjectMove& move : store_->movesSince(0)) {
+    if (!strayBackup_) return;
+    for (const ProjectMove& move : newest_.allMoves()) {
       if (move.oldId == strayBackup_->id && move.newId != move.oldId) strayBackup_->moved = true;
     }
   }

@@ -78,6 +78,12 @@ void StoreSequenceWorld::startStore(bool offline, const std::function<void()>& b
   backend_.fake.setOffline(false);
 }
 
+void StoreSequenceWorld::dropStore() {
+  store_->deactivateCloud();
+  newest_.keepMovesOfThisStart();
+  store_.reset();
+}
+
 void StoreSequenceWorld::write(const QString& name, const QByteArray& bytes) {
   QDir().mkpath(folder());
   QFile file(folder() + "/" + name);

@@ -48,6 +48,8 @@ class StoreSequenceWorld {
   // it is activated (a page opening while the lists are held); activation finds the backend
   // unreachable when `offline`.
   void startStore(bool offline, const std::function<void()>& beforeActivation = {});
+  // The program stops: its store goes, what it published kept for the oracle.
+  void dropStore();
   // Runs a call of the store or the other device to its end, and what it set off without
   // awaiting (a delete, a drain) too: every request is held at the loopback and answered in the
   // order its exchange began, so no socket's timing decides what the backend saw first.

@@ -487,8 +487,13 @@ QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, Q
   auto reading = local_->load(ProjectRef::byId(id));
   const auto current = co_await std::move(reading);
   if (!current || sameDocument(*current, text)) co_return;
-  // The latest direct upload still wins at the backend; the text it replaces stays here.
-  if (!keepBeforeReplacing(id, *current)) {
+  // The latest direct upload still wins at the backend; the text it replaces stays here. Its row
+  // is about to hold this save's text, so a copy in the trash is its only one: never among the
+  // capped copies of a day, which a later keep of the project would drop.
+  const bool kept = holdsOnlySynced(id, *current)
+                        ? keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *current); })
+                        : writeBackup(id, *current);
+  if (!kept) {
     throw StorageError(
         "The text another device saved could not be kept, so nothing was saved over it");
   }

@@ -291,7 +291,8 @@ class CompositeSaveStorage final : public SaveStorage,
   // Whether a replacement after count took projectId's text.
   bool replacedAfter(const QString& projectId, std::uint64_t count) const;
   // A save through a reference read before another device's text replaced the one it read keeps
-  // that text first (keepBeforeReplacing); StorageError, nothing written, when it cannot.
+  // that text first (a backup, or a trash entry of its own when it is what the backend holds);
+  // StorageError, nothing written, when it cannot.
   QCoro::Task<void> keepReplacedBySave(ProjectRef project, QString text);
   // A delete through such a reference keeps the text in the trash first: the user confirmed
   // deleting what they could see, not that text. StorageError, nothing deleted, when it cannot.
