@@ -192,8 +192,8 @@ TEST_F(KeptTextsTest, AnOverwriteThroughARowListedAfterTheReplacementKeepsNothin
 }
 
 // A delete through a row listed before another device's text replaced the project deletes the
-// project, and keeps that text in the trash (a backup would go with the project); through a row
-// listed after, the user saw that text and nothing more is kept.
+// project, its files going to the trash whole: that text, and a backup of this device's text kept
+// meanwhile. Through a row listed after, the user saw that text and nothing is kept.
 TEST_F(KeptTextsTest,
        ADeleteThroughARowListedBeforeAReplacementKeepsTheOtherDevicesTextInTheTrash) {
   for (const bool listedBefore : {true, false}) {
@@ -207,6 +207,8 @@ TEST_F(KeptTextsTest,
     otherDeviceUploads(id, theirs);
     runSync(store->list());
     ASSERT_EQ(Json::parse(localText(id).toStdString()), Json::parse(theirs.toStdString()));
+    const QString keptMeanwhile = version("Panel " + id, id, 4);
+    writeDoc(QFileInfo(backupPath(id, backend.clock.nowMs())).fileName(), keptMeanwhile, folder());
     if (!listedBefore) row = runSync(store->listAll()).value(0);
     ASSERT_EQ(row->projectId, id);
 
@@ -216,6 +218,8 @@ TEST_F(KeptTextsTest,
     EXPECT_FALSE(QFile::exists(folder() + "/" + fileOf(id)));
     EXPECT_TRUE(waitUntil([&] { return !cloudRow(id); })) << "the delete goes on to the account";
     EXPECT_EQ(keptHere(theirs), listedBefore);
+    EXPECT_EQ(keptHere(keptMeanwhile), listedBefore);
+    EXPECT_TRUE(backupsOf(id).isEmpty());
   }
 }
 

@@ -1,5 +1,6 @@
 // Conflict backups of a partition and the maintenance of the folder tree.
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -117,6 +118,30 @@ TEST_F(LocalStoreTest, ATrashedProjectIsKeptThirtyDaysThenPurged) {
   EXPECT_FALSE(QFileInfo::exists(entry));
   EXPECT_TRUE(QFileInfo(store().trashDir() + "/kept by hand").isDir());
   EXPECT_EQ(files(), QStringList{"p2.korvan"});
+}
+
+// Entries of one project made in the same millisecond (a kept text, then the project's files
+// moved there, then a second move of a new file) each take a name of their own: nothing one keeps
+// is replaced by the next.
+TEST_F(LocalStoreTest, TrashEntriesOfOneMillisecondNeverReplaceOneAnother) {
+  LocalStoreSyncAccess(store()).keepReplacedInTrash("p1", doc("Kept first", "p1"));
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  writeDoc(backupName("p1", kNowMs), doc("Panel offline", "p1"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1", doc("Panel queued", "p1")));
+  writeDoc("p1.korvan", doc("Panel again", "p1"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1"));
+
+  QStringList texts;
+  QDirIterator it(store().trashDir(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    texts << QString::fromStdString(Json::parse(file.readAll().toStdString())["name"]);
+  }
+  texts.sort();
+  EXPECT_EQ(texts,
+            (QStringList{"Kept first", "Panel", "Panel again", "Panel offline", "Panel queued"}));
+  EXPECT_EQ(QDir(store().trashDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
 }
 
 // A replaced text this device last synced is kept in the trash once per UTC day, the newest

@@ -40,9 +40,9 @@ class NewestTextOracle {
   // A project the store moved after its text was remembered, in this start or a later one, is
   // the one its text went to.
   void forget(const std::set<QString>& ids);
-  // The user saved over project `id` through a row listed when the store's replaced count was
-  // `listedAt` (none: a store that never replaces a text): they chose to drop what they could
-  // have seen then. A text of the project remembered after another device's text replaced it
+  // The user saved over or deleted project `id` through a row listed when the store's replaced
+  // count was `listedAt` (none: a store that never replaces a text): they chose to drop what they
+  // could have seen then. A text of the project remembered after another device's text replaced it
   // since is none of that, and must stay.
   void overwrittenThroughRow(const QString& id, const std::optional<std::uint64_t>& listedAt);
   // Before the store of this start goes: a new start publishes only its own moves, and counts

@@ -380,9 +380,9 @@ class StoreSequence : public testing::HeldPageSteps {
     const QString named = namedNow(ref);
     std::set<QString> touched{named};
     bool replacesPicked = false;  // the user asked for its text to change or go
-    // A save through a listed row: the replaced count as that listing began, and whether it
-    // went through.
-    std::optional<std::optional<std::uint64_t>> savedThroughRowListedAt;
+    // A save or a delete through a listed row: the replaced count as that listing began, and
+    // whether it went through.
+    std::optional<std::optional<std::uint64_t>> throughRowListedAt;
     static const char* kActions[] = {"open",      "open+save", "save as", "rename",
                                      "duplicate", "delete",    "restore"};
     log_ << kActions[kind] << " " << row.projectId->toStdString() << " \"" << row.name.toStdString()
@@ -423,7 +423,7 @@ class StoreSequence : public testing::HeldPageSteps {
               Json doc = *parseJsonObject(text->toUtf8());
               doc["comps"] = Json{{"c", ++edits_}};
               answered(store_->save(ref, QString::fromStdString(doc.dump())));
-              savedThroughRowListedAt = row.replacedSeen;
+              throughRowListedAt = row.replacedSeen;
             },
             stale);
         break;
@@ -490,7 +490,7 @@ class StoreSequence : public testing::HeldPageSteps {
             "save as",
             [&] {
               answered(store_->save(target, QString::fromStdString(doc.dump())));
-              if (!clashing.isEmpty()) savedThroughRowListedAt = clashing.first().replacedSeen;
+              if (!clashing.isEmpty()) throughRowListedAt = clashing.first().replacedSeen;
             },
             stale);
         if (replacesPicked) {
@@ -512,13 +512,18 @@ class StoreSequence : public testing::HeldPageSteps {
         replacesPicked = true;
         deletedByUser_.insert(*row.projectId);
         guarded(
-            "delete", [&] { answered(store_->remove(ref)); }, notFound);
+            "delete",
+            [&] {
+              answered(store_->remove(ref));
+              throughRowListedAt = row.replacedSeen;
+            },
+            notFound);
         break;
     }
-    if (savedThroughRowListedAt) {
-      // The user chose to overwrite what the row's listing showed, and no text another device's
-      // replaced it with since.
-      newest_.overwrittenThroughRow(*touched.begin(), *savedThroughRowListedAt);
+    if (throughRowListedAt) {
+      // The user chose to overwrite or delete what the row's listing showed, and no text another
+      // device's replaced it with since.
+      newest_.overwrittenThroughRow(*touched.begin(), *throughRowListedAt);
     } else if (kind == 3 || kind == 5 || kind == 6) {
       // A rename, a delete or a restore: what the project holds now is the user's choice.
       newest_.forget(touched);

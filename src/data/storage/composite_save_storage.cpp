@@ -415,8 +415,17 @@ QCoro::Task<void> CompositeSaveStorage::deleteBackupsFor(QString projectId) {
 QCoro::Task<void> CompositeSaveStorage::remove(ProjectRef project) {
   auto self = shared_from_this();
   refuseIfMoved(project, MovedAct::remove);
-  auto keeping = keepReplacedByRemove(project);
-  co_await std::move(keeping);
+  if (replacedSinceRead(project) && localSync().hasDocumentEntry(*project.projectId)) {
+    // Another device's text replaced what the user saw, and a backup of this device's text may
+    // have come with it: the user confirmed deleting neither, so the project's files go to the
+    // trash whole, as a delete by sync does.
+    const QString projectId = *project.projectId;
+    auto trashing = localSync().moveToTrashById(projectId);
+    co_await std::move(trashing);
+    deleteSidecar(projectId);
+    forgetRemoved(projectId);
+    co_return;
+  }
   // By the file the reference resolved to: never the id another file's text claims. A project
   // that is not there is reported, and then neither the queue nor the backend row is touched.
   auto removing = localSync().removeProject(std::move(project));
@@ -496,18 +505,6 @@ QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, Q
   if (!kept) {
     throw StorageError(
         "The text another device saved could not be kept, so nothing was saved over it");
-  }
-}
-
-QCoro::Task<void> CompositeSaveStorage::keepReplacedByRemove(ProjectRef project) {
-  if (!replacedSinceRead(project)) co_return;
-  const QString id = *project.projectId;
-  auto reading = local_->load(ProjectRef::byId(id));
-  const auto current = co_await std::move(reading);
-  if (!current) co_return;
-  // The trash, not a backup: the delete takes the project's backups with it.
-  if (!keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *current); })) {
-    throw StorageError("The text another device saved could not be kept, so nothing was deleted");
   }
 }
 

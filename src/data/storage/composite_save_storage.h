@@ -294,9 +294,6 @@ class CompositeSaveStorage final : public SaveStorage,
   // that text first (a backup, or a trash entry of its own when it is what the backend holds);
   // StorageError, nothing written, when it cannot.
   QCoro::Task<void> keepReplacedBySave(ProjectRef project, QString text);
-  // A delete through such a reference keeps the text in the trash first: the user confirmed
-  // deleting what they could see, not that text. StorageError, nothing deleted, when it cannot.
-  QCoro::Task<void> keepReplacedByRemove(ProjectRef project);
   // Whether another device's text replaced the project's after the reference was read.
   bool replacedSinceRead(const ProjectRef& project) const;
 

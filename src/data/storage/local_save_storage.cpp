@@ -639,6 +639,16 @@ QString freeBackupPath(const QString& folder, const QString& projectId, std::int
   return path;
 }
 
+// A name for a new entry of the project's in the trash that no entry bears yet, so that what an
+// earlier entry keeps is never replaced (two in one millisecond take the next one's time).
+QString freeTrashEntryName(const QString& trash, const QString& projectId, std::int64_t time) {
+  QString name = project_files::trashEntryName(time, projectId);
+  while (QFileInfo::exists(pathIn(trash, name)) || QFileInfo(pathIn(trash, name)).isSymLink()) {
+    name = project_files::trashEntryName(++time, projectId);
+  }
+  return name;
+}
+
 }  // namespace
 
 void LocalSaveStorage::writeBackup(const QString& projectId, const QString& text) {
@@ -868,11 +878,18 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   if (paths.empty() && !keptText) co_return;
   refuseLinkedFolder(folder, rootPath(), "The projects folder");
   const std::int64_t now = clock_->nowMs();
-  const QString entryName = project_files::trashEntryName(now, projectId);
+  const QString entryName = freeTrashEntryName(trashDir(), projectId, now);
   const QString entry = newTrashEntry(entryName);
   // Written only once the entry is there: a trash that cannot be used leaves no file behind.
+  // The kept text under a name none of the moved backups bears, so neither replaces the other.
+  std::int64_t keptTime = now;
+  while (std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+    return QFileInfo(path).fileName() == backupName(projectId, keptTime);
+  })) {
+    ++keptTime;
+  }
   const auto failure = moveIntoTrashEntry(
-      entry, paths, keptText ? pathIn(entry, backupName(projectId, now)) : QString(),
+      entry, paths, keptText ? pathIn(entry, backupName(projectId, keptTime)) : QString(),
       keptText ? keptText->toUtf8() : QByteArray(), rootPath());
   if (!failure) co_return;
   QDir(trashDir()).rmdir(entryName);  // only when nothing is left in it
@@ -916,7 +933,7 @@ void LocalSaveStorage::keepInTrash(const QString& projectId, const QString& text
 void LocalSaveStorage::keepReplacedInTrash(const QString& projectId, const QString& text) {
   if (!isRecordId(projectId)) return;  // no file can carry such an id
   const std::int64_t now = clock_->nowMs();
-  const QString entry = newTrashEntry(project_files::trashEntryName(now, projectId));
+  const QString entry = newTrashEntry(freeTrashEntryName(trashDir(), projectId, now));
   writeReplacing(freeBackupPath(entry, projectId, now), text.toUtf8());
 }
 

@@ -210,9 +210,9 @@ class SaveStorage {
   // The stored text, unchanged; none when there is no such project.
   virtual QCoro::Task<std::optional<QString>> load(ProjectRef project) = 0;
   // Removes the project and its side files; ArgumentError "Project not found: <id or name>" when
-  // there is none, and then nothing else (a backend row, a sidecar) is touched either. Another
-  // device's text that replaced the project's here since the reference's replacedSeen goes to
-  // the trash first, and nothing is removed when it cannot.
+  // there is none, and then nothing else (a backend row, a sidecar) is touched either. When another
+  // device's text replaced the project's here since the reference's replacedSeen, the project's
+  // files go to the trash instead (its text and backups), and nothing is removed when they cannot.
   virtual QCoro::Task<void> remove(ProjectRef project) = 0;
   // Sets the document's "name"; every other member keeps its value and place.
   virtual QCoro::Task<void> rename(ProjectRef project, QString newName) = 0;
