@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -16,6 +15,8 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "data/storage/supabase_cloud_storage.h"
 #include "state/sim_controller_fixture.h"
+#include "support/folder_documents.h"
+#include "support/other_device.h"
 #include "support/qt/loopback_backend.h"
 #include "support/qt/run_sync.h"
 
@@ -59,12 +60,8 @@ class OpenPageConflictTest : public SimControllerTest {
         comps, {}, name.toStdString(), id.toStdString(), std::chrono::microseconds(bulbs)));
   }
   UtcTime otherDeviceUploads(const QString& id, const QString& text) {
-    FakeSessionSource sessions;
-    sessions.signIn(backend.fake.mintSession(userId));
-    BackendClient client(backend.fake.config(), sessions, backend.timers);
-    SupabaseCloudStorage other(client);
     backend.clock.advanceMs(5);
-    return runSync(other.upsert(id, text));
+    return testing::otherDeviceUploads(backend, userId, id, text);
   }
   void write(const QString& fileName, const QByteArray& bytes) {
     QDir().mkpath(local->dir());
@@ -79,18 +76,7 @@ class OpenPageConflictTest : public SimControllerTest {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
   // Whether any file of the partition, the trash included, holds the text.
-  bool keptHere(const QString& text) const {
-    const OJson wanted = OJson::parse(text.toStdString());
-    QDirIterator it(local->dir(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (file.open(QIODevice::ReadOnly) &&
-          OJson::parse(file.readAll().toStdString(), nullptr, false) == wanted) {
-        return true;
-      }
-    }
-    return false;
-  }
+  bool keptHere(const QString& text) const { return anyFileHoldsDocument(local->dir(), text); }
   std::string readDocument(const QString& id) const {
     QFile file(local->dir() + "/" + id + ".korvan");
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();

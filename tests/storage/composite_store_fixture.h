@@ -12,6 +12,7 @@
 #include "data/storage/supabase_cloud_storage.h"
 #include "data/storage/sync_telemetry.h"
 #include "local_store_fixture.h"
+#include "support/other_device.h"
 #include "support/qt/fake_connectivity_monitor.h"
 #include "support/qt/loopback_backend.h"
 #include "support/save_text.h"
@@ -90,11 +91,7 @@ class CompositeStoreTest : public LocalStoreTest {
   }
   // The user's row written by another device of the same account.
   UtcTime otherDeviceUploads(const QString& id, const QString& text) {
-    FakeSessionSource sessions;
-    sessions.signIn(backend.fake.mintSession(userId));
-    BackendClient client(backend.fake.config(), sessions, backend.timers);
-    SupabaseCloudStorage other(client);
-    return runSync(other.upsert(id, text));
+    return testing::otherDeviceUploads(backend, userId, id, text);
   }
   void givenTerminalFailureNext(const char* message = "disk full") {
     backend.fake.failNext(500, QByteArray(R"({"code":"XX000","message":")") + message + "\"}");

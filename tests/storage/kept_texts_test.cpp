@@ -12,6 +12,7 @@
 #include "data/storage/internal/sync_sidecar.h"
 #include "engine/errors.h"
 #include "storage/composite_store_fixture.h"
+#include "support/folder_documents.h"
 #include "support/save_text.h"
 
 namespace korvane::testing {
@@ -20,16 +21,7 @@ namespace {
 class KeptTextsTest : public CompositeStoreTest {
  protected:
   // Whether any file under the partition, the trash included, holds the text (as JSON).
-  bool keptHere(const QString& text) const {
-    const Json wanted = Json::parse(text.toStdString());
-    QDirIterator it(folder(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      QFile file(it.next());
-      if (!file.open(QIODevice::ReadOnly)) continue;
-      if (Json::parse(file.readAll().toStdString(), nullptr, false) == wanted) return true;
-    }
-    return false;
-  }
+  bool keptHere(const QString& text) const { return anyFileHoldsDocument(folder(), text); }
   // Every file under the partition, the trash included, by its path relative to it.
   QStringList allFiles() const {
     QStringList found;
