@@ -489,5 +489,26 @@ TEST_F(LocalStoreLinksTest, AnsweringAnOfferDeletesAnOlderBackupPlantedAsALinkNe
   }
 }
 
+// A trash entry's name of this very millisecond planted as a link to the user's folder: the
+// project's files and a kept text go to an entry of their own, never through the link.
+TEST_F(LocalStoreLinksTest, ATrashEntryNamePlantedAsALinkIsPassedByNeverFollowed) {
+  givenPreciousFiles();
+  writeDoc("p1.korvan", doc("Panel", "p1"));
+  ASSERT_TRUE(QDir().mkpath(trash()));
+  const QString planted = trash() + "/" + project_files::trashEntryName(kNowMs, "p1");
+  link(precious(), planted);
+
+  LocalStoreSyncAccess(store()).keepReplacedInTrash("p1", doc("Panel kept", "p1"));
+  runSync(LocalStoreSyncAccess(store()).moveToTrashById("p1"));
+
+  EXPECT_TRUE(QFileInfo(planted).isSymLink());
+  EXPECT_FALSE(exists("p1.korvan"));
+  QStringList entries = QDir(trash()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  entries.removeAll(QFileInfo(planted).fileName());
+  EXPECT_EQ(entries.size(), 2) << entries.join(", ").toStdString();
+  EXPECT_EQ(QDir(precious()).entryList(QDir::Files), QStringList{"taxes.pdf"});
+  expectPreciousFilesUntouched();
+}
+
 }  // namespace
 }  // namespace korvane::testing
