@@ -372,7 +372,7 @@ QCoro::Task<QString> CompositeSaveStorage::restoreBackup(ProjectRef project, QSt
   const auto replaced = co_await std::move(current);
   refuseIfMoved(project, MovedAct::restore);
   if (replaced && !sameDocument(*replaced, backup.text)) {
-    if (!keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *replaced); })) {
+    if (!keepReplacedInTrash(id, *replaced)) {
       throw StorageError("The project's current text could not be kept, so nothing was restored");
     }
   }
@@ -499,9 +499,8 @@ QCoro::Task<void> CompositeSaveStorage::keepReplacedBySave(ProjectRef project, Q
   // The latest direct upload still wins at the backend; the text it replaces stays here. Its row
   // is about to hold this save's text, so a copy in the trash is its only one: never among the
   // capped copies of a day, which a later keep of the project would drop.
-  const bool kept = holdsOnlySynced(id, *current)
-                        ? keptLocalText(id, [&] { localSync().keepReplacedInTrash(id, *current); })
-                        : writeBackup(id, *current);
+  const bool kept =
+      holdsOnlySynced(id, *current) ? keepReplacedInTrash(id, *current) : writeBackup(id, *current);
   if (!kept) {
     throw StorageError(
         "The text another device saved could not be kept, so nothing was saved over it");
@@ -1020,6 +1019,10 @@ void CompositeSaveStorage::deleteSidecar(const QString& projectId) {
 
 bool CompositeSaveStorage::writeBackup(const QString& projectId, const QString& text) {
   return keptLocalText(projectId, [&] { localSync().writeBackup(projectId, text); });
+}
+
+bool CompositeSaveStorage::keepReplacedInTrash(const QString& projectId, const QString& text) {
+  return keptLocalText(projectId, [&] { localSync().keepReplacedInTrash(projectId, text); });
 }
 
 bool CompositeSaveStorage::keepBeforeReplacing(const QString& projectId, const QString& text) {

@@ -328,6 +328,9 @@ class CompositeSaveStorage final : public SaveStorage,
   // or, when it is just what this device last synced, in the trash, kept there unoffered. False
   // (and a log line) when it could not be kept: nothing may replace it then.
   bool keepBeforeReplacing(const QString& projectId, const QString& text);
+  // Keeps the text in a trash entry of its own that no cap removes; false (and a log line) when
+  // it could not be kept.
+  bool keepReplacedInTrash(const QString& projectId, const QString& text);
   // Whether text is the very document this device last synced under the id (its sidecar's
   // digest): then it holds no edit of this device that a newer backend text would replace.
   bool holdsOnlySynced(const QString& projectId, const QString& text);

@@ -880,7 +880,6 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   const std::int64_t now = clock_->nowMs();
   const QString entryName = freeTrashEntryName(trashDir(), projectId, now);
   const QString entry = newTrashEntry(entryName);
-  // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   // The kept text under a name none of the moved backups bears, so neither replaces the other.
   std::int64_t keptTime = now;
   while (std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
@@ -888,6 +887,7 @@ QCoro::Task<void> LocalSaveStorage::moveToTrashById(QString projectId,
   })) {
     ++keptTime;
   }
+  // Written only once the entry is there: a trash that cannot be used leaves no file behind.
   const auto failure = moveIntoTrashEntry(
       entry, paths, keptText ? pathIn(entry, backupName(projectId, keptTime)) : QString(),
       keptText ? keptText->toUtf8() : QByteArray(), rootPath());
@@ -934,7 +934,7 @@ void LocalSaveStorage::keepReplacedInTrash(const QString& projectId, const QStri
   if (!isRecordId(projectId)) return;  // no file can carry such an id
   const std::int64_t now = clock_->nowMs();
   const QString entry = newTrashEntry(freeTrashEntryName(trashDir(), projectId, now));
-  writeReplacing(freeBackupPath(entry, projectId, now), text.toUtf8());
+  writeReplacing(pathIn(entry, backupName(projectId, now)), text.toUtf8());  // a new, empty entry
 }
 
 QString LocalSaveStorage::newTrashEntry(const QString& entryName) const {
