@@ -202,7 +202,7 @@ QCoro::Task<void> SimController::saveAs(QString name, ProjectRef target, bool ad
   projectNameNotifier_.setValue(projectName_);
   storedAt_ = replacedBefore;
   // Another device's text that landed after the write is what is stored now.
-  const QList<ProjectReplaced> since = storage_->replacedSince(replacedBefore);
+  const QList<ProjectReplaced> since = keep->replacedSince(replacedBefore);
   setDirty(std::any_of(since.begin(), since.end(),
                        [&](const ProjectReplaced& one) { return one.projectId == projectId; }));
   raiseListRevision();
